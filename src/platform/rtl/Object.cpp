@@ -1,0 +1,36 @@
+#include "platform/rtl/Object.h"
+
+namespace plat {
+
+bool TClassInfo::InheritsFrom(TClass ancestor) const {
+  for (TClass c = this; c; c = c->Parent)
+    if (c == ancestor)
+      return true;
+  return false;
+}
+
+TClass TObject::StaticClass() {
+  static const TClassInfo info{"TObject", nullptr, nullptr};
+  return &info;
+}
+
+TClass TObject::ClassType() const { return StaticClass(); }
+
+String TObject::ClassName() const { return ClassType()->Name; }
+
+void TObject::Free() {
+  BeforeDestruction();
+  Destroy();
+  delete this;
+}
+
+void TObject::DestroyFailedConstruction() {
+  try {
+    Destroy();
+  } catch (...) {
+    // The construction error is the one that goes on.
+  }
+  delete this;
+}
+
+} // namespace plat

@@ -1,0 +1,248 @@
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+std::vector<std::string> gTrace;
+
+class TBase : public TComponent {
+  PLAT_CLASS(TBase, TComponent)
+public:
+  void Create(TComponent* AOwner) override {
+    inherited::Create(AOwner);
+    gTrace.push_back("Base.Create:" + Kind());
+  }
+  virtual std::string Kind() const { return "base"; }
+  void AfterConstruction() override { gTrace.push_back("After:" + Kind()); }
+  void BeforeDestruction() override { gTrace.push_back("Before:" + Name()); }
+
+protected:
+  void Destroy() override {
+    gTrace.push_back("Destroy:" + Name());
+    inherited::Destroy();
+  }
+};
+PLAT_IMPLEMENT_CLASS(TBase, TComponent)
+
+class TDerived : public TBase {
+  PLAT_CLASS(TDerived, TBase)
+public:
+  std::string Kind() const override { return "derived"; }
+  bool FailInCreate = false;
+  static inline bool NextFails = false;
+  void Create(TComponent* AOwner) override {
+    inherited::Create(AOwner);
+    if (NextFails) {
+      NextFails = false;
+      throw EConvertError("broken");
+    }
+  }
+};
+PLAT_IMPLEMENT_CLASS(TDerived, TBase)
+
+// Holds a reference to another component and clears it when that one goes.
+class TWatcher : public TComponent {
+  PLAT_CLASS(TWatcher, TComponent)
+public:
+  TComponent* Target = nullptr;
+  void SetTarget(TComponent* c) {
+    Target = c;
+    if (c)
+      c->FreeNotification(this);
+  }
+  int Removals = 0;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Target) {
+      Target = nullptr;
+      ++Removals;
+    }
+  }
+};
+PLAT_IMPLEMENT_CLASS(TWatcher, TComponent)
+
+} // namespace
+
+TEST(Object, OverrideRunsDuringConstruction) {
+  gTrace.clear();
+  TDerived* d = NewComponent<TDerived>(nullptr);
+  EXPECT_EQ(gTrace, (std::vector<std::string>{"Base.Create:derived", "After:derived"}));
+  EXPECT_EQ(d->ClassName(), "TDerived");
+  EXPECT_TRUE(d->InheritsFrom(TComponent::StaticClass()));
+  EXPECT_TRUE(d->Is<TBase>());
+  EXPECT_FALSE(d->Is<TWatcher>());
+  d->Free();
+}
+
+TEST(Object, ThrowingConstructionRunsDestroyPath) {
+  TComponent* owner = NewComponent<TComponent>(nullptr);
+  gTrace.clear();
+  TDerived::NextFails = true;
+  EXPECT_THROW(NewComponent<TDerived>(owner), EConvertError);
+  // Destroy ran (and took the half-built component out of its owner); AfterConstruction did not.
+  EXPECT_EQ(gTrace, (std::vector<std::string>{"Base.Create:derived", "Destroy:"}));
+  EXPECT_EQ(owner->ComponentCount(), 0);
+  owner->Free();
+}
+
+TEST(Object, OwnerFreesComponentsLastFirst) {
+  TComponent* owner = NewComponent<TComponent>(nullptr);
+  for (const char* n : {"A", "B", "C"})
+    NewComponent<TBase>(owner)->SetName(n);
+  EXPECT_EQ(owner->ComponentCount(), 3);
+  EXPECT_EQ(owner->FindComponent("b")->Name(), "B");
+  EXPECT_EQ(owner->FindComponent("x"), nullptr);
+  gTrace.clear();
+  owner->Free();
+  EXPECT_EQ(gTrace, (std::vector<std::string>{"Before:C", "Destroy:C", "Before:B", "Destroy:B", "Before:A",
+                                              "Destroy:A"}));
+}
+
+TEST(Object, FreeingAComponentTakesItOutOfItsOwner) {
+  TComponent* owner = NewComponent<TComponent>(nullptr);
+  TBase* a = NewComponent<TBase>(owner);
+  TBase* b = NewComponent<TBase>(owner);
+  a->Free();
+  ASSERT_EQ(owner->ComponentCount(), 1);
+  EXPECT_EQ(owner->Components(0), b);
+  EXPECT_THROW(owner->Components(1), EListError);
+  owner->Free();
+}
+
+TEST(Object, NamesAreValidatedAndUniqueWithinOwner) {
+  TComponent* owner = NewComponent<TComponent>(nullptr);
+  TBase* a = NewComponent<TBase>(owner);
+  TBase* b = NewComponent<TBase>(owner);
+  a->SetName("Button1");
+  try {
+    b->SetName("BUTTON1");
+    FAIL();
+  } catch (const EComponentError& e) {
+    EXPECT_EQ(e.Message, "A component named BUTTON1 already exists");
+  }
+  try {
+    b->SetName("1x");
+    FAIL();
+  } catch (const EComponentError& e) {
+    EXPECT_EQ(e.Message, "'1x' is not a valid component name");
+  }
+  a->SetName("button1"); // renaming itself with another case is allowed
+  EXPECT_EQ(a->Name(), "button1");
+  owner->Free();
+}
+
+TEST(Object, FreeNotificationClearsReferences) {
+  struct Case {
+    const char* what;
+    bool sameOwner;
+    bool freeOwnerFirst;
+  };
+  for (Case c : {Case{"other owners", false, false}, Case{"siblings", true, false},
+                 Case{"owner freed", true, true}}) {
+    SCOPED_TRACE(c.what);
+    TComponent* ownerA = NewComponent<TComponent>(nullptr);
+    TComponent* ownerB = c.sameOwner ? ownerA : NewComponent<TComponent>(nullptr);
+    TWatcher* w = NewComponent<TWatcher>(ownerA);
+    TBase* target = NewComponent<TBase>(ownerB);
+    w->SetTarget(target);
+    if (c.freeOwnerFirst) {
+      // The target is the last component: it goes first and the watcher hears of it.
+      ownerA->Free();
+      continue;
+    }
+    target->Free();
+    EXPECT_EQ(w->Target, nullptr);
+    EXPECT_EQ(w->Removals, 1);
+    ownerA->Free();
+    if (ownerB != ownerA)
+      ownerB->Free();
+  }
+}
+
+TEST(Object, WatcherFreedFirstUnlinksItself) {
+  TWatcher* w = NewComponent<TWatcher>(nullptr);
+  TBase* target = NewComponent<TBase>(nullptr);
+  w->SetTarget(target);
+  w->Free();
+  target->Free(); // must not touch the freed watcher (AddressSanitizer checks)
+}
+
+TEST(Object, CreateComponentByClassReference) {
+  TComponent* c = CreateComponent(TDerived::StaticClass(), nullptr);
+  EXPECT_EQ(c->ClassName(), "TDerived");
+  c->Free();
+  EXPECT_THROW(CreateComponent(TObject::StaticClass(), nullptr), EInvalidCast);
+}
+
+TEST(Object, AssignWithoutSupportRaises) {
+  TComponent* a = NewComponent<TComponent>(nullptr);
+  TBase* b = NewComponent<TBase>(nullptr);
+  try {
+    a->Assign(b);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message, "Cannot assign a TBase to a TComponent");
+  }
+  a->Free();
+  b->Free();
+}
+
+namespace {
+class TReceiver : public TObject {
+public:
+  void Create() {}
+
+public:
+  int Calls = 0;
+  TObject* LastSender = nullptr;
+  void OnClick(TObject* Sender) {
+    ++Calls;
+    LastSender = Sender;
+  }
+  void Other(TObject*) {}
+};
+} // namespace
+
+TEST(Object, EventsCompareCallAndConvert) {
+  TReceiver* r = NewObject<TReceiver>();
+  TNotifyEvent e;
+  EXPECT_FALSE(e.Assigned());
+  e = TNotifyEvent(r, &TReceiver::OnClick);
+  EXPECT_TRUE(Assigned(e));
+  e(r);
+  EXPECT_EQ(r->Calls, 1);
+  EXPECT_EQ(r->LastSender, r);
+  EXPECT_EQ(e, TNotifyEvent(r, &TReceiver::OnClick));
+  EXPECT_FALSE(e == TNotifyEvent(r, &TReceiver::Other));
+  TNotifyEvent back = TNotifyEvent::FromMethod(e.ToMethod());
+  back(nullptr);
+  EXPECT_EQ(r->Calls, 2);
+  e.Clear();
+  EXPECT_FALSE(e.Assigned());
+  r->Free();
+}
+
+TEST(Exceptions, ClassNamesAndMessages) {
+  try {
+    Abort();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.ClassName(), "EAbort");
+    EXPECT_EQ(e.Message, "Operation aborted");
+  }
+  try {
+    const Exception& base = EStringListError("List index out of bounds (3)");
+    base.Raise();
+  } catch (const EStringListError& e) {
+    EXPECT_STREQ(e.ClassName(), "EStringListError");
+  }
+}
