@@ -9,9 +9,13 @@ namespace zol {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Walks a piece of JavaScript and tells for each byte whether it stands outside string
 // literals, so that "%0" or ";" inside user data is never taken for code.
@@ -42,7 +46,8 @@ private:
 
 // The UTF-8 forms of U+2028 and U+2029, which end a line inside a JavaScript string.
 bool isLineSeparatorAt(std::string_view s, size_t i, char& last) {
-  if (i + 2 < s.size() && s[i] == '\xE2' && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
+  if (i + 2 < s.size() && s[i] == '\xE2' && s[i + 1] == '\x80' &&
+      (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
     last = s[i + 2];
     return true;
   }
@@ -51,13 +56,17 @@ bool isLineSeparatorAt(std::string_view s, size_t i, char& last) {
 
 } // namespace
 
-bool ContainsText(std::string_view S, std::string_view Sub) { return S.find(Sub) != std::string_view::npos; }
+bool ContainsText(std::string_view S, std::string_view Sub) {
+  return S.find(Sub) != std::string_view::npos;
+}
 
-bool StartsWithText(std::string_view S, std::string_view Prefix) { return S.substr(0, Prefix.size()) == Prefix; }
+bool StartsWithText(std::string_view S, std::string_view Prefix) {
+  return S.substr(0, Prefix.size()) == Prefix;
+}
 
 bool SameTextAscii(std::string_view A, std::string_view B) {
-  return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
+                                            [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 String ReplaceAll(std::string_view S, std::string_view From, std::string_view To) {
