@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <cmath>
 #include <limits>
@@ -61,6 +62,10 @@ Variant::Variant(unsigned long long v) : FType(varInt64) {
   FInt = int64_t(v);
 }
 
+Variant::Variant(char16_t v) : FType(varString) {
+  AppendUtf8(FString, v);
+}
+
 Variant::~Variant() = default;
 
 Variant Null() {
@@ -105,16 +110,11 @@ int64_t Variant::toInt64(TVarType Target) const {
     if (roundToInt64(FFloat, result))
       return result;
     break;
-  case varString: {
-    double d;
-    if (TryStrToInt64(FString, result))
-      return result;
-    if (TryStrToFloat(FString, d) && roundToInt64(d, result))
+  case varString:
+    if (double d; TryStrToInt64(FString, result) || (TryStrToFloat(FString, d) && roundToInt64(d, result)))
       return result;
     break;
-  }
-  case varNull:
-  case varArray:
+  default: // Null and arrays have no number
     break;
   }
   castError(Target);
@@ -146,14 +146,11 @@ double Variant::AsDouble() const {
   case varDouble:
   case varDate:
     return FFloat;
-  case varString: {
-    double d;
-    if (TryStrToFloat(FString, d))
+  case varString:
+    if (double d; TryStrToFloat(FString, d))
       return d;
     break;
-  }
-  case varNull:
-  case varArray:
+  default:
     break;
   }
   castError(varDouble);
@@ -172,14 +169,11 @@ bool Variant::AsBoolean() const {
   case varDouble:
   case varDate:
     return FFloat != 0;
-  case varString: {
-    bool b;
-    if (TryStrToBool(FString, b))
+  case varString:
+    if (bool b; TryStrToBool(FString, b))
       return b;
     break;
-  }
-  case varNull:
-  case varArray:
+  default:
     break;
   }
   castError(varBoolean);
@@ -203,8 +197,7 @@ String Variant::AsString() const {
     return DateTimeToStr(FFloat);
   case varString:
     return FString;
-  case varNull:
-  case varArray:
+  default:
     break;
   }
   castError(varString);

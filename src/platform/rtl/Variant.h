@@ -52,6 +52,10 @@ public:
   Variant(long double v) : FType(varDouble), FFloat(double(v)) {}
   Variant(Currency v) : FType(varCurrency), FInt(v.Scaled) {}
   Variant(char v) : FType(varString), FString(1, v) {}
+  // A 16-bit character becomes its UTF-8 text; wider characters would pass for numbers.
+  Variant(char16_t v);
+  Variant(char32_t) = delete;
+  Variant(wchar_t) = delete;
   Variant(const char* v) : FType(varString), FString(v ? v : "") {}
   Variant(char* v) : Variant(static_cast<const char*>(v)) {}
   Variant(std::string v) : FType(varString), FString(std::move(v)) {}
@@ -81,6 +85,7 @@ public:
   // Numbers compare by value whatever their kinds, texts byte by byte, a text with a number
   // as that number; Unassigned as the other side's zero. Null equals only Null and is
   // unordered against the rest. Arrays are equal element by element and have no order.
+  // EVariantError when a text that meets a number is no number, or an array meets a value.
   bool operator==(const Variant& Other) const;
   std::partial_ordering operator<=>(const Variant& Other) const;
 

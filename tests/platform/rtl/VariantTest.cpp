@@ -23,6 +23,7 @@ static_assert(!std::is_constructible_v<Variant, void*>);
 static_assert(!std::is_constructible_v<Variant, const void*>);
 static_assert(!std::is_constructible_v<Variant, std::nullptr_t>);
 static_assert(!std::is_constructible_v<Variant, TObject*>);
+static_assert(!std::is_constructible_v<Variant, char32_t>);
 
 TDateTime sampleDate() {
   return EncodeDate(2019, 10, 18) + EncodeTime(9, 30, 0, 0);
@@ -57,6 +58,7 @@ TEST(Variant, EachConstructorGivesItsKind) {
       {"std::string", text, varString, "String"},
       {"string_view", std::string_view("x"), varString, "String"},
       {"char", 'x', varString, "String"},
+      {"char16_t", u'\u00e9', varString, "String"},
       {"bool", true, varBoolean, "Boolean"},
       {"short", short(3), varSmallint, "SmallInt"},
       {"int", 3, varInteger, "Integer"},
@@ -77,6 +79,7 @@ TEST(Variant, EachConstructorGivesItsKind) {
     EXPECT_EQ(VarTypeAsText(c.v.VarType()), c.typeName);
   }
   EXPECT_EQ(Variant("false").AsString(), "false");
+  EXPECT_EQ(Variant(u'\u00e9').AsString(), "\xC3\xA9");
   EXPECT_EQ(Variant(static_cast<const char*>(nullptr)).AsString(), "");
 }
 
