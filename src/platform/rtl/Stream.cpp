@@ -51,6 +51,21 @@ int64_t seekTarget(int64_t base, int64_t offset) {
   return target;
 }
 
+// Moves up to Count bytes through the system call Op in pieces, resuming after signals;
+// answers how many moved, which is short at the end of the file or on an error.
+template <class Byte, class Op> int64_t transfer(Byte* buffer, int64_t count, Op op) {
+  int64_t done = 0;
+  while (done < count) {
+    ssize_t n = op(buffer + done, size_t(std::min(count - done, kMaxIoChunk)));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += n;
+  }
+  return done;
+}
+
 } // namespace
 
 // ---- TStream
@@ -222,31 +237,13 @@ void TFileStream::Destroy() {
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
-  int64_t done = 0;
-  while (done < Count) {
-    ssize_t n =
-        ::read(FHandle, static_cast<uint8_t*>(Buffer) + done, size_t(std::min(Count - done, kMaxIoChunk)));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += n;
-  }
-  return done;
+  return transfer(static_cast<uint8_t*>(Buffer), Count,
+                  [this](uint8_t* p, size_t n) { return ::read(FHandle, p, n); });
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
-  int64_t done = 0;
-  while (done < Count) {
-    ssize_t n = ::write(FHandle, static_cast<const uint8_t*>(Buffer) + done,
-                        size_t(std::min(Count - done, kMaxIoChunk)));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += n;
-  }
-  return done;
+  return transfer(static_cast<const uint8_t*>(Buffer), Count,
+                  [this](const uint8_t* p, size_t n) { return ::write(FHandle, p, n); });
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {

@@ -47,26 +47,22 @@ private:
 };
 
 // Runs the same checks on a memory stream and on a file stream.
-struct StreamKind {
-  const char* name;
-  std::function<Owned<TStream>(const TempDir&)> make;
-};
-
-std::vector<StreamKind> streamKinds() {
-  return {
-      {"memory", [](const TempDir&) { return Owned<TStream>(NewObject<TMemoryStream>()); }},
-      {"file",
-       [](const TempDir& dir) { return Owned<TStream>(NewObject<TFileStream>(dir / "s.bin", fmCreate)); }},
-  };
+void forEachStreamKind(const std::function<void(TStream*)>& check) {
+  {
+    SCOPED_TRACE("memory");
+    check(make<TMemoryStream>().get());
+  }
+  {
+    SCOPED_TRACE("file");
+    TempDir dir;
+    check(make<TFileStream>(dir / "s.bin", fmCreate).get());
+  }
 }
 
 } // namespace
 
 TEST(Stream, PositionsSeeksAndSizes) {
-  for (const StreamKind& kind : streamKinds()) {
-    SCOPED_TRACE(kind.name);
-    TempDir dir;
-    Owned<TStream> s = kind.make(dir);
+  forEachStreamKind([](TStream* s) {
     s->WriteBuffer("hello world", 11);
     EXPECT_EQ(s->Position(), 11);
     EXPECT_EQ(s->Size(), 11);
@@ -87,21 +83,18 @@ TEST(Stream, PositionsSeeksAndSizes) {
     EXPECT_EQ(s->Size(), 11);
     s->WriteBuffer("!", 1);
     EXPECT_EQ(s->Size(), 21);
-    EXPECT_EQ(readAll(s.get()), std::string("hello world") + std::string(9, '\0') + "!");
+    EXPECT_EQ(readAll(s), std::string("hello world") + std::string(9, '\0') + "!");
 
     s->SetSize(5);
     EXPECT_EQ(s->Size(), 5);
-    EXPECT_EQ(readAll(s.get()), "hello");
+    EXPECT_EQ(readAll(s), "hello");
     s->SetSize(8);
-    EXPECT_EQ(readAll(s.get()), std::string("hello") + std::string(3, '\0'));
-  }
+    EXPECT_EQ(readAll(s), std::string("hello") + std::string(3, '\0'));
+  });
 }
 
 TEST(Stream, ShortTransfersRaise) {
-  for (const StreamKind& kind : streamKinds()) {
-    SCOPED_TRACE(kind.name);
-    TempDir dir;
-    Owned<TStream> s = kind.make(dir);
+  forEachStreamKind([](TStream* s) {
     s->WriteBuffer("abc", 3);
     s->SetPosition(1);
     char buf[8];
@@ -114,7 +107,7 @@ TEST(Stream, ShortTransfersRaise) {
     s->SetPosition(0);
     s->ReadBuffer(buf, 0); // nothing asked, nothing to fail
     EXPECT_EQ(s->Read(buf, -1), 0);
-  }
+  });
 }
 
 TEST(Stream, WriteBufferRaisesWhenTheStreamTakesNothing) {
