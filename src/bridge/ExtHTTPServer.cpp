@@ -1,6 +1,7 @@
 #include "bridge/ExtHTTPServer.h"
 
 #include "bridge/ExtWendUtils.h"
+#include "bridge/zolStrUtils.h"
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ String TIdExtSession::MethodName(const TExtProcedure&) const {
 
 // The request road adds the script's own path in front; here the name only gets its "/".
 String TIdExtSession::MethodURI(const String& AMethodName) {
-  return StartsWithText(AMethodName, "/") ? AMethodName : "/" + AMethodName;
+  return AddLeadingChar(AMethodName, '/');
 }
 
 String TIdExtSession::MethodURIProc(const TExtProcedure& AMethodName) {

@@ -1,7 +1,10 @@
 #include "bridge/ExtWend.h"
 
+#include "bridge/zolDateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
 
 #include <algorithm>
 #include <charconv>
@@ -122,33 +125,49 @@ String encodeParamValue(std::string_view S) {
   return ConvertSpecialChars(r, false);
 }
 
-// Formats a placeholder expression with its values. Only what placeholders use: "%s", "%d"
-// and "%%".
-String formatPlaceholder(const String& Fmt, const std::vector<TVarRec>& Args) {
-  String r;
-  size_t next = 0;
-  for (size_t i = 0; i < Fmt.size(); ++i) {
-    if (Fmt[i] != '%' || i + 1 >= Fmt.size()) {
-      r += Fmt[i];
-      continue;
+// A variant as a JavaScript value; Unassigned writes nothing.
+String variantToJS(const plat::Variant& v) {
+  switch (v.VarType()) {
+  case plat::varEmpty:
+    return String();
+  case plat::varNull:
+    return "null";
+  case plat::varString:
+    return StrToJS(v.AsString());
+  case plat::varBoolean:
+    return v.AsBoolean() ? "true" : "false";
+  case plat::varDouble:
+    return FloatToStrx(v.AsDouble());
+  case plat::varCurrency:
+    return CurrencyToJS(plat::Currency::FromDouble(v.AsDouble()).Scaled);
+  case plat::varDate:
+    return "_pd_(\"" + zolDateTimeToString(v.AsDouble()) + "\")";
+  case plat::varArray: {
+    String r = "[";
+    for (int i = 0; i <= plat::VarArrayHighBound(v, 1); ++i) {
+      const String element = variantToJS(v[i]);
+      r += (i ? "," : "") + (element.empty() ? String("null") : element);
     }
-    const char spec = Fmt[++i];
-    if (spec == '%') {
-      r += '%';
-      continue;
-    }
-    if (next >= Args.size())
-      throw plat::EConvertError("Format '" + Fmt + "' invalid or incompatible with argument");
-    const TVarRec& a = Args[next++];
-    String text;
-    if (isText(a))
-      text = a.VString;
-    else if (!scalarText(a, text))
-      throw plat::EConvertError("Format '" + Fmt + "' invalid or incompatible with argument");
-    r += text;
-    (void)spec;
+    return r + "]";
   }
-  return r;
+  default:
+    return std::to_string(v.AsInt64());
+  }
+}
+
+// A variant in the parameter string of an Ajax call: numbers as they are, anything else as data.
+String variantParamText(const plat::Variant& v) {
+  switch (v.VarType()) {
+  case plat::varDouble:
+  case plat::varCurrency:
+    return variantToJS(v);
+  case plat::varSmallint:
+  case plat::varInteger:
+  case plat::varInt64:
+    return std::to_string(v.AsInt64());
+  default:
+    return encodeParamValue(plat::VarToStr(v));
+  }
 }
 
 // Saves the buffer for the time a server procedure is captured and puts it back however the
@@ -236,8 +255,8 @@ void TExtThread::BeginJSRequest() {
 void TExtThread::checkExplicitVar(const String& JS, const String& JSClassName) const {
   const size_t d = JS.find(IdentDelim);
   const size_t p = JS.find('.');
-  if (ContainsText(JSClassName, "Singleton") || d == String::npos || p == String::npos || p < d ||
-      ContainsText(JS, DeclareJS))
+  if (plat::ContainsStr(JSClassName, "Singleton") || d == String::npos || p == String::npos || p < d ||
+      plat::ContainsStr(JS, String(DeclareJS)))
     return;
   const size_t nameStart = d > 0 ? d - 1 : 0;
   if (ExistsReference(JS.substr(nameStart, p - nameStart)))
@@ -266,12 +285,12 @@ void TExtThread::JSCode(const String& JS, const String& JSClassName, const Strin
     // An empty option would leave a lone separator that breaks the literal.
     if (JS.empty())
       return;
-    if (insertAt == 0 || !ContainsText("(;[{", std::string_view(&Response[insertAt - 1], 1)))
+    if (insertAt == 0 || String("(;[{").find(Response[insertAt - 1]) == String::npos)
       text.insert(0, 1, ',');
   }
   Response.insert(insertAt, text);
   const String objectMark = String("O") + IdentDelim;
-  if (ContainsText(text, objectMark) && ContainsText(JSName, objectMark))
+  if (plat::ContainsStr(text, objectMark) && plat::ContainsStr(JSName, objectMark))
     RelocateVar(text, Owner.empty() ? JSName : Owner, int(insertAt + text.size()) + 1);
 }
 
@@ -418,25 +437,25 @@ void TExtObject::CreateVar(const String& JS) {
   TExtThread* session = CheckSession();
   CreateJSName();
   session->AddToGarbage(FJSName, this);
-  const size_t tail = ContainsText(JS, "});") ? 3 : 2;
+  const size_t tail = plat::ContainsStr(JS, "});") ? 3 : 2;
   String literal = JS;
   literal.insert(literal.size() > tail ? literal.size() - tail : 0, "/*" + FJSName + "*/");
   FCreated = true;
   JSCode(String(1, CommandDelim) + String(DeclareJS) + (FLocal ? "var " : "") + FJSName +
-         (StartsWithText(JS, "(") ? "=" : "=new ") + literal);
+         (plat::StartsStr("(", JS) ? "=" : "=new ") + literal);
   if (!FLocal)
     JSCode(FJSName + ".nm=\"" + FJSName + "\";");
 }
 
 bool TExtObject::ConfigAvailable(const String& JSName) const {
-  return ContainsText(CheckSession()->Response, "/*" + JSName + "*/");
+  return plat::ContainsStr(CheckSession()->Response, "/*" + JSName + "*/");
 }
 
 bool TExtObject::IsParent(const String& CName) const {
   if (CName.empty() || CName[0] != 'T')
     return false;
   for (plat::TClass c = ClassType(); c && c->Parent && c != TExtFunction::StaticClass(); c = c->Parent)
-    if (SameTextAscii(c->Name, CName))
+    if (plat::SameText(c->Name, CName))
       return true;
   return false;
 }
@@ -468,12 +487,12 @@ void TExtObject::JSCode(const String& JS, const String& pJSName, const String& p
     return;
   expireJSCommand();
   const String savedCommand = FJSCommand;
-  if (!ContainsText(JS, ".nm=\"") && JS.back() == ';' && !isDeclaration(JS)) {
+  if (!plat::ContainsStr(JS, ".nm=\"") && JS.back() == ';' && !isDeclaration(JS)) {
     const String previous = GetJSCommand();
     // A method of another class called on what the previous call returned becomes a chained
     // call, as long as that previous statement is still in this request's buffer.
-    if (!previous.empty() && !pJSName.empty() && !IsParent(pJSName) && ContainsText(JS, ".") &&
-        ContainsText(session->Response, previous)) {
+    if (!previous.empty() && !pJSName.empty() && !IsParent(pJSName) && plat::ContainsStr(JS, ".") &&
+        plat::ContainsStr(session->Response, previous)) {
       SetJSCommand(String());
       SetJSCommand(session->JSConcat(previous, JS));
       return;
@@ -521,7 +540,7 @@ void TExtObject::SetJSCommand(const String& Value) {
       FJSCommand.erase(lastDelim);
     else
       FJSCommand.clear();
-  } else if (ContainsText(Value, String(1, IdentDelim) + ".")) {
+  } else if (plat::ContainsStr(Value, String(1, IdentDelim) + ".")) {
     if (!FJSCommand.empty())
       FJSCommand += JSDelim;
     FJSCommand += Value;
@@ -577,7 +596,7 @@ String TExtObject::placeholder(const String& Expression, TVarArray MethodsValues
     TExtObject* proxy = v.VType == TVarRecType::vtObject ? plat::ObjectAs<TExtObject>(v.VObject) : nullptr;
     values.push_back(proxy ? TVarRec(proxy->ExtractJSCommand()) : v);
   }
-  Value = formatPlaceholder(Expression, values);
+  Value = plat::Format(Expression, values);
   if (!session->JSReturns)
     session->JSReturns = plat::NewObject<plat::TStringList>();
   return key;
@@ -648,7 +667,7 @@ String TExtObject::VarToJSON(TVarArray A) {
       if (!command.empty() && asFunction) {
         text = WriteFunction(command);
         session->RemoveJS(command);
-      } else if (InJSFunction() && !command.empty() && StartsWithText(command, proxy->FJSName)) {
+      } else if (InJSFunction() && !command.empty() && plat::StartsStr(proxy->FJSName, command)) {
         text = command.substr(0, command.size() - 1);
         session->RemoveJS(command);
       } else {
@@ -662,6 +681,9 @@ String TExtObject::VarToJSON(TVarArray A) {
     case TVarRecType::vtChar:
     case TVarRecType::vtWideChar:
       text = characterText(v);
+      break;
+    case TVarRecType::vtVariant:
+      text = variantToJS(*v.VVariant);
       break;
     default:
       scalarText(v, text);
@@ -706,16 +728,21 @@ String TExtObject::paramValueText(const TVarRec& v, bool IsUrlParam) {
     if (IsJSExpressionValue(v))
       return IsUrlParam ? SurroundAjaxParam(s) : s;
     // In a URL, data is encoded; framework text that splices an expression keeps its literal form.
-    if (IsUrlParam && !ContainsText(s, String("%") + SpliceMark))
+    if (IsUrlParam && !plat::ContainsStr(s, String("%") + SpliceMark))
       return encodeParamValue(s);
     text = StrToJS(s);
     break;
   }
+  case TVarRecType::vtVariant:
+    if (IsUrlParam && plat::VarIsStr(*v.VVariant))
+      return encodeParamValue(v.VVariant->AsString());
+    text = plat::VarIsEmpty(*v.VVariant) ? String("null") : variantToJS(*v.VVariant);
+    break;
   default:
     scalarText(v, text);
   }
   if (IsUrlParam) {
-    if (StartsWithText(text, "\""))
+    if (plat::StartsStr("\"", text))
       text.erase(0, 1);
     if (!text.empty() && text.back() == '"')
       text.pop_back();
@@ -743,7 +770,7 @@ String TExtObject::ParamsToString(TVarArray A, bool AConfig, int AMaxParams, boo
         paramValueText(A[i], IsUrlParam);
         continue;
       }
-      result += (!IsUrlParam && ContainsText(name, "-")) ? "\"" + name + "\"" : name;
+      result += (!IsUrlParam && plat::ContainsStr(name, "-")) ? "\"" + name + "\"" : name;
       result += assignment;
     }
     result += paramValueText(A[i], IsUrlParam);
@@ -815,6 +842,8 @@ String TExtObject::ajaxValueText(const TVarRec& v) {
       proxy->Free();
     return "\"+" + expression + "+\"";
   }
+  case TVarRecType::vtVariant:
+    return variantParamText(*v.VVariant);
   default:
     scalarText(v, text);
     return text;
@@ -843,7 +872,7 @@ String TExtObject::FormatParams(const String& MethodName, TVarArray Params) {
 void TExtObject::AjaxCode(const String& MethodName, const String& EventName, const String& RawParams,
                           TVarArray Params, const String& AuxParams) {
   TExtThread* session = CheckSession();
-  String js = SameTextAscii(MethodName, "HandleEvent")
+  String js = plat::SameText(MethodName, "HandleEvent")
                   ? String("Ext.xR(")
                   : "Ext.xReq(\"" + session->MethodURI(MethodName) + "\",";
   js += "\"" + (RawParams.empty() ? String() : RawParams + "&") + FormatParams(MethodName, Params) + "\"";

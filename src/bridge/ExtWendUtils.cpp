@@ -1,5 +1,7 @@
 #include "bridge/ExtWendUtils.h"
 
+#include "bridge/zolStrUtils.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -56,33 +58,6 @@ bool isLineSeparatorAt(std::string_view s, size_t i, char& last) {
 
 } // namespace
 
-bool ContainsText(std::string_view S, std::string_view Sub) {
-  return S.find(Sub) != std::string_view::npos;
-}
-
-bool StartsWithText(std::string_view S, std::string_view Prefix) {
-  return S.substr(0, Prefix.size()) == Prefix;
-}
-
-bool SameTextAscii(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
-                                            [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-String ReplaceAll(std::string_view S, std::string_view From, std::string_view To) {
-  if (From.empty())
-    return String(S);
-  String out;
-  out.reserve(S.size());
-  size_t i = 0;
-  for (size_t hit; (hit = S.find(From, i)) != std::string_view::npos; i = hit + From.size()) {
-    out.append(S.substr(i, hit - i));
-    out.append(To);
-  }
-  out.append(S.substr(i));
-  return out;
-}
-
 int FirstDelimiter(std::string_view Delimiters, std::string_view S, int Offset) {
   if (Offset < 1)
     Offset = 1;
@@ -104,7 +79,7 @@ int RPosEx(std::string_view Substr, std::string_view Str, int Offset) {
 int RCaseOf(std::string_view S, std::initializer_list<std::string_view> Cases) {
   int index = 0;
   for (std::string_view c : Cases) {
-    if (!c.empty() && ContainsText(S, c))
+    if (!c.empty() && S.find(c) != std::string_view::npos)
       return index;
     ++index;
   }
@@ -172,7 +147,7 @@ String RemoveSpecialChars(std::string_view S) {
   static const char* const kRemoved[] = {"\\", "<", ">", "\4", "/*", "*/", "\"", "\1", "\r\n", "\r", "\n"};
   String r(S);
   for (const char* piece : kRemoved)
-    r = ReplaceAll(r, piece, "");
+    r = ZolStringReplace(r, piece, "", false);
   return r;
 }
 
@@ -186,7 +161,7 @@ String StrToJS(std::string_view S) {
   const bool splice = i != String::npos && i + 1 < r.size() && r[i + 1] == SpliceMark;
   if (splice)
     r.erase(i + 1, 1);
-  if (splice && !ContainsText(r, ";") && i + 1 < r.size() && isDigit(r[i + 1])) {
+  if (splice && r.find(';') == String::npos && i + 1 < r.size() && isDigit(r[i + 1])) {
     static constexpr std::string_view kExpressionEnd = " \"'[]{}><=!*-+/,";
     const int j = FirstDelimiter(kExpressionEnd, r, int(i) + 3);
     if (j != 0) {

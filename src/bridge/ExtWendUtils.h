@@ -42,10 +42,4 @@ String CurrencyToJS(long long Scaled);
 void JSBuildFunction(std::string_view ACommand, String& Params, String& Body, bool AddReturn);
 String JSWriteFunction(std::string_view Command);
 
-// Helpers shared by the bridge's units.
-bool ContainsText(std::string_view S, std::string_view Sub);
-bool StartsWithText(std::string_view S, std::string_view Prefix);
-bool SameTextAscii(std::string_view A, std::string_view B);
-String ReplaceAll(std::string_view S, std::string_view From, std::string_view To);
-
 } // namespace zol
