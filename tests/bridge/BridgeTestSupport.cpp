@@ -132,4 +132,10 @@ String ObjectName(unsigned Sequence) {
   return "O\4" + hex.str() + "\4";
 }
 
+String Marks(String Text) {
+  for (char& c : Text)
+    c = c == '`' ? '\3' : c == '^' ? '\4' : c == '~' ? '\5' : c;
+  return Text;
+}
+
 } // namespace zoltest

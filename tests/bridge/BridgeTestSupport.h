@@ -83,4 +83,8 @@ private:
 // The name a proxy gets for a sequence number, before the clean-up.
 String ObjectName(unsigned Sequence);
 
+// Expected texts written readably: "`" stands for character 3, "^" for character 4 and "~" for
+// character 5.
+String Marks(String Text);
+
 } // namespace zoltest
