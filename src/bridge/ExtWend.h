@@ -7,6 +7,7 @@
 #include "platform/rtl/VarRec.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 namespace plat {
@@ -151,6 +152,10 @@ public:
                    const String& AuxParams = String());
   TExtObject* Ajax(const TExtProcedure& Method);
   TExtObject* Ajax(const TExtProcedure& Method, plat::TVarArray Params);
+  // A braced list of values would otherwise read as a text as well.
+  TExtObject* Ajax(const TExtProcedure& Method, std::initializer_list<plat::TVarRec> Params) {
+    return Ajax(Method, plat::TVarArray(Params));
+  }
   TExtObject* Ajax(const TExtProcedure& Method, const String& Params);
   TExtObject* Ajax(const TExtProcedure& Method, TExtFunction* Params);
   TExtFunction* RequestDownload(const TExtProcedure& Method);

@@ -3,9 +3,11 @@
 #include "bridge/zolStrUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace zol {
 
@@ -45,6 +47,23 @@ private:
   char FQuote = 0;
   bool FEscaped = false;
 };
+
+// "return" takes an expression; a last statement that begins with one of these keywords (a
+// silent capture's "try", a declaration) has no value to return and is left as it is.
+bool startsWithStatementKeyword(std::string_view Statement) {
+  static constexpr std::string_view kKeywords[] = {"break",  "class",    "const", "continue", "do",
+                                                   "for",    "function", "if",    "let",      "return",
+                                                   "switch", "throw",    "try",   "var",      "while"};
+  const size_t start = Statement.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos)
+    return false;
+  size_t end = start;
+  while (end < Statement.size() && (std::isalnum(static_cast<unsigned char>(Statement[end])) ||
+                                    Statement[end] == '_' || Statement[end] == '$'))
+    ++end;
+  const std::string_view word = Statement.substr(start, end - start);
+  return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+}
 
 // The UTF-8 forms of U+2028 and U+2029, which end a line inside a JavaScript string.
 bool isLineSeparatorAt(std::string_view s, size_t i, char& last) {
@@ -237,7 +256,9 @@ void JSBuildFunction(std::string_view ACommand, String& Params, String& Body, bo
   for (size_t i = 0; i + 1 < Body.size(); ++i)
     if (semicolons.isCode(Body[i]) && Body[i] == ';')
       lastSemicolon = i;
-  Body.insert(lastSemicolon == String::npos ? 0 : lastSemicolon + 1, "return ");
+  const size_t at = lastSemicolon == String::npos ? 0 : lastSemicolon + 1;
+  if (!startsWithStatementKeyword(std::string_view(Body).substr(at)))
+    Body.insert(at, "return ");
 }
 
 String JSWriteFunction(std::string_view Command) {

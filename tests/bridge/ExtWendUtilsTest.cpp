@@ -220,6 +220,10 @@ TEST(ExtWendUtils, JSBuildFunction) {
       {"semicolon inside a string", "f(\"a;b\");", true, "", "return f(\"a;b\");"},
       {"single-quoted string", "f('%3;');g();", true, "", "f('%3;');return g();"},
       {"without return", "g(%0);", false, "P0", "g(P0);"},
+      {"silent body keeps its try", "try{a();}catch(e){};", true, "", "try{a();return }catch(e){};"},
+      {"empty silent body", "try{}catch(e){};", true, "", "try{}catch(e){};"},
+      {"declaration last", "a();var x=1;", true, "", "a();var x=1;"},
+      {"keyword prefix of a name", "a();format(1);", true, "", "a();return format(1);"},
       {"empty command", "", true, "", "return "},
   };
   std::vector<std::pair<String, String>> texts;
