@@ -6,6 +6,7 @@
 #include "platform/rtl/Object.h"
 
 #include <string>
+#include <utility>
 
 namespace plat {
 class TStringList;
@@ -22,7 +23,7 @@ class TIdExtSession : public plat::TObject {
   PLAT_CLASS(TIdExtSession, plat::TObject)
 public:
   // The construction steps: Create is the per-layer step, which CreateInitialized runs first
-  // before it records who made the session and for whom (see NewSession).
+  // before it records who made the session and for whom.
   virtual void Create(int NewSocket) = 0;
   virtual void CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP);
 
@@ -62,17 +63,19 @@ private:
   mutable plat::TStringList* FGarbageCollector = nullptr;
 };
 
-// Builds a session of class T through CreateInitialized, as the session list does.
-template <class T> T* NewSession(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) {
-  T* session = new T();
+// Runs a named construction step on a new object of class T, as a named constructor does:
+// AfterConstruction follows, and a step that raises leaves nothing behind. Sessions are made
+// with CreateInitialized, proxies with their several construction steps.
+template <class T, class B, class... P, class... A> T* NewExt(void (B::*Step)(P...), A&&... args) {
+  T* obj = new T();
   try {
-    session->CreateInitialized(AOwner, SessionID, RemoteIP);
-    session->AfterConstruction();
+    (obj->*Step)(std::forward<A>(args)...);
+    obj->AfterConstruction();
   } catch (...) {
-    session->DestroyFailedConstruction();
+    obj->DestroyFailedConstruction();
     throw;
   }
-  return session;
+  return obj;
 }
 
 // The session that the calling thread serves, or null.

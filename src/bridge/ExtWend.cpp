@@ -141,7 +141,7 @@ String variantToJS(const plat::Variant& v) {
   case plat::varCurrency:
     return CurrencyToJS(plat::Currency::FromDouble(v.AsDouble()).Scaled);
   case plat::varDate:
-    return "_pd_(\"" + zolDateTimeToString(v.AsDouble()) + "\")";
+    return String(js::kParseDate) + "(\"" + zolDateTimeToString(v.AsDouble()) + "\")";
   case plat::varArray: {
     String r = "[";
     for (int i = 0; i <= plat::VarArrayHighBound(v, 1); ++i) {
@@ -872,16 +872,16 @@ String TExtObject::FormatParams(const String& MethodName, TVarArray Params) {
 void TExtObject::AjaxCode(const String& MethodName, const String& EventName, const String& RawParams,
                           TVarArray Params, const String& AuxParams) {
   TExtThread* session = CheckSession();
-  String js = plat::SameText(MethodName, "HandleEvent")
-                  ? String("Ext.xR(")
-                  : "Ext.xReq(\"" + session->MethodURI(MethodName) + "\",";
-  js += "\"" + (RawParams.empty() ? String() : RawParams + "&") + FormatParams(MethodName, Params) + "\"";
+  String call = plat::SameText(MethodName, "HandleEvent")
+                    ? String(js::kEventCall) + "("
+                    : String(js::kMethodCall) + "(\"" + session->MethodURI(MethodName) + "\",";
+  call += "\"" + (RawParams.empty() ? String() : RawParams + "&") + FormatParams(MethodName, Params) + "\"";
   if (!AuxParams.empty())
-    js += "+" + AuxParams;
-  js += "," + FJSName + ",\"" + EventName + "\"";
+    call += "+" + AuxParams;
+  call += "," + FJSName + ",\"" + EventName + "\"";
   if (!FAsyncCall)
-    js += ",false";
-  JSCode(js + ");");
+    call += ",false";
+  JSCode(call + ");");
 }
 
 TExtObject* TExtObject::Ajax(const String& MethodName, TVarArray Params, bool IsEvent,
@@ -915,8 +915,8 @@ TExtObject* TExtObject::Ajax(const TExtProcedure& Method, const String& Params) 
     return this;
   }
   session->JSCode("Ext.Ajax.request({url:\"" + session->MethodURI(name) + "\",params:{Ajax:1," + Params +
-                      "},success:AjaxSuccess,failure:AjaxFailure" + (FAsyncCall ? "" : ",async:false") +
-                      "});",
+                      "},success:" + String(js::kAjaxSuccess) + ",failure:" + String(js::kAjaxFailure) +
+                      (FAsyncCall ? "" : ",async:false") + "});",
                   "", "", "");
   return this;
 }
@@ -934,7 +934,7 @@ TExtFunction* TExtObject::RequestDownload(const TExtProcedure& Method, TVarArray
   String query = FormatParams(publishedName(Method), Params);
   if (!query.empty())
     query.insert(0, 1, '?');
-  return JSFunction("Download.src=\"" + session->MethodURIProc(Method) + query + "\";");
+  return JSFunction(String(js::kDownloadFrame) + ".src=\"" + session->MethodURIProc(Method) + query + "\";");
 }
 
 String TExtObject::MethodURI(const TExtProcedure& AMethodName, TVarArray Params) {

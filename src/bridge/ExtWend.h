@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 
 namespace plat {
 class TStringList;
@@ -69,20 +68,6 @@ bool IsJSExpressionValue(const plat::TVarRec& Value);
 // text an expression (an argument of the enclosing function), "%" and anything else the text
 // behind it; other text stays as it is.
 String SurroundAjaxParam(const String& Param);
-
-// Runs a named construction step on a new object of class T, as a named constructor does:
-// AfterConstruction follows, and a step that raises leaves nothing behind.
-template <class T, class B, class... P, class... A> T* NewExt(void (B::*Step)(P...), A&&... args) {
-  T* obj = new T();
-  try {
-    (obj->*Step)(std::forward<A>(args)...);
-    obj->AfterConstruction();
-  } catch (...) {
-    obj->DestroyFailedConstruction();
-    throw;
-  }
-  return obj;
-}
 
 // The server-side proxy of one browser-side object, value, function or array. It knows its
 // browser name, writes its creation statement so that options can join the literal while the

@@ -20,6 +20,50 @@ inline constexpr std::string_view DeclareJS = "/*var*/ ";
 inline constexpr char TargetNameMark = '\1';
 inline constexpr char SpliceMark = '\2';
 
+// Globals and members of the framework's browser scripts that the generated JavaScript uses;
+// the scripts under web/ define every one of them.
+namespace js {
+inline constexpr std::string_view kEventCall = "Ext.xR";        // an event of an object to the server
+inline constexpr std::string_view kMethodCall = "Ext.xReq";     // a published method call
+inline constexpr std::string_view kAjaxSuccess = "AjaxSuccess"; // answer handlers of Ext.Ajax.request
+inline constexpr std::string_view kAjaxFailure = "AjaxFailure";
+inline constexpr std::string_view kAjaxRequest = "ajaxRequest"; // with {notSeq:1}: outside the order
+inline constexpr std::string_view kDownloadFrame = "Download";  // the hidden frame of downloads
+inline constexpr std::string_view kFormParams = "_gv_";         // what a form adds to its events
+inline constexpr std::string_view kRegisterObject = "_cdo_";    // object under form and control names
+inline constexpr std::string_view kClientEvents = "_coe_";
+inline constexpr std::string_view kClientEventsEx = "_coxe_";
+inline constexpr std::string_view kSetSize = "_ssz_";
+inline constexpr std::string_view kSetPosition = "_sps_";
+inline constexpr std::string_view kParseDate = "_pd_"; // "yyyymmddhhnnss" to a browser date
+inline constexpr std::string_view kDelete = "zolDelete";
+inline constexpr std::string_view kFocus = "_ffc_";
+inline constexpr std::string_view kFieldValue = "_sfv_";
+inline constexpr std::string_view kResetOriginalValue = "_rsov_";
+inline constexpr std::string_view kResetEditedState = "_rfes_";
+inline constexpr std::string_view kKeyChar = "_gkp_";
+inline constexpr std::string_view kKeyCode = "_gkc_";
+inline constexpr std::string_view kShiftState = "_pss_";
+inline constexpr std::string_view kValueText = "_xl_";
+inline constexpr std::string_view kObjectText = "_o2s_";
+inline constexpr std::string_view kDragging = "_sdrg_";
+inline constexpr std::string_view kActiveField = "_saf_";
+inline constexpr std::string_view kDefaultField = "_sdf_";
+inline constexpr std::string_view kPosition = "_axy_";
+inline constexpr std::string_view kShowMask = "_shmask_";
+inline constexpr std::string_view kHideMask = "_hdmask_";
+inline constexpr std::string_view kKeyHandling = "_cwk_";
+inline constexpr std::string_view kKeyOptions = "_dko_";
+inline constexpr std::string_view kClientInfo = "_gci_";
+inline constexpr std::string_view kRemoveForm = "_dform_";
+inline constexpr std::string_view kCellTexts = "_srd_";
+inline constexpr std::string_view kCellRenderer = "_rndcll_";
+inline constexpr std::string_view kHoldClose = "retfalse.beforeclose";
+inline constexpr std::string_view kHoldActivate = "retfalse.beforeactivate";
+inline constexpr std::string_view kPageVars = "zolVars";
+inline constexpr std::string_view kMask = "zolMask";
+} // namespace js
+
 // Positions are 1-based with 0 for "not found", as callers compare them with each other.
 int FirstDelimiter(std::string_view Delimiters, std::string_view S, int Offset);
 int RPosEx(std::string_view Substr, std::string_view Str, int Offset = 1);

@@ -94,7 +94,7 @@ String NodeSyntaxErrors(const std::vector<std::pair<String, String>>& LabelledTe
 
 void BridgeTest::SetUp() {
   zol::SetInJSFunction(false);
-  session = zol::NewSession<TTestSession>(nullptr, "S1", "127.0.0.1");
+  session = zol::NewExt<TTestSession>(&zol::TIdExtSession::CreateInitialized, nullptr, "S1", "127.0.0.1");
   FGuard.emplace(session);
   session->BeginJSRequest();
 }
