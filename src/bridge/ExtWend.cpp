@@ -4,6 +4,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 
 #include <algorithm>
@@ -27,15 +29,6 @@ const char* const kNilSession = "Attempt to access nil session reference";
 
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-String hexText(uint64_t v) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, 16);
-  String r(buf, res.ptr);
-  std::transform(r.begin(), r.end(), r.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'f') ? char(c - 32) : c; });
-  return r;
 }
 
 // Replaces Key wherever no further hexadecimal digit follows it, so that a key is never taken
@@ -64,23 +57,12 @@ bool isCharacter(const TVarRec& v) {
   return v.VType == TVarRecType::vtChar || v.VType == TVarRecType::vtWideChar;
 }
 
-String utf8Of(char32_t c) {
-  String r;
-  if (c < 0x80) {
-    r += char(c);
-  } else if (c < 0x800) {
-    r += char(0xC0 | (c >> 6));
-    r += char(0x80 | (c & 0x3F));
-  } else {
-    r += char(0xE0 | (c >> 12));
-    r += char(0x80 | ((c >> 6) & 0x3F));
-    r += char(0x80 | (c & 0x3F));
-  }
-  return r;
-}
-
 String characterText(const TVarRec& v) {
-  return v.VType == TVarRecType::vtChar ? String(1, v.VChar) : utf8Of(char32_t(v.VWideChar));
+  if (v.VType == TVarRecType::vtChar)
+    return String(1, v.VChar);
+  String r;
+  plat::AppendUtf8(r, char32_t(v.VWideChar));
+  return r;
 }
 
 // Numbers and Booleans read the same in every writer; false for any other kind.
@@ -239,7 +221,7 @@ void TExtThread::Destroy() {
 }
 
 String TExtThread::GetSequence() {
-  return hexText(Sequence++);
+  return plat::IntToHex(Sequence++, 1);
 }
 
 void TExtThread::BeginJSRequest() {

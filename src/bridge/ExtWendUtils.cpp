@@ -1,6 +1,7 @@
 #include "bridge/ExtWendUtils.h"
 
 #include "bridge/zolStrUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,10 +16,6 @@ namespace {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 // Walks a piece of JavaScript and tells for each byte whether it stands outside string
@@ -199,8 +196,7 @@ String EnumToJSString(std::string_view Identifier) {
   const size_t first = Identifier.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   if (first == std::string_view::npos)
     return String();
-  String r(Identifier.substr(first, 100));
-  std::transform(r.begin(), r.end(), r.begin(), lowerAscii);
+  const String r = plat::LowerCase(String(Identifier.substr(first, 100)));
   return r == "perc" ? String("%") : r;
 }
 
