@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -277,7 +278,9 @@ TEST(StringList, WritingValues) {
       {"delete", [](TStringList* l) { l->SetValues("host", ""); }, {"port:80", "plain"}},
       {"delete missing", [](TStringList* l) { l->SetValues("nope", ""); }, {"host:h", "port:80", "plain"}},
       {"by index", [](TStringList* l) { l->SetValueFromIndex(1, "x"); }, {"host:h", "port:x", "plain"}},
-      {"by index, no name", [](TStringList* l) { l->SetValueFromIndex(2, "x"); }, {"host:h", "port:80", ":x"}},
+      {"by index, no name",
+       [](TStringList* l) { l->SetValueFromIndex(2, "x"); },
+       {"host:h", "port:80", ":x"}},
       {"by index, append",
        [](TStringList* l) { l->SetValueFromIndex(-1, "x"); },
        {"host:h", "port:80", "plain", ":x"}},
@@ -462,4 +465,193 @@ TEST(StringList, OwnedObjectsAreFreedWithTheirLines) {
         objects[i]->Free();
     EXPECT_EQ(TCounted::Frees, 8);
   }
+}
+
+TEST(StringList, ChangeEventsOncePerChangeOrUpdate) {
+  ListPtr other = makeList({"p", "q", "r"});
+  struct Case {
+    const char* what;
+    std::function<void(TStringList*)> op;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"Add", [](TStringList* l) { l->Add("c"); }, "<>"},
+      {"Insert", [](TStringList* l) { l->Insert(0, "x"); }, "<>"},
+      {"Put", [](TStringList* l) { l->Put(0, "x"); }, "<>"},
+      {"PutObject", [](TStringList* l) { l->PutObject(0, nullptr); }, "<>"},
+      {"Delete", [](TStringList* l) { l->Delete(0); }, "<>"},
+      {"Exchange", [](TStringList* l) { l->Exchange(0, 1); }, "<>"},
+      {"Move", [](TStringList* l) { l->Move(0, 1); }, "<>"},
+      {"Clear", [](TStringList* l) { l->Clear(); }, "<>"},
+      {"Clear twice", [](TStringList* l) { l->Clear(), l->Clear(); }, "<>"},
+      {"Sort", [](TStringList* l) { l->Sort(); }, "<>"},
+      {"SetText", [](TStringList* l) { l->SetText("x\r\ny\r\nz"); }, "<>"},
+      {"SetCommaText", [](TStringList* l) { l->SetCommaText("x,y,z"); }, "<>"},
+      {"AddStrings", [&](TStringList* l) { l->AddStrings(other.get()); }, "<>"},
+      {"Assign", [&](TStringList* l) { l->Assign(other.get()); }, "<>"},
+      {"failed Delete", [](TStringList* l) { EXPECT_THROW(l->Delete(9), EStringListError); }, ""},
+      {"empty update", [](TStringList* l) { l->BeginUpdate(), l->EndUpdate(); }, "<>"},
+      {"nested update",
+       [](TStringList* l) {
+         l->BeginUpdate();
+         l->BeginUpdate();
+         EXPECT_EQ(l->UpdateCount(), 2);
+         l->Add("x");
+         l->EndUpdate();
+         l->Delete(0);
+         l->EndUpdate();
+         EXPECT_EQ(l->UpdateCount(), 0);
+       },
+       "<>"},
+  };
+  TListener* listener = NewObject<TListener>();
+  for (const Case& c : cases) {
+    ListPtr list = makeList({"b", "a"});
+    listener->Listen(list.get());
+    listener->Log.clear();
+    c.op(list.get());
+    EXPECT_EQ(listener->Log, c.log) << c.what;
+  }
+  ListPtr sorted = makeList({"a"}, true);
+  listener->Listen(sorted.get());
+  listener->Log.clear();
+  sorted->Add("A"); // ignored duplicate: nothing changes
+  sorted->Sort();   // already sorted
+  sorted.reset();   // no events while the list goes
+  EXPECT_EQ(listener->Log, "");
+  listener->Free();
+}
+
+TEST(StringList, SortAndCustomSort) {
+  ListPtr list = makeList({"ccc", "a", "Bb", "bb", "dddd", "e"});
+  std::vector<TCounted*> objects;
+  for (int i = 0; i < list->Count(); ++i) {
+    objects.push_back(NewObject<TCounted>());
+    list->PutObject(i, objects.back());
+  }
+  TObject* ofCcc = list->Objects(0);
+  // Longest first, equal lengths in text order.
+  list->CustomSort([](TStringList* l, int i, int j) {
+    int byLength = int(l->Strings(j).size()) - int(l->Strings(i).size());
+    return byLength != 0 ? byLength : l->Strings(i).compare(l->Strings(j));
+  });
+  EXPECT_EQ(list->ToStringArray(), (Lines{"dddd", "ccc", "Bb", "bb", "a", "e"}));
+  EXPECT_EQ(list->Objects(1), ofCcc); // objects travel with their lines
+  list->Sort();
+  EXPECT_EQ(list->ToStringArray()[0], "a");
+  EXPECT_EQ(list->ToStringArray()[5], "e");
+  list->SetSorted(true);
+  list->CustomSort([](TStringList*, int, int) { return 1; }); // a sorted list stays as it is
+  EXPECT_EQ(list->ToStringArray()[0], "a");
+  list.reset();
+  for (TCounted* obj : objects)
+    obj->Free();
+}
+
+TEST(StringList, SortingManyLinesAgreesWithFind) {
+  ListPtr list = makeList();
+  unsigned seed = 12345;
+  for (int i = 0; i < 500; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string s;
+    for (unsigned n = 1 + (seed >> 20) % 6, k = 0; k < n; ++k)
+      s += "aAbB_1"[(seed >> (k * 3 + 2)) % 6];
+    list->Add(s);
+  }
+  list->SetSorted(true);
+  for (int i = 0; i < list->Count(); ++i) {
+    int index;
+    ASSERT_TRUE(list->Find(list->Strings(i), index));
+    ASSERT_LE(index, i); // the first of equal lines
+    ASSERT_EQ(list->Strings(index).size(), list->Strings(i).size());
+  }
+}
+
+TEST(StringList, CustomSortSurvivesAnInconsistentCompare) {
+  using Compare = int (*)(TStringList*, int, int);
+  static unsigned state = 1;
+  const Compare compares[] = {
+      [](TStringList*, int, int) { return -1; },
+      [](TStringList*, int, int) { return 1; },
+      [](TStringList*, int, int) { return int((state = state * 1103515245u + 12345u) >> 16) % 3 - 1; },
+  };
+  for (Compare compare : compares) {
+    Lines lines;
+    for (int i = 0; i < 64; ++i)
+      lines.push_back(std::to_string(i));
+    ListPtr list = makeList(lines);
+    list->CustomSort(compare);
+    Lines got = list->ToStringArray();
+    std::sort(got.begin(), got.end());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(got, lines); // some order, but every line kept once
+  }
+}
+
+TEST(StringList, ExchangeAndMoveCarryObjects) {
+  ListPtr list = makeList({"a", "b", "c", "d"});
+  TCounted* obj = NewObject<TCounted>();
+  list->PutObject(0, obj);
+  list->Exchange(0, 2);
+  EXPECT_EQ(list->ToStringArray(), (Lines{"c", "b", "a", "d"}));
+  EXPECT_EQ(list->IndexOfObject(obj), 2);
+  list->Move(2, 0);
+  list->Move(1, 3);
+  EXPECT_EQ(list->ToStringArray(), (Lines{"a", "b", "d", "c"}));
+  EXPECT_EQ(list->IndexOfObject(obj), 0);
+  EXPECT_EQ(list->IndexOfObject(nullptr), 1);
+  list.reset();
+  obj->Free();
+}
+
+TEST(StringList, AssignCopiesLinesObjectsAndSettings) {
+  TCounted* obj = NewObject<TCounted>();
+  ListPtr source = makeList({}, true, true);
+  source->SetDuplicates(dupAccept);
+  for (const char* s : {"b", "a", "b", "B"})
+    source->Add(s);
+  source->PutObject(0, obj);
+  source->SetDelimiter(';');
+  source->SetQuoteChar('\'');
+  source->SetStrictDelimiter(true);
+  source->SetNameValueSeparator(':');
+  source->SetLineBreak("\n");
+
+  ListPtr dest = makeList({"old"}, true); // sorted, ignoring case and duplicates
+  dest->Assign(source.get());
+  EXPECT_TRUE(dest->Equals(source.get()));
+  EXPECT_EQ(dest->Objects(0), obj);
+  EXPECT_TRUE(dest->Sorted());
+  EXPECT_TRUE(dest->CaseSensitive());
+  EXPECT_EQ(dest->Duplicates(), dupAccept);
+  EXPECT_EQ(dest->Delimiter(), ';');
+  EXPECT_EQ(dest->QuoteChar(), '\'');
+  EXPECT_TRUE(dest->StrictDelimiter());
+  EXPECT_EQ(dest->NameValueSeparator(), ':');
+  EXPECT_EQ(dest->LineBreak(), "\n");
+  EXPECT_FALSE(dest->OwnsObjects());
+
+  dest->Assign(dest.get());
+  EXPECT_EQ(dest->ToStringArray(), (Lines{"B", "a", "b", "b"}));
+  TComponent* notAList = NewComponent<TComponent>(nullptr);
+  EXPECT_THROW(dest->Assign(notAList), EConvertError);
+  notAList->Free();
+  source.reset();
+  dest.reset();
+  obj->Free();
+}
+
+TEST(StringList, EqualsAddStringsAndArrays) {
+  ListPtr ab = makeList({"a", "b"});
+  const std::pair<Lines, bool> others[] = {
+      {{"a", "b"}, true}, {{"a", "B"}, false}, {{"a"}, false}, {{"a", "b", ""}, false}};
+  for (const auto& [lines, equal] : others)
+    EXPECT_EQ(ab->Equals(makeList(lines).get()), equal);
+  EXPECT_FALSE(ab->Equals(nullptr));
+
+  ab->AddStrings(ab.get()); // the list's lines once more, not endlessly
+  EXPECT_EQ(ab->ToStringArray(), (Lines{"a", "b", "a", "b"}));
+  ab->Append("c");
+  EXPECT_EQ(ab->IndexOf("C"), 4);
+  EXPECT_EQ(ab->Count(), 5);
 }
