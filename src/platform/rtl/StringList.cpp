@@ -1,59 +1,12 @@
 #include "platform/rtl/StringList.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace plat {
-
-// TEMPORARY until SysUtils lands
-namespace {
-int AnsiCompareStr(const String& a, const String& b) {
-  return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
-}
-int AnsiCompareText(const String& a, const String& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int x = std::tolower(static_cast<unsigned char>(a[i])),
-        y = std::tolower(static_cast<unsigned char>(b[i]));
-    if (x != y)
-      return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() == b.size() ? 0 : 1;
-}
-String AnsiQuotedStr(const String& s, char quote) {
-  String r(1, quote);
-  for (char c : s) {
-    r += c;
-    if (c == quote)
-      r += c;
-  }
-  r += quote;
-  return r;
-}
-String AnsiExtractQuotedStr(const String& s, size_t& pos, char quote) {
-  if (pos >= s.size() || s[pos] != quote)
-    return {};
-  String r;
-  size_t i = pos + 1;
-  while (i < s.size()) {
-    if (s[i] == quote) {
-      if (i + 1 < s.size() && s[i + 1] == quote) {
-        r += quote;
-        i += 2;
-        continue;
-      }
-      ++i;
-      pos = i;
-      return r;
-    }
-    r += s[i++];
-  }
-  pos = i;
-  return r;
-}
-} // namespace
 
 PLAT_IMPLEMENT_CLASS(TStrings, TPersistent)
 PLAT_IMPLEMENT_CLASS(TStringList, TStrings)
@@ -80,7 +33,7 @@ template <class F> void TStrings::Updating(F&& Body) {
 }
 
 void TStrings::IndexError(int Index) {
-  throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  throw EStringListError(Format("List index out of bounds (%d)", {Index}));
 }
 
 TObject* TStrings::Objects(int) const {
@@ -632,8 +585,10 @@ void TStringList::SetCaseSensitive(bool Value) {
   }
 }
 
+// Byte order is code-point order for UTF-8, and unlike a code-point walk it keeps two different
+// invalid bytes apart.
 int TStringList::CompareStrings(const String& S1, const String& S2) const {
-  return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
+  return FCaseSensitive ? CompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
 void TStringList::SetUpdateState(bool Updating) {

@@ -190,6 +190,18 @@ TEST(StringList, CaseSensitivityOfLookups) {
   }
 }
 
+TEST(StringList, LettersBeyondAsciiFoldAndOrderByCodePoint) {
+  ListPtr list = makeList({"Äpfel", "äPFEL", "Zebra", "über=1"}, true);
+  EXPECT_EQ(list->ToStringArray(), (Lines{"Zebra", "Äpfel", "über=1"}));
+  EXPECT_EQ(list->Values("ÜBER"), "1");
+  list->SetCaseSensitive(true);
+  list->Add("äPFEL");
+  // Bytes that are not UTF-8 stay apart from each other when case matters.
+  list->Add("\x80");
+  list->Add("\x81");
+  EXPECT_EQ(list->ToStringArray(), (Lines{"Zebra", "\x80", "\x81", "Äpfel", "äPFEL", "über=1"}));
+}
+
 TEST(StringList, ChangingCaseSensitivityResortsASortedList) {
   ListPtr list = makeList({"b", "B", "a", "A"}, true, true);
   EXPECT_EQ(list->ToStringArray(), (Lines{"A", "B", "a", "b"}));
