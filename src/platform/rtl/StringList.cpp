@@ -21,17 +21,6 @@ bool isBlank(char c) {
 
 // --- TStrings ---
 
-template <class F> void TStrings::Updating(F&& Body) {
-  BeginUpdate();
-  try {
-    Body();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-}
-
 void TStrings::IndexError(int Index) {
   throw EStringListError(Format("List index out of bounds (%d)", {Index}));
 }
@@ -156,21 +145,10 @@ void TStrings::SetValues(const String& Name, const String& Value) {
       Delete(i);
     return;
   }
-  if (i >= 0) {
+  if (i >= 0)
     Put(i, Name + FNameValueSeparator + Value);
-    return;
-  }
-  // A new line is added empty and then written; when writing raises (a sorted list), the
-  // empty line goes again instead of staying behind.
-  int before = Count();
-  i = Add("");
-  try {
-    Put(i, Name + FNameValueSeparator + Value);
-  } catch (...) {
-    if (Count() > before)
-      Delete(i);
-    throw;
-  }
+  else
+    addThroughPut(Name + FNameValueSeparator + Value);
 }
 
 void TStrings::SetValueFromIndex(int Index, const String& Value) {
@@ -179,17 +157,22 @@ void TStrings::SetValueFromIndex(int Index, const String& Value) {
       Delete(Index);
     return;
   }
-  if (Index >= 0) {
+  if (Index >= 0)
     Put(Index, Names(Index) + FNameValueSeparator + Value);
-    return;
-  }
+  else
+    addThroughPut(FNameValueSeparator + Value);
+}
+
+// A new name=value line is added empty and then written, so a list that watches Put sees it.
+// When writing raises (a sorted list), the empty line goes again instead of staying behind.
+void TStrings::addThroughPut(const String& S) {
   int before = Count();
-  Index = Add("");
+  int index = Add("");
   try {
-    Put(Index, FNameValueSeparator + Value);
+    Put(index, S);
   } catch (...) {
     if (Count() > before)
-      Delete(Index);
+      Delete(index);
     throw;
   }
 }

@@ -5,6 +5,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Event.h"
 
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -44,6 +45,7 @@ public:
   // value deletes the line.
   void SetValues(const String& Name, const String& Value);
   String ValueFromIndex(int Index) const;
+  // A negative index adds a line; an empty value deletes the line.
   void SetValueFromIndex(int Index, const String& Value);
 
   char NameValueSeparator() const { return FNameValueSeparator; }
@@ -84,14 +86,23 @@ protected:
   virtual int CompareStrings(const String& S1, const String& S2) const;
   virtual void SetUpdateState(bool) {}
   // Runs Body between BeginUpdate and EndUpdate, ending the update also when Body raises.
-  template <class F> void Updating(F&& Body);
+  template <class F> void Updating(F&& Body) {
+    BeginUpdate();
+    try {
+      Body();
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+  }
   // Raises EStringListError with the index in the platform's message.
   [[noreturn]] static void IndexError(int Index);
 
 private:
+  void addThroughPut(const String& S);
   String delimitedText(char Delim, char Quote, bool Strict) const;
   void setDelimitedText(const String& Value, char Delim, char Quote, bool Strict);
-  // Position of the separator in S, or npos.
   size_t separatorPos(const String& S) const { return S.find(FNameValueSeparator); }
 
   char FNameValueSeparator = '=';

@@ -322,7 +322,7 @@ TEST(StringList, WritingCommaAndDelimitedText) {
       {{"a", "", "b"}, "a,,b", "a;;b"},
       {{"", ""}, ",", ";"},
       {{"tab\there", "new\nline"}, "\"tab\there\",\"new\nline\"", "tab\there;new\nline"},
-      {{"\xC3\xBC-\xE2\x82\xAC"}, "\xC3\xBC-\xE2\x82\xAC", "\xC3\xBC-\xE2\x82\xAC"},
+      {{"ü-€"}, "ü-€", "ü-€"},
   };
   for (const Case& c : cases) {
     ListPtr list = makeList(c.lines);
@@ -389,7 +389,7 @@ TEST(StringList, DelimitedTextRoundTrips) {
       {"\"quoted\"", "it's", "\""},
       {"a,b", "c;d", "e f"},
       {"\t", " ", "\r\n"},
-      {"\xC3\xBC\xC3\xA9", "x"},
+      {"üé", "x"},
   };
   for (const Lines& lines : cases) {
     ListPtr source = makeList(lines);
