@@ -40,6 +40,17 @@ String decodeText(const String& Bytes) {
   return text;
 }
 
+// Runs Body on the file and closes it, also when Body raises.
+template <class F> void withFile(TFileStream* File, F&& Body) {
+  try {
+    Body(File);
+  } catch (...) {
+    File->Free();
+    throw;
+  }
+  File->Free();
+}
+
 } // namespace
 
 // --- TStrings ---
@@ -320,25 +331,12 @@ void TStrings::SaveToStream(TStream* Stream) const {
 }
 
 void TStrings::LoadFromFile(const String& FileName) {
-  TFileStream* file = NewObject<TFileStream>(FileName, uint16_t(fmOpenRead | fmShareDenyWrite));
-  try {
-    LoadFromStream(file);
-  } catch (...) {
-    file->Free();
-    throw;
-  }
-  file->Free();
+  withFile(NewObject<TFileStream>(FileName, uint16_t(fmOpenRead | fmShareDenyWrite)),
+           [this](TStream* File) { LoadFromStream(File); });
 }
 
 void TStrings::SaveToFile(const String& FileName) const {
-  TFileStream* file = NewObject<TFileStream>(FileName, fmCreate);
-  try {
-    SaveToStream(file);
-  } catch (...) {
-    file->Free();
-    throw;
-  }
-  file->Free();
+  withFile(NewObject<TFileStream>(FileName, fmCreate), [this](TStream* File) { SaveToStream(File); });
 }
 
 void TStrings::BeginUpdate() {
