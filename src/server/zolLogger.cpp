@@ -1,14 +1,14 @@
 #include "server/zolLogger.h"
 
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Threads.h"
 #include "server/zolWinUtils.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
 
@@ -52,64 +52,19 @@ std::string escapeControls(const std::string& s) {
       out += "\\r";
     else if (c == '\n')
       out += "\\n";
-    else {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02X", u);
-      out += buf;
-    }
+    else
+      out += "\\x" + plat::IntToHex(u, 2);
   }
   return out;
 }
 
 std::string withTrailingDelimiter(const std::string& path) {
-  std::string p = plat::NativePath(path);
-  if (!p.empty() && p.back() != '/')
-    p += '/';
-  return p;
+  return path.empty() ? path : plat::IncludeTrailingPathDelimiter(plat::ToNativePath(path));
 }
 
 void ensureFolder(const std::string& folder) {
   if (!plat::DirectoryExists(folder))
     plat::CreateDir(folder);
-}
-
-struct Stamp {
-  int Year, Month, Day, Hour, Minute, Second;
-};
-
-// Local date and time as days since 30 December 1899, the fraction being the time of day.
-double nowAsDateTime() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  int y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
-  // Days from the civil date (proleptic Gregorian), shifted to the 1899-12-30 epoch.
-  y -= m <= 2;
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yoe = y - era * 400;
-  int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  long days = long(era) * 146097 + doe - 719468 + 25569;
-  return double(days) + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
-}
-
-Stamp decode(double dateTime) {
-  double dayPart = std::floor(dateTime);
-  long secs = std::lround((dateTime - dayPart) * 86400.0);
-  long z = long(dayPart) - 25569 + 719468;
-  if (secs >= 86400) {
-    secs -= 86400;
-    ++z;
-  }
-  long era = (z >= 0 ? z : z - 146096) / 146097;
-  long doe = z - era * 146097;
-  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long mp = (5 * doy + 2) / 153;
-  int d = int(doy - (153 * mp + 2) / 5 + 1);
-  int m = int(mp < 10 ? mp + 3 : mp - 9);
-  int y = int(yoe + era * 400 + (m <= 2));
-  return {y, m, d, int(secs / 3600), int(secs / 60 % 60), int(secs % 60)};
 }
 
 } // namespace
@@ -123,7 +78,7 @@ void TZolLogger::Create(plat::TComponent* AOwner) {
   FModuleId = -1;
 }
 
-double TZolLogger::CurrentTime() const { return nowAsDateTime(); }
+plat::TDateTime TZolLogger::CurrentTime() const { return plat::Now(); }
 
 std::string TZolLogger::GetRootPath() const { return read(FRootPath); }
 
@@ -152,14 +107,11 @@ void TZolLogger::SetEnabled(bool Value) { write(FEnabled, Value); }
 
 // Called with FCS held.
 std::string TZolLogger::moduleFolder() const {
-  std::string name;
-  for (char c : FModuleName)
-    name += c == '.' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
-  return name + "/";
+  return plat::StringReplace(plat::LowerCase(FModuleName), ".", "_", {plat::TReplaceFlag::rfReplaceAll}) + "/";
 }
 
 // Called with FCS held.
-std::string TZolLogger::idFolder() const { return FModuleIdPrefix + std::to_string(FModuleId) + "/"; }
+std::string TZolLogger::idFolder() const { return FModuleIdPrefix + plat::IntToStr(FModuleId) + "/"; }
 
 std::string TZolLogger::GetFullPath() const {
   std::lock_guard g(FCS);
@@ -179,7 +131,7 @@ void TZolLogger::AddLog(const std::string& Source, const std::string& Message, c
   std::lock_guard g(FCS);
   if (!FEnabled)
     return;
-  Stamp st = decode(CurrentTime());
+  plat::TDateTime now = CurrentTime();
 
   // Level by level; the root itself is never created.
   std::string folder = FRootPath + FPath;
@@ -198,12 +150,10 @@ void TZolLogger::AddLog(const std::string& Source, const std::string& Message, c
     ensureFolder(folder);
   }
 
-  char date[16], time[16], tid[16];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", st.Year, st.Month, st.Day);
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", st.Hour, st.Minute, st.Second);
-  std::snprintf(tid, sizeof tid, "%08X", unsigned(plat::GetCurrentThreadId()));
-  std::string fileName = folder + (FFileNamePrefix.empty() ? "A" : FFileNamePrefix) + date + ".log";
-  std::string line = escapeControls(FModuleName) + ": " + tid + ": " + time + " [" + escapeControls(Source) +
+  std::string fileName = folder + (FFileNamePrefix.empty() ? "A" : FFileNamePrefix) +
+                         plat::FormatDateTime("yyyy-mm-dd", now) + ".log";
+  std::string line = escapeControls(FModuleName) + ": " + plat::IntToHex(plat::GetCurrentThreadId(), 8) + ": " +
+                     plat::FormatDateTime("hh:nn:ss", now) + " [" + escapeControls(Source) +
                      "]:" + escapeControls(Message) + "\n";
   int err;
   {

@@ -3,6 +3,7 @@
 // and closed per line, so the file changes at midnight by itself) in a folder chain built
 // from the logger's settings. Nothing here raises: a line that cannot be written is lost.
 #include "platform/rtl/Component.h"
+#include "platform/rtl/DateTime.h"
 
 #include <mutex>
 #include <string>
@@ -39,7 +40,7 @@ public:
 
 protected:
   // The local date and time that a line is stamped and filed with.
-  virtual double CurrentTime() const;
+  virtual plat::TDateTime CurrentTime() const;
 
 private:
   bool designing() const { return ComponentState().Contains(plat::csDesigning); }
