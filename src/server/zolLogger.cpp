@@ -78,40 +78,73 @@ void TZolLogger::Create(plat::TComponent* AOwner) {
   FModuleId = -1;
 }
 
-plat::TDateTime TZolLogger::CurrentTime() const { return plat::Now(); }
+plat::TDateTime TZolLogger::CurrentTime() const {
+  return plat::Now();
+}
 
-std::string TZolLogger::GetRootPath() const { return read(FRootPath); }
+std::string TZolLogger::GetRootPath() const {
+  return read(FRootPath);
+}
 
 void TZolLogger::SetRootPath(const std::string& Value) {
   write(FRootPath, Value.empty() && !designing() ? GetModulePath() : withTrailingDelimiter(Value));
 }
 
-std::string TZolLogger::GetPath() const { return read(FPath); }
+std::string TZolLogger::GetPath() const {
+  return read(FPath);
+}
 
 void TZolLogger::SetPath(const std::string& Value) {
   write(FPath, withTrailingDelimiter(Value));
 }
 
-bool TZolLogger::GetModuleNameInPath() const { return read(FModuleNameInPath); }
-void TZolLogger::SetModuleNameInPath(bool Value) { write(FModuleNameInPath, Value); }
-std::string TZolLogger::GetModuleName() const { return read(FModuleName); }
-void TZolLogger::SetModuleName(const std::string& Value) { write(FModuleName, Value); }
-int32_t TZolLogger::GetModuleId() const { return read(FModuleId); }
-void TZolLogger::SetModuleId(int32_t Value) { write(FModuleId, Value); }
-std::string TZolLogger::GetModuleIdPrefix() const { return read(FModuleIdPrefix); }
-void TZolLogger::SetModuleIdPrefix(const std::string& Value) { write(FModuleIdPrefix, Value); }
-std::string TZolLogger::GetFileNamePrefix() const { return read(FFileNamePrefix); }
-void TZolLogger::SetFileNamePrefix(const std::string& Value) { write(FFileNamePrefix, Value); }
-bool TZolLogger::GetEnabled() const { return read(FEnabled); }
-void TZolLogger::SetEnabled(bool Value) { write(FEnabled, Value); }
-
-// Called with FCS held.
-std::string TZolLogger::moduleFolder() const {
-  return plat::StringReplace(plat::LowerCase(FModuleName), ".", "_", {plat::TReplaceFlag::rfReplaceAll}) + "/";
+bool TZolLogger::GetModuleNameInPath() const {
+  return read(FModuleNameInPath);
+}
+void TZolLogger::SetModuleNameInPath(bool Value) {
+  write(FModuleNameInPath, Value);
+}
+std::string TZolLogger::GetModuleName() const {
+  return read(FModuleName);
+}
+void TZolLogger::SetModuleName(const std::string& Value) {
+  write(FModuleName, Value);
+}
+int32_t TZolLogger::GetModuleId() const {
+  return read(FModuleId);
+}
+void TZolLogger::SetModuleId(int32_t Value) {
+  write(FModuleId, Value);
+}
+std::string TZolLogger::GetModuleIdPrefix() const {
+  return read(FModuleIdPrefix);
+}
+void TZolLogger::SetModuleIdPrefix(const std::string& Value) {
+  write(FModuleIdPrefix, Value);
+}
+std::string TZolLogger::GetFileNamePrefix() const {
+  return read(FFileNamePrefix);
+}
+void TZolLogger::SetFileNamePrefix(const std::string& Value) {
+  write(FFileNamePrefix, Value);
+}
+bool TZolLogger::GetEnabled() const {
+  return read(FEnabled);
+}
+void TZolLogger::SetEnabled(bool Value) {
+  write(FEnabled, Value);
 }
 
 // Called with FCS held.
-std::string TZolLogger::idFolder() const { return FModuleIdPrefix + plat::IntToStr(FModuleId) + "/"; }
+std::string TZolLogger::moduleFolder() const {
+  return plat::StringReplace(plat::LowerCase(FModuleName), ".", "_", {plat::TReplaceFlag::rfReplaceAll}) +
+         "/";
+}
+
+// Called with FCS held.
+std::string TZolLogger::idFolder() const {
+  return FModuleIdPrefix + plat::IntToStr(FModuleId) + "/";
+}
 
 std::string TZolLogger::GetFullPath() const {
   std::lock_guard g(FCS);
@@ -123,9 +156,13 @@ std::string TZolLogger::GetFullPath() const {
   return path;
 }
 
-void TZolLogger::AddLog(const std::string& Message) { AddLog("", Message, ""); }
+void TZolLogger::AddLog(const std::string& Message) {
+  AddLog("", Message, "");
+}
 
-void TZolLogger::AddLog(const std::string& Source, const std::string& Message) { AddLog(Source, Message, ""); }
+void TZolLogger::AddLog(const std::string& Source, const std::string& Message) {
+  AddLog(Source, Message, "");
+}
 
 void TZolLogger::AddLog(const std::string& Source, const std::string& Message, const std::string& SubFolder) {
   std::lock_guard g(FCS);
@@ -152,8 +189,8 @@ void TZolLogger::AddLog(const std::string& Source, const std::string& Message, c
 
   std::string fileName = folder + (FFileNamePrefix.empty() ? "A" : FFileNamePrefix) +
                          plat::FormatDateTime("yyyy-mm-dd", now) + ".log";
-  std::string line = escapeControls(FModuleName) + ": " + plat::IntToHex(plat::GetCurrentThreadId(), 8) + ": " +
-                     plat::FormatDateTime("hh:nn:ss", now) + " [" + escapeControls(Source) +
+  std::string line = escapeControls(FModuleName) + ": " + plat::IntToHex(plat::GetCurrentThreadId(), 8) +
+                     ": " + plat::FormatDateTime("hh:nn:ss", now) + " [" + escapeControls(Source) +
                      "]:" + escapeControls(Message) + "\n";
   int err;
   {

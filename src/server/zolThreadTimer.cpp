@@ -42,7 +42,9 @@ void SetZolTimerServerHooks(const TZolTimerServerHooks& Hooks) {
   gHooks = Hooks;
 }
 
-void SetZolTimerFallbackLogger(TZolLogger* Logger) { gFallbackLogger.store(Logger); }
+void SetZolTimerFallbackLogger(TZolLogger* Logger) {
+  gFallbackLogger.store(Logger);
+}
 
 // --- TZolXThread ---
 

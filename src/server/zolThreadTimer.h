@@ -88,8 +88,8 @@ private:
   plat::TNotifyEvent FOnTimer;
   std::atomic<uint32_t> FInterval{1000};
   std::atomic<bool> FEnabled{false};
-  TZolXThread* FThread = nullptr;      // owned
-  plat::TComponent* FSrv = nullptr;    // not owned: the server module outlives its timers
+  TZolXThread* FThread = nullptr;   // owned
+  plat::TComponent* FSrv = nullptr; // not owned: the server module outlives its timers
   std::string FExceptionMsg;
   TZolCriticalSection FCS;
 };

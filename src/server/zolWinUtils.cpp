@@ -5,9 +5,9 @@
 #include "platform/sys/Process.h"
 
 #include <limits>
-#include <vector>
 #include <mutex>
 #include <sys/stat.h>
+#include <vector>
 
 namespace zol {
 
@@ -19,12 +19,17 @@ int64_t gPrevTotal = 0; // guarded by gCpuLock
 
 } // namespace
 
-std::string GetModulePath(uintptr_t Module) { return plat::ExtractFilePath(GetLibraryName(Module)); }
+std::string GetModulePath(uintptr_t Module) {
+  return plat::ExtractFilePath(GetLibraryName(Module));
+}
 
-std::string GetLibraryName(uintptr_t Module) { return plat::GetModuleFileName(Module); }
+std::string GetLibraryName(uintptr_t Module) {
+  return plat::GetModuleFileName(Module);
+}
 
 std::string GetFileVersion(const std::string& FileName) {
-  struct stat file {}, self {};
+  struct stat file {
+  }, self{};
   if (stat(plat::ToNativePath(FileName).c_str(), &file) != 0 || stat("/proc/self/exe", &self) != 0 ||
       file.st_dev != self.st_dev || file.st_ino != self.st_ino)
     return {};
@@ -43,7 +48,9 @@ uint64_t GetProcessMemoryUsed(uint64_t& Peak) {
   return figures->WorkingSet;
 }
 
-uint64_t GetMemoryUsed() { return plat::HeapBytesInUse(); }
+uint64_t GetMemoryUsed() {
+  return plat::HeapBytesInUse();
+}
 
 plat::TDateTime GetFileModDate(const std::string& FileName) {
   struct stat st {};
@@ -73,6 +80,8 @@ double GetCPUUsage() {
   return result;
 }
 
-void CreatePath(const std::string& Folder) { plat::ForceDirectories(Folder); }
+void CreatePath(const std::string& Folder) {
+  plat::ForceDirectories(Folder);
+}
 
 } // namespace zol

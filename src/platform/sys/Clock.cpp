@@ -91,11 +91,16 @@ IntervalClock& CurrentIntervalClock() {
   return c ? *c : gSystemClock;
 }
 
-void SetIntervalClock(IntervalClock* Clock) { gClock.store(Clock); }
+void SetIntervalClock(IntervalClock* Clock) {
+  gClock.store(Clock);
+}
 
-uint32_t GetTickCount() { return uint32_t(CurrentIntervalClock().Now()); }
+uint32_t GetTickCount() {
+  return uint32_t(CurrentIntervalClock().Now());
+}
 
-bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout, const std::function<bool()>& Pred) {
+bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout,
+               const std::function<bool()>& Pred) {
   if (Timeout == INFINITE) {
     std::unique_lock lock(M);
     Cv.wait(lock, Pred);
@@ -105,6 +110,8 @@ bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout, con
   return clock.WaitUntil(M, Cv, clock.Now() + Timeout, Pred);
 }
 
-void Sleep(uint32_t Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
+void Sleep(uint32_t Ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+}
 
 } // namespace plat

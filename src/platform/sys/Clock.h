@@ -59,9 +59,9 @@ private:
   void wakeAll();
 
   std::atomic<uint64_t> FNow;
-  mutable std::mutex FLock;                  // guards FWaiters
+  mutable std::mutex FLock; // guards FWaiters
   mutable std::condition_variable FWaitersChanged;
-  std::vector<Waiter*> FWaiters;             // not owned: each lives on its waiting thread's stack
+  std::vector<Waiter*> FWaiters; // not owned: each lives on its waiting thread's stack
 };
 
 // The clock in use; the system clock unless a test installed another.
@@ -74,7 +74,8 @@ void SetIntervalClock(IntervalClock* Clock);
 uint32_t GetTickCount();
 
 // Waits on Cv for up to Timeout milliseconds of the interval clock (INFINITE: no limit).
-bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout, const std::function<bool()>& Pred);
+bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout,
+               const std::function<bool()>& Pred);
 
 // Pauses the calling thread in real time; meant for short polling steps.
 void Sleep(uint32_t Ms);

@@ -2,7 +2,8 @@
 
 namespace plat {
 
-TSyncEvent::TSyncEvent(bool ManualReset, bool InitialState) : FManualReset(ManualReset), FSignaled(InitialState) {}
+TSyncEvent::TSyncEvent(bool ManualReset, bool InitialState)
+    : FManualReset(ManualReset), FSignaled(InitialState) {}
 
 void TSyncEvent::SetEvent() {
   // Notified under the lock: a woken waiter may free the event as soon as the lock is free.
@@ -30,7 +31,8 @@ TWaitResult TSyncEvent::WaitFor(uint32_t Timeout) {
   return got ? wrSignaled : wrTimeout;
 }
 
-TSemaphore::TSemaphore(int32_t InitialCount, int32_t MaximumCount) : FMaximum(MaximumCount), FCount(InitialCount) {}
+TSemaphore::TSemaphore(int32_t InitialCount, int32_t MaximumCount)
+    : FMaximum(MaximumCount), FCount(InitialCount) {}
 
 bool TSemaphore::Release(int32_t Count) {
   std::lock_guard g(FLock);

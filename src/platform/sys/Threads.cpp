@@ -14,12 +14,13 @@ namespace {
 
 std::atomic<TThreadID> gMainThreadId{0};
 
-// Nice values for the priorities; raising above normal needs privileges the server does not
-// have, and a refusal leaves the thread at normal priority.
-int niceFor(TThreadPriority p) {
+// Steps of niceness away from the process's own, as thread priorities are relative to the
+// process's. Raising above normal needs privileges the server does not have; a refusal leaves
+// the thread where it was.
+int niceDelta(TThreadPriority p) {
   switch (p) {
   case tpIdle:
-    return 19;
+    return 40;
   case tpLowest:
     return 10;
   case tpLower:
@@ -31,7 +32,7 @@ int niceFor(TThreadPriority p) {
   case tpHighest:
     return -10;
   case tpTimeCritical:
-    return -20;
+    return -40;
   }
   return 0;
 }
@@ -49,7 +50,9 @@ TThreadID MainThreadID() {
   return id ? id : TThreadID(getpid());
 }
 
-void SetMainThreadIdForTesting(TThreadID Id) { gMainThreadId.store(Id); }
+void SetMainThreadIdForTesting(TThreadID Id) {
+  gMainThreadId.store(Id);
+}
 
 void TThread::Create(bool CreateSuspended, size_t StackSize) {
   FCreateSuspended = CreateSuspended;
@@ -82,13 +85,14 @@ void TThread::Start() {
 
 void* TThread::threadMain(void* Self) {
   auto* self = static_cast<TThread*>(Self);
+  // The priority is in place before Start returns to its caller.
+  if (self->FPriority.load() != tpNormal)
+    applyPriority(GetCurrentThreadId(), self->FPriority.load());
   {
     std::lock_guard g(self->FStateLock);
     self->FThreadID.store(GetCurrentThreadId());
   }
   self->FStateChanged.notify_all();
-  if (self->FPriority.load() != tpNormal)
-    self->applyPriority();
   std::exception_ptr fatal;
   try {
     self->Execute();
@@ -121,11 +125,12 @@ void TThread::SetPriority(TThreadPriority Value) {
   std::lock_guard g(FStateLock);
   FPriority.store(Value);
   if (FThreadID.load() != 0 && !FFinished.load())
-    applyPriority();
+    applyPriority(FThreadID.load(), Value);
 }
 
-void TThread::applyPriority() {
-  setpriority(PRIO_PROCESS, id_t(FThreadID.load()), niceFor(FPriority.load()));
+void TThread::applyPriority(TThreadID Id, TThreadPriority Priority) {
+  int target = std::clamp(getpriority(PRIO_PROCESS, id_t(getpid())) + niceDelta(Priority), -20, 19);
+  setpriority(PRIO_PROCESS, id_t(Id), target);
 }
 
 void TThread::Destroy() {

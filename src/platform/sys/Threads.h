@@ -60,7 +60,7 @@ protected:
 
 private:
   static void* threadMain(void* Self);
-  void applyPriority();
+  static void applyPriority(TThreadID Id, TThreadPriority Priority);
 
   size_t FStackSize = 0;
   bool FCreateSuspended = false;
