@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -44,6 +45,18 @@ inline std::string ReadFile(const std::string& name) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// Polls Cond until it holds; false when the hang guard ran out first. For conditions that
+// nothing notifies, such as a file's content.
+inline bool Eventually(const std::function<bool()>& Cond) {
+  auto end = std::chrono::steady_clock::now() + kHangGuard;
+  while (!Cond()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 // A value that threads change and tests wait on.

@@ -40,8 +40,9 @@ bool ManualClock::WaitUntil(std::mutex& M, std::condition_variable& Cv, uint64_t
   {
     std::lock_guard g(FLock);
     FWaiters.push_back(&self);
+    ++FWaitsBegun;
   }
-  FWaitersChanged.notify_all();
+  FWaitBegun.notify_all();
   bool result;
   {
     std::unique_lock lock(M);
@@ -52,7 +53,6 @@ bool ManualClock::WaitUntil(std::mutex& M, std::condition_variable& Cv, uint64_t
     std::lock_guard g(FLock);
     FWaiters.erase(std::find(FWaiters.begin(), FWaiters.end(), &self));
   }
-  FWaitersChanged.notify_all();
   return result;
 }
 
@@ -81,9 +81,14 @@ size_t ManualClock::Waiters() const {
   return FWaiters.size();
 }
 
-bool ManualClock::WaitForWaiters(size_t Count, std::chrono::milliseconds HangGuard) const {
+uint64_t ManualClock::WaitsBegun() const {
+  std::lock_guard g(FLock);
+  return FWaitsBegun;
+}
+
+bool ManualClock::WaitForWaitsBegun(uint64_t Count, std::chrono::milliseconds HangGuard) const {
   std::unique_lock lock(FLock);
-  return FWaitersChanged.wait_for(lock, HangGuard, [&] { return FWaiters.size() >= Count; });
+  return FWaitBegun.wait_for(lock, HangGuard, [&] { return FWaitsBegun >= Count; });
 }
 
 IntervalClock& CurrentIntervalClock() {

@@ -48,8 +48,12 @@ public:
   void Set(uint64_t Value);
   // Threads now inside a timed wait on this clock.
   size_t Waiters() const;
-  // Blocks until at least Count threads wait on this clock; false when HangGuard passed first.
-  bool WaitForWaiters(size_t Count, std::chrono::milliseconds HangGuard = std::chrono::seconds(30)) const;
+  // Timed waits begun on this clock so far. A test that knows the count before an action can
+  // wait for the next wait to begin, and so for the waiting thread to have acted on it.
+  uint64_t WaitsBegun() const;
+  // Blocks until Count timed waits have begun; false when HangGuard ran out first.
+  bool WaitForWaitsBegun(uint64_t Count,
+                         std::chrono::milliseconds HangGuard = std::chrono::seconds(30)) const;
 
 private:
   struct Waiter {
@@ -59,9 +63,10 @@ private:
   void wakeAll();
 
   std::atomic<uint64_t> FNow;
-  mutable std::mutex FLock; // guards FWaiters
-  mutable std::condition_variable FWaitersChanged;
+  mutable std::mutex FLock; // guards FWaiters and FWaitsBegun
+  mutable std::condition_variable FWaitBegun;
   std::vector<Waiter*> FWaiters; // not owned: each lives on its waiting thread's stack
+  uint64_t FWaitsBegun = 0;
 };
 
 // The clock in use; the system clock unless a test installed another.

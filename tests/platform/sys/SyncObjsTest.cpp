@@ -26,7 +26,7 @@ TEST(Clock, LongWaitEndsWhenTheManualClockPassesItsDeadline) {
   ScopedManualClock scope;
   TSyncEvent ev(false, false);
   auto result = std::async(std::launch::async, [&] { return ev.WaitFor(30000); });
-  ASSERT_TRUE(scope.Clock.WaitForWaiters(1));
+  ASSERT_TRUE(scope.Clock.WaitForWaitsBegun(1));
   scope.Clock.Advance(29999);
   EXPECT_EQ(result.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
   scope.Clock.Advance(1);
@@ -39,7 +39,7 @@ TEST(Clock, SignalEndsAWaitOnTheManualClockWithoutAdvancing) {
   ScopedManualClock scope;
   TSyncEvent ev(false, false);
   auto result = std::async(std::launch::async, [&] { return ev.WaitFor(30000); });
-  ASSERT_TRUE(scope.Clock.WaitForWaiters(1));
+  ASSERT_TRUE(scope.Clock.WaitForWaitsBegun(1));
   ev.SetEvent();
   ASSERT_EQ(result.wait_for(kHangGuard), std::future_status::ready);
   EXPECT_EQ(result.get(), wrSignaled);
@@ -82,7 +82,7 @@ TEST(SyncEvent, WaitersReleasedPerSignal) {
         if (ev.WaitFor(60000) == wrSignaled)
           passed.Update([](int& n) { ++n; });
       });
-    ASSERT_TRUE(scope.Clock.WaitForWaiters(3));
+    ASSERT_TRUE(scope.Clock.WaitForWaitsBegun(3));
     ev.SetEvent();
     ASSERT_TRUE(passed.WaitFor([&](int n) { return n == (manual ? 3 : 1); }));
     scope.Clock.Advance(60000);
