@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <dlfcn.h>
 #include <fstream>
+#include <link.h>
 #include <malloc.h>
 #include <sstream>
 #include <unistd.h>
@@ -62,13 +63,15 @@ std::string GetModuleFileName(uintptr_t Module) {
   if (Module == 0)
     return readLink("/proc/self/exe");
   Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(Module), &info) == 0 || !info.dli_fname)
+  link_map* map = nullptr;
+  if (dladdr1(reinterpret_cast<const void*>(Module), &info, reinterpret_cast<void**>(&map),
+              RTLD_DL_LINKMAP) == 0 ||
+      !map)
     return {};
-  std::string name = info.dli_fname;
-  // The main program's entry carries no usable name.
-  if (name.empty() || name.find('/') == std::string::npos)
+  // The main program's entry has an empty name; a library's is the file it was loaded from.
+  if (!map->l_name || !*map->l_name)
     return readLink("/proc/self/exe");
-  return name;
+  return map->l_name;
 }
 
 std::optional<MemoryFigures> ParseProcessStatus(const std::string& Text) {

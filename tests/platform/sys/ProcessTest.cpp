@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <gnu/libc-version.h>
 #include <vector>
 
 using namespace plat;
@@ -67,6 +68,10 @@ TEST(Process, LiveFiguresOfThisProcessAndMachine) {
   EXPECT_GT(cpu->Total, cpu->Idle);
   std::string exe = GetModuleFileName();
   EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "test_platform");
+  // An address in this program gives the program, one in a library that library.
+  EXPECT_EQ(GetModuleFileName(reinterpret_cast<uintptr_t>(&HeapBytesInUse)), exe);
+  std::string lib = GetModuleFileName(reinterpret_cast<uintptr_t>(&gnu_get_libc_version));
+  EXPECT_NE(lib.find("libc.so"), std::string::npos) << lib;
 }
 
 TEST(Process, HeapFigureFollowsAllocations) {
