@@ -8,9 +8,9 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
+#include <system_error>
 
 namespace zol {
 
@@ -36,7 +36,7 @@ void reportWriteFailure(const std::string& fileName, int err) {
   static std::atomic<bool> reported{false};
   if (!reported.exchange(true))
     std::fprintf(stderr, "TZolLogger: cannot write %s: %s (further failures are not reported)\n",
-                 fileName.c_str(), std::strerror(err));
+                 fileName.c_str(), std::generic_category().message(err).c_str());
 }
 
 // Control characters would let outside text start lines of its own; they are written as
