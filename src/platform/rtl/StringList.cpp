@@ -1,59 +1,14 @@
 #include "platform/rtl/StringList.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace plat {
-
-// TEMPORARY until SysUtils lands
-namespace {
-int AnsiCompareStr(const String& a, const String& b) {
-  return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
-}
-int AnsiCompareText(const String& a, const String& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int x = std::tolower(static_cast<unsigned char>(a[i])),
-        y = std::tolower(static_cast<unsigned char>(b[i]));
-    if (x != y)
-      return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() == b.size() ? 0 : 1;
-}
-String AnsiQuotedStr(const String& s, char quote) {
-  String r(1, quote);
-  for (char c : s) {
-    r += c;
-    if (c == quote)
-      r += c;
-  }
-  r += quote;
-  return r;
-}
-String AnsiExtractQuotedStr(const String& s, size_t& pos, char quote) {
-  if (pos >= s.size() || s[pos] != quote)
-    return {};
-  String r;
-  size_t i = pos + 1;
-  while (i < s.size()) {
-    if (s[i] == quote) {
-      if (i + 1 < s.size() && s[i + 1] == quote) {
-        r += quote;
-        i += 2;
-        continue;
-      }
-      ++i;
-      pos = i;
-      return r;
-    }
-    r += s[i++];
-  }
-  pos = i;
-  return r;
-}
-} // namespace
 
 PLAT_IMPLEMENT_CLASS(TStrings, TPersistent)
 PLAT_IMPLEMENT_CLASS(TStringList, TStrings)
@@ -64,23 +19,44 @@ bool isBlank(char c) {
   return static_cast<unsigned char>(c) <= ' ';
 }
 
+// The text of file bytes: UTF-8 as it is, with its byte-order mark dropped; UTF-16 of either
+// byte order, recognised by its mark, turned into UTF-8.
+String decodeText(const String& Bytes) {
+  if (Bytes.starts_with("\xEF\xBB\xBF"))
+    return Bytes.substr(3);
+  bool little = Bytes.starts_with("\xFF\xFE");
+  if (!little && !Bytes.starts_with("\xFE\xFF"))
+    return Bytes;
+  std::u16string units;
+  units.reserve(Bytes.size() / 2);
+  for (size_t i = 2; i + 1 < Bytes.size(); i += 2) {
+    auto lo = static_cast<unsigned char>(Bytes[little ? i : i + 1]);
+    auto hi = static_cast<unsigned char>(Bytes[little ? i + 1 : i]);
+    units.push_back(char16_t(lo | hi << 8));
+  }
+  String text = Utf16ToUtf8(units);
+  if (Bytes.size() % 2 != 0)
+    AppendUtf8(text, kReplacementChar); // half a code unit at the end
+  return text;
+}
+
+// Runs Body on the file and closes it, also when Body raises.
+template <class F> void withFile(TFileStream* File, F&& Body) {
+  try {
+    Body(File);
+  } catch (...) {
+    File->Free();
+    throw;
+  }
+  File->Free();
+}
+
 } // namespace
 
 // --- TStrings ---
 
-template <class F> void TStrings::Updating(F&& Body) {
-  BeginUpdate();
-  try {
-    Body();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-}
-
 void TStrings::IndexError(int Index) {
-  throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  throw EStringListError(Format("List index out of bounds (%d)", {Index}));
 }
 
 TObject* TStrings::Objects(int) const {
@@ -203,21 +179,10 @@ void TStrings::SetValues(const String& Name, const String& Value) {
       Delete(i);
     return;
   }
-  if (i >= 0) {
+  if (i >= 0)
     Put(i, Name + FNameValueSeparator + Value);
-    return;
-  }
-  // A new line is added empty and then written; when writing raises (a sorted list), the
-  // empty line goes again instead of staying behind.
-  int before = Count();
-  i = Add("");
-  try {
-    Put(i, Name + FNameValueSeparator + Value);
-  } catch (...) {
-    if (Count() > before)
-      Delete(i);
-    throw;
-  }
+  else
+    addThroughPut(Name + FNameValueSeparator + Value);
 }
 
 void TStrings::SetValueFromIndex(int Index, const String& Value) {
@@ -226,17 +191,22 @@ void TStrings::SetValueFromIndex(int Index, const String& Value) {
       Delete(Index);
     return;
   }
-  if (Index >= 0) {
+  if (Index >= 0)
     Put(Index, Names(Index) + FNameValueSeparator + Value);
-    return;
-  }
+  else
+    addThroughPut(FNameValueSeparator + Value);
+}
+
+// A new name=value line is added empty and then written, so a list that watches Put sees it.
+// When writing raises (a sorted list), the empty line goes again instead of staying behind.
+void TStrings::addThroughPut(const String& S) {
   int before = Count();
-  Index = Add("");
+  int index = Add("");
   try {
-    Put(Index, FNameValueSeparator + Value);
+    Put(index, S);
   } catch (...) {
     if (Count() > before)
-      Delete(Index);
+      Delete(index);
     throw;
   }
 }
@@ -346,6 +316,27 @@ void TStrings::SetText(const String& Value) {
       }
     }
   });
+}
+
+void TStrings::LoadFromStream(TStream* Stream) {
+  int64_t size = std::max<int64_t>(Stream->Size() - Stream->Position(), 0);
+  String bytes(size_t(size), '\0');
+  Stream->ReadBuffer(bytes.data(), size);
+  SetText(decodeText(bytes));
+}
+
+void TStrings::SaveToStream(TStream* Stream) const {
+  String text = Text();
+  Stream->WriteBuffer(text.data(), int64_t(text.size()));
+}
+
+void TStrings::LoadFromFile(const String& FileName) {
+  withFile(NewObject<TFileStream>(FileName, uint16_t(fmOpenRead | fmShareDenyWrite)),
+           [this](TStream* File) { LoadFromStream(File); });
+}
+
+void TStrings::SaveToFile(const String& FileName) const {
+  withFile(NewObject<TFileStream>(FileName, fmCreate), [this](TStream* File) { SaveToStream(File); });
 }
 
 void TStrings::BeginUpdate() {
@@ -632,8 +623,10 @@ void TStringList::SetCaseSensitive(bool Value) {
   }
 }
 
+// Byte order is code-point order for UTF-8, and unlike a code-point walk it keeps two different
+// invalid bytes apart.
 int TStringList::CompareStrings(const String& S1, const String& S2) const {
-  return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
+  return FCaseSensitive ? CompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
 void TStringList::SetUpdateState(bool Updating) {

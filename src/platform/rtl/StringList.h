@@ -5,9 +5,12 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Event.h"
 
+#include <utility>
 #include <vector>
 
 namespace plat {
+
+class TStream;
 
 // The abstract list: everything that can be said in terms of the few primitives a concrete
 // list provides (Count, Strings, Objects, Put, PutObject, Insert, Delete, Clear).
@@ -44,6 +47,7 @@ public:
   // value deletes the line.
   void SetValues(const String& Name, const String& Value);
   String ValueFromIndex(int Index) const;
+  // A negative index adds a line; an empty value deletes the line.
   void SetValueFromIndex(int Index, const String& Value);
 
   char NameValueSeparator() const { return FNameValueSeparator; }
@@ -67,6 +71,14 @@ public:
   virtual String Text() const;
   virtual void SetText(const String& Value);
 
+  // Loading reads the text from the stream's position to its end: UTF-8, after a UTF-8
+  // byte-order mark, or UTF-16 after its byte-order mark. Saving writes Text as UTF-8 without
+  // a mark at the stream's position.
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void SaveToStream(TStream* Stream) const;
+  virtual void LoadFromFile(const String& FileName);
+  virtual void SaveToFile(const String& FileName) const;
+
   // Change notification is held back between the outermost BeginUpdate and its EndUpdate.
   void BeginUpdate();
   void EndUpdate();
@@ -84,14 +96,23 @@ protected:
   virtual int CompareStrings(const String& S1, const String& S2) const;
   virtual void SetUpdateState(bool) {}
   // Runs Body between BeginUpdate and EndUpdate, ending the update also when Body raises.
-  template <class F> void Updating(F&& Body);
+  template <class F> void Updating(F&& Body) {
+    BeginUpdate();
+    try {
+      Body();
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+  }
   // Raises EStringListError with the index in the platform's message.
   [[noreturn]] static void IndexError(int Index);
 
 private:
+  void addThroughPut(const String& S);
   String delimitedText(char Delim, char Quote, bool Strict) const;
   void setDelimitedText(const String& Value, char Delim, char Quote, bool Strict);
-  // Position of the separator in S, or npos.
   size_t separatorPos(const String& S) const { return S.find(FNameValueSeparator); }
 
   char FNameValueSeparator = '=';
