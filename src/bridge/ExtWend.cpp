@@ -718,11 +718,15 @@ String TExtObject::paramValueText(const TVarRec& v, bool IsUrlParam) {
   case TVarRecType::vtVariant:
     if (IsUrlParam && plat::VarIsStr(*v.VVariant))
       return encodeParamValue(v.VVariant->AsString());
-    text = plat::VarIsEmpty(*v.VVariant) ? String("null") : variantToJS(*v.VVariant);
+    text = variantToJS(*v.VVariant);
     break;
   default:
     scalarText(v, text);
   }
+  // Kinds without a value (Unassigned, character pointers, class references, interfaces) would
+  // leave "name:" or an empty argument; in a URL an empty value is fine.
+  if (text.empty() && !IsUrlParam)
+    return "null";
   if (IsUrlParam) {
     if (plat::StartsStr("\"", text))
       text.erase(0, 1);

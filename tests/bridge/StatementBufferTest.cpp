@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <tuple>
 
 using namespace zol;
@@ -517,4 +518,17 @@ TEST_F(StatementBuffer, FreedProxyLeavesTheRegistry) {
   NewProxy();
   NewProxy();
   TakeResponse("registry");
+}
+
+TEST_F(StatementBuffer, SessionBindingBelongsToTheThread) {
+  EXPECT_EQ(CurrentFCGIThread(), session);
+  TIdExtSession* seenElsewhere = session;
+  std::thread([&] { seenElsewhere = CurrentFCGIThread(); }).join();
+  EXPECT_EQ(seenElsewhere, nullptr);
+  {
+    CurrentSessionGuard none(nullptr);
+    EXPECT_EQ(CurrentFCGIThread(), nullptr);
+    EXPECT_THROW(NewProxy(), plat::Exception);
+  }
+  EXPECT_EQ(CurrentFCGIThread(), session);
 }
