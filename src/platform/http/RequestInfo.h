@@ -4,8 +4,8 @@
 // The server fills it from the wire; the framework's tests fill it in memory through Build,
 // so that both go through the same derivation.
 #include "platform/http/Cookie.h"
+#include "platform/http/IdExceptions.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
@@ -17,10 +17,6 @@
 namespace plat {
 
 class TIdContext;
-
-PLAT_EXCEPTION(EIdException, Exception)
-// A request that cannot be taken as it is; the server answers it with 400.
-PLAT_EXCEPTION(EIdHTTPBadRequest, EIdException)
 
 enum class THTTPCommandType { hcUnknown, hcHEAD, hcGET, hcPOST, hcDELETE, hcPUT, hcTRACE, hcOPTION };
 using enum THTTPCommandType;
