@@ -7,7 +7,10 @@
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -530,4 +533,55 @@ TEST(HTTPServer, PlainTextOnATlsPortIsCut) {
   const auto reported = f.sink().takeExceptions();
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].rfind("EIdOSSLError: TLS handshake failed", 0), 0u);
+}
+
+TEST(HTTPServer, ContextsKnowTheirConnectionAndSetItsOptions) {
+  ServerFixture f;
+  struct Seen {
+    std::string peer, local;
+    int keepAlive = -1, idle = -1, interval = -1;
+  } seen;
+  f.sink().onContextCreated = [](TIdContext* c) { c->Binding()->SetKeepAliveValues(true, 120000, 30000); };
+  f.sink().onGet = [&](TIdContext* c, TIdHTTPRequestInfo*, TIdHTTPResponseInfo*) {
+    TIdSocketHandle* b = c->Binding();
+    seen.peer = b->PeerIP() + ":" + std::to_string(b->PeerPort() != 0);
+    seen.local = b->IP() + ":" + std::to_string(b->Port());
+    socklen_t n = sizeof(int);
+    getsockopt(b->Handle(), SOL_SOCKET, SO_KEEPALIVE, &seen.keepAlive, &n);
+    getsockopt(b->Handle(), IPPROTO_TCP, TCP_KEEPIDLE, &seen.idle, &n);
+    getsockopt(b->Handle(), IPPROTO_TCP, TCP_KEEPINTVL, &seen.interval, &n);
+  };
+  const uint16_t port = f.start();
+  ASSERT_TRUE(TestClient(port).request("GET", "/"));
+  EXPECT_EQ(seen.peer, "127.0.0.1:1");
+  EXPECT_EQ(seen.local, "127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(seen.keepAlive, 1);
+  EXPECT_EQ(seen.idle, 120);
+  EXPECT_EQ(seen.interval, 30);
+}
+
+namespace {
+
+// A context of the framework's kind: a subclass with a construction step of its own.
+class CountingContext : public TIdContext {
+  PLAT_CLASS(CountingContext, TIdContext)
+public:
+  static inline std::atomic<int> made{0};
+  void Create(TIdSocketHandle* ABinding, bool AIsTLS) override {
+    inherited::Create(ABinding, AIsTLS);
+    ++made;
+  }
+};
+PLAT_IMPLEMENT_CLASS(CountingContext, TIdContext)
+
+} // namespace
+
+TEST(HTTPServer, ContextsAreMadeOfTheContextClass) {
+  ServerFixture f;
+  EXPECT_THROW(f.server()->SetContextClass(TIdSocketHandle::StaticClass()), EInvalidCast);
+  f.server()->SetContextClass(CountingContext::StaticClass());
+  const uint16_t port = f.start();
+  ASSERT_TRUE(TestClient(port).request("GET", "/"));
+  ASSERT_TRUE(TestClient(port).request("GET", "/"));
+  EXPECT_EQ(CountingContext::made, 2);
 }
