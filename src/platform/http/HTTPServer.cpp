@@ -78,7 +78,7 @@ int statusForReadError(const error_code& ec, bool requestBegun, const RequestPar
   return 0;
 }
 
-String peerAddress(const tcp::endpoint& ep) {
+String addressText(const tcp::endpoint& ep) {
   asio::ip::address a = ep.address();
   if (a.is_v6() && a.to_v6().is_v4_mapped())
     a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
@@ -94,7 +94,7 @@ int64_t unixNow() {
 // One accepted connection, in the server's list from its acceptance to the end of its thread's
 // work on it.
 struct Connection {
-  enum class State { Opening, Idle, Active, Closing };
+  enum class State { Opening, Idle, Active };
 
   explicit Connection(asio::io_context& io) : socket(io) {}
 
@@ -395,7 +395,6 @@ void TIdHTTPServer::Impl::run(Connection& c) {
   std::lock_guard lock(mutex);
   if (c.state == Connection::State::Active)
     --activeRequests;
-  c.state = Connection::State::Closing;
   --(c.refused ? refusing : serving);
   error_code ec;
   c.socket.close(ec);
@@ -437,21 +436,25 @@ void TIdHTTPServer::Impl::fire(const TIdServerThreadEvent& ev, TIdContext* ctx) 
 }
 
 void TIdHTTPServer::Impl::serve(Connection& c) {
-  error_code ec;
+  error_code localError, peerError;
+  const tcp::endpoint local = c.socket.local_endpoint(localError), peer = c.socket.remote_endpoint(peerError);
+  if (localError || peerError)
+    return; // gone before we looked
   TIdSocketHandle* binding = NewObject<TIdSocketHandle>();
   binding->SetHandle(c.socket.native_handle());
-  const tcp::endpoint local = c.socket.local_endpoint(ec), peer = c.socket.remote_endpoint(ec);
-  if (ec) {
-    binding->Free();
-    return; // gone before we looked
-  }
-  binding->SetIP(peerAddress(local));
+  binding->SetIP(addressText(local));
   binding->SetPort(local.port());
   binding->SetIPVersion(local.protocol() == tcp::v6() ? Id_IPv6 : Id_IPv4);
-  binding->SetPeerIP(peerAddress(peer));
+  binding->SetPeerIP(addressText(peer));
   binding->SetPeerPort(peer.port());
 
-  TIdContext* ctx = CreateContext(server.FContextClass, binding, c.tls);
+  TIdContext* ctx = nullptr;
+  try {
+    ctx = CreateContext(server.FContextClass, binding, c.tls);
+  } catch (...) {
+    reportCurrent(nullptr);
+    return;
+  }
   struct ContextGuard {
     TIdContext* ctx;
     ~ContextGuard() { ctx->Free(); }
@@ -472,6 +475,7 @@ void TIdHTTPServer::Impl::serve(Connection& c) {
   if (!handshake(tls, timer, ctx))
     return;
   converse(c, tls, timer, ctx);
+  error_code ec;
   timer.expiresAfter(kTlsShutdownTime);
   tls.shutdown(ec);
 }
@@ -490,9 +494,7 @@ bool TIdHTTPServer::Impl::handshake(Stream& stream, TimedSocket& timer, TIdConte
 
 template <class Stream>
 void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& timer, TIdContext* ctx) {
-  bool connected = false;
   try {
-    connected = true;
     fire(server.FOnConnect, ctx);
     boost::beast::flat_buffer buffer;
     for (;;) {
@@ -516,7 +518,8 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
         setState(c, Connection::State::Active);
         if (parser.expectsContinue() && !parser.is_done()) {
           timer.expiresOnSilence(milliseconds(server.FWriteTimeout));
-          asio::write(stream, asio::buffer(String("HTTP/1.1 100 Continue\r\n\r\n")), ec);
+          static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+          asio::write(stream, asio::buffer(kContinue, sizeof kContinue - 1), ec);
         }
         if (!ec && !parser.is_done()) {
           timer.expiresOnSilence(milliseconds(server.FReadTimeout));
@@ -536,12 +539,10 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
   } catch (...) {
     reportCurrent(ctx);
   }
-  if (connected) {
-    try {
-      fire(server.FOnDisconnect, ctx);
-    } catch (...) {
-      reportCurrent(ctx);
-    }
+  try {
+    fire(server.FOnDisconnect, ctx);
+  } catch (...) {
+    reportCurrent(ctx);
   }
 }
 
