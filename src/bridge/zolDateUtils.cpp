@@ -40,6 +40,8 @@ plat::TDateTime zolStringToDateTime(const std::string& Value) {
   return result;
 }
 
-std::string zolDateTimeToString(plat::TDateTime Value) { return plat::FormatDateTime("yyyymmddhhnnss", Value); }
+std::string zolDateTimeToString(plat::TDateTime Value) {
+  return plat::FormatDateTime("yyyymmddhhnnss", Value);
+}
 
 } // namespace zol

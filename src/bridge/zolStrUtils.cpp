@@ -14,7 +14,9 @@ using plat::TFormatSettings;
 
 namespace {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool equalAt(const String& value, size_t pos, const String& what, bool ignoreCase) {
   if (pos + what.size() > value.size())
@@ -52,7 +54,9 @@ String driveOf(const String& path) {
   return String();
 }
 
-bool startsWith(const String& s, const String& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const String& s, const String& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 } // namespace
 
@@ -94,13 +98,17 @@ String RemoveLeadingStr(const String& S, const String& AStr, bool AIgnoreCase) {
   return rest;
 }
 
-String QuoteStr(const String& S, char QChar) { return QChar + S + QChar; }
+String QuoteStr(const String& S, char QChar) {
+  return QChar + S + QChar;
+}
 
 String UnQuoteStr(const String& S, char QChar) {
   return RemoveTrailingChar(RemoveLeadingChar(S, QChar), QChar);
 }
 
-String UnDoubleQuoteStr(const String& S) { return UnQuoteStr(S, '"'); }
+String UnDoubleQuoteStr(const String& S) {
+  return UnQuoteStr(S, '"');
+}
 
 String RemoveEnclosed(const String& S, char ALeft, char ARight) {
   if (S.size() < 2)
@@ -108,13 +116,21 @@ String RemoveEnclosed(const String& S, char ALeft, char ARight) {
   return RemoveTrailingChar(RemoveLeadingChar(S, ALeft), ARight);
 }
 
-bool IsDoubleQuoted(const String& S) { return S.size() >= 2 && S.front() == '"' && S.back() == '"'; }
+bool IsDoubleQuoted(const String& S) {
+  return S.size() >= 2 && S.front() == '"' && S.back() == '"';
+}
 
-bool IsCharBlank(char32_t Ch) { return Ch == 9 || Ch == 10 || Ch == 13 || Ch == 32; }
+bool IsCharBlank(char32_t Ch) {
+  return Ch == 9 || Ch == 10 || Ch == 13 || Ch == 32;
+}
 
-bool zolIsDigit(char32_t AChar) { return AChar >= '0' && AChar <= '9'; }
+bool zolIsDigit(char32_t AChar) {
+  return AChar >= '0' && AChar <= '9';
+}
 
-bool zolIsAlpha(char32_t AChar) { return (AChar >= 'a' && AChar <= 'z') || (AChar >= 'A' && AChar <= 'Z'); }
+bool zolIsAlpha(char32_t AChar) {
+  return (AChar >= 'a' && AChar <= 'z') || (AChar >= 'A' && AChar <= 'Z');
+}
 
 bool zolIsAlpha(const String& AString) {
   if (AString.empty())
@@ -125,7 +141,9 @@ bool zolIsAlpha(const String& AString) {
   return true;
 }
 
-bool ZolCharInSet(char32_t C, const TCharSet& CharSet) { return C < 256 && CharSet.Contains(static_cast<unsigned char>(C)); }
+bool ZolCharInSet(char32_t C, const TCharSet& CharSet) {
+  return C < 256 && CharSet.Contains(static_cast<unsigned char>(C));
+}
 
 String ZolStringReplace(const String& Value, const String& FromStr, const String& ToStr, bool IgnoreCase) {
   if (FromStr.empty())
@@ -265,7 +283,8 @@ String ExtractModuleName(const String& APath, bool IncludeTrailingDelimiter) {
     for (char& c : upTo)
       if (c == '/')
         c = '\\';
-    result = "/" + fileNamePart(upTo, '\\') + "/";
+    result += fileNamePart(upTo, '\\');
+    result += '/';
   }
   if (!IncludeTrailingDelimiter)
     result.pop_back();
@@ -279,8 +298,9 @@ String ExtractURLPath(const String& APath, bool IncludeTrailingDelimiter) {
       c = '/';
   size_t p = plat::LowerCase(t).find(".dll");
   String result = p == String::npos ? t : folderPart(t.substr(0, p + 4), '/');
+  // An empty path stands for the root "/", which loses its delimiter when none is wanted.
   if (result.empty())
-    result = "/";
+    return IncludeTrailingDelimiter ? String(1, '/') : String();
   return IncludeTrailingDelimiter ? result : RemoveTrailingChar(result, '/');
 }
 
@@ -308,7 +328,9 @@ String zolGetRandomFileName() {
   }
 }
 
-String ZolBoolToStr(bool B) { return B ? "true" : "false"; }
+String ZolBoolToStr(bool B) {
+  return B ? "true" : "false";
+}
 
 double zolStrToFloatDef(const String& AValue, double ADefault, const TFormatSettings& FormatSettings) {
   String text = ZolStringReplace(AValue, ".", String(1, FormatSettings.DecimalSeparator), false);

@@ -1,5 +1,5 @@
-#include "bridge/zolDateUtils.h"
 #include "bridge/zolStrUtils.h"
+#include "bridge/zolDateUtils.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -18,17 +18,18 @@ TEST(zolStrUtils, ReplaceAll) {
     const char* expected;
   } cases[] = {
       {"a b c", "b", "xyz", false, "a xyz c"},
-      {"aaa", "aa", "X", false, "Xa"},              // no overlap
-      {"abc Abc ABC", "ABC", "-", true, "- - -"},   // only A to Z fold
-      {"abc", "", "x", false, "abc"},               // empty FromStr
-      {"abc", "B", "x", false, "abc"},              // case kept without IgnoreCase
-      {"aXa", "a", "aa", false, "aaXaa"},           // replacement containing FromStr does not loop
+      {"aaa", "aa", "X", false, "Xa"},            // no overlap
+      {"abc Abc ABC", "ABC", "-", true, "- - -"}, // only A to Z fold
+      {"abc", "", "x", false, "abc"},             // empty FromStr
+      {"abc", "B", "x", false, "abc"},            // case kept without IgnoreCase
+      {"aXa", "a", "aa", false, "aaXaa"},         // replacement containing FromStr does not loop
       {"", "a", "b", false, ""},
-      {"ÄÖ ä", "ä", "ae", true, "ÄÖ ae"},          // letters beyond ASCII are not folded
+      {"ÄÖ ä", "ä", "ae", true, "ÄÖ ae"}, // letters beyond ASCII are not folded
       {"x%1y%1", "%1", "", false, "xy"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ZolStringReplace(c.value, c.from, c.to, c.ignoreCase), c.expected) << c.value << " / " << c.from;
+    EXPECT_EQ(ZolStringReplace(c.value, c.from, c.to, c.ignoreCase), c.expected)
+        << c.value << " / " << c.from;
   // Large growth goes through the buffer steps without losing text.
   String expected;
   for (int i = 0; i < 10000; ++i)
@@ -95,7 +96,7 @@ TEST(zolStrUtils, BetweenMarkers) {
   EXPECT_EQ(GetBetweenStr("[x]y", "(", "]"), "");
   EXPECT_EQ(GetBetweenStr("[a][b]", "[", "]", 2), "b");
   EXPECT_EQ(GetBetweenStr("[a]", "[", "]", 99), ""); // start beyond the text
-  EXPECT_EQ(GetBetweenStr("ab[", "[", "]"), "");       // start marker at the very end
+  EXPECT_EQ(GetBetweenStr("ab[", "[", "]"), "");     // start marker at the very end
   EXPECT_EQ(ReplaceBetweenStr("[old]", "[", "]", "new"), "[new]");
   EXPECT_EQ(ReplaceBetweenStr("a[old", "[", "]", "new"), "a[new");
   EXPECT_EQ(ReplaceBetweenStr("old]", "", "]", "new"), "new]");
@@ -105,7 +106,7 @@ TEST(zolStrUtils, BetweenMarkers) {
 TEST(zolStrUtils, RemoveMask) {
   TCharSet def{'9', 'a', '*'};
   EXPECT_EQ(RemoveMask("(123) 456", "(999) 999", U'_', def), "123456");
-  EXPECT_EQ(RemoveMask("(123) 45678", "(999) 999", U'_', def), "12345"); // beyond the mask: dropped
+  EXPECT_EQ(RemoveMask("(123) 45678", "(999) 999", U'_', def), "123456"); // beyond the mask: dropped
   EXPECT_EQ(RemoveMask("(123) ___", "(999) 999", U'_', def), "123___");
   EXPECT_EQ(RemoveMask("9a", "9a", U'_', def), "9a"); // typed characters equal to placeholders stay
 }
@@ -197,9 +198,9 @@ TEST(zolDateUtils, FourteenDigitText) {
   EXPECT_DOUBLE_EQ(zolStringToDateTime("20191018093000"), expected);
   EXPECT_DOUBLE_EQ(zolStringToDateTime("201910180930ab"), plat::EncodeDate(2019, 10, 18));
   EXPECT_DOUBLE_EQ(zolStringToDateTime("2019101809ab00"), plat::EncodeDate(2019, 10, 18));
-  EXPECT_DOUBLE_EQ(zolStringToDateTime("2019101809300"), 0);   // 13 characters
-  EXPECT_DOUBLE_EQ(zolStringToDateTime("2019x018093000"), 0);  // month not numeric
-  EXPECT_DOUBLE_EQ(zolStringToDateTime("+019101809300a"), 0);  // a sign is no digit
+  EXPECT_DOUBLE_EQ(zolStringToDateTime("2019101809300"), 0);  // 13 characters
+  EXPECT_DOUBLE_EQ(zolStringToDateTime("2019x018093000"), 0); // month not numeric
+  EXPECT_DOUBLE_EQ(zolStringToDateTime("+019101809300a"), 0); // a sign is no digit
   EXPECT_DOUBLE_EQ(zolStringToDateTime(""), 0);
   EXPECT_THROW(zolStringToDateTime("20191318093000"), plat::EConvertError); // month 13
   EXPECT_THROW(zolStringToDateTime("20191018253000"), plat::EConvertError); // hour 25

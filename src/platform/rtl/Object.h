@@ -79,7 +79,9 @@ template <class T> void FreeAndNil(T*& p) {
 }
 
 // A checked downcast: null when obj is null or of another class.
-template <class T> T* ObjectAs(TObject* obj) { return obj ? dynamic_cast<T*>(obj) : nullptr; }
+template <class T> T* ObjectAs(TObject* obj) {
+  return obj ? dynamic_cast<T*>(obj) : nullptr;
+}
 
 namespace detail {
 template <class T> TObject* newInstance() {
@@ -93,18 +95,20 @@ template <class T> TObject* newInstance() {
 } // namespace plat
 
 // Declares the class-information members of a class of the object family.
-#define PLAT_CLASS(T, Parent)                                                                          \
-public:                                                                                                \
-  using inherited = Parent;                                                                            \
-  static ::plat::TClass StaticClass();                                                                 \
-  ::plat::TClass ClassType() const override;                                                          \
-                                                                                                       \
+#define PLAT_CLASS(T, Parent)                                                                                \
+public:                                                                                                      \
+  using inherited = Parent;                                                                                  \
+  static ::plat::TClass StaticClass();                                                                       \
+  ::plat::TClass ClassType() const override;                                                                 \
+                                                                                                             \
 private:
 
 // Defines them, in the class's source file.
-#define PLAT_IMPLEMENT_CLASS(T, Parent)                                                                \
-  ::plat::TClass T::StaticClass() {                                                                    \
-    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>};  \
-    return &info;                                                                                      \
-  }                                                                                                    \
-  ::plat::TClass T::ClassType() const { return StaticClass(); }
+#define PLAT_IMPLEMENT_CLASS(T, Parent)                                                                      \
+  ::plat::TClass T::StaticClass() {                                                                          \
+    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>};        \
+    return &info;                                                                                            \
+  }                                                                                                          \
+  ::plat::TClass T::ClassType() const {                                                                      \
+    return StaticClass();                                                                                    \
+  }

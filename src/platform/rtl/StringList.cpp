@@ -2,7 +2,9 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
 
@@ -15,6 +17,38 @@ namespace {
 
 bool isBlank(char c) {
   return static_cast<unsigned char>(c) <= ' ';
+}
+
+// The text of file bytes: UTF-8 as it is, with its byte-order mark dropped; UTF-16 of either
+// byte order, recognised by its mark, turned into UTF-8.
+String decodeText(const String& Bytes) {
+  if (Bytes.starts_with("\xEF\xBB\xBF"))
+    return Bytes.substr(3);
+  bool little = Bytes.starts_with("\xFF\xFE");
+  if (!little && !Bytes.starts_with("\xFE\xFF"))
+    return Bytes;
+  std::u16string units;
+  units.reserve(Bytes.size() / 2);
+  for (size_t i = 2; i + 1 < Bytes.size(); i += 2) {
+    auto lo = static_cast<unsigned char>(Bytes[little ? i : i + 1]);
+    auto hi = static_cast<unsigned char>(Bytes[little ? i + 1 : i]);
+    units.push_back(char16_t(lo | hi << 8));
+  }
+  String text = Utf16ToUtf8(units);
+  if (Bytes.size() % 2 != 0)
+    AppendUtf8(text, kReplacementChar); // half a code unit at the end
+  return text;
+}
+
+// Runs Body on the file and closes it, also when Body raises.
+template <class F> void withFile(TFileStream* File, F&& Body) {
+  try {
+    Body(File);
+  } catch (...) {
+    File->Free();
+    throw;
+  }
+  File->Free();
 }
 
 } // namespace
@@ -282,6 +316,27 @@ void TStrings::SetText(const String& Value) {
       }
     }
   });
+}
+
+void TStrings::LoadFromStream(TStream* Stream) {
+  int64_t size = std::max<int64_t>(Stream->Size() - Stream->Position(), 0);
+  String bytes(size_t(size), '\0');
+  Stream->ReadBuffer(bytes.data(), size);
+  SetText(decodeText(bytes));
+}
+
+void TStrings::SaveToStream(TStream* Stream) const {
+  String text = Text();
+  Stream->WriteBuffer(text.data(), int64_t(text.size()));
+}
+
+void TStrings::LoadFromFile(const String& FileName) {
+  withFile(NewObject<TFileStream>(FileName, uint16_t(fmOpenRead | fmShareDenyWrite)),
+           [this](TStream* File) { LoadFromStream(File); });
+}
+
+void TStrings::SaveToFile(const String& FileName) const {
+  withFile(NewObject<TFileStream>(FileName, fmCreate), [this](TStream* File) { SaveToStream(File); });
 }
 
 void TStrings::BeginUpdate() {

@@ -10,6 +10,8 @@
 
 namespace plat {
 
+class TStream;
+
 // The abstract list: everything that can be said in terms of the few primitives a concrete
 // list provides (Count, Strings, Objects, Put, PutObject, Insert, Delete, Clear).
 class TStrings : public TPersistent {
@@ -68,6 +70,14 @@ public:
   // default, and on LineBreak itself otherwise.
   virtual String Text() const;
   virtual void SetText(const String& Value);
+
+  // Loading reads the text from the stream's position to its end: UTF-8, after a UTF-8
+  // byte-order mark, or UTF-16 after its byte-order mark. Saving writes Text as UTF-8 without
+  // a mark at the stream's position.
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void SaveToStream(TStream* Stream) const;
+  virtual void LoadFromFile(const String& FileName);
+  virtual void SaveToFile(const String& FileName) const;
 
   // Change notification is held back between the outermost BeginUpdate and its EndUpdate.
   void BeginUpdate();

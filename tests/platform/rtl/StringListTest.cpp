@@ -1,14 +1,18 @@
 #include "platform/rtl/StringList.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace plat;
 
@@ -666,4 +670,50 @@ TEST(StringList, EqualsAddStringsAndArrays) {
   ab->Append("c");
   EXPECT_EQ(ab->IndexOf("C"), 4);
   EXPECT_EQ(ab->Count(), 5);
+}
+
+TEST(StringList, LoadingFromAStreamDecodesTheText) {
+  const std::pair<std::string, Lines> cases[] = {
+      {"", {}},
+      {"a\r\nb", {"a", "b"}},
+      {"ü\n", {"ü"}},
+      {"\xEF\xBB\xBF"
+       "a\nb",
+       {"a", "b"}},
+      {std::string("\xFF\xFEh\0i\0\r\0\n\0\xE4\0", 12), {"hi", "ä"}},
+      {std::string("\xFE\xFF\0h\0i\0\n\x20\xAC", 10), {"hi", "€"}},
+      {std::string("\xFF\xFEh\0i", 5), {"h\xEF\xBF\xBD"}}, // half a code unit at the end
+  };
+  TListener* listener = NewObject<TListener>();
+  for (const auto& [bytes, expected] : cases) {
+    ListPtr list = makeList({"old"});
+    listener->Listen(list.get());
+    listener->Log.clear();
+    TStringStream* stream = NewObject<TStringStream>("skip" + bytes);
+    stream->SetPosition(4); // from the position on
+    list->LoadFromStream(stream);
+    stream->Free();
+    EXPECT_EQ(list->ToStringArray(), expected);
+    EXPECT_EQ(listener->Log, "<>");
+  }
+  listener->Free();
+}
+
+TEST(StringList, SavingAndLoadingFiles) {
+  ListPtr list = makeList({"ä", "", "b=c"});
+  TStringStream* stream = NewObject<TStringStream>("head:");
+  stream->Seek(0, soEnd);
+  list->SaveToStream(stream);
+  EXPECT_EQ(stream->DataString(), "head:ä\r\n\r\nb=c\r\n"); // UTF-8, no byte-order mark
+  stream->Free();
+
+  const std::string path = ::testing::TempDir() + "stringlist_" + std::to_string(::getpid()) + ".txt";
+  list->SaveToFile(path);
+  ListPtr loaded = makeList({"old"});
+  loaded->LoadFromFile(path);
+  EXPECT_TRUE(loaded->Equals(list.get()));
+  std::filesystem::remove(path);
+
+  EXPECT_THROW(loaded->LoadFromFile(path), EFOpenError);
+  EXPECT_EQ(loaded->Count(), 3); // a file that cannot be read changes nothing
 }
