@@ -35,6 +35,21 @@ template <class Pred> bool eventually(Pred pred) {
   return true;
 }
 
+// Holds a handler inside its request until the test lets it go.
+class Gate {
+public:
+  void hold() {
+    FEntered.set_value();
+    FReleased.wait();
+  }
+  void waitUntilHeld() { FEntered.get_future().wait(); }
+  void open() { FRelease.set_value(); }
+
+private:
+  std::promise<void> FEntered, FRelease;
+  std::shared_future<void> FReleased = FRelease.get_future().share();
+};
+
 void answerText(TIdHTTPResponseInfo* rs, const std::string& text) {
   rs->SetContentType("text/plain");
   rs->SetContentText(text);
@@ -389,13 +404,10 @@ TEST(HTTPServer, ConnectionsOverTheLimitGet503) {
 
 TEST(HTTPServer, ClientResetsAreNotErrors) {
   ServerFixture f;
-  std::promise<void> entered, release;
-  std::shared_future<void> released = release.get_future().share();
+  Gate gate;
   f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
-    if (rq->Document() == "/wait") {
-      entered.set_value();
-      released.wait();
-    }
+    if (rq->Document() == "/wait")
+      gate.hold();
     answerText(rs, std::string(1 << 20, 'r')); // more than the socket buffers hold
   };
   const uint16_t port = f.start();
@@ -407,9 +419,9 @@ TEST(HTTPServer, ClientResetsAreNotErrors) {
   {
     TestClient gone(port);
     ASSERT_TRUE(gone.send("GET /wait HTTP/1.1\r\nHost: a\r\n\r\n"));
-    entered.get_future().wait();
+    gate.waitUntilHeld();
     gone.reset();
-    release.set_value();
+    gate.open();
   }
   ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 0; }));
   EXPECT_EQ(f.sink().connects, f.sink().disconnects);
@@ -418,13 +430,10 @@ TEST(HTTPServer, ClientResetsAreNotErrors) {
 
 TEST(HTTPServer, GracefulStopWaitsForTheRequestInProgress) {
   ServerFixture f;
-  std::promise<void> entered, release;
-  std::shared_future<void> released = release.get_future().share();
+  Gate gate;
   f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
-    if (rq->Document() == "/slow") {
-      entered.set_value();
-      released.wait();
-    }
+    if (rq->Document() == "/slow")
+      gate.hold();
     answerText(rs, "done");
   };
   const uint16_t port = f.start();
@@ -432,7 +441,7 @@ TEST(HTTPServer, GracefulStopWaitsForTheRequestInProgress) {
   ASSERT_TRUE(idle.request("GET", "/"));
   TestClient busy(port);
   ASSERT_TRUE(busy.send("GET /slow HTTP/1.1\r\nHost: a\r\n\r\n"));
-  entered.get_future().wait();
+  gate.waitUntilHeld();
 
   std::atomic<bool> stopped{false};
   std::thread stopper([&] {
@@ -441,7 +450,7 @@ TEST(HTTPServer, GracefulStopWaitsForTheRequestInProgress) {
   });
   EXPECT_TRUE(idle.closedByServer()); // idle connections go at once
   EXPECT_FALSE(stopped);              // the handler still holds its request
-  release.set_value();
+  gate.open();
   auto r = busy.readResponse();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "done");
