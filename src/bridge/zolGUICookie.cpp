@@ -31,17 +31,10 @@ bool isCookieOctet(unsigned char c) {
 
 // Bytes that may not stand in a cookie value, and "%" so that the encoding can be undone, as %XX.
 String encodeCookieValue(const String& Value) {
-  static const char kHex[] = "0123456789ABCDEF";
   String out;
   for (char ch : Value) {
     const auto c = static_cast<unsigned char>(ch);
-    if (isCookieOctet(c) && c != '%') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
+    out += isCookieOctet(c) && c != '%' ? String(1, ch) : "%" + plat::IntToHex(c, 2);
   }
   return out;
 }

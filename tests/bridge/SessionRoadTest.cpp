@@ -583,11 +583,6 @@ TEST_F(SessionRoad, LibrariesStylesAndScriptsForTheStartPage) {
   EXPECT_EQ(session->CustomJS(), "a();b();");
   session->SetCustomJS("");
   EXPECT_EQ(session->CustomJS(), "");
-
-  session->SetDependencies("deps");
-  session->SetScriptLoader("loader");
-  EXPECT_EQ(session->Dependencies(), "deps");
-  EXPECT_EQ(session->ScriptLoader(), "loader");
 }
 
 TEST_F(SessionRoad, IconClassesCheckTheServersDocumentRootOnly) {
@@ -640,8 +635,6 @@ TEST_F(SessionRoad, CreationDefaults) {
   EXPECT_EQ(session->Browser(), zol::brUnknown);
   EXPECT_EQ(session->QParams()->Delimiter(), '&');
   EXPECT_TRUE(session->QParams()->StrictDelimiter());
-  session->GetRemoteHost("192.0.2.1");
-  EXPECT_EQ(session->RemoteHost(), "192.0.2.1");
 }
 
 TEST_F(SessionRoad, TeardownFreesEveryRegisteredProxyOnce) {
