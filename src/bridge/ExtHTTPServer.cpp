@@ -38,6 +38,9 @@ void TIdExtSession::CreateInitialized(plat::TObject* AOwner, const String& Sessi
   FRemoteHost = RemoteIP;
   FNewThread = false;
   garbage();
+  FParams = plat::NewObject<plat::TStringList>();
+  FParams->SetDelimiter('&');
+  FParams->SetStrictDelimiter(true);
 }
 
 plat::TStringList& TIdExtSession::garbage() const {
@@ -63,6 +66,7 @@ void TIdExtSession::Destroy() {
     }
     plat::FreeAndNil(FGarbageCollector);
   }
+  plat::FreeAndNil(FParams);
   inherited::Destroy();
 }
 
@@ -103,6 +107,10 @@ plat::TObject* TIdExtSession::FindObject(const String& Name) const {
 bool TIdExtSession::ExistsReference(const String& Name) const {
   int index = 0;
   return FGarbageCollector && FGarbageCollector->Find(garbageKey(Name), index);
+}
+
+String TIdExtSession::GetQuery(const String& ParamName) const {
+  return FParams ? FParams->Values(ParamName) : String();
 }
 
 int TIdExtSession::GarbageCount() const {

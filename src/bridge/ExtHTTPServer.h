@@ -45,6 +45,10 @@ public:
   const String& SessionId() const { return FSessionId; }
   const String& RemoteHost() const { return FRemoteHost; }
 
+  // The value of a parameter of the request being handled; empty when it is absent.
+  String GetQuery(const String& ParamName) const;
+  bool IsAjax() const { return FIsAjax; }
+
   // The statement buffer of the request being handled.
   String Response;
 
@@ -55,6 +59,9 @@ protected:
   String FSessionId;
   String FRemoteHost;
   bool FNewThread = false;
+  // Owned: the request's parameters as name=value lines, split at every "&".
+  plat::TStringList* FParams = nullptr;
+  bool FIsAjax = false;
 
 private:
   plat::TStringList& garbage() const;
