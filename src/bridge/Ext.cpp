@@ -89,6 +89,23 @@ ZOL_EXT_COMPONENT_PROPERTIES(ZOL_EXT_DEFINE_COMPONENT)
 ZOL_EXT_CONTAINER_PROPERTIES(ZOL_EXT_DEFINE_CONTAINER)
 
 // ---------------------------------------------------------------------------------------------
+// The methods without parameters, from the tables
+
+#define ZOL_EXT_DEFINE_CALL(Class, Name, Client)                                                             \
+  TExtFunction* Class::Name() {                                                                              \
+    return call(StaticClass(), Client);                                                                      \
+  }
+#define ZOL_EXT_DEFINE_UTIL_OBSERVABLE_CALL(...) ZOL_EXT_DEFINE_CALL(TExtUtilObservable, __VA_ARGS__)
+#define ZOL_EXT_DEFINE_ABSTRACT_COMPONENT_CALL(...) ZOL_EXT_DEFINE_CALL(TExtAbstractComponent, __VA_ARGS__)
+#define ZOL_EXT_DEFINE_COMPONENT_CALL(...) ZOL_EXT_DEFINE_CALL(TExtComponent, __VA_ARGS__)
+#define ZOL_EXT_DEFINE_CONTAINER_CALL(...) ZOL_EXT_DEFINE_CALL(TExtContainer, __VA_ARGS__)
+
+ZOL_EXT_UTIL_OBSERVABLE_CALLS(ZOL_EXT_DEFINE_UTIL_OBSERVABLE_CALL)
+ZOL_EXT_ABSTRACT_COMPONENT_CALLS(ZOL_EXT_DEFINE_ABSTRACT_COMPONENT_CALL)
+ZOL_EXT_COMPONENT_CALLS(ZOL_EXT_DEFINE_COMPONENT_CALL)
+ZOL_EXT_CONTAINER_CALLS(ZOL_EXT_DEFINE_CONTAINER_CALL)
+
+// ---------------------------------------------------------------------------------------------
 // TExtUtilObservable: the shared writers
 
 void TExtUtilObservable::writeOption(const char* Client, const TVarRec& Value) {
@@ -184,10 +201,6 @@ TExtFunction* TExtUtilObservable::On(const String& EventName, TExtFunction* Hand
   return call(StaticClass(), "on", {EventName, Handler, true, Scope, false, Options, false});
 }
 
-TExtFunction* TExtUtilObservable::PurgeListeners() {
-  return call(StaticClass(), "purgeListeners");
-}
-
 TExtFunction* TExtUtilObservable::RelayEvents(TExtObject* O, TExtObjectList* Events) {
   return call(StaticClass(), "relayEvents", {O, false}, Events);
 }
@@ -195,10 +208,6 @@ TExtFunction* TExtUtilObservable::RelayEvents(TExtObject* O, TExtObjectList* Eve
 TExtFunction* TExtUtilObservable::RemoveListener(const String& EventName, TExtFunction* Handler,
                                                  TExtObject* Scope) {
   return call(StaticClass(), "removeListener", {EventName, Handler, true, Scope, false});
-}
-
-TExtFunction* TExtUtilObservable::ResumeEvents() {
-  return call(StaticClass(), "resumeEvents");
 }
 
 TExtFunction* TExtUtilObservable::SuspendEvents(bool QueueSuspended) {
@@ -263,14 +272,6 @@ TExtFunction* TExtAbstractComponent::CloneConfig(TExtObject* Overrides) {
   return call(StaticClass(), "cloneConfig", {Overrides, false});
 }
 
-TExtFunction* TExtAbstractComponent::Disable() {
-  return call(StaticClass(), "disable");
-}
-
-TExtFunction* TExtAbstractComponent::Enable() {
-  return call(StaticClass(), "enable");
-}
-
 TExtFunction* TExtAbstractComponent::FindParentBy(TExtFunction* Fn) {
   return call(StaticClass(), "findParentBy", {Fn, true});
 }
@@ -289,42 +290,6 @@ TExtFunction* TExtAbstractComponent::Focus(bool SelectText, bool Delay) {
 
 TExtFunction* TExtAbstractComponent::Focus(bool SelectText, int Delay) {
   return call(StaticClass(), "focus", {SelectText, Delay});
-}
-
-TExtFunction* TExtAbstractComponent::GetBubbleTarget() {
-  return call(StaticClass(), "getBubbleTarget");
-}
-
-TExtFunction* TExtAbstractComponent::GetEl() {
-  return call(StaticClass(), "getEl");
-}
-
-TExtFunction* TExtAbstractComponent::GetId() {
-  return call(StaticClass(), "getId");
-}
-
-TExtFunction* TExtAbstractComponent::GetItemId() {
-  return call(StaticClass(), "getItemId");
-}
-
-TExtFunction* TExtAbstractComponent::GetXType() {
-  return call(StaticClass(), "getXType");
-}
-
-TExtFunction* TExtAbstractComponent::GetXTypes() {
-  return call(StaticClass(), "getXTypes");
-}
-
-TExtFunction* TExtAbstractComponent::Hide() {
-  return call(StaticClass(), "hide");
-}
-
-TExtFunction* TExtAbstractComponent::Show() {
-  return call(StaticClass(), "show");
-}
-
-TExtFunction* TExtAbstractComponent::IsVisible() {
-  return call(StaticClass(), "isVisible");
 }
 
 TExtFunction* TExtAbstractComponent::IsXType(const String& Xtype, bool Shallow) {
@@ -353,14 +318,6 @@ TExtFunction* TExtAbstractComponent::Mun(TExtObject* Item, TExtObject* Ename, TE
 TExtFunction* TExtAbstractComponent::Mun(TExtObject* Item, const String& Ename, TExtFunction* Fn,
                                          TExtObject* Scope) {
   return call(StaticClass(), "mun", {Item, false, Ename, Fn, true, Scope, false});
-}
-
-TExtFunction* TExtAbstractComponent::NextSibling() {
-  return call(StaticClass(), "nextSibling");
-}
-
-TExtFunction* TExtAbstractComponent::PreviousSibling() {
-  return call(StaticClass(), "previousSibling");
 }
 
 TExtFunction* TExtAbstractComponent::RemoveClass(const String& Cls) {
@@ -405,30 +362,6 @@ TExtFunction* TExtComponent::GetBox(bool Local) {
 
 TExtFunction* TExtComponent::GetPosition(bool Local) {
   return call(StaticClass(), "getPosition", {Local});
-}
-
-TExtFunction* TExtComponent::GetHeight() {
-  return call(StaticClass(), "getHeight");
-}
-
-TExtFunction* TExtComponent::GetOuterSize() {
-  return call(StaticClass(), "getOuterSize");
-}
-
-TExtFunction* TExtComponent::GetResizeEl() {
-  return call(StaticClass(), "getResizeEl");
-}
-
-TExtFunction* TExtComponent::GetSize() {
-  return call(StaticClass(), "getSize");
-}
-
-TExtFunction* TExtComponent::GetWidth() {
-  return call(StaticClass(), "getWidth");
-}
-
-TExtFunction* TExtComponent::SyncSize() {
-  return call(StaticClass(), "syncSize");
 }
 
 TExtFunction* TExtComponent::SetAutoScroll(bool Scroll) {
@@ -535,14 +468,6 @@ TExtFunction* TExtContainer::GetComponent(const String& Comp) {
 
 TExtFunction* TExtContainer::GetComponent(int Comp) {
   return call(StaticClass(), "getComponent", {Comp});
-}
-
-TExtFunction* TExtContainer::GetLayout() {
-  return call(StaticClass(), "getLayout");
-}
-
-TExtFunction* TExtContainer::GetLayoutTarget() {
-  return call(StaticClass(), "getLayoutTarget");
 }
 
 TExtFunction* TExtContainer::Insert(int Index, TExtComponent* Component) {

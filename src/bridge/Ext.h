@@ -231,6 +231,40 @@ template <class T> struct ExtProperty<T*> {
   P(LayoutString, String, Option, "layout", )                                                                \
   P(ColumnWidth, double, Option, "columnWidth", )
 
+// The methods without parameters: name and client method.
+#define ZOL_EXT_UTIL_OBSERVABLE_CALLS(M)                                                                     \
+  M(PurgeListeners, "purgeListeners")                                                                        \
+  M(ResumeEvents, "resumeEvents")
+
+#define ZOL_EXT_ABSTRACT_COMPONENT_CALLS(M)                                                                  \
+  M(Disable, "disable")                                                                                      \
+  M(Enable, "enable")                                                                                        \
+  M(GetBubbleTarget, "getBubbleTarget")                                                                      \
+  M(GetEl, "getEl")                                                                                          \
+  M(GetId, "getId")                                                                                          \
+  M(GetItemId, "getItemId")                                                                                  \
+  M(GetXType, "getXType")                                                                                    \
+  M(GetXTypes, "getXTypes")                                                                                  \
+  M(Hide, "hide")                                                                                            \
+  M(Show, "show")                                                                                            \
+  M(IsVisible, "isVisible")                                                                                  \
+  M(NextSibling, "nextSibling")                                                                              \
+  M(PreviousSibling, "previousSibling")
+
+#define ZOL_EXT_COMPONENT_CALLS(M)                                                                           \
+  M(GetHeight, "getHeight")                                                                                  \
+  M(GetOuterSize, "getOuterSize")                                                                            \
+  M(GetResizeEl, "getResizeEl")                                                                              \
+  M(GetSize, "getSize")                                                                                      \
+  M(GetWidth, "getWidth")                                                                                    \
+  M(SyncSize, "syncSize")
+
+#define ZOL_EXT_CONTAINER_CALLS(M)                                                                           \
+  M(GetLayout, "getLayout")                                                                                  \
+  M(GetLayoutTarget, "getLayoutTarget")
+
+#define ZOL_EXT_DECLARE_CALL(Name, Client) TExtFunction* Name();
+
 // One property: the getter Name(), the setter SetFName() and the field FName.
 #define ZOL_EXT_DECLARE_PROPERTY(Name, Type, Kind, Client, Extra)                                            \
 public:                                                                                                      \
@@ -261,13 +295,12 @@ public:
   TExtFunction* FireEvent(const String& EventName, TExtObjectList* Args);
   TExtFunction* HasListener(const String& EventName);
   TExtFunction* On(const String& EventName, TExtFunction* Handler, TExtObject* Scope, TExtObject* Options);
-  TExtFunction* PurgeListeners();
   TExtFunction* RelayEvents(TExtObject* O, TExtObjectList* Events);
   TExtFunction* RemoveListener(const String& EventName, TExtFunction* Handler, TExtObject* Scope);
-  TExtFunction* ResumeEvents();
   TExtFunction* SuspendEvents(bool QueueSuspended);
   TExtFunction* Un(const String& EventName, TExtFunction* Handler, TExtObject* Scope);
 
+  ZOL_EXT_UTIL_OBSERVABLE_CALLS(ZOL_EXT_DECLARE_CALL)
   ZOL_EXT_UTIL_OBSERVABLE_PROPERTIES(ZOL_EXT_DECLARE_PROPERTY)
 
 protected:
@@ -308,22 +341,11 @@ public:
   TExtFunction* ApplyToMarkup(THTMLElement* El);
   TExtFunction* Bubble(TExtFunction* Fn, TExtObject* Scope, TExtObjectList* Args);
   TExtFunction* CloneConfig(TExtObject* Overrides);
-  TExtFunction* Disable();
-  TExtFunction* Enable();
   TExtFunction* FindParentBy(TExtFunction* Fn);
   TExtFunction* FindParentByType(const String& Xtype, bool Shallow);
   TExtFunction* FindParentByType(TExtComponent* Xtype, bool Shallow);
   TExtFunction* Focus(bool SelectText, bool Delay);
   TExtFunction* Focus(bool SelectText, int Delay);
-  TExtFunction* GetBubbleTarget();
-  TExtFunction* GetEl();
-  TExtFunction* GetId();
-  TExtFunction* GetItemId();
-  TExtFunction* GetXType();
-  TExtFunction* GetXTypes();
-  TExtFunction* Hide();
-  TExtFunction* Show();
-  TExtFunction* IsVisible();
   TExtFunction* IsXType(const String& Xtype, bool Shallow);
   TExtFunction* IsXType(TExtComponent* Xtype, bool Shallow);
   // An observable item is an object here as well.
@@ -333,8 +355,6 @@ public:
                     TExtObject* Opt);
   TExtFunction* Mun(TExtObject* Item, TExtObject* Ename, TExtFunction* Fn, TExtObject* Scope);
   TExtFunction* Mun(TExtObject* Item, const String& Ename, TExtFunction* Fn, TExtObject* Scope);
-  TExtFunction* NextSibling();
-  TExtFunction* PreviousSibling();
   TExtFunction* RemoveClass(const String& Cls);
   // A DOM element is an object here as well.
   TExtFunction* Render(TExtObject* Container, const String& Position);
@@ -345,6 +365,7 @@ public:
   TExtFunction* SetVisible(bool Visible);
   TExtFunction* Update(const String& HtmlOrData, bool LoadScripts, TExtFunction* Callback);
 
+  ZOL_EXT_ABSTRACT_COMPONENT_CALLS(ZOL_EXT_DECLARE_CALL)
   ZOL_EXT_ABSTRACT_COMPONENT_PROPERTIES(ZOL_EXT_DECLARE_PROPERTY)
 
 protected:
@@ -359,12 +380,6 @@ public:
 
   TExtFunction* GetBox(bool Local);
   TExtFunction* GetPosition(bool Local);
-  TExtFunction* GetHeight();
-  TExtFunction* GetOuterSize();
-  TExtFunction* GetResizeEl();
-  TExtFunction* GetSize();
-  TExtFunction* GetWidth();
-  TExtFunction* SyncSize();
   TExtFunction* SetAutoScroll(bool Scroll);
   TExtFunction* SetHeight(int Height);
   TExtFunction* SetWidth(int Width);
@@ -374,6 +389,7 @@ public:
   TExtFunction* SetSize(const String& Width, const String& Height);
   TExtFunction* UpdateBox(TExtObject* Box);
 
+  ZOL_EXT_COMPONENT_CALLS(ZOL_EXT_DECLARE_CALL)
   ZOL_EXT_COMPONENT_PROPERTIES(ZOL_EXT_DECLARE_PROPERTY)
 };
 
@@ -396,13 +412,12 @@ public:
   TExtFunction* Get(int Key);
   TExtFunction* GetComponent(const String& Comp);
   TExtFunction* GetComponent(int Comp);
-  TExtFunction* GetLayout();
-  TExtFunction* GetLayoutTarget();
   TExtFunction* Insert(int Index, TExtComponent* Component);
   TExtFunction* Remove(TExtComponent* Component, bool AutoDestroy);
   TExtFunction* Remove(const String& Component, bool AutoDestroy);
   TExtFunction* RemoveAll(bool AutoDestroy);
 
+  ZOL_EXT_CONTAINER_CALLS(ZOL_EXT_DECLARE_CALL)
   ZOL_EXT_CONTAINER_PROPERTIES(ZOL_EXT_DECLARE_PROPERTY)
 
 protected:
