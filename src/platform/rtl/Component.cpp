@@ -34,7 +34,9 @@ void TPersistent::AssignTo(TPersistent* Dest) {
   throw EConvertError("Cannot assign a " + ClassName() + " to a " + destName);
 }
 
-String TPersistent::GetNamePath() const { return ClassName(); }
+String TPersistent::GetNamePath() const {
+  return ClassName();
+}
 
 // --- TComponent ---
 
@@ -92,7 +94,9 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, c
     throw EComponentError("A component named " + NewName + " already exists");
 }
 
-void TComponent::ValidateContainer(TComponent* AComponent) { AComponent->ValidateInsert(this); }
+void TComponent::ValidateContainer(TComponent* AComponent) {
+  AComponent->ValidateInsert(this);
+}
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   AComponent->ValidateContainer(this);
@@ -191,7 +195,9 @@ void TComponent::RemoveFreeNotifications() {
   }
 }
 
-String TComponent::GetNamePath() const { return FName; }
+String TComponent::GetNamePath() const {
+  return FName;
+}
 
 void TComponent::SetDesigning(bool Value, bool SetChildren) {
   SetComponentStateItem(csDesigning, Value);
@@ -200,7 +206,9 @@ void TComponent::SetDesigning(bool Value, bool SetChildren) {
       c->SetDesigning(Value, true);
 }
 
-void TComponent::SetInline(bool Value) { SetComponentStateItem(csInline, Value); }
+void TComponent::SetInline(bool Value) {
+  SetComponentStateItem(csInline, Value);
+}
 
 void TComponent::SetComponentStateItem(TComponentStateItem Item, bool On) {
   if (On)

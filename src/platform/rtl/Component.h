@@ -97,7 +97,7 @@ private:
   void RemoveNotification(TComponent* AComponent);
   void RemoveFreeNotifications();
 
-  TComponent* FOwner = nullptr;           // not owned: the owner owns us
+  TComponent* FOwner = nullptr; // not owned: the owner owns us
   String FName;
   intptr_t FTag = 0;
   std::vector<TComponent*> FComponents;   // owned, freed last first
@@ -106,7 +106,9 @@ private:
 
 // Builds a component the way the platform's constructor does: allocation, the construction
 // step with the owner, then AfterConstruction.
-template <class T> T* NewComponent(TComponent* AOwner) { return NewObject<T>(AOwner); }
+template <class T> T* NewComponent(TComponent* AOwner) {
+  return NewObject<T>(AOwner);
+}
 
 // Builds a component of a class known only at run time; EInvalidCast when it is no component.
 TComponent* CreateComponent(TClass AClass, TComponent* AOwner);

@@ -28,8 +28,8 @@ public:
   TEvent() = default;
   TEvent(std::nullptr_t) {}
   template <class T, class C>
-    requires std::is_base_of_v<C, T>
-  TEvent(T* target, R (C::*method)(A...)) : FData(static_cast<C*>(target)), FCode(static_cast<Code>(method)) {}
+  requires std::is_base_of_v<C, T> TEvent(T* target, R (C::*method)(A...))
+      : FData(static_cast<C*>(target)), FCode(static_cast<Code>(method)) {}
 
   static TEvent FromMethod(const TMethod& m) {
     TEvent e;
@@ -58,7 +58,11 @@ private:
 
 using TNotifyEvent = TEvent<void(TObject* Sender)>;
 
-inline bool Assigned(const TObject* p) { return p != nullptr; }
-template <class Sig> bool Assigned(const TEvent<Sig>& e) { return e.Assigned(); }
+inline bool Assigned(const TObject* p) {
+  return p != nullptr;
+}
+template <class Sig> bool Assigned(const TEvent<Sig>& e) {
+  return e.Assigned();
+}
 
 } // namespace plat

@@ -20,13 +20,13 @@ public:
 } // namespace plat
 
 // Declares an exception class with its name and base; constructors come from the base.
-#define PLAT_EXCEPTION(E, Base)                                                                        \
-  class E : public Base {                                                                              \
-  public:                                                                                              \
-    using inherited = Base;                                                                            \
-    using inherited::inherited;                                                                        \
-    const char* ClassName() const override { return #E; }                                             \
-    [[noreturn]] void Raise() const override { throw *this; }                                          \
+#define PLAT_EXCEPTION(E, Base)                                                                              \
+  class E : public Base {                                                                                    \
+  public:                                                                                                    \
+    using inherited = Base;                                                                                  \
+    using inherited::inherited;                                                                              \
+    const char* ClassName() const override { return #E; }                                                    \
+    [[noreturn]] void Raise() const override { throw *this; }                                                \
   };
 
 namespace plat {
@@ -63,6 +63,8 @@ PLAT_EXCEPTION(EEncodingError, Exception)
 PLAT_EXCEPTION(ENotSupportedException, Exception)
 
 // Raises a silent EAbort.
-[[noreturn]] inline void Abort() { throw EAbort(); }
+[[noreturn]] inline void Abort() {
+  throw EAbort();
+}
 
 } // namespace plat

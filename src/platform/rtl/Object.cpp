@@ -14,9 +14,13 @@ TClass TObject::StaticClass() {
   return &info;
 }
 
-TClass TObject::ClassType() const { return StaticClass(); }
+TClass TObject::ClassType() const {
+  return StaticClass();
+}
 
-String TObject::ClassName() const { return ClassType()->Name; }
+String TObject::ClassName() const {
+  return ClassType()->Name;
+}
 
 void TObject::Free() {
   BeforeDestruction();

@@ -81,7 +81,9 @@ template <class T> void FreeAndNil(T*& p) {
 }
 
 // A checked downcast: null when obj is null or of another class.
-template <class T> T* ObjectAs(TObject* obj) { return obj ? dynamic_cast<T*>(obj) : nullptr; }
+template <class T> T* ObjectAs(TObject* obj) {
+  return obj ? dynamic_cast<T*>(obj) : nullptr;
+}
 
 namespace detail {
 template <class T> TObject* newInstance() {
@@ -96,33 +98,37 @@ template <class T> TObject* newInstance() {
 
 // Declares the class-information members of a class of the object family. DeclarePublished is
 // defined only by classes that publish members (PLAT_IMPLEMENT_PUBLISHED).
-#define PLAT_CLASS(T, Parent)                                                                          \
-public:                                                                                                \
-  using inherited = Parent;                                                                            \
-  static ::plat::TClass StaticClass();                                                                 \
-  ::plat::TClass ClassType() const override;                                                          \
-  static void DeclarePublished(::plat::TPublisher<T>& P);                                              \
-                                                                                                       \
+#define PLAT_CLASS(T, Parent)                                                                                \
+public:                                                                                                      \
+  using inherited = Parent;                                                                                  \
+  static ::plat::TClass StaticClass();                                                                       \
+  ::plat::TClass ClassType() const override;                                                                 \
+  static void DeclarePublished(::plat::TPublisher<T>& P);                                                    \
+                                                                                                             \
 private:
 
 // Defines them, in the class's source file.
-#define PLAT_IMPLEMENT_CLASS(T, Parent)                                                                \
-  ::plat::TClass T::StaticClass() {                                                                    \
-    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>};  \
-    return &info;                                                                                      \
-  }                                                                                                    \
-  ::plat::TClass T::ClassType() const { return StaticClass(); }
+#define PLAT_IMPLEMENT_CLASS(T, Parent)                                                                      \
+  ::plat::TClass T::StaticClass() {                                                                          \
+    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>};        \
+    return &info;                                                                                            \
+  }                                                                                                          \
+  ::plat::TClass T::ClassType() const {                                                                      \
+    return StaticClass();                                                                                    \
+  }
 
 // Defines them for a class that publishes members, in its source file (which includes
 // "platform/rtti/Published.h"); the body that follows declares them through P:
 //   PLAT_IMPLEMENT_PUBLISHED(TButton, TControl) {
 //     P.Property("Caption", &TButton::GetCaption, &TButton::SetCaption);
 //   }
-#define PLAT_IMPLEMENT_PUBLISHED(T, Parent)                                                            \
-  ::plat::TClass T::StaticClass() {                                                                    \
-    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>,   \
-                                         &::plat::detail::publishedTable<T>};                          \
-    return &info;                                                                                      \
-  }                                                                                                    \
-  ::plat::TClass T::ClassType() const { return StaticClass(); }                                        \
+#define PLAT_IMPLEMENT_PUBLISHED(T, Parent)                                                                  \
+  ::plat::TClass T::StaticClass() {                                                                          \
+    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>,         \
+                                         &::plat::detail::publishedTable<T>};                                \
+    return &info;                                                                                            \
+  }                                                                                                          \
+  ::plat::TClass T::ClassType() const {                                                                      \
+    return StaticClass();                                                                                    \
+  }                                                                                                          \
   void T::DeclarePublished([[maybe_unused]] ::plat::TPublisher<T>& P)

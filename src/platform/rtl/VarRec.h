@@ -70,8 +70,7 @@ struct TVarRec {
   TVarRec(long long v) : VType(TVarRecType::vtInt64), VInt64(v) {}
   TVarRec(unsigned long long v) : VType(TVarRecType::vtInt64), VInt64(int64_t(v)) {}
   template <class B>
-    requires std::same_as<B, bool>
-  TVarRec(B v) : VType(TVarRecType::vtBoolean), VBoolean(v) {}
+  requires std::same_as<B, bool> TVarRec(B v) : VType(TVarRecType::vtBoolean), VBoolean(v) {}
   TVarRec(char v) : VType(TVarRecType::vtChar), VChar(v) {}
   TVarRec(char16_t v) : VType(TVarRecType::vtWideChar), VWideChar(v) {}
   TVarRec(float v) : VType(TVarRecType::vtExtended), VExtended(v) {}
@@ -82,8 +81,7 @@ struct TVarRec {
   TVarRec(std::string v) : VType(TVarRecType::vtString), VPointer(nullptr), VString(std::move(v)) {}
   TVarRec(std::string_view v) : VType(TVarRecType::vtString), VPointer(nullptr), VString(v) {}
   template <class T>
-    requires std::derived_from<T, TObject>
-  TVarRec(T* v) : VType(TVarRecType::vtObject), VObject(v) {}
+  requires std::derived_from<T, TObject> TVarRec(T* v) : VType(TVarRecType::vtObject), VObject(v) {}
   TVarRec(TClass v) : VType(TVarRecType::vtClass), VClass(v) {}
   TVarRec(const Variant& v) : VType(TVarRecType::vtVariant), VVariant(&v) {}
   TVarRec(std::nullptr_t) : VType(TVarRecType::vtPointer), VPointer(nullptr) {}

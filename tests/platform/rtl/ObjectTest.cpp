@@ -147,8 +147,8 @@ TEST(Object, FreeNotificationClearsReferences) {
     bool sameOwner;
     bool freeOwnerFirst;
   };
-  for (Case c : {Case{"other owners", false, false}, Case{"siblings", true, false},
-                 Case{"owner freed", true, true}}) {
+  for (Case c :
+       {Case{"other owners", false, false}, Case{"siblings", true, false}, Case{"owner freed", true, true}}) {
     SCOPED_TRACE(c.what);
     TComponent* ownerA = NewComponent<TComponent>(nullptr);
     TComponent* ownerB = c.sameOwner ? ownerA : NewComponent<TComponent>(nullptr);
