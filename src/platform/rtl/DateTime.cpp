@@ -315,8 +315,10 @@ public:
       size_t count = 1;
       while (i + count < fmt.size() && upper(fmt[i + count]) == token)
         ++count;
-      if (token == 'C' || token == 'T')
+      if (token == 'C')
         count = 1; // each letter is a whole pattern of its own
+      else if (token == 'T')
+        count = std::min<size_t>(count, 2);
       const bool twelveHour = token == 'H' && hasAmPmAfter(fmt, i + count);
       specifier(token, int(count), lastToken, twelveHour, depth, out);
       lastToken = token;

@@ -97,8 +97,10 @@ private:
     if (i < FFmt.size() && FFmt[i] == '.') {
       ++i;
       prec = number(i);
-      if (prec == kNone || prec < 0)
-        prec = prec == kNone ? 0 : kNone;
+      if (prec == kNone)
+        prec = 0; // "%.f": a point without digits
+      else if (prec < 0)
+        prec = kNone; // a negative precision from "*" means none
     }
     if (i >= FFmt.size())
       invalid();

@@ -67,8 +67,7 @@ String IntToHex(int64_t value, int digits) {
     out += kHex[v & 0xF];
     v >>= 4;
   } while (v != 0);
-  if (digits > 16)
-    digits = 16;
+  digits = std::min(digits, 32);
   while (int(out.size()) < digits)
     out += '0';
   std::reverse(out.begin(), out.end());
