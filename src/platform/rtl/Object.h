@@ -3,6 +3,7 @@
 // trivial C++ constructor and then runs a virtual construction step, so virtual calls made
 // while constructing reach the most derived class; they end only through Free(), which runs
 // BeforeDestruction and the virtual Destroy chain before the memory goes.
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -79,6 +80,12 @@ template <class T> void FreeAndNil(T*& p) {
   if (tmp)
     tmp->Free();
 }
+
+// Holds an object of the family and frees it when it leaves scope: try ... finally Free.
+struct TFreeDeleter {
+  void operator()(TObject* obj) const;
+};
+template <class T> using TAutoFree = std::unique_ptr<T, TFreeDeleter>;
 
 // A checked downcast: null when obj is null or of another class.
 template <class T> T* ObjectAs(TObject* obj) {

@@ -103,8 +103,12 @@ TIntToIdent FindIntToIdent(PTypeInfo IntegerType) {
 }
 
 TTypeInfo IntegerTypeInfo(const String& Name, int64_t Min, int64_t Max) {
+  return OrdinalTypeInfo(tkInteger, Name, Min, Max);
+}
+
+TTypeInfo OrdinalTypeInfo(TTypeKind Kind, const String& Name, int64_t Min, int64_t Max) {
   TTypeInfo info;
-  info.Kind = tkInteger;
+  info.Kind = Kind;
   info.Name = Name;
   info.MinValue = Min;
   info.MaxValue = Max;

@@ -75,6 +75,7 @@ TIntToIdent FindIntToIdent(PTypeInfo IntegerType);
 // Record builders; the type-information of a named type (TColor, TDateTime) is made with these
 // and kept in a function-local static by whoever declares the type.
 TTypeInfo IntegerTypeInfo(const String& Name, int64_t Min = INT32_MIN, int64_t Max = INT32_MAX);
+TTypeInfo OrdinalTypeInfo(TTypeKind Kind, const String& Name, int64_t Min, int64_t Max);
 TTypeInfo FloatTypeInfo(const String& Name, TFloatType FloatType);
 
 PTypeInfo BooleanTypeInfo();
@@ -120,16 +121,16 @@ template <class V> PTypeInfo TypeInfo() {
   if constexpr (std::is_same_v<V, bool>) {
     return BooleanTypeInfo();
   } else if constexpr (std::is_same_v<V, char>) {
-    static const TTypeInfo info{tkChar, "AnsiChar", 0, 255};
+    static const TTypeInfo info = OrdinalTypeInfo(tkChar, "AnsiChar", 0, 255);
     return &info;
   } else if constexpr (std::is_same_v<V, char16_t>) {
-    static const TTypeInfo info{tkWChar, "WideChar", 0, 65535};
+    static const TTypeInfo info = OrdinalTypeInfo(tkWChar, "WideChar", 0, 65535);
     return &info;
   } else if constexpr (std::is_integral_v<V> && sizeof(V) <= 4) {
     static const TTypeInfo info = detail::integerInfo<V>();
     return &info;
   } else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) {
-    static const TTypeInfo info{tkInt64, "Int64", INT64_MIN, INT64_MAX};
+    static const TTypeInfo info = OrdinalTypeInfo(tkInt64, "Int64", INT64_MIN, INT64_MAX);
     return &info;
   } else if constexpr (std::is_enum_v<V>) {
     return PlatTypeInfo(static_cast<V*>(nullptr)); // declared next to the enumeration
@@ -146,7 +147,7 @@ template <class V> PTypeInfo TypeInfo() {
     static const TTypeInfo info = FloatTypeInfo("Currency", ftCurr);
     return &info;
   } else if constexpr (std::is_same_v<V, String>) {
-    static const TTypeInfo info{tkString, "string"};
+    static const TTypeInfo info = OrdinalTypeInfo(tkString, "string", 0, 0);
     return &info;
   } else if constexpr (std::is_pointer_v<V> && std::is_base_of_v<TObject, std::remove_pointer_t<V>>) {
     static const TTypeInfo info = detail::classInfo(std::remove_pointer_t<V>::StaticClass());
