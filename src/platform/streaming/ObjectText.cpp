@@ -314,7 +314,7 @@ private:
     FReader->Read(len, 4);
     int64_t count = int32_t(uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 | uint32_t(len[3]) << 24);
     if (count < 0)
-      throw EReadError("Invalid stream format");
+      throw EReadError("Invalid stream format at byte " + IntToStr(FReader->Position()));
     FOut += '{';
     ++FLevel;
     bool multiLine = count >= kBytesPerLine;

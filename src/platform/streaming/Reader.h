@@ -40,7 +40,7 @@ public:
   // --- Values ---
   TValueType ReadValue();
   TValueType NextValue();
-  bool EndOfList() { return NextValue() == vaNull; }
+  bool EndOfList() { return peekByte() == uint8_t(vaNull); }
   void CheckValue(TValueType Value);
   void ReadListBegin() { CheckValue(vaList); }
   void ReadListEnd() { CheckValue(vaNull); }
