@@ -35,8 +35,12 @@ void set(TObject* Instance, PPropInfo PropInfo, const TPropValue& Value) {
 
 // A variant as a whole number: floats are truncated, text is read as a number.
 int64_t truncated(const Variant& Value) {
-  if (VarIsFloat(Value) || VarType(Value) == varDate)
-    return int64_t(std::trunc(Value.AsDouble()));
+  if (VarIsFloat(Value) || VarType(Value) == varDate) {
+    double d = std::trunc(Value.AsDouble());
+    if (!(std::fabs(d) < 9.2e18))
+      throw EPropertyConvertError("Invalid property value");
+    return int64_t(d);
+  }
   return Value.AsInt64();
 }
 

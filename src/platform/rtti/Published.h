@@ -110,9 +110,15 @@ template <class V> V fromPropValue(PTypeInfo Type, const TPropValue& pv) {
     checkOrdinal(Type, v);
     return V::FromBits(uint64_t(v));
   } else if constexpr (std::is_floating_point_v<V>) {
-    return static_cast<V>(std::get<long double>(pv));
+    long double v = std::get<long double>(pv);
+    if (std::isfinite(v) && std::fabs(v) > static_cast<long double>(std::numeric_limits<V>::max()))
+      throw EPropertyConvertError("Invalid property value");
+    return static_cast<V>(v);
   } else if constexpr (std::is_same_v<V, Currency>) {
-    return Currency{static_cast<int64_t>(std::llroundl(std::get<long double>(pv) * 10000.0L))};
+    long double scaled = std::nearbyint(std::get<long double>(pv) * 10000.0L);
+    if (!(std::fabs(scaled) < 9.2e18L))
+      throw EPropertyConvertError("Invalid property value");
+    return Currency{static_cast<int64_t>(scaled)};
   } else if constexpr (std::is_same_v<V, String>) {
     return std::get<String>(pv);
   } else if constexpr (std::is_pointer_v<V>) {

@@ -65,6 +65,15 @@ PLAT_IMPLEMENT_PUBLISHED(TTestItem, TCollectionItem) {
   P.Property("Value", &TTestItem::Value, &TTestItem::Value).Default(0);
 }
 
+void TTestItem::Assign(TPersistent* Source) {
+  if (auto* item = ObjectAs<TTestItem>(Source)) {
+    Caption = item->Caption;
+    Value = item->Value;
+  } else {
+    inherited::Assign(Source);
+  }
+}
+
 PLAT_IMPLEMENT_PUBLISHED(TTestControl, TComponent) {
   P.Property("Count", &TTestControl::Count, &TTestControl::Count).Default(0);
   P.Property("Big", &TTestControl::Big, &TTestControl::Big);

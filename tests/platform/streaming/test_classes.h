@@ -35,6 +35,7 @@ public:
 class TTestItem : public plat::TCollectionItem {
   PLAT_CLASS(TTestItem, plat::TCollectionItem)
 public:
+  void Assign(plat::TPersistent* Source) override;
   String Caption;
   int32_t Value = 0;
 };
