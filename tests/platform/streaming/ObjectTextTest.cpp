@@ -202,6 +202,9 @@ TEST(ObjectText, DamagedBinaryRaisesWhatAndWhere) {
        "Invalid name 'end' at byte 12"},
       {std::string("TPF0\x02TX\x00\x01P\x05\x00\x00\x00\x00\x00\x00\x00\xC0\xFF\x7F\x00\x00", 23),
        "Invalid floating point value"},
+      // a denormal extended has no text that reads back as itself
+      {std::string("TPF0\x02TX\x00\x01P\x05\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 23),
+       "Invalid floating point value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
