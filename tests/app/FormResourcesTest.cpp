@@ -156,8 +156,8 @@ TEST_F(FormResources, MainFormHoldsTheImageButtonWithItsGlyph) {
   EXPECT_EQ(form.Class, "TMainmForm");
   EXPECT_EQ(form.Name, "MainmForm");
   EXPECT_EQ(form.names(), (std::vector<std::string>{"Left", "Top", "ClientHeight", "ClientWidth", "Caption",
-                                                    "TitleButtons", "PixelsPerInch", "TextHeight", "ScrollPosition",
-                                                    "ScrollHeight", "PlatformData"}));
+                                                    "TitleButtons", "PixelsPerInch", "TextHeight",
+                                                    "ScrollPosition", "ScrollHeight", "PlatformData"}));
   EXPECT_EQ(form["Left"], "0");
   EXPECT_EQ(form["Top"], "0");
   EXPECT_EQ(form["ClientHeight"], "480");
@@ -191,18 +191,18 @@ TEST_F(FormResources, MainFormHoldsTheImageButtonWithItsGlyph) {
   EXPECT_EQ(le32(glyph, 0), 16438u);
   std::string bmp = glyph.substr(4);
   EXPECT_EQ(bmp.substr(0, 2), "BM");
-  EXPECT_EQ(le32(bmp, 2), 16438u);   // file size
-  EXPECT_EQ(le32(bmp, 10), 54u);     // pixel data offset
-  EXPECT_EQ(le32(bmp, 14), 40u);     // information header size
-  EXPECT_EQ(le32(bmp, 18), 64u);     // width
-  EXPECT_EQ(le32(bmp, 22), 64u);     // height, positive: bottom-up
-  EXPECT_EQ(le16(bmp, 26), 1u);      // planes
-  EXPECT_EQ(le16(bmp, 28), 32u);     // bits per pixel
-  EXPECT_EQ(le32(bmp, 30), 0u);      // no compression
-  EXPECT_EQ(le32(bmp, 34), 16384u);  // image size
-  EXPECT_EQ(le32(bmp, 38), 0u);      // no resolution
+  EXPECT_EQ(le32(bmp, 2), 16438u);  // file size
+  EXPECT_EQ(le32(bmp, 10), 54u);    // pixel data offset
+  EXPECT_EQ(le32(bmp, 14), 40u);    // information header size
+  EXPECT_EQ(le32(bmp, 18), 64u);    // width
+  EXPECT_EQ(le32(bmp, 22), 64u);    // height, positive: bottom-up
+  EXPECT_EQ(le16(bmp, 26), 1u);     // planes
+  EXPECT_EQ(le16(bmp, 28), 32u);    // bits per pixel
+  EXPECT_EQ(le32(bmp, 30), 0u);     // no compression
+  EXPECT_EQ(le32(bmp, 34), 16384u); // image size
+  EXPECT_EQ(le32(bmp, 38), 0u);     // no resolution
   EXPECT_EQ(le32(bmp, 42), 0u);
-  EXPECT_EQ(le32(bmp, 46), 0u);      // no colour table
+  EXPECT_EQ(le32(bmp, 46), 0u); // no colour table
   EXPECT_EQ(le32(bmp, 50), 0u);
 }
 
@@ -235,6 +235,8 @@ TEST_F(FormResources, ModulesCarryTheirSettings) {
   Node main = decode("TZOLMAINMODULE");
   EXPECT_EQ(main.Class, "TZolMainModule");
   EXPECT_EQ(main.Name, "ZolMainModule");
-  EXPECT_EQ(main.Props, (std::vector<std::pair<std::string, std::string>>{
-                            {"OldCreateOrder", "False"}, {"MonitoredKeys.Keys", "<>"}, {"Height", "150"}, {"Width", "215"}}));
+  EXPECT_EQ(
+      main.Props,
+      (std::vector<std::pair<std::string, std::string>>{
+          {"OldCreateOrder", "False"}, {"MonitoredKeys.Keys", "<>"}, {"Height", "150"}, {"Width", "215"}}));
 }

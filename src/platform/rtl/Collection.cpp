@@ -13,7 +13,9 @@ PLAT_IMPLEMENT_CLASS(TOwnedCollection, TCollection)
 
 // --- TCollectionItem ---
 
-void TCollectionItem::Create(TCollection* Collection) { SetCollection(Collection); }
+void TCollectionItem::Create(TCollection* Collection) {
+  SetCollection(Collection);
+}
 
 void TCollectionItem::Destroy() {
   SetCollection(nullptr);
@@ -47,7 +49,9 @@ void TCollectionItem::SetIndex(int Value) {
   Changed(true);
 }
 
-TPersistent* TCollectionItem::GetOwner() const { return FCollection; }
+TPersistent* TCollectionItem::GetOwner() const {
+  return FCollection;
+}
 
 String TCollectionItem::GetNamePath() const {
   if (!FCollection)

@@ -233,10 +233,16 @@ void TComponent::DefineProperties(TFiler* Filer) {
   auto lo = [](int32_t v) { return uint16_t(uint32_t(v) & 0xFFFF); };
   auto hi = [](int32_t v) { return uint16_t(uint32_t(v) >> 16); };
   Filer->DefineProperty(
-      "Left", [this, hi](TReader* r) { FDesignInfo = int32_t((uint32_t(hi(FDesignInfo)) << 16) | uint16_t(r->ReadInteger())); },
+      "Left",
+      [this, hi](TReader* r) {
+        FDesignInfo = int32_t((uint32_t(hi(FDesignInfo)) << 16) | uint16_t(r->ReadInteger()));
+      },
       [this, lo](TWriter* w) { w->WriteInteger(lo(FDesignInfo)); }, lo(FDesignInfo) != lo(info));
   Filer->DefineProperty(
-      "Top", [this, lo](TReader* r) { FDesignInfo = int32_t((uint32_t(uint16_t(r->ReadInteger())) << 16) | lo(FDesignInfo)); },
+      "Top",
+      [this, lo](TReader* r) {
+        FDesignInfo = int32_t((uint32_t(uint16_t(r->ReadInteger())) << 16) | lo(FDesignInfo));
+      },
       [this, hi](TWriter* w) { w->WriteInteger(hi(FDesignInfo)); }, hi(FDesignInfo) != hi(info));
 }
 

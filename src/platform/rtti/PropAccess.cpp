@@ -58,7 +58,9 @@ int64_t charValue(const Variant& Value) {
 
 } // namespace
 
-bool IsPublishedProp(TClass AClass, const String& PropName) { return GetPropInfo(AClass, PropName) != nullptr; }
+bool IsPublishedProp(TClass AClass, const String& PropName) {
+  return GetPropInfo(AClass, PropName) != nullptr;
+}
 
 bool IsPublishedProp(const TObject* Instance, const String& PropName) {
   return GetPropInfo(Instance, PropName) != nullptr;
@@ -106,9 +108,13 @@ void SetSetProp(TObject* Instance, PPropInfo PropInfo, const String& Value) {
   SetOrdProp(Instance, PropInfo, StringToSet(PropInfo->PropType, Value));
 }
 
-int64_t GetInt64Prop(TObject* Instance, PPropInfo PropInfo) { return GetOrdProp(Instance, PropInfo); }
+int64_t GetInt64Prop(TObject* Instance, PPropInfo PropInfo) {
+  return GetOrdProp(Instance, PropInfo);
+}
 
-void SetInt64Prop(TObject* Instance, PPropInfo PropInfo, int64_t Value) { SetOrdProp(Instance, PropInfo, Value); }
+void SetInt64Prop(TObject* Instance, PPropInfo PropInfo, int64_t Value) {
+  SetOrdProp(Instance, PropInfo, Value);
+}
 
 long double GetFloatProp(TObject* Instance, PPropInfo PropInfo) {
   require(PropInfo, PropInfo->PropType->Kind == tkFloat);

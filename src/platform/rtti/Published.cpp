@@ -19,7 +19,9 @@ std::map<TClass, std::unique_ptr<const std::vector<PPropInfo>>>& propLists() {
   return map;
 }
 
-const TPublishedTable* ownTable(TClass c) { return c->Published ? c->Published() : nullptr; }
+const TPublishedTable* ownTable(TClass c) {
+  return c->Published ? c->Published() : nullptr;
+}
 
 std::vector<PPropInfo> buildPropInfos(TClass AClass) {
   std::vector<PPropInfo> list;
@@ -27,7 +29,8 @@ std::vector<PPropInfo> buildPropInfos(TClass AClass) {
     list = GetPropInfos(AClass->Parent);
   if (const TPublishedTable* table = ownTable(AClass))
     for (const TPropInfo& info : table->Properties) {
-      auto same = std::find_if(list.begin(), list.end(), [&](PPropInfo p) { return SameText(p->Name, info.Name); });
+      auto same =
+          std::find_if(list.begin(), list.end(), [&](PPropInfo p) { return SameText(p->Name, info.Name); });
       if (same != list.end())
         *same = &info;
       else

@@ -158,8 +158,7 @@ public:
       return *this;
     }
     template <class F>
-      requires(!std::is_same_v<F, bool>)
-    TPropBuilder& Stored(F isStored) {
+    requires(!std::is_same_v<F, bool>) TPropBuilder& Stored(F isStored) {
       info().StoredProc = [isStored](TObject* o) { return bool(std::invoke(isStored, *static_cast<T*>(o))); };
       return *this;
     }
@@ -175,7 +174,8 @@ public:
     size_t FIndex;
   };
 
-  template <class G, class S = std::nullptr_t> TPropBuilder Property(const char* Name, G Getter, S Setter = nullptr) {
+  template <class G, class S = std::nullptr_t>
+  TPropBuilder Property(const char* Name, G Getter, S Setter = nullptr) {
     using V = std::remove_cvref_t<std::invoke_result_t<G, T&>>;
     TPropInfo info;
     info.Name = Name;
@@ -198,15 +198,15 @@ public:
   }
 
   template <class C, class R, class... A>
-    requires std::is_base_of_v<C, T>
+  requires std::is_base_of_v<C, T>
   void Method(const char* Name, R (C::*Handler)(A...)) {
     using Code = R (TObject::*)(A...);
-    FTable.Methods.push_back(TPublishedMethod{Name, std::bit_cast<TMethod::Code>(static_cast<Code>(Handler)),
-                                              &typeid(R(A...))});
+    FTable.Methods.push_back(
+        TPublishedMethod{Name, std::bit_cast<TMethod::Code>(static_cast<Code>(Handler)), &typeid(R(A...))});
   }
 
   template <class C>
-    requires std::is_base_of_v<TObject, C>
+  requires std::is_base_of_v<TObject, C>
   void Field(const char* Name, C* T::*Member) {
     FTable.Fields.push_back(TPublishedField{Name, C::StaticClass(), [Member](TObject* o, TObject* value) {
                                               static_cast<T*>(o)->*Member = ObjectAs<C>(value);

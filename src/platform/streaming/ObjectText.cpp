@@ -116,7 +116,9 @@ bool isDigits(const String& s, size_t from) {
   return s.size() > from && s.find_first_not_of("0123456789", from) == String::npos;
 }
 
-bool isInteger(const String& s) { return isDigits(s, !s.empty() && s[0] == '-' ? 1 : 0); }
+bool isInteger(const String& s) {
+  return isDigits(s, !s.empty() && s[0] == '-' ? 1 : 0);
+}
 
 // A word that would end an object's properties when it stood first on a property line.
 bool isKeyword(const String& s) {
@@ -316,7 +318,8 @@ private:
     FReader->ReadValue();
     uint8_t len[4];
     FReader->Read(len, 4);
-    int64_t count = int32_t(uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 | uint32_t(len[3]) << 24);
+    int64_t count =
+        int32_t(uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 | uint32_t(len[3]) << 24);
     if (count < 0)
       throw EReadError("Invalid stream format at byte " + IntToStr(FReader->Position()));
     FOut += '{';
@@ -568,7 +571,9 @@ private:
           break;
         case toString:
         case toWString:
-          member = "#" + std::to_string(FParser->TokenWideString().empty() ? 0 : unsigned(FParser->TokenWideString()[0]));
+          member = "#" + std::to_string(FParser->TokenWideString().empty()
+                                            ? 0
+                                            : unsigned(FParser->TokenWideString()[0]));
           break;
         default:
           FParser->CheckToken(toSymbol);

@@ -42,14 +42,18 @@ bool hasUnpairedSurrogate(const std::u16string& s) {
 
 // --- Values ---
 
-void TWriter::Write(const void* Buffer, int64_t Count) { FStream->WriteBuffer(Buffer, Count); }
+void TWriter::Write(const void* Buffer, int64_t Count) {
+  FStream->WriteBuffer(Buffer, Count);
+}
 
 void TWriter::WriteValue(TValueType Value) {
   uint8_t b = uint8_t(Value);
   Write(&b, 1);
 }
 
-void TWriter::WriteSignature() { Write(FilerSignature, 4); }
+void TWriter::WriteSignature() {
+  Write(FilerSignature, 4);
+}
 
 void TWriter::WritePrefix(TFilerFlags Flags, int AChildPos) {
   if (Flags.Empty())
@@ -117,11 +121,17 @@ void TWriter::WriteDouble(double Value) {
   Write(b, 8);
 }
 
-void TWriter::WriteBoolean(bool Value) { WriteValue(Value ? vaTrue : vaFalse); }
+void TWriter::WriteBoolean(bool Value) {
+  WriteValue(Value ? vaTrue : vaFalse);
+}
 
-void TWriter::WriteChar(char Value) { WriteWideString(std::u16string(1, char16_t(static_cast<unsigned char>(Value)))); }
+void TWriter::WriteChar(char Value) {
+  WriteWideString(std::u16string(1, char16_t(static_cast<unsigned char>(Value))));
+}
 
-void TWriter::WriteWideChar(char16_t Value) { WriteWideString(std::u16string(1, Value)); }
+void TWriter::WriteWideChar(char16_t Value) {
+  WriteWideString(std::u16string(1, Value));
+}
 
 void TWriter::writeAscii(const std::u16string& Value) {
   String bytes(Value.begin(), Value.end());
@@ -138,7 +148,9 @@ void TWriter::writeAscii(const std::u16string& Value) {
   Write(bytes.data(), int64_t(bytes.size()));
 }
 
-void TWriter::WriteString(const String& Value) { WriteWideString(Utf8ToUtf16(Value)); }
+void TWriter::WriteString(const String& Value) {
+  WriteWideString(Utf8ToUtf16(Value));
+}
 
 void TWriter::WriteWideString(const std::u16string& Value) {
   if (Value.size() > size_t(INT32_MAX) / 2)
@@ -269,7 +281,9 @@ void TWriter::WriteProperties(TPersistent* Instance) {
   Instance->DefineProperties(this);
 }
 
-void TWriter::writePropName(const String& Name) { WriteStr(FPropPath + Name); }
+void TWriter::writePropName(const String& Name) {
+  WriteStr(FPropPath + Name);
+}
 
 String TWriter::componentValue(TComponent* Component) const {
   if (Component->Owner() == FLookupRoot)
@@ -348,7 +362,8 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
   case tkMethod: {
     // Only a published handler of the root can be named; others cannot be read back.
     TMethod method = GetMethodProp(Instance, PropInfo);
-    String name = FLookupRoot && method.data == FLookupRoot ? MethodName(FLookupRoot->ClassType(), method.code) : "";
+    String name =
+        FLookupRoot && method.data == FLookupRoot ? MethodName(FLookupRoot->ClassType(), method.code) : "";
     if (!name.empty()) {
       writePropName(PropInfo->Name);
       WriteIdent(name);
@@ -380,7 +395,8 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
   }
 }
 
-void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
+void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData,
+                             bool HasData) {
   if (HasData && WriteData) {
     writePropName(Name);
     WriteData(this);

@@ -75,10 +75,10 @@ TEST_F(Published, RegistryFindsClassesAndTheirAncestorsWithoutRegardToCase) {
 }
 
 TEST_F(Published, PropertiesComeInDeclarationOrderAncestorsFirst) {
-  std::vector<std::string> expected = {"Name",  "Tag",     "Count",  "Big",     "Small", "Align", "Style",
-                                       "Visible", "Flag",  "Ratio",  "Scale",   "Price", "When",  "Caption",
-                                       "Accel", "Mark",    "Color",  "Font",    "Link",  "OnClick", "Items",
-                                       "Lines", "ReadOnly"};
+  std::vector<std::string> expected = {"Name",  "Tag",     "Count", "Big",   "Small",   "Align",
+                                       "Style", "Visible", "Flag",  "Ratio", "Scale",   "Price",
+                                       "When",  "Caption", "Accel", "Mark",  "Color",   "Font",
+                                       "Link",  "OnClick", "Items", "Lines", "ReadOnly"};
   EXPECT_EQ(names(GetPropInfos(TTestForm::StaticClass())), expected);
   // A redeclared property keeps its place and takes the new declaration.
   std::vector<std::string> redeclared = expected;
@@ -86,7 +86,8 @@ TEST_F(Published, PropertiesComeInDeclarationOrderAncestorsFirst) {
   EXPECT_EQ(names(GetPropInfos(TRedeclared::StaticClass())), redeclared);
   EXPECT_EQ(GetPropInfo(TRedeclared::StaticClass(), "count")->Default, 5);
   EXPECT_EQ(GetPropInfo(TTestControl::StaticClass(), "COUNT")->Default, 0);
-  EXPECT_EQ(names(GetPropList(TTestFont::StaticClass())), (std::vector<std::string>{"Name", "Size", "Style"}));
+  EXPECT_EQ(names(GetPropList(TTestFont::StaticClass())),
+            (std::vector<std::string>{"Name", "Size", "Style"}));
   EXPECT_EQ(GetPropList(TTestControl::StaticClass()).front()->Name, "Accel");
   EXPECT_TRUE(IsPublishedProp(control.get(), "caption"));
   EXPECT_FALSE(IsPublishedProp(control.get(), "Data")); // defined data is no property
@@ -196,10 +197,10 @@ TEST_F(Published, StoredRuleAndDefaults) {
     bool isDefault;
   };
   const std::vector<Case> fresh = {
-      {"Name", false, false}, {"Tag", true, true},     {"Count", true, true},    {"Big", true, true},
-      {"Visible", true, true}, {"Flag", false, false}, {"Ratio", true, true},    {"Caption", true, true},
-      {"Color", true, true},  {"Font", true, false},   {"Link", true, true},     {"OnClick", true, true},
-      {"Items", true, false}, {"Style", true, true},   {"Accel", true, true},
+      {"Name", false, false},  {"Tag", true, true},    {"Count", true, true}, {"Big", true, true},
+      {"Visible", true, true}, {"Flag", false, false}, {"Ratio", true, true}, {"Caption", true, true},
+      {"Color", true, true},   {"Font", true, false},  {"Link", true, true},  {"OnClick", true, true},
+      {"Items", true, false},  {"Style", true, true},  {"Accel", true, true},
   };
   for (const Case& c : fresh) {
     SCOPED_TRACE(c.name);

@@ -45,7 +45,9 @@ PTypeInfo TestColorType() {
 }
 
 PLAT_IMPLEMENT_PUBLISHED(TTestFont, TPersistent) {
-  P.Property("Name", &TTestFont::Name, &TTestFont::Name).Stored([](const TTestFont& f) { return f.Name != "Tahoma"; });
+  P.Property("Name", &TTestFont::Name, &TTestFont::Name).Stored([](const TTestFont& f) {
+    return f.Name != "Tahoma";
+  });
   P.Property("Size", &TTestFont::Size, &TTestFont::Size).Default(8);
   P.Property("Style", &TTestFont::Style, &TTestFont::Style).Default(TTestStyles{});
 }
