@@ -20,25 +20,13 @@ namespace {
 
 // An object of a resource as its class, name, property values (as text; binary data as its
 // bytes; collections as "<>" when empty) and children, without any class of the program.
+using Props = std::vector<std::pair<std::string, std::string>>;
+
 struct Node {
   std::string Class;
   std::string Name;
-  std::vector<std::pair<std::string, std::string>> Props;
+  Props Values;
   std::vector<Node> Children;
-
-  std::string operator[](const std::string& name) const {
-    for (const auto& [n, v] : Props)
-      if (n == name)
-        return v;
-    ADD_FAILURE() << "no property " << name;
-    return "";
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& p : Props)
-      out.push_back(p.first);
-    return out;
-  }
 };
 
 std::string value(TReader& r) {
@@ -86,7 +74,7 @@ Node node(TReader& r) {
   n.Name = r.ReadStr();
   while (!r.EndOfList()) {
     std::string name = r.ReadStr();
-    n.Props.emplace_back(name, value(r));
+    n.Values.emplace_back(name, value(r));
   }
   r.ReadListEnd();
   while (!r.EndOfList())
@@ -155,55 +143,52 @@ TEST_F(FormResources, MainFormHoldsTheImageButtonWithItsGlyph) {
   Node form = decode("tmainmform");
   EXPECT_EQ(form.Class, "TMainmForm");
   EXPECT_EQ(form.Name, "MainmForm");
-  EXPECT_EQ(form.names(), (std::vector<std::string>{"Left", "Top", "ClientHeight", "ClientWidth", "Caption",
-                                                    "TitleButtons", "PixelsPerInch", "TextHeight",
-                                                    "ScrollPosition", "ScrollHeight", "PlatformData"}));
-  EXPECT_EQ(form["Left"], "0");
-  EXPECT_EQ(form["Top"], "0");
-  EXPECT_EQ(form["ClientHeight"], "480");
-  EXPECT_EQ(form["ClientWidth"], "320");
-  EXPECT_EQ(form["Caption"], "MainmForm");
-  EXPECT_EQ(form["TitleButtons"], "<>");
-  EXPECT_EQ(form["PixelsPerInch"], "96");
-  EXPECT_EQ(form["TextHeight"], "13");
-  EXPECT_EQ(form["ScrollPosition"], "0");
-  EXPECT_EQ(form["ScrollHeight"], "47");
-  EXPECT_EQ(form["PlatformData"], "");
+  EXPECT_EQ(form.Values, (Props{{"Left", "0"},
+                                {"Top", "0"},
+                                {"ClientHeight", "480"},
+                                {"ClientWidth", "320"},
+                                {"Caption", "MainmForm"},
+                                {"TitleButtons", "<>"},
+                                {"PixelsPerInch", "96"},
+                                {"TextHeight", "13"},
+                                {"ScrollPosition", "0"},
+                                {"ScrollHeight", "47"},
+                                {"PlatformData", ""}}));
 
   ASSERT_EQ(form.Children.size(), 1u);
   const Node& button = form.Children[0];
   EXPECT_EQ(button.Class, "TZolmBitBtn");
   EXPECT_EQ(button.Name, "ZolmBitBtn1");
   EXPECT_TRUE(button.Children.empty());
-  EXPECT_EQ(button.names(),
-            (std::vector<std::string>{"Left", "Top", "Width", "Height", "Hint", "Caption", "Glyph.Data"}));
-  EXPECT_EQ(button["Left"], "48");
-  EXPECT_EQ(button["Top"], "88");
-  EXPECT_EQ(button["Width"], "225");
-  EXPECT_EQ(button["Height"], "113");
-  EXPECT_EQ(button["Hint"], "");
-  EXPECT_EQ(button["Caption"], "ZolmBitBtn1");
+  ASSERT_EQ(button.Values.size(), 7u);
+  EXPECT_EQ(Props(button.Values.begin(), button.Values.end() - 1), (Props{{"Left", "48"},
+                                                                          {"Top", "88"},
+                                                                          {"Width", "225"},
+                                                                          {"Height", "113"},
+                                                                          {"Hint", ""},
+                                                                          {"Caption", "ZolmBitBtn1"}}));
 
   // The length of the bitmap file, then the file: a 14-byte file header and a 40-byte
   // information header of a 64 x 64 bottom-up image of 32 bits per pixel.
-  std::string glyph = button["Glyph.Data"];
+  EXPECT_EQ(button.Values.back().first, "Glyph.Data");
+  std::string glyph = button.Values.back().second;
   ASSERT_EQ(glyph.size(), 16442u);
   EXPECT_EQ(le32(glyph, 0), 16438u);
-  std::string bmp = glyph.substr(4);
-  EXPECT_EQ(bmp.substr(0, 2), "BM");
-  EXPECT_EQ(le32(bmp, 2), 16438u);  // file size
-  EXPECT_EQ(le32(bmp, 10), 54u);    // pixel data offset
-  EXPECT_EQ(le32(bmp, 14), 40u);    // information header size
-  EXPECT_EQ(le32(bmp, 18), 64u);    // width
-  EXPECT_EQ(le32(bmp, 22), 64u);    // height, positive: bottom-up
-  EXPECT_EQ(le16(bmp, 26), 1u);     // planes
-  EXPECT_EQ(le16(bmp, 28), 32u);    // bits per pixel
-  EXPECT_EQ(le32(bmp, 30), 0u);     // no compression
-  EXPECT_EQ(le32(bmp, 34), 16384u); // image size
-  EXPECT_EQ(le32(bmp, 38), 0u);     // no resolution
-  EXPECT_EQ(le32(bmp, 42), 0u);
-  EXPECT_EQ(le32(bmp, 46), 0u); // no colour table
-  EXPECT_EQ(le32(bmp, 50), 0u);
+  EXPECT_EQ(glyph.substr(4, 2), "BM");
+  struct Field {
+    size_t offset; // in the file
+    int bytes;
+    uint32_t value;
+    const char* what;
+  };
+  for (Field f :
+       {Field{2, 4, 16438, "file size"}, Field{10, 4, 54, "pixel data offset"},
+        Field{14, 4, 40, "information header size"}, Field{18, 4, 64, "width"},
+        Field{22, 4, 64, "height, positive: bottom-up"}, Field{26, 2, 1, "planes"},
+        Field{28, 2, 32, "bits per pixel"}, Field{30, 4, 0, "compression"}, Field{34, 4, 16384, "image size"},
+        Field{38, 4, 0, "horizontal resolution"}, Field{42, 4, 0, "vertical resolution"},
+        Field{46, 4, 0, "colours used"}, Field{50, 4, 0, "important colours"}})
+    EXPECT_EQ(f.bytes == 4 ? le32(glyph, 4 + f.offset) : le16(glyph, 4 + f.offset), f.value) << f.what;
 }
 
 TEST_F(FormResources, ModulesCarryTheirSettings) {
@@ -211,7 +196,7 @@ TEST_F(FormResources, ModulesCarryTheirSettings) {
   EXPECT_EQ(server.Class, "TZolServerModule");
   EXPECT_EQ(server.Name, "ZolServerModule");
   EXPECT_TRUE(server.Children.empty());
-  const std::vector<std::pair<std::string, std::string>> settings = {
+  const Props settings = {
       {"OldCreateOrder", "False"},
       {"TempFolder", "temp\\"},
       {"Title", "New Application"},
@@ -230,13 +215,13 @@ TEST_F(FormResources, ModulesCarryTheirSettings) {
       {"Height", "150"},
       {"Width", "215"},
   };
-  EXPECT_EQ(server.Props, settings);
+  EXPECT_EQ(server.Values, settings);
 
   Node main = decode("TZOLMAINMODULE");
   EXPECT_EQ(main.Class, "TZolMainModule");
   EXPECT_EQ(main.Name, "ZolMainModule");
   EXPECT_EQ(
-      main.Props,
-      (std::vector<std::pair<std::string, std::string>>{
+      main.Values,
+      (Props{
           {"OldCreateOrder", "False"}, {"MonitoredKeys.Keys", "<>"}, {"Height", "150"}, {"Width", "215"}}));
 }

@@ -85,15 +85,7 @@ TCollectionItem* TCollection::Items(int Index) const {
 }
 
 TCollectionItem* TCollection::Add() {
-  auto* item = static_cast<TCollectionItem*>(FItemClass->NewInstance());
-  try {
-    item->Create(this);
-    item->AfterConstruction();
-  } catch (...) {
-    item->DestroyFailedConstruction();
-    throw;
-  }
-  return item;
+  return Construct(static_cast<TCollectionItem*>(FItemClass->NewInstance()), this);
 }
 
 TCollectionItem* TCollection::Insert(int Index) {

@@ -267,15 +267,7 @@ void TComponent::SetComponentStateItem(TComponentStateItem Item, bool On) {
 TComponent* CreateComponent(TClass AClass, TComponent* AOwner) {
   if (!AClass || !AClass->InheritsFrom(TComponent::StaticClass()) || !AClass->NewInstance)
     throw EInvalidCast("Invalid class typecast");
-  auto* obj = static_cast<TComponent*>(AClass->NewInstance());
-  try {
-    obj->Create(AOwner);
-    obj->AfterConstruction();
-  } catch (...) {
-    obj->DestroyFailedConstruction();
-    throw;
-  }
-  return obj;
+  return Construct(static_cast<TComponent*>(AClass->NewInstance()), AOwner);
 }
 
 bool IsValidIdent(const String& Ident) {

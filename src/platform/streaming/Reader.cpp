@@ -53,6 +53,17 @@ std::vector<GlobalFixup> gFixups;
 std::vector<TComponent*> gFinished; // holders whose fix-ups were resolved in the current pass
 bool gProcessing = false;
 
+// Drops the fix-ups whose holder goes; while a pass runs, they are only marked.
+template <class Pred> void forgetFixups(Pred goes) {
+  std::lock_guard lock(gFixupsLock);
+  for (GlobalFixup& f : gFixups)
+    if (goes(f.Holder))
+      f.Dead = true;
+  std::erase_if(gFinished, goes);
+  if (!gProcessing)
+    std::erase_if(gFixups, [](const GlobalFixup& f) { return f.Dead; });
+}
+
 bool ownedBy(TComponent* c, TComponent* root) {
   for (; c; c = c->Owner())
     if (c == root)
@@ -582,14 +593,7 @@ TComponent* TReader::createComponentInstance(TClass ComponentClass, bool Inline)
     obj->FComponentState.Include(csLoading);
     obj->FComponentState.Include(csInline);
   }
-  try {
-    obj->Create(FOwner);
-    obj->AfterConstruction();
-  } catch (...) {
-    obj->DestroyFailedConstruction();
-    throw;
-  }
-  return obj;
+  return Construct(obj, FOwner);
 }
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
@@ -1045,22 +1049,11 @@ void TReader::doFixupReferences() {
 }
 
 void TReader::removeFixupsOf(TComponent* Root) {
-  std::lock_guard lock(gFixupsLock);
-  for (GlobalFixup& f : gFixups)
-    if (!f.Dead && ownedBy(f.Holder, Root))
-      f.Dead = true;
-  if (!gProcessing)
-    std::erase_if(gFixups, [](const GlobalFixup& f) { return f.Dead; });
+  forgetFixups([Root](TComponent* holder) { return ownedBy(holder, Root); });
 }
 
 void RemoveFixups(TComponent* Instance) {
-  std::lock_guard lock(gFixupsLock);
-  for (GlobalFixup& f : gFixups)
-    if (f.Holder == Instance)
-      f.Dead = true;
-  std::erase(gFinished, Instance);
-  if (!gProcessing)
-    std::erase_if(gFixups, [](const GlobalFixup& f) { return f.Dead; });
+  forgetFixups([Instance](TComponent* holder) { return holder == Instance; });
 }
 
 void GlobalFixupReferences() {

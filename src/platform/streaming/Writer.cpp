@@ -21,6 +21,13 @@ template <class T> void toLittleEndian(T value, uint8_t* out) {
     out[i] = uint8_t(bits >> (8 * i));
 }
 
+template <class T> void writeNumber(TWriter* writer, TValueType type, T value) {
+  uint8_t b[sizeof(T)];
+  toLittleEndian(value, b);
+  writer->WriteValue(type);
+  writer->Write(b, sizeof(T));
+}
+
 bool isAscii(const std::u16string& s) {
   for (char16_t c : s)
     if (c >= 0x80)
@@ -65,24 +72,14 @@ void TWriter::WritePrefix(TFilerFlags Flags, int AChildPos) {
 }
 
 void TWriter::WriteInteger(int64_t Value) {
-  uint8_t b[8];
-  if (Value >= INT8_MIN && Value <= INT8_MAX) {
-    WriteValue(vaInt8);
-    toLittleEndian(int8_t(Value), b);
-    Write(b, 1);
-  } else if (Value >= INT16_MIN && Value <= INT16_MAX) {
-    WriteValue(vaInt16);
-    toLittleEndian(int16_t(Value), b);
-    Write(b, 2);
-  } else if (Value >= INT32_MIN && Value <= INT32_MAX) {
-    WriteValue(vaInt32);
-    toLittleEndian(int32_t(Value), b);
-    Write(b, 4);
-  } else {
-    WriteValue(vaInt64);
-    toLittleEndian(Value, b);
-    Write(b, 8);
-  }
+  if (Value >= INT8_MIN && Value <= INT8_MAX)
+    writeNumber(this, vaInt8, int8_t(Value));
+  else if (Value >= INT16_MIN && Value <= INT16_MAX)
+    writeNumber(this, vaInt16, int16_t(Value));
+  else if (Value >= INT32_MIN && Value <= INT32_MAX)
+    writeNumber(this, vaInt32, int32_t(Value));
+  else
+    writeNumber(this, vaInt64, Value);
 }
 
 void TWriter::WriteFloat(long double Value) {
@@ -94,31 +91,19 @@ void TWriter::WriteFloat(long double Value) {
 }
 
 void TWriter::WriteSingle(float Value) {
-  uint8_t b[4];
-  toLittleEndian(Value, b);
-  WriteValue(vaSingle);
-  Write(b, 4);
+  writeNumber(this, vaSingle, Value);
 }
 
 void TWriter::WriteCurrency(Currency Value) {
-  uint8_t b[8];
-  toLittleEndian(Value.Scaled, b);
-  WriteValue(vaCurrency);
-  Write(b, 8);
+  writeNumber(this, vaCurrency, Value.Scaled);
 }
 
 void TWriter::WriteDate(TDateTime Value) {
-  uint8_t b[8];
-  toLittleEndian(Value, b);
-  WriteValue(vaDate);
-  Write(b, 8);
+  writeNumber(this, vaDate, Value);
 }
 
 void TWriter::WriteDouble(double Value) {
-  uint8_t b[8];
-  toLittleEndian(Value, b);
-  WriteValue(vaDouble);
-  Write(b, 8);
+  writeNumber(this, vaDouble, Value);
 }
 
 void TWriter::WriteBoolean(bool Value) {
