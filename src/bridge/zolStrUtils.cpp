@@ -283,7 +283,8 @@ String ExtractModuleName(const String& APath, bool IncludeTrailingDelimiter) {
     for (char& c : upTo)
       if (c == '/')
         c = '\\';
-    result = "/" + fileNamePart(upTo, '\\') + "/";
+    result += fileNamePart(upTo, '\\');
+    result += '/';
   }
   if (!IncludeTrailingDelimiter)
     result.pop_back();
@@ -297,8 +298,9 @@ String ExtractURLPath(const String& APath, bool IncludeTrailingDelimiter) {
       c = '/';
   size_t p = plat::LowerCase(t).find(".dll");
   String result = p == String::npos ? t : folderPart(t.substr(0, p + 4), '/');
+  // An empty path stands for the root "/", which loses its delimiter when none is wanted.
   if (result.empty())
-    result = "/";
+    return IncludeTrailingDelimiter ? String(1, '/') : String();
   return IncludeTrailingDelimiter ? result : RemoveTrailingChar(result, '/');
 }
 

@@ -41,7 +41,6 @@ struct TFormatSettings {
   String TimeAMString = "AM";
   String TimePMString = "PM";
   String EraName = "A.D.";
-  uint16_t TwoDigitYearCenturyWindow = 50;
   std::array<String, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::array<String, 12> LongMonthNames{"January",   "February", "March",    "April",

@@ -137,43 +137,33 @@ TEST(FormatTest, PointersAreSixteenHexDigits) {
   EXPECT_EQ(Format("%p", {nullptr}), String(sizeof(void*) * 2, '0'));
 }
 
-TEST(FormatTest, IncompatibleArgumentsRaise) {
+TEST(FormatTest, ErrorsTable) {
+  const String incompatible = "' invalid or incompatible with argument";
   TThing* thing = NewObject<TThing>();
-  const FormatCase cases[] = {
-      {"%s", {true}, nullptr}, // a Boolean is no text
-      {"%d", {true}, nullptr}, {"%d", {"12"}, nullptr},    {"%d", {1.5}, nullptr},
-      {"%x", {1.5}, nullptr},  {"%f", {1}, nullptr}, // an integer is no float
-      {"%e", {"1"}, nullptr},  {"%s", {42}, nullptr},      {"%s", {thing}, nullptr},
-      {"%p", {"x"}, nullptr},  {"%k", {1}, nullptr},       // unknown type
-      {"abc %", {1}, nullptr},                             // "%" at the end
-      {"%5", {1}, nullptr},    {"%*d", {"x", 1}, nullptr}, // "*" needs an integer
+  const struct {
+    const char* fmt;
+    std::vector<TVarRec> args;
+    bool missing; // "No argument" rather than "incompatible"
+  } cases[] = {
+      {"%s", {true}, false}, // a Boolean is no text
+      {"%d", {true}, false},  {"%d", {"12"}, false},    {"%d", {1.5}, false},       {"%x", {1.5}, false},
+      {"%f", {1}, false}, // an integer is no float
+      {"%e", {"1"}, false},   {"%s", {42}, false},      {"%s", {thing}, false},     {"%p", {"x"}, false},
+      {"%k", {1}, false},                               // unknown type
+      {"abc %", {1}, false},                            // "%" at the end
+      {"%5", {1}, false},     {"%*d", {"x", 1}, false}, // "*" needs an integer
+      {"%s %s", {"a"}, true}, {"%d", {}, true},         {"%2:s", {"a", "b"}, true}, {"%*d", {5}, true},
   };
   for (const auto& c : cases) {
     try {
       Format(c.fmt, c.args);
       ADD_FAILURE() << "no exception for " << c.fmt;
     } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message, "Format '" + String(c.fmt) + "' invalid or incompatible with argument");
+      EXPECT_EQ(e.Message, c.missing ? "No argument for format '" + String(c.fmt) + "'"
+                                     : "Format '" + String(c.fmt) + incompatible);
     }
   }
   thing->Free();
-}
-
-TEST(FormatTest, MissingArgumentsRaise) {
-  const FormatCase cases[] = {
-      {"%s %s", {"a"}, nullptr},
-      {"%d", {}, nullptr},
-      {"%2:s", {"a", "b"}, nullptr},
-      {"%*d", {5}, nullptr},
-  };
-  for (const auto& c : cases) {
-    try {
-      Format(c.fmt, c.args);
-      ADD_FAILURE() << "no exception for " << c.fmt;
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message, "No argument for format '" + String(c.fmt) + "'");
-    }
-  }
 }
 
 String fakeVariantText(const Variant&) {

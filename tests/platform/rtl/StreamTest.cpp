@@ -266,18 +266,15 @@ TEST(Stream, FileStreamErrorsNameTheFileAndTheReason) {
 }
 
 TEST(Stream, FileStreamOnUnwritablePath) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not bind the superuser";
+  // A file below a regular file cannot be made, whoever asks (permissions do not bind root).
   TempDir dir;
-  std::string locked = dir / "locked";
-  std::filesystem::create_directory(locked);
-  ::chmod(locked.c_str(), 0500);
-  std::string file = locked + "/f.txt";
+  std::string plain = dir / "plain";
+  make<TFileStream>(plain, fmCreate).reset();
+  std::string file = plain + "/f.txt";
   try {
     make<TFileStream>(file, fmCreate);
     FAIL() << "no exception";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message, "Cannot create file \"" + file + "\". Permission denied");
+    EXPECT_EQ(e.Message, "Cannot create file \"" + file + "\". Not a directory");
   }
-  ::chmod(locked.c_str(), 0700);
 }

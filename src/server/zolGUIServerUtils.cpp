@@ -1,0 +1,35 @@
+#include "server/zolGUIServerUtils.h"
+
+#include "platform/sys/Clock.h"
+
+namespace zol {
+
+void TZolCriticalSection::Lock() {
+  plat::TThreadID id = plat::GetCurrentThreadId();
+  if (m_counter.fetch_add(1) + 1 > 1 && id != m_owner.load(std::memory_order_relaxed))
+    m_semaphore.WaitFor(plat::INFINITE);
+  m_owner.store(id, std::memory_order_relaxed);
+  ++m_recursion;
+}
+
+void TZolCriticalSection::Unlock() {
+  int32_t r = --m_recursion;
+  if (r == 0)
+    m_owner.store(0, std::memory_order_relaxed);
+  int32_t c = m_counter.fetch_sub(1) - 1;
+  if (c >= 1 && r == 0)
+    m_semaphore.Release(1);
+}
+
+bool zolGetTimePassed(uint32_t& LastTick, uint32_t Interval) {
+  std::atomic_ref<uint32_t> last(LastTick);
+  uint32_t prev = last.load();
+  uint32_t now = plat::GetTickCount();
+  // Unsigned subtraction gives the exact elapsed time across the counter's wrap-around.
+  bool passed = prev == 0 || uint32_t(now - prev) >= Interval;
+  if (passed)
+    last.exchange(now);
+  return passed;
+}
+
+} // namespace zol

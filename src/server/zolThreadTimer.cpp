@@ -1,0 +1,180 @@
+#include "server/zolThreadTimer.h"
+
+#include "server/zolLogger.h"
+
+namespace zol {
+
+PLAT_IMPLEMENT_CLASS(TZolXThread, plat::TThread)
+PLAT_IMPLEMENT_CLASS(TZolThreadTimer, plat::TComponent)
+
+namespace {
+
+const char* const kOnTimerSource = "TZolThreadTimer.OnTimer";
+// A disabled timer's worker still wakes now and then, as the timer has always done.
+const uint32_t kIdleWait = 30000;
+
+std::mutex gHooksLock;
+TZolTimerServerHooks gHooks; // guarded by gHooksLock
+std::atomic<TZolLogger*> gFallbackLogger{nullptr};
+
+TZolTimerServerHooks currentHooks() {
+  std::lock_guard g(gHooksLock);
+  return gHooks;
+}
+
+// The class name and the message of a caught exception.
+std::pair<std::string, std::string> describe(std::exception_ptr E) {
+  try {
+    std::rethrow_exception(E);
+  } catch (const plat::Exception& e) {
+    return {e.ClassName(), e.Message};
+  } catch (const std::exception& e) {
+    return {"std::exception", e.what()};
+  } catch (...) {
+    return {"unknown exception", ""};
+  }
+}
+
+} // namespace
+
+void SetZolTimerServerHooks(const TZolTimerServerHooks& Hooks) {
+  std::lock_guard g(gHooksLock);
+  gHooks = Hooks;
+}
+
+void SetZolTimerFallbackLogger(TZolLogger* Logger) {
+  gFallbackLogger.store(Logger);
+}
+
+// --- TZolXThread ---
+
+void TZolXThread::Create(TZolThreadTimer* AOwner) {
+  inherited::Create(true);
+  FOwner = AOwner;
+}
+
+void TZolXThread::Execute() {
+  struct DoneMark {
+    std::atomic<bool>& Done;
+    ~DoneMark() { Done.store(true); }
+  } doneMark{FDone};
+  if (auto set = currentHooks().SetServerInstance)
+    set(FOwner->FSrv);
+  while (!FTerminated.load()) {
+    try {
+      if (FOwner->FEnabled.load()) {
+        uint32_t interval = FOwner->FInterval.load();
+        FSig.WaitFor(interval == 0 ? 1 : interval);
+        // Looked at again after the wait: a timer switched off meanwhile stays quiet.
+        if (!FTerminated.load() && FOwner->FEnabled.load()) {
+          plat::TNotifyEvent handler = FOwner->GetOnTimer();
+          if (handler)
+            handler(FOwner);
+        }
+      } else {
+        FSig.WaitFor(kIdleWait);
+      }
+    } catch (...) {
+      FOwner->handlerFailed(std::current_exception());
+    }
+  }
+}
+
+void TZolXThread::Destroy() {
+  FTerminated.store(true);
+  FSig.SetEvent();
+  inherited::Destroy();
+}
+
+// --- TZolThreadTimer ---
+
+void TZolThreadTimer::Create(plat::TComponent* AOwner) {
+  inherited::Create(AOwner);
+  FInterval.store(1000);
+  if (!designing()) {
+    if (auto get = currentHooks().ServerInstance)
+      FSrv = get();
+    FThread = plat::NewObject<TZolXThread>(this);
+  }
+}
+
+void TZolThreadTimer::Destroy() {
+  plat::FreeAndNil(FThread);
+  inherited::Destroy();
+}
+
+void TZolThreadTimer::Loaded() {
+  inherited::Loaded();
+  if (FEnabled.load())
+    SetEnabled(true);
+}
+
+bool TZolThreadTimer::CheckThread() const {
+  return FThread && plat::GetCurrentThreadId() == FThread->ThreadID();
+}
+
+void TZolThreadTimer::SetEnabled(bool Value) {
+  if (!designing() && FThread && Value && !loading()) {
+    FEnabled.store(true);
+    std::lock_guard g(FFieldsLock);
+    FExceptionMsg.clear();
+    if (!CheckThread()) {
+      if (FThread->Suspended())
+        FThread->Start();
+      else
+        FThread->FSig.SetEvent();
+    }
+  }
+  FEnabled.store(Value);
+}
+
+void TZolThreadTimer::SetInterval(uint32_t Value) {
+  if (FInterval.exchange(Value) == Value)
+    return;
+  if (FThread && FEnabled.load() && !loading() && !CheckThread())
+    FThread->FSig.SetEvent();
+}
+
+void TZolThreadTimer::Trigger() {
+  if (FThread && FEnabled.load())
+    FThread->FSig.SetEvent();
+}
+
+plat::TNotifyEvent TZolThreadTimer::GetOnTimer() const {
+  std::lock_guard g(FFieldsLock);
+  return FOnTimer;
+}
+
+void TZolThreadTimer::SetOnTimer(plat::TNotifyEvent Value) {
+  if (!designing() && !loading())
+    SetEnabled(false);
+  std::lock_guard g(FFieldsLock);
+  FOnTimer = Value;
+}
+
+std::string TZolThreadTimer::GetExceptionMessage() const {
+  std::lock_guard g(FFieldsLock);
+  return FExceptionMsg;
+}
+
+void TZolThreadTimer::handlerFailed(std::exception_ptr E) {
+  FEnabled.store(false);
+  auto [className, message] = describe(E);
+  {
+    std::lock_guard g(FFieldsLock);
+    FExceptionMsg = message;
+  }
+  // Reporting must not end the worker: whatever it raises is dropped.
+  try {
+    TZolTimerServerHooks hooks = currentHooks();
+    if (hooks.HandleException) {
+      if (FSrv)
+        hooks.HandleException(FSrv, FThread, E, kOnTimerSource, true);
+    } else if (TZolLogger* logger = gFallbackLogger.load()) {
+      logger->AddLog(kOnTimerSource, className + " : " + message);
+    }
+  } catch (...) {
+  }
+}
+
+} // namespace zol

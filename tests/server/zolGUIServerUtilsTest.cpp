@@ -1,0 +1,118 @@
+#include "server/zolGUIServerUtils.h"
+
+#include "support/SysTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace zol;
+using testsupport::ScopedManualClock;
+
+TEST(ZolCriticalSection, NestedLocksHandOnOnlyAtTheOutermostUnlock) {
+  TZolCriticalSection cs;
+  testsupport::Watched<int> stage; // 1: the second thread is about to lock, 2: it holds the lock
+  cs.Lock();
+  cs.Enter();
+  cs.Lock();
+  std::thread other([&] {
+    stage.Set(1);
+    cs.Lock();
+    stage.Set(2);
+    cs.Unlock();
+  });
+  ASSERT_TRUE(stage.WaitFor([](int s) { return s >= 1; }));
+  cs.Unlock();
+  cs.Leave();
+  // Still held once: the other thread must not get in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(stage.Get(), 1);
+  cs.Unlock();
+  EXPECT_TRUE(stage.WaitFor([](int s) { return s == 2; }));
+  other.join();
+  // Free again: this thread takes it without waiting.
+  cs.Lock();
+  cs.Unlock();
+}
+
+TEST(ZolCriticalSection, ExcludesUnderContention) {
+  TZolCriticalSection cs;
+  const int kThreads = 6, kRounds = 4000;
+  long counter = 0; // deliberately not atomic: the lock must protect it
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlap{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        ZolLockGuard outer(cs);
+        ZolLockGuard inner(cs); // recursion on the contended path too
+        if (inside.fetch_add(1) != 0)
+          overlap = true;
+        ++counter;
+        inside.fetch_sub(1);
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_FALSE(overlap.load());
+  EXPECT_EQ(counter, long(kThreads) * kRounds);
+}
+
+TEST(ZolCriticalSection, GuardUnlocksWhenTheScopeRaises) {
+  TZolCriticalSection cs;
+  EXPECT_THROW(
+      {
+        ZolLockGuard g(cs);
+        throw std::runtime_error("x");
+      },
+      std::runtime_error);
+  bool gotIt = false;
+  std::thread([&] {
+    cs.Lock();
+    gotIt = true;
+    cs.Unlock();
+  }).join();
+  EXPECT_TRUE(gotIt);
+}
+
+TEST(ZolGetTimePassed, ElapsedTicksIncludingTheWrapAround) {
+  struct Case {
+    uint64_t clock; // the interval clock; the tick count is its low 32 bits
+    uint32_t lastTick;
+    uint32_t interval;
+    bool passed;
+  };
+  const uint64_t wrapped = (1ull << 32) + 5; // tick count 5, just after the wrap
+  const Case cases[] = {
+      {1000, 0, 0xFFFFFFFF, true}, // never set: always passed
+      {1000, 600, 400, true},
+      {1000, 600, 401, false},
+      {1000, 1000, 0, true},
+      {wrapped, 0xFFFFFFF0u, 21, true}, // 16 ticks to the wrap and 5 after it
+      {wrapped, 0xFFFFFFF0u, 22, false},
+      {wrapped, 0xFFFFFFFFu, 6, true},
+      {wrapped, 0xFFFFFFFFu, 7, false},
+  };
+  for (const Case& c : cases) {
+    ScopedManualClock scope(c.clock);
+    uint32_t last = c.lastTick;
+    EXPECT_EQ(zolGetTimePassed(last, c.interval), c.passed)
+        << c.clock << " " << c.lastTick << " " << c.interval;
+    EXPECT_EQ(last, c.passed ? uint32_t(c.clock) : c.lastTick);
+  }
+}
+
+TEST(ZolGetTimePassed, ReportsOncePerIntervalOnASharedTick) {
+  ScopedManualClock scope;
+  uint32_t last = 0;
+  EXPECT_TRUE(zolGetTimePassed(last, 500));
+  scope.Clock.Advance(499);
+  EXPECT_FALSE(zolGetTimePassed(last, 500));
+  scope.Clock.Advance(1);
+  EXPECT_TRUE(zolGetTimePassed(last, 500));
+  EXPECT_FALSE(zolGetTimePassed(last, 500));
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Helpers for tests of threads and files: a manual interval clock installed for one test, a
+// temporary folder removed afterwards, and a bounded wait for a condition that another
+// thread makes true (the bound only guards against a hang).
+#include "platform/sys/Clock.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace testsupport {
+
+inline constexpr std::chrono::seconds kHangGuard{30};
+
+class ScopedManualClock {
+public:
+  explicit ScopedManualClock(uint64_t Start = 1000000) : Clock(Start) { plat::SetIntervalClock(&Clock); }
+  ~ScopedManualClock() { plat::SetIntervalClock(nullptr); }
+  plat::ManualClock Clock;
+};
+
+class TempDir {
+public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zoltest-XXXXXX").string();
+    Path = mkdtemp(pattern.data());
+    Path += "/";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+  std::string Path; // ends with "/"
+};
+
+inline std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Polls Cond until it holds; false when the hang guard ran out first. For conditions that
+// nothing notifies, such as a file's content.
+inline bool Eventually(const std::function<bool()>& Cond) {
+  auto end = std::chrono::steady_clock::now() + kHangGuard;
+  while (!Cond()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A value that threads change and tests wait on.
+template <class T> class Watched {
+public:
+  void Set(T v) {
+    std::lock_guard g(FLock);
+    FValue = v;
+    FCv.notify_all();
+  }
+  void Update(const std::function<void(T&)>& f) {
+    std::lock_guard g(FLock);
+    f(FValue);
+    FCv.notify_all();
+  }
+  T Get() const {
+    std::lock_guard g(FLock);
+    return FValue;
+  }
+  // True when Pred held before the hang guard ran out.
+  bool WaitFor(const std::function<bool(const T&)>& Pred) const {
+    std::unique_lock lock(FLock);
+    return FCv.wait_for(lock, kHangGuard, [&] { return Pred(FValue); });
+  }
+
+private:
+  mutable std::mutex FLock;
+  mutable std::condition_variable FCv;
+  T FValue{};
+};
+
+} // namespace testsupport
