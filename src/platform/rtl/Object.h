@@ -96,6 +96,16 @@ template <class T> T* ObjectAs(TObject* obj) {
   return obj ? dynamic_cast<T*>(obj) : nullptr;
 }
 
+// Interfaces are abstract classes that a class derives from besides its base. Supports asks an
+// object (or another interface of it) for one: null when the object is null or lacks it.
+template <class I, class T> I* Supports(T* Instance) {
+  return Instance ? dynamic_cast<I*>(Instance) : nullptr;
+}
+template <class I, class T> bool Supports(T* Instance, I*& Intf) {
+  Intf = Supports<I>(Instance);
+  return Intf != nullptr;
+}
+
 namespace detail {
 template <class T> TObject* newInstance() {
   if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>)
