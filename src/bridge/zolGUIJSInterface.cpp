@@ -402,7 +402,8 @@ void TZolJSHelper::collect(std::vector<TPendingMembers>& List, TExtObject* Targe
   auto member = std::find_if(members.begin(), members.end(),
                              [&](const auto& m) { return plat::SameText(m.first, Name); });
   String current = (member == members.end() ? String() : member->second) + "," + Text;
-  current.erase(0, 1);
+  if (current[0] == ',')
+    current.erase(0, 1);
   if (current.empty()) {
     if (member != members.end())
       members.erase(member);
