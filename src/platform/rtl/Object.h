@@ -108,10 +108,15 @@ template <class I, class T> bool Supports(T* Instance, I*& Intf) {
 
 namespace detail {
 template <class T> TObject* newInstance() {
-  if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>)
+  return new T();
+}
+// The allocation routine of T, null when T cannot be made: abstract, or without a public default
+// constructor. A protected destructor does not stand in the way, as objects end through Free.
+template <class T> constexpr TObject* (*factoryOf())() {
+  if constexpr (std::is_abstract_v<T> || !requires { new T(); })
     return nullptr;
   else
-    return new T();
+    return &newInstance<T>;
 }
 } // namespace detail
 
@@ -131,7 +136,7 @@ private:
 // Defines them, in the class's source file.
 #define PLAT_IMPLEMENT_CLASS(T, Parent)                                                                      \
   ::plat::TClass T::StaticClass() {                                                                          \
-    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>};        \
+    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), ::plat::detail::factoryOf<T>()};         \
     return &info;                                                                                            \
   }                                                                                                          \
   ::plat::TClass T::ClassType() const {                                                                      \
@@ -145,7 +150,7 @@ private:
 //   }
 #define PLAT_IMPLEMENT_PUBLISHED(T, Parent)                                                                  \
   ::plat::TClass T::StaticClass() {                                                                          \
-    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>,         \
+    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), ::plat::detail::factoryOf<T>(),          \
                                          &::plat::detail::publishedTable<T>};                                \
     return &info;                                                                                            \
   }                                                                                                          \

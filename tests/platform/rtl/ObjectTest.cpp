@@ -71,6 +71,28 @@ protected:
 };
 PLAT_IMPLEMENT_CLASS(TWatcher, TComponent)
 
+class TAbstractPart : public TComponent {
+  PLAT_CLASS(TAbstractPart, TComponent)
+public:
+  virtual void Run() = 0;
+};
+PLAT_IMPLEMENT_CLASS(TAbstractPart, TComponent)
+
+class TPart : public TAbstractPart {
+  PLAT_CLASS(TPart, TAbstractPart)
+public:
+  void Run() override {}
+};
+PLAT_IMPLEMENT_CLASS(TPart, TAbstractPart)
+
+// Ends only through Free, as the proxies of the bridge do.
+class TFreedOnly : public TComponent {
+  PLAT_CLASS(TFreedOnly, TComponent)
+protected:
+  ~TFreedOnly() override = default;
+};
+PLAT_IMPLEMENT_CLASS(TFreedOnly, TComponent)
+
 } // namespace
 
 TEST(Object, OverrideRunsDuringConstruction) {
@@ -182,6 +204,16 @@ TEST(Object, CreateComponentByClassReference) {
   EXPECT_EQ(c->ClassName(), "TDerived");
   c->Free();
   EXPECT_THROW(CreateComponent(TObject::StaticClass(), nullptr), EInvalidCast);
+}
+
+TEST(Object, OnlyClassesThatCanBeMadeHaveAFactory) {
+  EXPECT_EQ(TAbstractPart::StaticClass()->NewInstance, nullptr);
+  EXPECT_THROW(CreateComponent(TAbstractPart::StaticClass(), nullptr), EInvalidCast);
+  for (TClass made : {TPart::StaticClass(), TFreedOnly::StaticClass()}) {
+    TComponent* c = CreateComponent(made, nullptr);
+    EXPECT_EQ(c->ClassType(), made);
+    c->Free();
+  }
 }
 
 TEST(Object, AssignWithoutSupportRaises) {
