@@ -41,92 +41,97 @@ enum class TJSControlOption { jsRenderFont, jsRenderStyle };
 using enum TJSControlOption;
 using TJSControlOptions = plat::TSet<TJSControlOption>;
 
+// The operations, declared once for the interface (Tail "= 0") and its implementations (Tail
+// "override").
+#define ZOL_JS_INTERFACE_OPERATIONS(Tail)                                                                    \
+  virtual void JSConfig(plat::TVarArray AParams, TExtObject* AJSComponent = nullptr) Tail;                   \
+  virtual void JSConfig(const String& AProperty, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) \
+      Tail;                                                                                                  \
+  virtual void JSConfig(const String& AProperty, const String& AParam, TExtObject* AJSComponent = nullptr)   \
+      Tail;                                                                                                  \
+  virtual void JSConfigObject(const String& ObjectName, const String& AConfig, plat::TVarArray AParam,       \
+                              TExtObject* AJSComponent = nullptr) Tail;                                      \
+  virtual void JSConfigObject(const String& ObjectName, plat::TVarArray AConfig,                             \
+                              TExtObject* AJSComponent = nullptr) Tail;                                      \
+  virtual void JSConfigArray(const String& ArrayName, plat::TVarArray AItems,                                \
+                             TExtObject* AJSComponent = nullptr) Tail;                                       \
+  virtual void JSConfigPlugin(const String& AJSClassName, plat::TVarArray AConfig,                           \
+                              TExtObject* AJSComponent = nullptr) Tail;                                      \
+  virtual void JSCode(const String& ACode, TExtObject* AJSComponent = nullptr) Tail;                         \
+  virtual void JSCall(const String& AFunc, const String& AParam, TExtObject* AJSComponent = nullptr) Tail;   \
+  virtual void JSCall(const String& AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) Tail; \
+  virtual void JSCall(const String& AFunc, plat::TVarArray AParam, const String& AResultVarName,             \
+                      TExtObject* AJSComponent = nullptr) Tail;                                              \
+  virtual void JSCall(TExtFunction* AFunc, plat::TVarArray AParam, const String& AResultVarName,             \
+                      TExtObject* AJSComponent = nullptr) Tail;                                              \
+  virtual void JSCall(TExtFunction* AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) Tail; \
+  virtual void JSCallDefer(const String& AFunc, plat::TVarArray AParam, int32_t AMilliSec,                   \
+                           TExtObject* AJSComponent = nullptr) Tail;                                         \
+  virtual void JSCallGlobal(const String& AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) \
+      Tail;                                                                                                  \
+  virtual void JSCallGlobal(const String& AFunc, plat::TVarArray AParam, const String& AResultVarName,       \
+                            TExtObject* AJSComponent = nullptr) Tail;                                        \
+  virtual void JSCallGlobalDefer(const String& AFunc, plat::TVarArray AParam, int32_t AMilliSec,             \
+                                 TExtObject* AJSComponent = nullptr) Tail;                                   \
+  virtual void JSCallGlobalDefer(TExtFunction* AFunc, int32_t AMilliSec, TExtObject* AJSComponent = nullptr) \
+      Tail;                                                                                                  \
+  virtual void JSCallCatch(const String& AFunc, const String& AParam, TExtObject* AJSComponent = nullptr)    \
+      Tail;                                                                                                  \
+  virtual void JSProperty(const String& PropName, const plat::Variant& Value, const String& AFunc,           \
+                          TExtObject* AJSComponent = nullptr) Tail;                                          \
+  virtual void JSProperty(const String& PropName, plat::TVarArray Value, const String& AFunc,                \
+                          TExtObject* AJSComponent = nullptr) Tail;                                          \
+  virtual void JSAddEvent(const String& EventName, plat::TVarArray Params, const TZolJSEvent& AHandler,      \
+                          TExtObject* AJSComponent = nullptr, TExtObject* AOptions = nullptr) Tail;          \
+  virtual void JSAddEvent(const String& EventName, plat::TVarArray Params, const String& AuxStatement,       \
+                          const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr,                   \
+                          TExtObject* AOptions = nullptr) Tail;                                              \
+  virtual void JSAddElEvent(const String& EventName, const String& ElName, plat::TVarArray Params,           \
+                            const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr,                 \
+                            TExtObject* AOptions = nullptr) Tail;                                            \
+  virtual void JSAddElEvent(const String& EventName, const String& ElName, plat::TVarArray Params,           \
+                            const String& AuxStatement, const TZolJSEvent& AHandler,                         \
+                            TExtObject* AJSComponent = nullptr, TExtObject* AOptions = nullptr) Tail;        \
+  virtual void JSRemoveEvent(const String& EventName, const TZolJSEvent& AHandler,                           \
+                             TExtObject* AJSComponent = nullptr) Tail;                                       \
+  virtual void JSDeleteEvents(TExtObject* AJSComponent = nullptr) Tail;                                      \
+  virtual void JSAssign(const String& AProperty, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) \
+      Tail;                                                                                                  \
+  virtual void JSAssign(const String& AProperty, const String& AParam, TExtObject* AJSComponent = nullptr)   \
+      Tail;                                                                                                  \
+  virtual void JSAdd(const String& ACode) Tail;                                                              \
+  virtual void JSAddListener(const String& EventName, TExtFunction* AFunction,                               \
+                             TExtObject* AJSComponent = nullptr) Tail;                                       \
+  virtual void JSAddListener(const String& EventName, const String& AFunction,                               \
+                             TExtObject* AJSComponent = nullptr) Tail;                                       \
+  virtual void JSAddElListener(const String& EventName, TExtFunction* AFunction,                             \
+                               TExtObject* AJSComponent = nullptr) Tail;                                     \
+  virtual void JSAddElListener(const String& EventName, const String& ElName, TExtFunction* AFunction,       \
+                               TExtObject* AJSComponent = nullptr) Tail;                                     \
+  virtual void JSCreateVar(const String& VarName, plat::TVarArray Value) Tail;                               \
+  virtual void JSDeleteVar(const String& VarName) Tail;                                                      \
+  virtual void JSHackObject(TExtObject* Obj, const String& NewId) Tail;                                      \
+  virtual bool JSHasEvent(const String& EventName, const TZolJSEvent& AHandler,                              \
+                          TExtObject* AJSComponent = nullptr) Tail;                                          \
+  virtual bool JSHasEvent(const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr) Tail;             \
+  virtual bool JSTypeIs(const String& ExtTypeName, TExtObject* AJSComponent = nullptr) Tail;                 \
+  virtual bool JSTypeHas(const String& ExtTypeName, TExtObject* AJSComponent = nullptr) Tail;                \
+  virtual TExtFunction* JSFunction(const String& Params, const String& Body) Tail;                           \
+  virtual TExtFunction* JSFunction(const String& Command) Tail;                                              \
+  virtual TExtObject* JSObject(const String& AConfig) Tail;                                                  \
+  virtual TExtObject* JSObject(plat::TVarArray AConfig) Tail;                                                \
+  virtual TExtObject* JSArray(plat::TVarArray AItems) Tail;                                                  \
+  virtual TExtObject* JSArray(const String& AItems) Tail;                                                    \
+  virtual TExtObject* JSStatement(const String& AStatement) Tail;
+
 // The JavaScript operations of a web component. A null AJSComponent means the component's main
-// browser object. The forms that take a braced list of values are there because such a list
-// would read as a text as well.
+// browser object. JSCall frees the function object it is given; the variant form of JSProperty
+// writes a text as a string, while an expression goes marked in the value-array form; the
+// expression objects (JSFunction to JSStatement) are written once where they are passed, then
+// freed. The forms that take a braced list are there because such a list would read as a text too.
 class IZolJSInterface {
 public:
-  virtual void JSConfig(plat::TVarArray AParams, TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSConfig(const String& AProperty, plat::TVarArray AParam,
-                        TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSConfig(const String& AProperty, const String& AParam,
-                        TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSConfigObject(const String& ObjectName, const String& AConfig, plat::TVarArray AParam,
-                              TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSConfigObject(const String& ObjectName, plat::TVarArray AConfig,
-                              TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSConfigArray(const String& ArrayName, plat::TVarArray AItems,
-                             TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSConfigPlugin(const String& AJSClassName, plat::TVarArray AConfig,
-                              TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCode(const String& ACode, TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCall(const String& AFunc, const String& AParam, TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCall(const String& AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCall(const String& AFunc, plat::TVarArray AParam, const String& AResultVarName,
-                      TExtObject* AJSComponent = nullptr) = 0;
-  // The function object is freed by the call.
-  virtual void JSCall(TExtFunction* AFunc, plat::TVarArray AParam, const String& AResultVarName,
-                      TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCall(TExtFunction* AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCallDefer(const String& AFunc, plat::TVarArray AParam, int32_t AMilliSec,
-                           TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCallGlobal(const String& AFunc, plat::TVarArray AParam,
-                            TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCallGlobal(const String& AFunc, plat::TVarArray AParam, const String& AResultVarName,
-                            TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCallGlobalDefer(const String& AFunc, plat::TVarArray AParam, int32_t AMilliSec,
-                                 TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCallGlobalDefer(TExtFunction* AFunc, int32_t AMilliSec,
-                                 TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCallCatch(const String& AFunc, const String& AParam, TExtObject* AJSComponent = nullptr) = 0;
-  // A text value is written as a string; an expression goes in the value-array form, marked.
-  virtual void JSProperty(const String& PropName, const plat::Variant& Value, const String& AFunc,
-                          TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSProperty(const String& PropName, plat::TVarArray Value, const String& AFunc,
-                          TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSAddEvent(const String& EventName, plat::TVarArray Params, const TZolJSEvent& AHandler,
-                          TExtObject* AJSComponent = nullptr, TExtObject* AOptions = nullptr) = 0;
-  virtual void JSAddEvent(const String& EventName, plat::TVarArray Params, const String& AuxStatement,
-                          const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr,
-                          TExtObject* AOptions = nullptr) = 0;
-  virtual void JSAddElEvent(const String& EventName, const String& ElName, plat::TVarArray Params,
-                            const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr,
-                            TExtObject* AOptions = nullptr) = 0;
-  virtual void JSAddElEvent(const String& EventName, const String& ElName, plat::TVarArray Params,
-                            const String& AuxStatement, const TZolJSEvent& AHandler,
-                            TExtObject* AJSComponent = nullptr, TExtObject* AOptions = nullptr) = 0;
-  virtual void JSRemoveEvent(const String& EventName, const TZolJSEvent& AHandler,
-                             TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSDeleteEvents(TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSAssign(const String& AProperty, plat::TVarArray AParam,
-                        TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSAssign(const String& AProperty, const String& AParam,
-                        TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSAdd(const String& ACode) = 0;
-  virtual void JSAddListener(const String& EventName, TExtFunction* AFunction,
-                             TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSAddListener(const String& EventName, const String& AFunction,
-                             TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSAddElListener(const String& EventName, TExtFunction* AFunction,
-                               TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSAddElListener(const String& EventName, const String& ElName, TExtFunction* AFunction,
-                               TExtObject* AJSComponent = nullptr) = 0;
-  virtual void JSCreateVar(const String& VarName, plat::TVarArray Value) = 0;
-  virtual void JSDeleteVar(const String& VarName) = 0;
-  virtual void JSHackObject(TExtObject* Obj, const String& NewId) = 0;
-  virtual bool JSHasEvent(const String& EventName, const TZolJSEvent& AHandler,
-                          TExtObject* AJSComponent = nullptr) = 0;
-  virtual bool JSHasEvent(const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr) = 0;
-  virtual bool JSTypeIs(const String& ExtTypeName, TExtObject* AJSComponent = nullptr) = 0;
-  virtual bool JSTypeHas(const String& ExtTypeName, TExtObject* AJSComponent = nullptr) = 0;
-  // Expression objects: written once where they are passed, then freed.
-  virtual TExtFunction* JSFunction(const String& Params, const String& Body) = 0;
-  virtual TExtFunction* JSFunction(const String& Command) = 0;
-  virtual TExtObject* JSObject(const String& AConfig) = 0;
-  virtual TExtObject* JSObject(plat::TVarArray AConfig) = 0;
-  virtual TExtObject* JSArray(plat::TVarArray AItems) = 0;
-  virtual TExtObject* JSArray(const String& AItems) = 0;
-  virtual TExtObject* JSStatement(const String& AStatement) = 0;
+  ZOL_JS_INTERFACE_OPERATIONS(= 0)
 
   void JSConfig(const String& AProperty, std::initializer_list<plat::TVarRec> AParam,
                 TExtObject* AJSComponent = nullptr) {
@@ -214,78 +219,7 @@ public:
   virtual TZolJSHelper* GetJSHelper() const = 0;
 
   ZOL_JS_INTERFACE_LIST_FORMS
-  void JSConfig(plat::TVarArray AParams, TExtObject* AJSComponent = nullptr) override;
-  void JSConfig(const String& AProperty, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSConfig(const String& AProperty, const String& AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSConfigObject(const String& ObjectName, const String& AConfig, plat::TVarArray AParam,
-                      TExtObject* AJSComponent = nullptr) override;
-  void JSConfigObject(const String& ObjectName, plat::TVarArray AConfig,
-                      TExtObject* AJSComponent = nullptr) override;
-  void JSConfigArray(const String& ArrayName, plat::TVarArray AItems,
-                     TExtObject* AJSComponent = nullptr) override;
-  void JSConfigPlugin(const String& AJSClassName, plat::TVarArray AConfig,
-                      TExtObject* AJSComponent = nullptr) override;
-  void JSCode(const String& ACode, TExtObject* AJSComponent = nullptr) override;
-  void JSCall(const String& AFunc, const String& AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSCall(const String& AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSCall(const String& AFunc, plat::TVarArray AParam, const String& AResultVarName,
-              TExtObject* AJSComponent = nullptr) override;
-  void JSCall(TExtFunction* AFunc, plat::TVarArray AParam, const String& AResultVarName,
-              TExtObject* AJSComponent = nullptr) override;
-  void JSCall(TExtFunction* AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSCallDefer(const String& AFunc, plat::TVarArray AParam, int32_t AMilliSec,
-                   TExtObject* AJSComponent = nullptr) override;
-  void JSCallGlobal(const String& AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSCallGlobal(const String& AFunc, plat::TVarArray AParam, const String& AResultVarName,
-                    TExtObject* AJSComponent = nullptr) override;
-  void JSCallGlobalDefer(const String& AFunc, plat::TVarArray AParam, int32_t AMilliSec,
-                         TExtObject* AJSComponent = nullptr) override;
-  void JSCallGlobalDefer(TExtFunction* AFunc, int32_t AMilliSec, TExtObject* AJSComponent = nullptr) override;
-  void JSCallCatch(const String& AFunc, const String& AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSProperty(const String& PropName, const plat::Variant& Value, const String& AFunc,
-                  TExtObject* AJSComponent = nullptr) override;
-  void JSProperty(const String& PropName, plat::TVarArray Value, const String& AFunc,
-                  TExtObject* AJSComponent = nullptr) override;
-  void JSAddEvent(const String& EventName, plat::TVarArray Params, const TZolJSEvent& AHandler,
-                  TExtObject* AJSComponent = nullptr, TExtObject* AOptions = nullptr) override;
-  void JSAddEvent(const String& EventName, plat::TVarArray Params, const String& AuxStatement,
-                  const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr,
-                  TExtObject* AOptions = nullptr) override;
-  void JSAddElEvent(const String& EventName, const String& ElName, plat::TVarArray Params,
-                    const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr,
-                    TExtObject* AOptions = nullptr) override;
-  void JSAddElEvent(const String& EventName, const String& ElName, plat::TVarArray Params,
-                    const String& AuxStatement, const TZolJSEvent& AHandler,
-                    TExtObject* AJSComponent = nullptr, TExtObject* AOptions = nullptr) override;
-  void JSRemoveEvent(const String& EventName, const TZolJSEvent& AHandler,
-                     TExtObject* AJSComponent = nullptr) override;
-  void JSDeleteEvents(TExtObject* AJSComponent = nullptr) override;
-  void JSAssign(const String& AProperty, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSAssign(const String& AProperty, const String& AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSAdd(const String& ACode) override;
-  void JSAddListener(const String& EventName, TExtFunction* AFunction,
-                     TExtObject* AJSComponent = nullptr) override;
-  void JSAddListener(const String& EventName, const String& AFunction,
-                     TExtObject* AJSComponent = nullptr) override;
-  void JSAddElListener(const String& EventName, TExtFunction* AFunction,
-                       TExtObject* AJSComponent = nullptr) override;
-  void JSAddElListener(const String& EventName, const String& ElName, TExtFunction* AFunction,
-                       TExtObject* AJSComponent = nullptr) override;
-  void JSCreateVar(const String& VarName, plat::TVarArray Value) override;
-  void JSDeleteVar(const String& VarName) override;
-  void JSHackObject(TExtObject* Obj, const String& NewId) override;
-  bool JSHasEvent(const String& EventName, const TZolJSEvent& AHandler,
-                  TExtObject* AJSComponent = nullptr) override;
-  bool JSHasEvent(const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr) override;
-  bool JSTypeIs(const String& ExtTypeName, TExtObject* AJSComponent = nullptr) override;
-  bool JSTypeHas(const String& ExtTypeName, TExtObject* AJSComponent = nullptr) override;
-  TExtFunction* JSFunction(const String& Params, const String& Body) override;
-  TExtFunction* JSFunction(const String& Command) override;
-  TExtObject* JSObject(const String& AConfig) override;
-  TExtObject* JSObject(plat::TVarArray AConfig) override;
-  TExtObject* JSArray(plat::TVarArray AItems) override;
-  TExtObject* JSArray(const String& AItems) override;
-  TExtObject* JSStatement(const String& AStatement) override;
+  ZOL_JS_INTERFACE_OPERATIONS(override)
 
 protected:
   ~TZolJSInterfaceForwarder() = default;
@@ -328,78 +262,7 @@ public:
   void Create(plat::TObject* Controller);
 
   ZOL_JS_INTERFACE_LIST_FORMS
-  void JSConfig(plat::TVarArray AParams, TExtObject* AJSComponent = nullptr) override;
-  void JSConfig(const String& AProperty, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSConfig(const String& AProperty, const String& AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSConfigObject(const String& ObjectName, const String& AConfig, plat::TVarArray AParam,
-                      TExtObject* AJSComponent = nullptr) override;
-  void JSConfigObject(const String& ObjectName, plat::TVarArray AConfig,
-                      TExtObject* AJSComponent = nullptr) override;
-  void JSConfigArray(const String& ArrayName, plat::TVarArray AItems,
-                     TExtObject* AJSComponent = nullptr) override;
-  void JSConfigPlugin(const String& AJSClassName, plat::TVarArray AConfig,
-                      TExtObject* AJSComponent = nullptr) override;
-  void JSCode(const String& ACode, TExtObject* AJSComponent = nullptr) override;
-  void JSCall(const String& AFunc, const String& AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSCall(const String& AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSCall(const String& AFunc, plat::TVarArray AParam, const String& AResultVarName,
-              TExtObject* AJSComponent = nullptr) override;
-  void JSCall(TExtFunction* AFunc, plat::TVarArray AParam, const String& AResultVarName,
-              TExtObject* AJSComponent = nullptr) override;
-  void JSCall(TExtFunction* AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSCallDefer(const String& AFunc, plat::TVarArray AParam, int32_t AMilliSec,
-                   TExtObject* AJSComponent = nullptr) override;
-  void JSCallGlobal(const String& AFunc, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSCallGlobal(const String& AFunc, plat::TVarArray AParam, const String& AResultVarName,
-                    TExtObject* AJSComponent = nullptr) override;
-  void JSCallGlobalDefer(const String& AFunc, plat::TVarArray AParam, int32_t AMilliSec,
-                         TExtObject* AJSComponent = nullptr) override;
-  void JSCallGlobalDefer(TExtFunction* AFunc, int32_t AMilliSec, TExtObject* AJSComponent = nullptr) override;
-  void JSCallCatch(const String& AFunc, const String& AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSProperty(const String& PropName, const plat::Variant& Value, const String& AFunc,
-                  TExtObject* AJSComponent = nullptr) override;
-  void JSProperty(const String& PropName, plat::TVarArray Value, const String& AFunc,
-                  TExtObject* AJSComponent = nullptr) override;
-  void JSAddEvent(const String& EventName, plat::TVarArray Params, const TZolJSEvent& AHandler,
-                  TExtObject* AJSComponent = nullptr, TExtObject* AOptions = nullptr) override;
-  void JSAddEvent(const String& EventName, plat::TVarArray Params, const String& AuxStatement,
-                  const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr,
-                  TExtObject* AOptions = nullptr) override;
-  void JSAddElEvent(const String& EventName, const String& ElName, plat::TVarArray Params,
-                    const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr,
-                    TExtObject* AOptions = nullptr) override;
-  void JSAddElEvent(const String& EventName, const String& ElName, plat::TVarArray Params,
-                    const String& AuxStatement, const TZolJSEvent& AHandler,
-                    TExtObject* AJSComponent = nullptr, TExtObject* AOptions = nullptr) override;
-  void JSRemoveEvent(const String& EventName, const TZolJSEvent& AHandler,
-                     TExtObject* AJSComponent = nullptr) override;
-  void JSDeleteEvents(TExtObject* AJSComponent = nullptr) override;
-  void JSAssign(const String& AProperty, plat::TVarArray AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSAssign(const String& AProperty, const String& AParam, TExtObject* AJSComponent = nullptr) override;
-  void JSAdd(const String& ACode) override;
-  void JSAddListener(const String& EventName, TExtFunction* AFunction,
-                     TExtObject* AJSComponent = nullptr) override;
-  void JSAddListener(const String& EventName, const String& AFunction,
-                     TExtObject* AJSComponent = nullptr) override;
-  void JSAddElListener(const String& EventName, TExtFunction* AFunction,
-                       TExtObject* AJSComponent = nullptr) override;
-  void JSAddElListener(const String& EventName, const String& ElName, TExtFunction* AFunction,
-                       TExtObject* AJSComponent = nullptr) override;
-  void JSCreateVar(const String& VarName, plat::TVarArray Value) override;
-  void JSDeleteVar(const String& VarName) override;
-  void JSHackObject(TExtObject* Obj, const String& NewId) override;
-  bool JSHasEvent(const String& EventName, const TZolJSEvent& AHandler,
-                  TExtObject* AJSComponent = nullptr) override;
-  bool JSHasEvent(const TZolJSEvent& AHandler, TExtObject* AJSComponent = nullptr) override;
-  bool JSTypeIs(const String& ExtTypeName, TExtObject* AJSComponent = nullptr) override;
-  bool JSTypeHas(const String& ExtTypeName, TExtObject* AJSComponent = nullptr) override;
-  TExtFunction* JSFunction(const String& Params, const String& Body) override;
-  TExtFunction* JSFunction(const String& Command) override;
-  TExtObject* JSObject(const String& AConfig) override;
-  TExtObject* JSObject(plat::TVarArray AConfig) override;
-  TExtObject* JSArray(plat::TVarArray AItems) override;
-  TExtObject* JSArray(const String& AItems) override;
-  TExtObject* JSStatement(const String& AStatement) override;
+  ZOL_JS_INTERFACE_OPERATIONS(override)
 
   // Runs the handlers registered for a browser event of AJSComponent. False when one of them
   // freed the component: the caller must not touch it any more.

@@ -461,60 +461,54 @@ TEST_F(JSHelper, QueuedObjectsAreNumberedInQueueOrderOnce) {
 // Browser events with a server handler
 
 TEST_F(JSHelper, AnEventRegistrationWritesItsListener) {
+  using Add = std::function<void(TZolJSHelper&, TExtObject*)>;
+  const Add click = [&](auto& h, auto* t) { h.JSAddEvent("click", TVarArray(), Log().A(), t); };
+  // What the listener variable holds and how it is attached: "#" the target, "$" the variable.
   struct {
     const char* name;
-    std::function<void(TZolJSHelper&, TTestControl&, TExtObject*)> add;
-    const char* writes; // "#" the target, "$" the listener variable
+    const char* componentStatement;
+    const char* componentParams;
+    Add add;
+    const char* function;
+    const char* attach;
   } const cases[] = {
-      {"plain", [&](auto& h, auto&, auto* t) { h.JSAddEvent("click", TVarArray(), Log().A(), t); },
-       " $=(function(){return Ext.xR(\"\",#,\"click\");});$.nm=\"$\";#.on(\"click\",$);"},
-      {"parameters of the listener",
-       [&](auto& h, auto&, auto* t) {
+      {"plain", "", "", click, "function(){return Ext.xR(\"\",#,\"click\");}", "#.on(\"click\",$);"},
+      {"parameters of the listener", "", "",
+       [&](auto& h, auto* t) {
          h.JSAddEvent("move", {"x", JSExpressionValue("%1"), "w", "a b"}, Log().A(), t);
        },
-       " $=(function(P0,P1){return "
-       "Ext.xR(\"x=\"+P1+\"&w=a%20b\",#,\"move\");});$.nm=\"$\";#.on(\"move\",$);"},
-      {"statement of the component",
-       [&](auto& h, auto& c, auto* t) {
-         c.AuxStatement = "if(!ok)return";
-         h.JSAddEvent("click", TVarArray(), Log().A(), t);
-       },
-       " $=(function(){if(!ok)return;return Ext.xR(\"\",#,\"click\");});$.nm=\"$\";#.on(\"click\",$);"},
-      {"statement given",
-       [&](auto& h, auto& c, auto* t) {
-         c.AuxStatement = "ignored()";
-         h.JSAddEvent("click", TVarArray(), " x(); ", Log().A(), t);
-       },
-       " $=(function(){x();return Ext.xR(\"\",#,\"click\");});$.nm=\"$\";#.on(\"click\",$);"},
-      {"parameters of the component",
-       [&](auto& h, auto& c, auto* t) {
-         c.AuxParams = "_gv_(this)";
-         h.JSAddEvent("click", TVarArray(), Log().A(), t);
-       },
-       " $=(function(){return Ext.xR(\"\"+_gv_(this),#,\"click\");});$.nm=\"$\";#.on(\"click\",$);"},
-      {"element",
-       [&](auto& h, auto&, auto* t) { h.JSAddElEvent("change", "inputEl", TVarArray(), Log().A(), t); },
-       " $=(function(){return Ext.xR(\"\",#,\"change\");});$.nm=\"$\";#.inputEl.on(\"change\",$);"},
-      {"options",
-       [&](auto& h, auto&, auto* t) {
-         h.JSAddEvent("click", TVarArray(), Log().A(), t, h.JSObject("single:true"));
-       },
-       " $=(function(){return Ext.xR(\"\",#,\"click\");});$.nm=\"$\";#.on(\"click\",$,#,{single:true});"},
+       "function(P0,P1){return Ext.xR(\"x=\"+P1+\"&w=a%20b\",#,\"move\");}", "#.on(\"move\",$);"},
+      {"statement of the component", "if(!ok)return", "", click,
+       "function(){if(!ok)return;return Ext.xR(\"\",#,\"click\");}", "#.on(\"click\",$);"},
+      {"statement given", "ignored()", "",
+       [&](auto& h, auto* t) { h.JSAddEvent("click", TVarArray(), " x(); ", Log().A(), t); },
+       "function(){x();return Ext.xR(\"\",#,\"click\");}", "#.on(\"click\",$);"},
+      {"parameters of the component", "", "_gv_(this)", click,
+       "function(){return Ext.xR(\"\"+_gv_(this),#,\"click\");}", "#.on(\"click\",$);"},
+      {"element", "", "",
+       [&](auto& h, auto* t) { h.JSAddElEvent("change", "inputEl", TVarArray(), Log().A(), t); },
+       "function(){return Ext.xR(\"\",#,\"change\");}", "#.inputEl.on(\"change\",$);"},
+      {"options", "", "",
+       [&](auto& h, auto* t) { h.JSAddEvent("click", TVarArray(), Log().A(), t, h.JSObject("single:true")); },
+       "function(){return Ext.xR(\"\",#,\"click\");}", "#.on(\"click\",$,#,{single:true});"},
   };
   for (const bool named : {false, true}) {
     for (const auto& c : cases) {
       const String label = String(c.name) + (named ? ", named object" : ", main object");
       NextRequest();
       TTestControl* control = NewControl();
+      control->AuxStatement = c.componentStatement;
+      control->AuxParams = c.componentParams;
       TTestProxy* other = NewProxy("Ext.Component");
       other->SetAsyncCall(true);
       TExtObject* target = named ? other : control->GetJSComponent();
       TakeResponse(label + ": made");
       String listener = ObjectName(session->Sequence);
       std::erase(listener, IdentDelim);
-      c.add(*control->GetJSHelper(), *control, named ? other : nullptr);
+      c.add(*control->GetJSHelper(), named ? other : nullptr);
       const String written = FinalCleanUp(*session, session->Response);
-      EXPECT_EQ(written, plat::StringReplace(WithName(c.writes, CleanName(target)), "$", listener,
+      const String expected = " $=(" + String(c.function) + ");$.nm=\"$\";" + c.attach;
+      EXPECT_EQ(written, plat::StringReplace(WithName(expected, CleanName(target)), "$", listener,
                                              {plat::TReplaceFlag::rfReplaceAll}))
           << label;
       Check(label, written);
@@ -650,23 +644,46 @@ TEST_F(JSHelper, AnEventReachesTheHandlersOfItsObjectAndElement) {
   EXPECT_EQ(Log().Calls, (std::vector<String>{"A click", "B click"}));
 }
 
-TEST_F(JSHelper, HandlersRunAsRegisteredWhenTheEventArrived) {
-  TTestControl* control = NewControl();
-  TZolJSHelper& h = *control->GetJSHelper();
-  TExtObject* main = control->GetJSComponent();
-  h.JSAddEvent("click", TVarArray(), Log().A());
-  h.JSAddElEvent("click", "el", TVarArray(), Log().B());
-  Log().Then['A'] = [&] {
-    h.JSRemoveEvent("click", Log().B());
-    h.JSAddEvent("click", TVarArray(), Log().C());
+// The handlers run are those registered when the event arrived; an exception of one passes.
+// Either way the next dispatch finds the registrations as the handler left them.
+TEST_F(JSHelper, WhatAHandlerDoesShowsInTheNextDispatch) {
+  struct {
+    const char* name;
+    std::function<void(TZolJSHelper&)> inA;
+    const char* error;
+    std::vector<String> first, second;
+  } const cases[] = {
+      {"changes the registrations",
+       [&](auto& h) {
+         h.JSRemoveEvent("click", Log().B());
+         h.JSAddEvent("click", TVarArray(), Log().C());
+       },
+       "",
+       {"A click", "B click"},
+       {"A click", "C click"}},
+      {"raises",
+       [](auto&) { throw plat::Exception("handler failed"); },
+       "handler failed",
+       {"A click"},
+       {"A click", "B click"}},
   };
-  EXPECT_TRUE(h.HandleEvent("click", main, nullptr));
-  EXPECT_EQ(Log().Calls, (std::vector<String>{"A click", "B click"}));
-  Log().Then.clear();
-  Log().Calls.clear();
-  EXPECT_TRUE(h.HandleEvent("click", main, nullptr));
-  EXPECT_EQ(Log().Calls, (std::vector<String>{"A click", "C click"}));
-  TakeResponse("changed while running");
+  for (const auto& c : cases) {
+    TTestControl* control = NewControl();
+    TZolJSHelper& h = *control->GetJSHelper();
+    TExtObject* main = control->GetJSComponent();
+    h.JSAddEvent("click", TVarArray(), Log().A());
+    h.JSAddElEvent("click", "el", TVarArray(), Log().B());
+    Log().Calls.clear();
+    Log().Then['A'] = [&] { c.inA(h); };
+    EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(h.HandleEvent("click", main, nullptr)); }), c.error) << c.name;
+    EXPECT_EQ(Log().Calls, c.first) << c.name;
+    Log().Then.clear();
+    Log().Calls.clear();
+    EXPECT_TRUE(h.HandleEvent("click", main, nullptr)) << c.name;
+    EXPECT_EQ(Log().Calls, c.second) << c.name;
+    TakeResponse(c.name);
+    control->Free();
+  }
 }
 
 TEST_F(JSHelper, AHandlerThatFreesItsComponentEndsTheDispatch) {
@@ -714,22 +731,6 @@ TEST_F(JSHelper, AHandlerThatFreesItsComponentEndsTheDispatch) {
     if (c.answer)
       control->Free();
   }
-}
-
-TEST_F(JSHelper, AHandlersExceptionPassesAndTheHelperStaysUsable) {
-  TTestControl* control = NewControl();
-  TZolJSHelper& h = *control->GetJSHelper();
-  TExtObject* main = control->GetJSComponent();
-  h.JSAddEvent("click", TVarArray(), Log().A());
-  h.JSAddEvent("click", TVarArray(), Log().B());
-  Log().Then['A'] = [] { throw plat::Exception("handler failed"); };
-  EXPECT_EQ(ErrorOf([&] { h.HandleEvent("click", main, nullptr); }), "handler failed");
-  EXPECT_EQ(Log().Calls, std::vector<String>{"A click"});
-  Log().Then.clear();
-  Log().Calls.clear();
-  EXPECT_TRUE(h.HandleEvent("click", main, nullptr));
-  EXPECT_EQ(Log().Calls, (std::vector<String>{"A click", "B click"}));
-  TakeResponse("after an exception");
 }
 
 TEST_F(JSHelper, LaterHandlersSeeNoSenderOnceItIsFreed) {
