@@ -330,9 +330,11 @@ void TZolJSHelper::JSAddElListener(const String& EventName, TExtFunction* AFunct
   JSCall("el.on", {EventName, AFunction}, AJSComponent);
 }
 
+// Without an element name the listener goes to the object itself, as with server events;
+// "..on(" would not compile.
 void TZolJSHelper::JSAddElListener(const String& EventName, const String& ElName, TExtFunction* AFunction,
                                    TExtObject* AJSComponent) {
-  JSCall(ElName + ".on", {EventName, AFunction}, AJSComponent);
+  JSCall(ElName.empty() ? String("on") : ElName + ".on", {EventName, AFunction}, AJSComponent);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -625,8 +627,8 @@ void TZolJSHelper::EraseEvent(TZolEventObject* E) {
   TExtObject* listener = E->JSEvent();
   if (!obj || !listener)
     return;
-  obj->JSCode(obj->JSName() + (E->EventElName().empty() ? String() : "." + E->EventElName()) + ".un(" +
-              StrToJS(E->EventName()) + "," + listener->JSName() + ");");
+  obj->JSCode(obj->JSName() + (E->EventElName().empty() ? String() : "." + E->EventElName()) + ".un(" + "\"" +
+              E->EventName() + "\"," + listener->JSName() + ");");
 }
 
 void TZolJSHelper::JSRemoveEvent(const String& EventName, const TZolJSEvent& AHandler,

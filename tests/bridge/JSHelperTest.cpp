@@ -83,6 +83,9 @@ const OpCase kOperations[] = {
     {"listener of a named element",
      [](auto& h, auto* t) { h.JSAddElListener("click", "inputEl", h.JSFunction("e", "x(e);"), t); },
      "#.inputEl.on(\"click\",function(e){x(e);});", "#.inputEl.on(\"click\",function(e){x(e);});"},
+    {"listener of an unnamed element",
+     [](auto& h, auto* t) { h.JSAddElListener("click", "", h.JSFunction("", ""), t); },
+     "#.on(\"click\",function(){});", "#.on(\"click\",function(){});"},
     {"variable with values",
      [](auto& h, auto*) {
        h.JSCreateVar("v", {1, 2});
