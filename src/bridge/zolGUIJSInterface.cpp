@@ -627,7 +627,7 @@ void TZolJSHelper::EraseEvent(TZolEventObject* E) {
   TExtObject* listener = E->JSEvent();
   if (!obj || !listener)
     return;
-  obj->JSCode(obj->JSName() + (E->EventElName().empty() ? String() : "." + E->EventElName()) + ".un(" + "\"" +
+  obj->JSCode(obj->JSName() + (E->EventElName().empty() ? String() : "." + E->EventElName()) + ".un(\"" +
               E->EventName() + "\"," + listener->JSName() + ");");
 }
 
