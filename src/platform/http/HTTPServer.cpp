@@ -1,0 +1,714 @@
+#include "platform/http/HTTPServer.h"
+
+#include "platform/http/RequestParser.h"
+#include "platform/http/TimedSocket.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace plat {
+
+PLAT_IMPLEMENT_CLASS(TIdHTTPServer, TComponent)
+
+namespace {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+using httpwire::RequestParser;
+using httpwire::TimedSocket;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Connections refused over MaxConnections that may wait for their 503 at the same time; past
+// that a refused connection is closed at once.
+constexpr int kMaxRefusing = 16;
+// How long and how much a closing connection still reads, so that the client sees the answer
+// instead of a reset caused by its unread data.
+constexpr milliseconds kLingerTime{1000};
+constexpr size_t kLingerBytes = 256 * 1024;
+constexpr milliseconds kTlsShutdownTime{500};
+constexpr size_t kStreamChunk = 64 * 1024;
+
+// The end of a connection that the client caused by going away or that the server caused by
+// closing it: no answer is due and nothing is reported.
+bool isConnectionGone(const error_code& ec) {
+  return ec == http::error::end_of_stream || ec == http::error::partial_message || ec == asio::error::eof ||
+         ec == asio::error::connection_reset || ec == asio::error::connection_aborted ||
+         ec == asio::error::broken_pipe || ec == asio::error::not_connected ||
+         ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor ||
+         ec == asio::error::shut_down || ec == asio::ssl::error::stream_truncated;
+}
+
+// The answer a failed read of a request deserves; 0 for none.
+int statusForReadError(const error_code& ec, bool requestBegun, const RequestParser& parser) {
+  if (ec == asio::error::timed_out)
+    return requestBegun ? 408 : 0;
+  if (isConnectionGone(ec))
+    return 0;
+  if (ec == http::error::header_limit)
+    return parser.requestLineTooLong() ? 414 : 431;
+  if (ec == http::error::body_limit)
+    return 413;
+  if (ec.category() == http::make_error_code(http::error::bad_target).category())
+    return 400;
+  return 0;
+}
+
+String peerAddress(const tcp::endpoint& ep) {
+  asio::ip::address a = ep.address();
+  if (a.is_v6() && a.to_v6().is_v4_mapped())
+    a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+  return a.to_string();
+}
+
+int64_t unixNow() {
+  return int64_t(std::time(nullptr));
+}
+
+} // namespace
+
+// One accepted connection. The list of connections owns it; its thread refers to it until the
+// thread ends, after which the server joins the thread and drops the entry.
+struct Connection {
+  enum class State { Opening, Idle, Active, Closing };
+
+  explicit Connection(asio::io_context& io) : socket(io) {}
+
+  tcp::socket socket;
+  std::thread thread;
+  State state = State::Opening;
+  bool refused = false;
+  bool tls = false;
+  bool finished = false;
+  Clock::time_point created = Clock::now();
+};
+
+struct Listener {
+  explicit Listener(asio::io_context& io) : acceptor(io) {}
+
+  tcp::acceptor acceptor;
+  TIdSocketHandle* binding = nullptr; // the server's
+  bool tls = false;
+  std::thread thread;
+};
+
+struct TIdHTTPServer::Impl {
+  explicit Impl(TIdHTTPServer& owner) : server(owner) {}
+
+  TIdHTTPServer& server;
+  asio::io_context io;
+  asio::ssl::context* sslContext = nullptr; // the TLS handler's
+  std::list<Listener> listeners;
+  int stopEvent = -1; // an eventfd that wakes the listener threads
+
+  // Everything below is guarded by mutex.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool active = false;
+  bool stopping = false;
+  std::list<Connection> connections;
+  int serving = 0;
+  int refusing = 0;
+  int activeRequests = 0;
+
+  void open();
+  void close();
+  void listen(Listener& l);
+  void admit(tcp::socket socket, const Listener& l);
+  void reap();
+  void run(Connection& c);
+  void serve(Connection& c);
+  void refuse(Connection& c);
+  template <class Stream> void converse(Connection& c, Stream& stream, TimedSocket& timer, TIdContext* ctx);
+  template <class Stream>
+  bool answer(Connection& c, Stream& stream, TimedSocket& timer, TIdContext* ctx, RequestParser& parser,
+              size_t headerBytes);
+  template <class Stream>
+  bool writeResponse(Stream& stream, TimedSocket& timer, TIdHTTPResponseInfo* resp, bool isHead,
+                     const String& connection, TIdContext* ctx);
+  template <class Stream> void writeBare(Stream& stream, TimedSocket& timer, int status);
+  template <class Stream> bool handshake(Connection& c, Stream& stream, TimedSocket& timer, TIdContext* ctx);
+  void lingerClose(Connection& c, TimedSocket& timer);
+  void setState(Connection& c, Connection::State s);
+  bool isStopping();
+  httpwire::ParserLimits limits(const TIdContext* ctx) const;
+  void report(TIdContext* ctx, const Exception& e);
+  void reportCurrent(TIdContext* ctx);
+  void fire(const TIdServerThreadEvent& ev, TIdContext* ctx);
+};
+
+// --- activation ---
+
+void TIdHTTPServer::Impl::open() {
+  if (server.FBindings->Count() == 0)
+    server.FBindings->Add()->SetPort(server.FDefaultPort);
+  try {
+    for (int i = 0; i < server.FBindings->Count(); ++i) {
+      TIdSocketHandle* b = server.FBindings->Items(i);
+      Listener& l = listeners.emplace_back(io);
+      l.binding = b;
+      error_code ec;
+      asio::ip::address address;
+      if (b->IP().empty())
+        address = b->IPVersion() == Id_IPv6 ? asio::ip::address(asio::ip::address_v6::any())
+                                            : asio::ip::address(asio::ip::address_v4::any());
+      else
+        address = asio::ip::make_address(b->IP(), ec);
+      const tcp::endpoint ep(address, b->Port());
+      if (!ec)
+        l.acceptor.open(ep.protocol(), ec);
+      if (!ec)
+        l.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+      if (!ec && ep.protocol() == tcp::v6())
+        l.acceptor.set_option(asio::ip::v6_only(true), ec);
+      if (!ec)
+        l.acceptor.bind(ep, ec);
+      if (!ec)
+        l.acceptor.listen(server.FListenQueue, ec);
+      if (!ec)
+        l.acceptor.non_blocking(true, ec);
+      if (ec)
+        throw EIdCouldNotBindSocket("Could not bind socket " + b->IP() + ":" + IntToStr(b->Port()) + ": " +
+                                    ec.message());
+      b->SetPort(l.acceptor.local_endpoint().port());
+    }
+    bool anyTLS = false;
+    for (Listener& l : listeners)
+      anyTLS |= l.tls = server.usesTLS(l.binding->Port());
+    if (anyTLS) {
+      server.FIOHandler->Init();
+      sslContext = &server.FIOHandler->nativeContext();
+    }
+    stopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopEvent < 0)
+      throw EIdSocketError("Could not create the stop event");
+  } catch (...) {
+    listeners.clear();
+    sslContext = nullptr;
+    throw;
+  }
+  {
+    std::lock_guard lock(mutex);
+    stopping = false;
+    active = true;
+  }
+  for (Listener& l : listeners)
+    l.thread = std::thread(&Impl::listen, this, std::ref(l));
+}
+
+void TIdHTTPServer::Impl::close() {
+  {
+    std::lock_guard lock(mutex);
+    if (!active)
+      return;
+    stopping = true;
+  }
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t w = ::write(stopEvent, &one, sizeof one);
+  for (Listener& l : listeners)
+    if (l.thread.joinable())
+      l.thread.join();
+  listeners.clear();
+
+  std::unique_lock lock(mutex);
+  auto cut = [this](bool idleOnly) {
+    for (Connection& c : connections)
+      if (c.socket.is_open() && !(idleOnly && c.state == Connection::State::Active))
+        ::shutdown(c.socket.native_handle(), SHUT_RDWR);
+  };
+  cut(true);
+  changed.wait_until(lock, Clock::now() + milliseconds(std::max(server.FTerminateWaitTime, 0)),
+                     [this] { return activeRequests == 0; });
+  cut(false);
+  std::vector<std::thread> threads;
+  for (Connection& c : connections)
+    threads.push_back(std::move(c.thread));
+  lock.unlock();
+  for (std::thread& t : threads)
+    if (t.joinable())
+      t.join();
+  lock.lock();
+  connections.clear();
+  active = false;
+  ::close(stopEvent);
+  stopEvent = -1;
+  sslContext = nullptr;
+}
+
+// --- listening ---
+
+void TIdHTTPServer::Impl::listen(Listener& l) {
+  for (;;) {
+    pollfd fds[2] = {{l.acceptor.native_handle(), POLLIN, 0}, {stopEvent, POLLIN, 0}};
+    const int r = ::poll(fds, 2, 1000);
+    reap();
+    if (isStopping())
+      return;
+    if (r <= 0 || !(fds[0].revents & POLLIN))
+      continue;
+    tcp::socket socket(io);
+    error_code ec;
+    l.acceptor.accept(socket, ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again ||
+        ec == asio::error::connection_aborted)
+      continue;
+    if (ec) {
+      if (server.FOnListenException) {
+        try {
+          server.FOnListenException(l.binding, EIdSocketError("Accept failed: " + ec.message()));
+        } catch (...) {
+          // The listener goes on whatever the handler does.
+        }
+      }
+      // Out of descriptors or memory: give the system a moment instead of spinning.
+      std::this_thread::sleep_for(milliseconds(100));
+      continue;
+    }
+    admit(std::move(socket), l);
+  }
+}
+
+void TIdHTTPServer::Impl::admit(tcp::socket socket, const Listener& l) {
+  std::lock_guard lock(mutex);
+  const bool refuse = server.FMaxConnections > 0 && serving >= server.FMaxConnections;
+  if (stopping || (refuse && refusing >= kMaxRefusing))
+    return; // the socket closes with its scope
+  Connection& c = connections.emplace_back(io);
+  c.socket = std::move(socket);
+  c.refused = refuse;
+  c.tls = l.tls;
+  ++(refuse ? refusing : serving);
+  try {
+    c.thread = std::thread(&Impl::run, this, std::ref(c));
+  } catch (const std::system_error&) {
+    --(refuse ? refusing : serving);
+    connections.pop_back();
+  }
+}
+
+void TIdHTTPServer::Impl::reap() {
+  std::vector<std::thread> done;
+  {
+    std::lock_guard lock(mutex);
+    for (auto it = connections.begin(); it != connections.end();) {
+      if (it->finished) {
+        done.push_back(std::move(it->thread));
+        it = connections.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (std::thread& t : done)
+    if (t.joinable())
+      t.join();
+}
+
+bool TIdHTTPServer::Impl::isStopping() {
+  std::lock_guard lock(mutex);
+  return stopping;
+}
+
+void TIdHTTPServer::Impl::setState(Connection& c, Connection::State s) {
+  std::lock_guard lock(mutex);
+  if (c.state == Connection::State::Active)
+    --activeRequests;
+  c.state = s;
+  if (s == Connection::State::Active)
+    ++activeRequests;
+  changed.notify_all();
+}
+
+// --- one connection ---
+
+void TIdHTTPServer::Impl::run(Connection& c) {
+  try {
+    if (c.refused)
+      refuse(c);
+    else
+      serve(c);
+  } catch (...) {
+    // Nothing may leave a connection thread; what was worth reporting has been.
+  }
+  std::lock_guard lock(mutex);
+  if (c.state == Connection::State::Active)
+    --activeRequests;
+  c.state = Connection::State::Closing;
+  --(c.refused ? refusing : serving);
+  error_code ec;
+  c.socket.close(ec);
+  c.finished = true;
+  changed.notify_all();
+}
+
+httpwire::ParserLimits TIdHTTPServer::Impl::limits(const TIdContext* ctx) const {
+  return {size_t(std::max(ctx ? ctx->MaxLineLength() : TIdContext::kDefaultMaxLineLength, 1)),
+          uint32_t(std::max(server.FMaxHeaderSize, 1)),
+          uint64_t(std::max<int64_t>(server.FMaxContentLength, 0))};
+}
+
+void TIdHTTPServer::Impl::report(TIdContext* ctx, const Exception& e) {
+  if (!server.FOnException || dynamic_cast<const EAbort*>(&e))
+    return;
+  try {
+    server.FOnException(ctx, e);
+  } catch (...) {
+    // A failing exception handler cannot be reported to itself.
+  }
+}
+
+void TIdHTTPServer::Impl::reportCurrent(TIdContext* ctx) {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    report(ctx, e);
+  } catch (const std::exception& e) {
+    report(ctx, Exception(e.what()));
+  } catch (...) {
+    report(ctx, Exception("Unknown exception"));
+  }
+}
+
+void TIdHTTPServer::Impl::fire(const TIdServerThreadEvent& ev, TIdContext* ctx) {
+  if (ev)
+    ev(ctx);
+}
+
+void TIdHTTPServer::Impl::serve(Connection& c) {
+  error_code ec;
+  TIdSocketHandle* binding = NewObject<TIdSocketHandle>();
+  binding->SetHandle(c.socket.native_handle());
+  const tcp::endpoint local = c.socket.local_endpoint(ec), peer = c.socket.remote_endpoint(ec);
+  if (ec) {
+    binding->Free();
+    return; // gone before we looked
+  }
+  binding->SetIP(peerAddress(local));
+  binding->SetPort(local.port());
+  binding->SetIPVersion(local.protocol() == tcp::v6() ? Id_IPv6 : Id_IPv4);
+  binding->SetPeerIP(peerAddress(peer));
+  binding->SetPeerPort(peer.port());
+
+  TIdContext* ctx = CreateContext(server.FContextClass, binding, c.tls);
+  struct ContextGuard {
+    TIdContext* ctx;
+    ~ContextGuard() { ctx->Free(); }
+  } guard{ctx};
+
+  try {
+    fire(server.FOnContextCreated, ctx);
+  } catch (...) {
+    reportCurrent(ctx);
+    return;
+  }
+  TimedSocket timer(c.socket);
+  if (!c.tls) {
+    converse(c, timer, timer, ctx);
+    return;
+  }
+  asio::ssl::stream<TimedSocket&> tls(timer, *sslContext);
+  if (!handshake(c, tls, timer, ctx))
+    return;
+  converse(c, tls, timer, ctx);
+  timer.expiresAfter(kTlsShutdownTime);
+  tls.shutdown(ec);
+}
+
+template <class Stream>
+bool TIdHTTPServer::Impl::handshake(Connection&, Stream& stream, TimedSocket& timer, TIdContext* ctx) {
+  error_code ec;
+  timer.expiresAfter(milliseconds(server.FRequestTimeout));
+  stream.handshake(asio::ssl::stream_base::server, ec);
+  if (!ec)
+    return true;
+  if (ctx && !isConnectionGone(ec) && ec != asio::error::timed_out && !isStopping())
+    report(ctx, EIdOSSLError("TLS handshake failed: " + ec.message()));
+  return false;
+}
+
+template <class Stream>
+void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& timer, TIdContext* ctx) {
+  bool connected = false;
+  try {
+    connected = true;
+    fire(server.FOnConnect, ctx);
+    boost::beast::flat_buffer buffer;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (stopping)
+          break;
+      }
+      setState(c, Connection::State::Idle);
+      RequestParser parser(limits(ctx));
+      const bool pipelined = buffer.size() > 0;
+      if (pipelined) {
+        timer.expiresAfter(milliseconds(server.FRequestTimeout));
+      } else {
+        timer.expiresAfter(milliseconds(server.FReadTimeout));
+        timer.expiresAfterFirstByte(milliseconds(server.FRequestTimeout));
+      }
+      error_code ec;
+      const size_t headerBytes = http::read_header(stream, buffer, parser, ec);
+      if (!ec) {
+        setState(c, Connection::State::Active);
+        if (parser.expectsContinue() && !parser.is_done()) {
+          timer.expiresOnSilence(milliseconds(server.FWriteTimeout));
+          asio::write(stream, asio::buffer(String("HTTP/1.1 100 Continue\r\n\r\n")), ec);
+        }
+        if (!ec && !parser.is_done()) {
+          timer.expiresOnSilence(milliseconds(server.FReadTimeout));
+          http::read(stream, buffer, parser, ec);
+        }
+      }
+      if (ec) {
+        if (const int status = statusForReadError(ec, pipelined || timer.receivedSinceArm(), parser)) {
+          writeBare(stream, timer, status);
+          lingerClose(c, timer);
+        }
+        break;
+      }
+      if (!answer(c, stream, timer, ctx, parser, headerBytes))
+        break;
+    }
+  } catch (...) {
+    reportCurrent(ctx);
+  }
+  if (connected) {
+    try {
+      fire(server.FOnDisconnect, ctx);
+    } catch (...) {
+      reportCurrent(ctx);
+    }
+  }
+}
+
+template <class Stream>
+bool TIdHTTPServer::Impl::answer(Connection& c, Stream& stream, TimedSocket& timer, TIdContext* ctx,
+                                 RequestParser& parser, size_t headerBytes) {
+  TIdHTTPRequestInfo* req = NewObject<TIdHTTPRequestInfo>();
+  TIdHTTPResponseInfo* resp = NewObject<TIdHTTPResponseInfo>();
+  struct InfoGuard {
+    TIdHTTPRequestInfo* req;
+    TIdHTTPResponseInfo* resp;
+    ~InfoGuard() {
+      resp->Free();
+      req->Free();
+    }
+  } guard{req, resp};
+
+  try {
+    req->Build(parser.method(), parser.target(), parser.versionText(), parser.fields(), parser.body());
+  } catch (const EIdHTTPBadRequest&) {
+    writeBare(stream, timer, 400);
+    lingerClose(c, timer);
+    return false;
+  }
+  parser.body().clear();
+  req->SetRawHeaderLength(int64_t(headerBytes));
+  req->SetRemoteIP(ctx->Binding()->PeerIP());
+  req->SetRemotePort(ctx->Binding()->PeerPort());
+  req->SetIsTLS(c.tls);
+  req->SetContext(ctx);
+  resp->SetServerSoftware(server.FServerSoftware);
+
+  const THTTPCommandType type = req->CommandType();
+  const TIdHTTPCommandEvent& handler =
+      type == hcGET || type == hcPOST || type == hcHEAD ? server.FOnCommandGet : server.FOnCommandOther;
+  try {
+    if (handler)
+      handler(ctx, req, resp);
+    else
+      resp->SetResponseNo(501);
+  } catch (...) {
+    reportCurrent(ctx);
+    writeBare(stream, timer, 500);
+    return false;
+  }
+
+  const bool tooOld =
+      server.FMaxConnectionAge > 0 && Clock::now() - c.created >= milliseconds(server.FMaxConnectionAge);
+  const bool keepAlive =
+      server.FKeepAlive && req->KeepAliveRequested() && !resp->CloseConnection() && !tooOld && !isStopping();
+  const String connection = !keepAlive ? "close" : req->Version() == "HTTP/1.0" ? "keep-alive" : "";
+  const bool written = writeResponse(stream, timer, resp, type == hcHEAD, connection, ctx);
+  return written && keepAlive;
+}
+
+template <class Stream>
+bool TIdHTTPServer::Impl::writeResponse(Stream& stream, TimedSocket& timer, TIdHTTPResponseInfo* resp,
+                                        bool isHead, const String& connection, TIdContext* ctx) {
+  const bool withBody = resp->statusAllowsBody();
+  TStream* content = withBody ? resp->ContentStream() : nullptr;
+  String text = withBody && !content ? resp->encodedContentText() : String();
+  int64_t length = -1;
+  if (withBody)
+    length = isHead && resp->ContentLength() >= 0 ? resp->ContentLength()
+             : content                            ? content->Size()
+                                                  : int64_t(text.size());
+  const String head = resp->headerText(length, connection, unixNow());
+
+  error_code ec;
+  timer.expiresOnSilence(milliseconds(server.FWriteTimeout));
+  if (isHead || !content) {
+    const std::array<asio::const_buffer, 2> parts{asio::buffer(head), asio::buffer(isHead ? String() : text)};
+    asio::write(stream, parts, ec);
+    return !ec;
+  }
+  asio::write(stream, asio::buffer(head), ec);
+  try {
+    content->SetPosition(0);
+    std::vector<char> chunk(kStreamChunk);
+    int64_t left = length;
+    while (!ec && left > 0) {
+      const int64_t n = content->Read(chunk.data(), std::min<int64_t>(left, int64_t(chunk.size())));
+      if (n <= 0)
+        return false; // the stream ended early: the announced length cannot be kept
+      asio::write(stream, asio::buffer(chunk.data(), size_t(n)), ec);
+      left -= n;
+    }
+  } catch (...) {
+    reportCurrent(ctx);
+    return false;
+  }
+  return !ec;
+}
+
+template <class Stream> void TIdHTTPServer::Impl::writeBare(Stream& stream, TimedSocket& timer, int status) {
+  TIdHTTPResponseInfo* resp = NewObject<TIdHTTPResponseInfo>();
+  resp->SetResponseNo(status);
+  resp->SetServerSoftware(server.FServerSoftware);
+  const String head = resp->headerText(0, "close", unixNow());
+  resp->Free();
+  error_code ec;
+  timer.expiresOnSilence(milliseconds(server.FWriteTimeout));
+  asio::write(stream, asio::buffer(head), ec);
+}
+
+void TIdHTTPServer::Impl::lingerClose(Connection& c, TimedSocket& timer) {
+  error_code ec;
+  c.socket.shutdown(tcp::socket::shutdown_send, ec);
+  timer.expiresAfter(kLingerTime);
+  char sink[4096];
+  size_t total = 0;
+  while (!ec && total < kLingerBytes)
+    total += timer.read_some(asio::buffer(sink), ec);
+}
+
+void TIdHTTPServer::Impl::refuse(Connection& c) {
+  TimedSocket timer(c.socket);
+  RequestParser parser(limits(nullptr));
+  boost::beast::flat_buffer buffer;
+  error_code ec;
+  auto readAndRefuse = [&](auto& stream) {
+    timer.expiresAfter(milliseconds(server.FRequestTimeout));
+    http::read_header(stream, buffer, parser, ec);
+    if (!isConnectionGone(ec))
+      writeBare(stream, timer, 503);
+  };
+  if (!c.tls) {
+    readAndRefuse(timer);
+  } else {
+    asio::ssl::stream<TimedSocket&> tls(timer, *sslContext);
+    if (!handshake(c, tls, timer, nullptr))
+      return;
+    readAndRefuse(tls);
+  }
+  lingerClose(c, timer);
+}
+
+// --- the component ---
+
+void TIdHTTPServer::Create(TComponent* AOwner) {
+  inherited::Create(AOwner);
+  FImpl = std::make_unique<Impl>(*this);
+  FBindings = NewObject<TIdSocketHandles>();
+  FContextClass = TIdContext::StaticClass();
+}
+
+TIdHTTPServer::TIdHTTPServer() = default;
+TIdHTTPServer::~TIdHTTPServer() = default;
+
+void TIdHTTPServer::Destroy() {
+  if (FImpl)
+    FImpl->close();
+  FreeAndNil(FBindings);
+  inherited::Destroy();
+}
+
+void TIdHTTPServer::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FIOHandler) {
+    FImpl->close(); // its connections use the handler's TLS context
+    FIOHandler = nullptr;
+  }
+}
+
+bool TIdHTTPServer::Active() const {
+  std::lock_guard lock(FImpl->mutex);
+  return FImpl->active;
+}
+
+void TIdHTTPServer::SetActive(bool Value) {
+  if (Value == Active())
+    return;
+  if (Value)
+    FImpl->open();
+  else
+    FImpl->close();
+}
+
+int TIdHTTPServer::connectionCount() const {
+  std::lock_guard lock(FImpl->mutex);
+  return FImpl->serving;
+}
+
+void TIdHTTPServer::SetContextClass(TClass Value) {
+  if (!Value || !Value->InheritsFrom(TIdContext::StaticClass()))
+    throw EInvalidCast("Invalid class typecast");
+  FContextClass = Value;
+}
+
+void TIdHTTPServer::SetIOHandler(TIdServerIOHandlerSSLOpenSSL* Value) {
+  if (Value == FIOHandler)
+    return;
+  if (FIOHandler)
+    FIOHandler->RemoveFreeNotification(this);
+  FIOHandler = Value;
+  if (Value)
+    Value->FreeNotification(this);
+}
+
+bool TIdHTTPServer::usesTLS(uint16_t APort) const {
+  if (!FIOHandler)
+    return false;
+  bool useSSL = true;
+  if (FOnQuerySSLPort)
+    FOnQuerySSLPort(APort, useSSL);
+  return useSSL;
+}
+
+} // namespace plat

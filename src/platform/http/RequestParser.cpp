@@ -1,0 +1,59 @@
+#include "platform/http/RequestParser.h"
+
+#include "platform/rtl/SysUtils.h"
+
+#include <boost/beast/http/error.hpp>
+
+#include <algorithm>
+
+namespace plat::httpwire {
+
+namespace http = boost::beast::http;
+
+RequestParser::RequestParser(const ParserLimits& limits) : FLimits(limits) {
+  header_limit(limits.maxHeaderSize);
+  body_limit(limits.maxContentLength);
+  eager(true);
+}
+
+void RequestParser::on_request_impl(verb, string_view methodText, string_view target, int version,
+                                    error_code& ec) {
+  // "METHOD SP target SP HTTP/1.1"
+  if (methodText.size() + target.size() + 10 > FLimits.maxLineLength) {
+    FRequestLineTooLong = true;
+    ec = http::error::header_limit;
+    return;
+  }
+  FMethod.assign(methodText.data(), methodText.size());
+  FTarget.assign(target.data(), target.size());
+  FVersion = version;
+}
+
+void RequestParser::on_field_impl(field, string_view nameText, string_view value, error_code& ec) {
+  if (nameText.size() + 2 + value.size() > FLimits.maxLineLength) {
+    ec = http::error::header_limit;
+    return;
+  }
+  std::string name(nameText.data(), nameText.size());
+  std::string text(value.data(), value.size());
+  if (FVersion >= 11 && SameText(name, "Expect") && SameText(Trim(text), "100-continue"))
+    FExpectContinue = true;
+  FFields.emplace_back(std::move(name), std::move(text));
+}
+
+void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code&) {
+  if (length)
+    FBody.reserve(std::min<std::uint64_t>(*length, 1 << 20));
+}
+
+std::size_t RequestParser::on_body_impl(string_view body, error_code&) {
+  FBody.append(body.data(), body.size());
+  return body.size();
+}
+
+std::size_t RequestParser::on_chunk_body_impl(std::uint64_t, string_view body, error_code&) {
+  FBody.append(body.data(), body.size());
+  return body.size();
+}
+
+} // namespace plat::httpwire

@@ -1,0 +1,509 @@
+// Socket-level tests of the HTTP server on 127.0.0.1. Every client step has a time limit
+// (TestClient); waits for the server are bounded by generous guards.
+#include "ServerFixture.h"
+#include "TestClient.h"
+
+#include "platform/http/Compression.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <thread>
+
+using namespace plat;
+using namespace httptest;
+
+namespace {
+
+constexpr auto kGuard = std::chrono::seconds(20);
+
+// Waits until pred holds or the guard runs out.
+template <class Pred> bool eventually(Pred pred) {
+  const auto deadline = std::chrono::steady_clock::now() + kGuard;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void answerText(TIdHTTPResponseInfo* rs, const std::string& text) {
+  rs->SetContentType("text/plain");
+  rs->SetContentText(text);
+}
+
+} // namespace
+
+TEST(HTTPServer, KeepAliveReusesTheConnectionAndItsContext) {
+  ServerFixture f;
+  std::vector<TIdContext*> contexts;
+  f.sink().onGet = [&](TIdContext* c, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    contexts.push_back(c);
+    answerText(rs, rq->Document());
+  };
+  TestClient client(f.start());
+  ASSERT_TRUE(client.connected());
+  for (const char* path : {"/one", "/two", "/three"}) {
+    auto r = client.request("GET", path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, path);
+    EXPECT_FALSE(r->hasHeader("Connection"));
+  }
+  ASSERT_EQ(contexts.size(), 3u);
+  EXPECT_EQ(contexts[0], contexts[2]);
+  EXPECT_EQ(f.sink().connects, 1);
+}
+
+TEST(HTTPServer, ConnectionCloses) {
+  struct Case {
+    const char* name;
+    std::function<void(ServerFixture&)> setUp;
+    int requestsBeforeClose; // the answer that carries "Connection: close"
+  };
+  const Case cases[] = {
+      {"keep-alive off", [](ServerFixture& f) { f.server()->SetKeepAlive(false); }, 1},
+      {"handler asks", [](ServerFixture& f) {
+         f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+           rs->SetCloseConnection(rq->Document() == "/2");
+         };
+       }, 2},
+      {"connection age", [](ServerFixture& f) {
+         f.server()->setMaxConnectionAge(2000);
+         f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo*) {
+           if (rq->Document() == "/2") // the connection is older than its limit when this is answered
+             std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+         };
+       }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerFixture f;
+    c.setUp(f);
+    TestClient client(f.start());
+    for (int i = 1; i <= c.requestsBeforeClose; ++i) {
+      auto r = client.request("GET", "/" + std::to_string(i));
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->header("Connection"), i == c.requestsBeforeClose ? "close" : "");
+    }
+    EXPECT_TRUE(client.closedByServer());
+  }
+}
+
+TEST(HTTPServer, Http10KeepsAliveOnlyWhenAsked) {
+  ServerFixture f;
+  TestClient client(f.start());
+  ASSERT_TRUE(client.send("GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"));
+  auto r = client.readResponse();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->header("Connection"), "keep-alive");
+  ASSERT_TRUE(client.send("GET /b HTTP/1.0\r\n\r\n"));
+  r = client.readResponse();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->header("Connection"), "close");
+  EXPECT_TRUE(client.closedByServer());
+}
+
+TEST(HTTPServer, PipelinedRequestsAreAnsweredInOrder) {
+  ServerFixture f;
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) { answerText(rs, rq->Document()); };
+  TestClient client(f.start());
+  ASSERT_TRUE(client.send("GET /x HTTP/1.1\r\nHost: a\r\n\r\nGET /y HTTP/1.1\r\nHost: a\r\n\r\n"));
+  auto first = client.readResponse(), second = client.readResponse();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->body, "/x");
+  EXPECT_EQ(second->body, "/y");
+}
+
+TEST(HTTPServer, RequestReachesTheHandlerDecoded) {
+  ServerFixture f;
+  std::string seen;
+  f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo*) {
+    seen = rq->Command() + "|" + rq->Document() + "|" + rq->QueryParams() + "|" + rq->Params()->Text() + "|" +
+           rq->RawHeaders()->Values("x-my_header") + "|" + rq->Cookies()->Cookie("sid")->Value + "|" +
+           rq->RemoteIP() + "|" + rq->Host() + "|" + (rq->IsTLS() ? "tls" : "plain") + "|" +
+           std::to_string(rq->RawHeaderLength());
+  };
+  TestClient client(f.start());
+  const std::string head = "POST /a%20b/c?q=1&r=%C3%A9 HTTP/1.1\r\nHost: example\r\nX-My_Header: kept\r\n"
+                           "Cookie: sid=42; theme=dark\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                           "Content-Length: 7\r\n\r\n";
+  ASSERT_TRUE(client.send(head + "f=a+b&g"));
+  ASSERT_TRUE(client.readResponse());
+  EXPECT_EQ(seen, "POST|/a b/c|q=1&r=%C3%A9|q=1\r\nr=\xC3\xA9\r\nf=a b\r\ng\r\n|kept|42|127.0.0.1|example|plain|" +
+                      std::to_string(head.size()));
+}
+
+TEST(HTTPServer, ChunkedAndExpectContinueBodiesArrive) {
+  ServerFixture f;
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    answerText(rs, String(reinterpret_cast<const char*>(rq->PostStream()->Memory()), size_t(rq->PostStream()->Size())));
+  };
+  TestClient client(f.start());
+  ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"));
+  auto r = client.readResponse();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "hello world");
+
+  ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n"));
+  auto interim = client.readResponse();
+  ASSERT_TRUE(interim);
+  EXPECT_EQ(interim->status, 100);
+  ASSERT_TRUE(client.send("body"));
+  r = client.readResponse();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "body");
+}
+
+TEST(HTTPServer, AnswersCarryOnlyWhatTheHandlerSet) {
+  struct Case {
+    const char* name;
+    const char* method;
+    std::function<void(TIdHTTPResponseInfo*)> fill;
+    std::string statusLine;
+    std::string contentLength; // "" = no header
+    std::string body;
+  };
+  const Case cases[] = {
+      {"bare 503", "GET", [](TIdHTTPResponseInfo* rs) { rs->SetResponseNo(503); },
+       "HTTP/1.1 503 Service Unavailable", "0", ""},
+      {"status 700", "GET", [](TIdHTTPResponseInfo* rs) { rs->SetResponseNo(700); },
+       "HTTP/1.1 700 ", "0", ""},
+      {"304 drops its body", "GET", [](TIdHTTPResponseInfo* rs) {
+         rs->SetResponseNo(304);
+         rs->SetContentText("not sent");
+       }, "HTTP/1.1 304 Not Modified", "", ""},
+      {"HEAD keeps its length", "HEAD", [](TIdHTTPResponseInfo* rs) { answerText(rs, "hello"); },
+       "HTTP/1.1 200 OK", "5", ""},
+      {"HEAD with a stream", "HEAD", [](TIdHTTPResponseInfo* rs) {
+         rs->SetContentStream(NewObject<TStringStream>(String("12345678")));
+       }, "HTTP/1.1 200 OK", "8", ""},
+      {"stream body", "GET", [](TIdHTTPResponseInfo* rs) {
+         TStringStream* s = NewObject<TStringStream>(String("streamed"));
+         s->SetPosition(3); // sent whole all the same
+         rs->SetContentStream(s);
+       }, "HTTP/1.1 200 OK", "8", "streamed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerFixture f;
+    f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) { c.fill(rs); };
+    TestClient client(f.start());
+    auto r = client.request(c.method, "/");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->statusLine, c.statusLine);
+    EXPECT_EQ(r->header("Content-Length"), c.contentLength);
+    EXPECT_EQ(r->body, c.body);
+    EXPECT_FALSE(r->hasHeader("Content-Type") && c.body.empty() && c.contentLength != "5");
+    // Nothing of a dropped body is left on the connection: the next answer parses.
+    f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) { answerText(rs, "next"); };
+    auto next = client.request("GET", "/next");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->body, "next");
+  }
+}
+
+TEST(HTTPServer, CompressedBodiesDecode) {
+  const std::string text(20000, 'z');
+  for (CompressionFormat format : {CompressionFormat::Gzip, CompressionFormat::Deflate}) {
+    SCOPED_TRACE(contentCodingName(format));
+    ServerFixture f;
+    f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) {
+      TStringStream* source = NewObject<TStringStream>(text);
+      TMemoryStream* packed = NewObject<TMemoryStream>();
+      compressStream(*source, *packed, format, 9);
+      source->Free();
+      rs->SetContentStream(packed);
+      rs->SetContentEncoding(contentCodingName(format));
+      rs->SetContentType("text/plain; charset=utf-8");
+    };
+    TestClient client(f.start());
+    auto r = client.request("GET", "/", "Accept-Encoding: gzip, deflate\r\n");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->header("Content-Encoding"), contentCodingName(format));
+    EXPECT_EQ(r->header("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_LT(r->body.size(), text.size());
+    EXPECT_EQ(inflateBody(r->body, format == CompressionFormat::Gzip), text);
+  }
+}
+
+TEST(HTTPServer, CommandsGoToTheirEvents) {
+  ServerFixture f;
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) { answerText(rs, "get:" + rq->Command()); };
+  f.sink().onOther = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) { answerText(rs, "other:" + rq->Command()); };
+  TestClient client(f.start());
+  for (const auto& [method, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"GET", "get:GET"}, {"POST", "get:POST"}, {"DELETE", "other:DELETE"}, {"PATCH", "other:PATCH"}}) {
+    auto r = client.request(method, "/");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, expected);
+  }
+  f.server()->SetActive(false);
+  f.server()->SetOnCommandOther(nullptr);
+  TestClient second(f.start());
+  auto r = second.request("PUT", "/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 501);
+}
+
+TEST(HTTPServer, HandlerExceptionGivesBare500AndIsReported) {
+  ServerFixture f;
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) {
+    rs->SetContentText("half-built");
+    throw EConvertError("broken handler");
+  };
+  TestClient client(f.start());
+  auto r = client.request("GET", "/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+  EXPECT_EQ(r->body, "");
+  EXPECT_TRUE(client.closedByServer());
+  ASSERT_TRUE(eventually([&] { return f.sink().disconnects == 1; }));
+  EXPECT_EQ(f.sink().takeExceptions(), std::vector<std::string>{"EConvertError: broken handler"});
+}
+
+TEST(HTTPServer, BadClientsAreCutWithoutHarmToOthers) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status; // 0: cut without an answer
+  };
+  const Case cases[] = {
+      {"garbage", "\x01\x02 this is not http\r\n\r\n", 400},
+      {"bad version", "GET / HTTP/9.9\r\n\r\n", 400},
+      {"header line over the limit", "GET / HTTP/1.1\r\nX-Long: " + std::string(3000, 'a') + "\r\n\r\n", 431},
+      {"header over the limit", "GET / HTTP/1.1\r\n" + [] {
+         std::string h;
+         for (int i = 0; i < 400; ++i)
+           h += "X-H" + std::to_string(i) + ": " + std::string(40, 'b') + "\r\n";
+         return h;
+       }() + "\r\n", 431},
+      {"request line over the limit", "GET /" + std::string(3000, 'p') + " HTTP/1.1\r\n\r\n", 414},
+      {"body over the limit", "POST / HTTP/1.1\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'c'), 413},
+      {"NUL in the path", "GET /a%00b HTTP/1.1\r\n\r\n", 400},
+      {"target that is no path", "GET nopath HTTP/1.1\r\n\r\n", 400},
+  };
+  ServerFixture f;
+  f.server()->setMaxHeaderSize(8192);
+  f.server()->setMaxContentLength(4096);
+  f.sink().onContextCreated = [](TIdContext* c) { c->SetMaxLineLength(2048); };
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) { answerText(rs, "fine"); };
+  const uint16_t port = f.start();
+  TestClient good(port);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestClient bad(port);
+    ASSERT_TRUE(bad.send(c.bytes));
+    auto r = bad.readResponse();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(r->header("Connection"), "close");
+    EXPECT_TRUE(bad.closedByServer());
+    auto ok = good.request("GET", "/");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->body, "fine");
+  }
+  EXPECT_TRUE(f.sink().takeExceptions().empty());
+}
+
+TEST(HTTPServer, SlowAndIdleClientsGiveTheirThreadsBack) {
+  ServerFixture f;
+  f.server()->setRequestTimeout(300);
+  f.server()->SetReadTimeout(300);
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) { answerText(rs, "fine"); };
+  const uint16_t port = f.start();
+
+  TestClient idle(port);
+  TestClient slow(port);
+  ASSERT_TRUE(slow.send("GET / HTTP/1.1\r\n"));
+  std::atomic<bool> stop{false};
+  std::thread dribble([&] { // a byte now and then, never the end of the header
+    for (int i = 0; i < 200 && !stop; ++i) {
+      if (!slow.send("X"))
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  TestClient good(port);
+  auto ok = good.request("GET", "/");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->body, "fine");
+
+  EXPECT_TRUE(idle.closedByServer());
+  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() <= 1; })); // only the good one may stay
+  stop = true;
+  dribble.join();
+  auto answer = slow.readResponse();
+  if (answer) { // the 408 may be lost to a reset when the dribbling went on after the close
+    EXPECT_EQ(answer->status, 408);
+  }
+  EXPECT_TRUE(f.sink().takeExceptions().empty());
+}
+
+TEST(HTTPServer, ConnectionsOverTheLimitGet503) {
+  ServerFixture f;
+  f.server()->SetMaxConnections(1);
+  const uint16_t port = f.start();
+  TestClient first(port);
+  ASSERT_TRUE(first.request("GET", "/"));
+  TestClient second(port);
+  auto r = second.request("GET", "/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 503);
+  EXPECT_EQ(r->body, "");
+  EXPECT_TRUE(second.closedByServer());
+  EXPECT_TRUE(first.request("GET", "/")); // the admitted one goes on
+}
+
+TEST(HTTPServer, ClientResetsAreNotErrors) {
+  ServerFixture f;
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    if (rq->Document() == "/wait") {
+      entered.set_value();
+      released.wait();
+    }
+    answerText(rs, std::string(1 << 20, 'r')); // more than the socket buffers hold
+  };
+  const uint16_t port = f.start();
+  {
+    TestClient partial(port);
+    ASSERT_TRUE(partial.send("GET / HTTP/1.1\r\nHo"));
+    partial.reset();
+  }
+  {
+    TestClient gone(port);
+    ASSERT_TRUE(gone.send("GET /wait HTTP/1.1\r\nHost: a\r\n\r\n"));
+    entered.get_future().wait();
+    gone.reset();
+    release.set_value();
+  }
+  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 0; }));
+  EXPECT_EQ(f.sink().connects, f.sink().disconnects);
+  EXPECT_TRUE(f.sink().takeExceptions().empty());
+}
+
+TEST(HTTPServer, GracefulStopWaitsForTheRequestInProgress) {
+  ServerFixture f;
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    if (rq->Document() == "/slow") {
+      entered.set_value();
+      released.wait();
+    }
+    answerText(rs, "done");
+  };
+  const uint16_t port = f.start();
+  TestClient idle(port);
+  ASSERT_TRUE(idle.request("GET", "/"));
+  TestClient busy(port);
+  ASSERT_TRUE(busy.send("GET /slow HTTP/1.1\r\nHost: a\r\n\r\n"));
+  entered.get_future().wait();
+
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    f.server()->SetActive(false);
+    stopped = true;
+  });
+  EXPECT_TRUE(idle.closedByServer()); // idle connections go at once
+  EXPECT_FALSE(stopped);              // the handler still holds its request
+  release.set_value();
+  auto r = busy.readResponse();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "done");
+  EXPECT_EQ(r->header("Connection"), "close");
+  stopper.join();
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(f.server()->Active());
+  EXPECT_EQ(f.server()->connectionCount(), 0);
+  EXPECT_FALSE(TestClient(port).connected()); // nothing listens any more
+}
+
+TEST(HTTPServer, ActivationFailsCleanlyOnAPortInUse) {
+  ServerFixture first;
+  const uint16_t port = first.start();
+  ServerFixture second;
+  second.server()->Bindings()->Items(0)->SetPort(port);
+  EXPECT_THROW(second.server()->SetActive(true), EIdCouldNotBindSocket);
+  EXPECT_FALSE(second.server()->Active());
+  EXPECT_TRUE(TestClient(port).request("GET", "/")); // the first one is untouched
+}
+
+// --- TLS ---
+
+TEST(HTTPServer, TlsNegotiatesOneTwoOrOneThree) {
+  struct Case {
+    const char* name;
+    TIdSSLVersion method;
+    int clientMax;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"any client", sslvTLSv1_2, 0, "TLSv1.3"},
+      {"TLS 1.2 client", sslvTLSv1_2, TLS1_2_VERSION, "TLSv1.2"},
+      {"TLS 1.1 setting, TLS 1.2 client", sslvTLSv1_1, TLS1_2_VERSION, "TLSv1.2"},
+      {"TLS 1.1 setting, any client", sslvTLSv1_1, 0, "TLSv1.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerFixture f;
+    f.enableTLS(c.method);
+    f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+      answerText(rs, rq->IsTLS() ? "secure" : "plain");
+    };
+    TestClient client(f.start(), true, c.clientMax);
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(client.tlsVersion(), c.expected);
+    for (int i = 0; i < 2; ++i) { // keep-alive over TLS too
+      auto r = client.request("GET", "/");
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->body, "secure");
+    }
+  }
+}
+
+TEST(HTTPServer, TlsIsChosenPerPort) {
+  ServerFixture f;
+  f.enableTLS(sslvTLSv1_2);
+  TIdSocketHandle* plainBinding = f.server()->Bindings()->Add();
+  plainBinding->SetIP("127.0.0.1");
+  uint16_t tlsPort = 0;
+  struct Query : TObject {
+    void Create() {}
+    uint16_t* tlsPort;
+    void Ask(uint16_t APort, bool& VUseSSL) { VUseSSL = APort == *tlsPort; }
+  };
+  Query* q = NewObject<Query>();
+  q->tlsPort = &tlsPort;
+  f.server()->SetOnQuerySSLPort(TIdHTTPQuerySSLPortEvent(q, &Query::Ask));
+  // The first binding's port is known only after binding: take it from a first activation.
+  tlsPort = f.start();
+  f.server()->SetActive(false);
+  f.server()->SetActive(true);
+  EXPECT_TRUE(TestClient(tlsPort, true).request("GET", "/"));
+  EXPECT_TRUE(TestClient(plainBinding->Port()).request("GET", "/"));
+  EXPECT_FALSE(TestClient(plainBinding->Port(), true).connected());
+  f.server()->SetActive(false);
+  q->Free();
+}
+
+TEST(HTTPServer, PlainTextOnATlsPortIsCut) {
+  ServerFixture f;
+  f.enableTLS(sslvTLSv1_2);
+  const uint16_t port = f.start();
+  TestClient plain(port);
+  ASSERT_TRUE(plain.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
+  EXPECT_TRUE(plain.closedByServer());
+  EXPECT_TRUE(TestClient(port, true).request("GET", "/"));
+  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 0; }));
+  const auto reported = f.sink().takeExceptions();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].rfind("EIdOSSLError: TLS handshake failed", 0), 0u);
+}
