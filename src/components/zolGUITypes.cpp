@@ -1,0 +1,103 @@
+#include "components/zolGUITypes.h"
+
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "server/zolGUIConst.h"
+
+namespace zol {
+
+PLAT_IMPLEMENT_CLASS(TZolServerMessages, plat::TPersistent)
+
+namespace {
+
+plat::TStringList* newTemplate(const char* Text) {
+  plat::TStringList* list = plat::NewObject<plat::TStringList>();
+  list->SetText(Text);
+  return list;
+}
+
+bool templateDiffers(const plat::TStrings* List, const char* Default) {
+  return plat::Trim(List->Text()) != plat::Trim(Default);
+}
+
+} // namespace
+
+void TZolServerMessages::Create() {
+  FExceptionTemplate = newTemplate(kZolExceptionTemplate);
+  FInvalidSessionTemplate = newTemplate(kZolMessageTemplate);
+  FTerminateTemplate = newTemplate(kZolMessageTemplate);
+  FInvalidSessionMessage = kZolInvalidSessionMessage;
+  FTerminateMessage = kZolTerminateMessage;
+  FLoadingMessage = kZolLoadingMessage;
+  FUnavailableErrMsg = kZolUnavailableErrMsg;
+}
+
+void TZolServerMessages::Destroy() {
+  plat::FreeAndNil(FExceptionTemplate);
+  plat::FreeAndNil(FInvalidSessionTemplate);
+  plat::FreeAndNil(FTerminateTemplate);
+  inherited::Destroy();
+}
+
+plat::TStrings* TZolServerMessages::ExceptionTemplate() const {
+  return FExceptionTemplate;
+}
+void TZolServerMessages::SetExceptionTemplate(plat::TStrings* Value) {
+  FExceptionTemplate->Assign(Value);
+}
+plat::TStrings* TZolServerMessages::InvalidSessionTemplate() const {
+  return FInvalidSessionTemplate;
+}
+void TZolServerMessages::SetInvalidSessionTemplate(plat::TStrings* Value) {
+  FInvalidSessionTemplate->Assign(Value);
+}
+plat::TStrings* TZolServerMessages::TerminateTemplate() const {
+  return FTerminateTemplate;
+}
+void TZolServerMessages::SetTerminateTemplate(plat::TStrings* Value) {
+  FTerminateTemplate->Assign(Value);
+}
+
+bool TZolServerMessages::IsExceptionTemplateStored() const {
+  return templateDiffers(FExceptionTemplate, kZolExceptionTemplate);
+}
+bool TZolServerMessages::IsInvalidSessionTemplateStored() const {
+  return templateDiffers(FInvalidSessionTemplate, kZolMessageTemplate);
+}
+bool TZolServerMessages::IsTerminateTemplateStored() const {
+  return templateDiffers(FTerminateTemplate, kZolMessageTemplate);
+}
+bool TZolServerMessages::IsInvalidSessionMessageStored() const {
+  return FInvalidSessionMessage != kZolInvalidSessionMessage;
+}
+bool TZolServerMessages::IsTerminateMessageStored() const {
+  return FTerminateMessage != kZolTerminateMessage;
+}
+bool TZolServerMessages::IsLoadingMessageStored() const {
+  return FLoadingMessage != kZolLoadingMessage;
+}
+bool TZolServerMessages::IsUnavailableErrMsgStored() const {
+  return FUnavailableErrMsg != kZolUnavailableErrMsg;
+}
+
+bool TZolServerMessages::IsDefault() const {
+  return !(IsExceptionTemplateStored() || IsInvalidSessionTemplateStored() || IsTerminateTemplateStored() ||
+           IsInvalidSessionMessageStored() || IsTerminateMessageStored() || IsLoadingMessageStored() ||
+           IsUnavailableErrMsgStored());
+}
+
+void TZolServerMessages::AssignTo(plat::TPersistent* Dest) {
+  if (auto* d = plat::ObjectAs<TZolServerMessages>(Dest)) {
+    d->FExceptionTemplate->Assign(FExceptionTemplate);
+    d->FInvalidSessionTemplate->Assign(FInvalidSessionTemplate);
+    d->FTerminateTemplate->Assign(FTerminateTemplate);
+    d->FInvalidSessionMessage = FInvalidSessionMessage;
+    d->FTerminateMessage = FTerminateMessage;
+    d->FLoadingMessage = FLoadingMessage;
+    d->FUnavailableErrMsg = FUnavailableErrMsg;
+    return;
+  }
+  inherited::AssignTo(Dest);
+}
+
+} // namespace zol
