@@ -1,7 +1,53 @@
-// The program's entry. The server itself is not built yet: the program says so and ends.
-#include <cstdio>
+// The program's entry: the units start in order, the application object is made, the server
+// module is created (which starts the server), and the main loop runs until the server is told
+// to stop. The end of the program shuts the server down through the exit procedures.
+#include "app/MainModule.h"
+#include "app/ServerModule.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/System.h"
+#include "platform/vcl/Application.h"
+#include "server/ZolGUIVars.h"
+#include "server/zolGUIConst.h"
+#include "server/zolGUIServer.h"
 
-int main() {
-  std::puts("pellum: the web server is not built yet; nothing to serve.");
-  return 0;
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void initializeUnits() {
+  zol::initializeZolGUIConst();
+  zol::initializeZolGUIServer();
+  zol::initializeZolGUIVars();
+  pellum::initializeServerModule();
+  pellum::initializeMainModule();
+}
+
+void finalizeUnits() {
+  pellum::finalizeMainModule();
+  pellum::finalizeServerModule();
+  zol::finalizeZolGUIVars();
+  zol::finalizeZolGUIServer();
+  zol::finalizeZolGUIConst();
+  plat::DoneApplication();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  plat::SetProgramArguments(argc, argv);
+  initializeUnits();
+  plat::AddExitProc(&finalizeUnits);
+  plat::ReportMemoryLeaksOnShutdown = true;
+
+  plat::TApplication* app = plat::CreateApplication();
+  app->Initialize();
+  try {
+    plat::NewComponent<pellum::TZolServerModule>(app);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pellum: %s\n", e.what());
+    plat::Halt(1);
+  }
+  app->Run();
+  plat::Halt(plat::ExitCode);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Settings objects and value types that many units share.
 #include "platform/rtl/Component.h"
+#include "platform/rtl/Set.h"
 
 #include <string>
 
@@ -10,6 +11,13 @@ class TStringList;
 } // namespace plat
 
 namespace zol {
+
+enum class TZolFaviconOption { foVisible, foLocalCache };
+using enum TZolFaviconOption;
+using TZolFaviconOptions = plat::TSet<TZolFaviconOption>;
+
+enum class TZolXFrameOptions { zxoDefault, zxoDeny, zxoSameOrigin };
+using enum TZolXFrameOptions;
 
 // The texts and page templates that the server sends in place of the application: when a
 // session is invalid or ended, when an exception reaches the browser, and while it loads.

@@ -17,6 +17,7 @@ std::mutex gLock; // guards everything below
 std::vector<String> gArguments;
 TExitProcedure gExitProc = nullptr;
 std::vector<TExitProcedure> gExitProcs;
+TNotifyEvent gApplicationHandleException;
 
 TExitProcedure takeExitProc() {
   std::lock_guard g(gLock);
@@ -51,6 +52,16 @@ String ParamStr(int Index) {
   if (Index < 0 || Index >= int(gArguments.size()))
     return "";
   return gArguments[size_t(Index)];
+}
+
+TNotifyEvent ApplicationHandleException() {
+  std::lock_guard g(gLock);
+  return gApplicationHandleException;
+}
+
+void SetApplicationHandleException(const TNotifyEvent& Handler) {
+  std::lock_guard g(gLock);
+  gApplicationHandleException = Handler;
 }
 
 TExitProcedure ExitProc() {

@@ -3,6 +3,7 @@
 // (console, multi-thread, leak report) and the end of the program. Ending runs the exit
 // procedure chain and then the registered exit procedures, most recent first; a procedure of
 // the chain may refuse the end by raising, and the caller of Halt then sees that exception.
+#include "platform/rtl/Event.h"
 #include "platform/rtl/Object.h"
 
 #include <atomic>
@@ -18,6 +19,12 @@ String ParamStr(int Index);
 extern std::atomic<bool> IsConsole;
 extern std::atomic<bool> IsMultiThread;
 extern std::atomic<bool> ReportMemoryLeaksOnShutdown;
+
+// Where code that must not let an exception pass (component construction and destruction
+// events, threads) hands the current exception, with its origin as Sender. Unassigned, such
+// code lets the exception go on.
+TNotifyEvent ApplicationHandleException();
+void SetApplicationHandleException(const TNotifyEvent& Handler);
 
 // The code the process ends with.
 extern std::atomic<int> ExitCode;
