@@ -1,6 +1,7 @@
 // The program's entry: the units start in order, the application object is made, the server
 // module is created (which starts the server), and the main loop runs until the server is told
 // to stop. The end of the program shuts the server down through the exit procedures.
+#include "app/FormResources.h"
 #include "app/MainModule.h"
 #include "app/ServerModule.h"
 #include "platform/rtl/Exceptions.h"
@@ -36,6 +37,8 @@ void finalizeUnits() {
 
 int main(int argc, char** argv) {
   plat::SetProgramArguments(argc, argv);
+  // The form resources come first: the units' initializations and the server module read them.
+  pellum::RegisterFormResources();
   initializeUnits();
   plat::AddExitProc(&finalizeUnits);
   plat::ReportMemoryLeaksOnShutdown = true;

@@ -1,6 +1,9 @@
 #include "platform/rtl/Component.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtti/Published.h"
+#include "platform/streaming/Reader.h"
+#include "platform/streaming/Writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +11,10 @@
 namespace plat {
 
 PLAT_IMPLEMENT_CLASS(TPersistent, TObject)
-PLAT_IMPLEMENT_CLASS(TComponent, TPersistent)
+PLAT_IMPLEMENT_PUBLISHED(TComponent, TPersistent) {
+  P.Property("Name", &TComponent::FName, &TComponent::SetName).Stored(false);
+  P.Property("Tag", &TComponent::FTag, &TComponent::FTag).Default(0);
+}
 
 namespace {
 
@@ -47,6 +53,8 @@ void TComponent::Create(TComponent* AOwner) {
 
 void TComponent::Destroy() {
   Destroying();
+  if (FComponentState.Contains(csFixups))
+    RemoveFixups(this);
   RemoveFreeNotifications();
   DestroyComponents();
   if (FOwner)
@@ -86,7 +94,16 @@ void TComponent::SetName(const String& NewName) {
     FOwner->ValidateRename(this, FName, NewName);
   else
     ValidateRename(nullptr, FName, NewName);
+  SetReference(false);
   FName = NewName;
+  SetReference(true);
+}
+
+void TComponent::SetReference(bool Enable) {
+  if (!FOwner || FName.empty())
+    return;
+  if (const TPublishedField* field = FindPublishedField(FOwner->ClassType(), FName))
+    field->Assign(FOwner, Enable ? this : nullptr);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
@@ -102,6 +119,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   AComponent->ValidateContainer(this);
   ValidateRename(AComponent, "", AComponent->FName);
   Insert(AComponent);
+  AComponent->SetReference(true);
   if (FComponentState.Contains(csDesigning))
     AComponent->SetDesigning(true);
   Notification(AComponent, opInsert);
@@ -109,6 +127,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   Notification(AComponent, opRemove);
+  AComponent->SetReference(false);
   Remove(AComponent);
 }
 
@@ -197,6 +216,28 @@ void TComponent::RemoveFreeNotifications() {
 
 String TComponent::GetNamePath() const {
   return FName;
+}
+
+void TComponent::ReadState(TReader* Reader) {
+  Reader->ReadData(this);
+}
+
+void TComponent::WriteState(TWriter* Writer) {
+  Writer->WriteData(this);
+}
+
+void TComponent::DefineProperties(TFiler* Filer) {
+  // Left and Top of a non-visual component are its place in the designer, kept as 16-bit halves.
+  auto* ancestor = ObjectAs<TComponent>(Filer->Ancestor());
+  int32_t info = ancestor ? ancestor->FDesignInfo : 0;
+  auto lo = [](int32_t v) { return uint16_t(uint32_t(v) & 0xFFFF); };
+  auto hi = [](int32_t v) { return uint16_t(uint32_t(v) >> 16); };
+  Filer->DefineProperty(
+      "Left", [this, hi](TReader* r) { FDesignInfo = int32_t((uint32_t(hi(FDesignInfo)) << 16) | uint16_t(r->ReadInteger())); },
+      [this, lo](TWriter* w) { w->WriteInteger(lo(FDesignInfo)); }, lo(FDesignInfo) != lo(info));
+  Filer->DefineProperty(
+      "Top", [this, lo](TReader* r) { FDesignInfo = int32_t((uint32_t(uint16_t(r->ReadInteger())) << 16) | lo(FDesignInfo)); },
+      [this, hi](TWriter* w) { w->WriteInteger(hi(FDesignInfo)); }, hi(FDesignInfo) != hi(info));
 }
 
 void TComponent::SetDesigning(bool Value, bool SetChildren) {

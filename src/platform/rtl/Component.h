@@ -5,9 +5,15 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Set.h"
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace plat {
+
+class TFiler;
+class TReader;
+class TWriter;
 
 class TPersistent : public TObject {
   PLAT_CLASS(TPersistent, TObject)
@@ -16,6 +22,8 @@ public:
   // itself (AssignTo), which raises EConvertError when neither knows the other.
   virtual void Assign(TPersistent* Source);
   virtual String GetNamePath() const;
+  // Declares data that is streamed besides the published properties (TFiler::DefineProperty).
+  virtual void DefineProperties(TFiler*) {}
 
 protected:
   virtual void AssignTo(TPersistent* Dest);
@@ -41,15 +49,22 @@ using enum TComponentStateItem;
 enum class TOperation { opInsert, opRemove };
 using enum TOperation;
 
+class TComponent;
+using TGetChildProc = std::function<void(TComponent* Child)>;
+
 class TComponent : public TPersistent {
   PLAT_CLASS(TComponent, TPersistent)
+  friend class TReader;
+  friend class TWriter;
+
 public:
   // The construction step; derived classes override it and call the inherited one first.
   virtual void Create(TComponent* AOwner);
 
   TComponent* Owner() const { return FOwner; }
   const String& Name() const { return FName; }
-  void SetName(const String& NewName);
+  // Renames; the owner's published field of the old name is cleared, that of the new set.
+  virtual void SetName(const String& NewName);
   intptr_t Tag() const { return FTag; }
   void SetTag(intptr_t v) { FTag = v; }
 
@@ -78,6 +93,15 @@ public:
   void Loading() { FComponentState.Include(csLoading); }
   virtual void Loaded() { FComponentState.Exclude(csLoading); }
 
+  // Where a non-visual component sits in the designer: Left in the low word, Top in the high.
+  int32_t DesignInfo() const { return FDesignInfo; }
+  void SetDesignInfo(int32_t Value) { FDesignInfo = Value; }
+  void DefineProperties(TFiler* Filer) override;
+
+  // Streaming: the children a component writes, who owns and parents the children it reads.
+  virtual bool HasParent() const { return false; }
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+
 protected:
   void Destroy() override;
   virtual void Notification(TComponent* AComponent, TOperation Operation);
@@ -86,6 +110,13 @@ protected:
   virtual void ValidateContainer(TComponent* AComponent);
   virtual void SetChildOrder(TComponent*, int) {}
   virtual void SetParentComponent(TComponent*) {}
+  virtual void ReadState(TReader* Reader);
+  virtual void WriteState(TWriter* Writer);
+  virtual void GetChildren(const TGetChildProc&, TComponent* /*Root*/) {}
+  virtual TComponent* GetChildOwner() { return nullptr; }
+  virtual TComponent* GetChildParent() { return this; }
+  // Points the owner's published field of this component's name at it, or clears it.
+  void SetReference(bool Enable);
   TPersistent* GetOwner() const override { return FOwner; }
   void SetComponentStateItem(TComponentStateItem Item, bool On);
 
@@ -100,6 +131,7 @@ private:
   TComponent* FOwner = nullptr; // not owned: the owner owns us
   String FName;
   intptr_t FTag = 0;
+  int32_t FDesignInfo = 0;
   std::vector<TComponent*> FComponents;   // owned, freed last first
   std::vector<TComponent*> FFreeNotifies; // not owned: the components that asked to be told
 };

@@ -28,6 +28,11 @@ void TObject::Free() {
   delete this;
 }
 
+void TFreeDeleter::operator()(TObject* obj) const {
+  if (obj)
+    obj->Free();
+}
+
 void TObject::DestroyFailedConstruction() {
   try {
     Destroy();

@@ -3,6 +3,7 @@
 // trivial C++ constructor and then runs a virtual construction step, so virtual calls made
 // while constructing reach the most derived class; they end only through Free(), which runs
 // BeforeDestruction and the virtual Destroy chain before the memory goes.
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -14,14 +15,16 @@ using String = std::string;
 class TObject;
 struct TClassInfo;
 using TClass = const TClassInfo*;
+struct TPublishedTable;
+template <class T> class TPublisher;
 
-// What the run time knows of one class. The published-property tables hang off Extra,
-// which the type-information layer fills.
+// What the run time knows of one class. The published members (properties, methods and fields)
+// are built on first use by Published; classes that publish nothing of their own leave it null.
 struct TClassInfo {
   const char* Name;
   TClass Parent;
   TObject* (*NewInstance)(); // allocation only; null for abstract classes
-  mutable const void* Extra = nullptr;
+  const TPublishedTable* (*Published)() = nullptr;
 
   bool InheritsFrom(TClass ancestor) const;
   String ClassName() const { return Name; }
@@ -78,6 +81,12 @@ template <class T> void FreeAndNil(T*& p) {
     tmp->Free();
 }
 
+// Holds an object of the family and frees it when it leaves scope: try ... finally Free.
+struct TFreeDeleter {
+  void operator()(TObject* obj) const;
+};
+template <class T> using TAutoFree = std::unique_ptr<T, TFreeDeleter>;
+
 // A checked downcast: null when obj is null or of another class.
 template <class T> T* ObjectAs(TObject* obj) {
   return obj ? dynamic_cast<T*>(obj) : nullptr;
@@ -94,12 +103,14 @@ template <class T> TObject* newInstance() {
 
 } // namespace plat
 
-// Declares the class-information members of a class of the object family.
+// Declares the class-information members of a class of the object family. DeclarePublished is
+// defined only by classes that publish members (PLAT_IMPLEMENT_PUBLISHED).
 #define PLAT_CLASS(T, Parent)                                                                                \
 public:                                                                                                      \
   using inherited = Parent;                                                                                  \
   static ::plat::TClass StaticClass();                                                                       \
   ::plat::TClass ClassType() const override;                                                                 \
+  static void DeclarePublished(::plat::TPublisher<T>& P);                                                    \
                                                                                                              \
 private:
 
@@ -112,3 +123,19 @@ private:
   ::plat::TClass T::ClassType() const {                                                                      \
     return StaticClass();                                                                                    \
   }
+
+// Defines them for a class that publishes members, in its source file (which includes
+// "platform/rtti/Published.h"); the body that follows declares them through P:
+//   PLAT_IMPLEMENT_PUBLISHED(TButton, TControl) {
+//     P.Property("Caption", &TButton::GetCaption, &TButton::SetCaption);
+//   }
+#define PLAT_IMPLEMENT_PUBLISHED(T, Parent)                                                                  \
+  ::plat::TClass T::StaticClass() {                                                                          \
+    static const ::plat::TClassInfo info{#T, Parent::StaticClass(), &::plat::detail::newInstance<T>,         \
+                                         &::plat::detail::publishedTable<T>};                                \
+    return &info;                                                                                            \
+  }                                                                                                          \
+  ::plat::TClass T::ClassType() const {                                                                      \
+    return StaticClass();                                                                                    \
+  }                                                                                                          \
+  void T::DeclarePublished([[maybe_unused]] ::plat::TPublisher<T>& P)

@@ -5,6 +5,8 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/streaming/Reader.h"
+#include "platform/streaming/Writer.h"
 
 #include <algorithm>
 
@@ -350,6 +352,30 @@ void TStrings::EndUpdate() {
     return;
   if (--FUpdateCount == 0)
     SetUpdateState(false);
+}
+
+void TStrings::DefineProperties(TFiler* Filer) {
+  bool hasData = Count() > 0;
+  if (auto* ancestor = ObjectAs<TStrings>(Filer->Ancestor()))
+    hasData = !Equals(ancestor);
+  Filer->DefineProperty(
+      "Strings",
+      [this](TReader* Reader) {
+        Reader->ReadListBegin();
+        Updating([&] {
+          Clear();
+          while (!Reader->EndOfList())
+            Add(Reader->ReadString());
+        });
+        Reader->ReadListEnd();
+      },
+      [this](TWriter* Writer) {
+        Writer->WriteListBegin();
+        for (int i = 0; i < Count(); ++i)
+          Writer->WriteString(Strings(i));
+        Writer->WriteListEnd();
+      },
+      hasData);
 }
 
 void TStrings::Assign(TPersistent* Source) {

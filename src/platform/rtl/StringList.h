@@ -85,6 +85,8 @@ public:
   int UpdateCount() const { return FUpdateCount; }
 
   void Assign(TPersistent* Source) override;
+  // Resources store the lines as the list "Strings".
+  void DefineProperties(TFiler* Filer) override;
   // Same lines in the same order, compared exactly; objects are not compared.
   bool Equals(TStrings* Other) const;
   std::vector<String> ToStringArray() const;

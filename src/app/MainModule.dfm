@@ -1,0 +1,6 @@
+object ZolMainModule: TZolMainModule
+  OldCreateOrder = False
+  MonitoredKeys.Keys = <>
+  Height = 150
+  Width = 215
+end
