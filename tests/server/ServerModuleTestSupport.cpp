@@ -6,6 +6,7 @@
 #include "platform/streaming/ObjectText.h"
 #include "platform/streaming/Resources.h"
 #include "server/ZolGUIVars.h"
+#include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolLogger.h"
 
@@ -21,6 +22,15 @@ PLAT_IMPLEMENT_PUBLISHED(TTestServerModule, zol::TZolGUIServerModule) {
   P.Method("ModuleCreate", &TTestServerModule::ModuleCreate);
   P.Method("ModuleBeforeShutdown", &TTestServerModule::ModuleBeforeShutdown);
   P.Method("ModuleDestroy", &TTestServerModule::ModuleDestroy);
+  P.Method("ModuleRaise", &TTestServerModule::ModuleRaise);
+}
+
+PLAT_IMPLEMENT_CLASS(TTestBareModule, zol::TZolGUIServerModule)
+
+void TTestBareModule::FirstInit() {
+  zol::InitServerModule(this);
+  SetProcessPath(TTestServerModule::NextFolder);
+  SetProcessName("servertest");
 }
 
 PLAT_IMPLEMENT_CLASS(TTestMainModule, zol::TZolGUIMainModule)
@@ -42,6 +52,18 @@ void TTestServerModule::ModuleBeforeShutdown(plat::TObject*) {
 }
 void TTestServerModule::ModuleDestroy(plat::TObject*) {
   Logger()->AddLog("Test", "OnDestroy");
+}
+
+void TTestServerModule::ModuleRaise(plat::TObject*) {
+  throw zol::EZolGUIException("raised by a handler");
+}
+
+void TTestServerModule::ModuleException(zol::TZolGUIMainModule* Sender, std::exception_ptr, bool& Handled) {
+  ++ExceptionCalls;
+  LastSender = Sender;
+  if (RaiseInHandler)
+    throw plat::EConvertError("handler failed");
+  Handled = HandleIt;
 }
 
 void UseResource(const std::string& Text) {

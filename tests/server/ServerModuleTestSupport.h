@@ -25,6 +25,21 @@ public:
   void ModuleCreate(plat::TObject* Sender);
   void ModuleBeforeShutdown(plat::TObject* Sender);
   void ModuleDestroy(plat::TObject* Sender);
+  void ModuleRaise(plat::TObject* Sender);
+
+  // An OnException handler: records what it was given and answers HandleIt.
+  void ModuleException(zol::TZolGUIMainModule* Sender, std::exception_ptr E, bool& Handled);
+  bool HandleIt = false;
+  bool RaiseInHandler = false;
+  int ExceptionCalls = 0;
+  zol::TZolGUIMainModule* LastSender = nullptr;
+};
+
+// A module without a form resource of its own.
+class TTestBareModule : public zol::TZolGUIServerModule {
+  PLAT_CLASS(TTestBareModule, zol::TZolGUIServerModule)
+public:
+  void FirstInit() override;
 };
 
 // A main module whose session has a client address.
