@@ -580,8 +580,6 @@ public:
   // ---- Hooks of the listener (connection threads) ----
   void H_OnIndyException(plat::TIdContext* AContext, const plat::Exception& AException);
   void H_OnIndyListenException(plat::TIdSocketHandle* ABinding, const plat::Exception& AException);
-  void H_OnIndyConnect(plat::TIdContext* AContext);
-  void H_OnIndyDisconnect(plat::TIdContext* AContext);
   // The desktop application's exception event.
   void H_OnVCLException(plat::TObject* Sender, std::exception_ptr E);
   // The process-wide exception hook of threads and component construction.
@@ -598,7 +596,6 @@ protected:
   void BeforeDestructionTasks();
 
 private:
-  friend class TZolPatchTApp;
   friend class TZolWebServer;
 
   std::string addFolderDelimiter(const std::string& Value) const;
@@ -618,7 +615,7 @@ private:
   void onQuerySSLPort(uint16_t APort, bool& VUseSSL);
   void logLine(const std::string& Message);
   void reportListenerFailure(const std::string& Reason);
-  bool guarded(const std::function<void()>& Work);
+  void guarded(const std::function<void()>& Work);
   void freeOwned();
 
   // Settings.
@@ -681,22 +678,17 @@ private:
   TZolGUISessionManager* FSessionManager = nullptr;
   TZolWebServer* FWebServer = nullptr;
   TZolThreadTimer* FThreadTimer = nullptr; // owned as a component
-  TZolCriticalSection FServerLock;
+  mutable TZolCriticalSection FServerLock;
   TZolCriticalSection FGlobalListLock;
 
   // State.
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FNotActive{false};
-  bool FActivated = false;
   bool FNoGUI = false;
   bool FIsService = false;
-  bool FServerISAPI = false;
   bool FDebugMode = false;
   bool FServerEnabled = true;
-  bool FDesktopGUI = false;
-  bool FStandAloneServer = true;
   bool FNodeMode = false;
-  bool FNewNode = false;
   int32_t FNodeId = -1;
   int32_t FNodeMaxSessions = -1;
   uint16_t FPortOverride = 0;
@@ -715,7 +707,6 @@ private:
   std::string FZolPackagesPath;
   std::string FExtJSSig;
   std::string FExtJSVersion;
-  std::string FTouchVersion;
   std::string FZolGUIVersion;
   std::string FZolThemesVersion;
   std::string FLastExceptionMessage; // guarded by FServerLock

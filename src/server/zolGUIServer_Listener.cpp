@@ -181,7 +181,6 @@ void TZolGUIServerModule::InitWebServer(bool Activate) {
 
     if (Activate) {
       FWebServer->Activate();
-      FActivated = true;
       logLine("HTTP Server Started on Port: " + std::to_string(port));
     }
   } catch (...) {

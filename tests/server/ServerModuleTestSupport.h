@@ -4,6 +4,7 @@
 // its log in order.
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
+#include "support/ServerTestSupport.h"
 
 #include <initializer_list>
 #include <string>
@@ -59,9 +60,7 @@ void UseArguments(std::initializer_list<std::string> Args);
 // A module made in Folder from the current resource and arguments.
 TTestServerModule* MakeModule(const std::string& Folder);
 
-// "[source]:message" of every line of every log file below Folder's log folder, oldest first.
-std::vector<std::string> LogLines(const std::string& Folder);
-// Whether Expected occur in Lines in this order (others may stand between them).
-bool InOrder(const std::vector<std::string>& Lines, const std::vector<std::string>& Expected);
+using testsupport::InOrder;
+using testsupport::LogLines;
 
 } // namespace servertest

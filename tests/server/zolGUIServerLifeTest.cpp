@@ -1,4 +1,5 @@
 #include "ServerModuleTestSupport.h"
+#include "support/ServerTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include "platform/http/HTTPServer.h"
@@ -10,12 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <future>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace servertest;
 using namespace zol;
@@ -24,47 +21,6 @@ namespace {
 
 const std::string kOpening = "[]:>--------------------------------------------------------------<";
 const std::string kClosing = "[]:<-------------------------------------------------------------->";
-
-// A socket listening on 127.0.0.1 at a port the system chose; closed with the object.
-class BusyPort {
-public:
-  BusyPort() {
-    FSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(FSocket, 1);
-    socklen_t len = sizeof a;
-    getsockname(FSocket, reinterpret_cast<sockaddr*>(&a), &len);
-    Port = ntohs(a.sin_port);
-  }
-  ~BusyPort() { close(FSocket); }
-  uint16_t Port = 0;
-
-private:
-  int FSocket = -1;
-};
-
-// The status line of the answer to a GET of "/" on 127.0.0.1:Port.
-std::string statusLine(uint16_t Port) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(Port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string answer;
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    send(s, request.data(), request.size(), 0);
-    char buf[512];
-    ssize_t n;
-    while ((n = recv(s, buf, sizeof buf, 0)) > 0)
-      answer.append(buf, size_t(n));
-  }
-  close(s);
-  return answer.substr(0, answer.find("\r\n"));
-}
 
 std::string loopbackBinding(uint16_t Port) {
   return "Bindings = <\n    item\n      IP = '127.0.0.1'\n      Port = " + std::to_string(Port) +
@@ -110,7 +66,7 @@ TEST_F(ServerLifeTest, StartAndShutdownRunInTheirOrder) {
   ASSERT_TRUE(Module->Active());
   EXPECT_EQ(ZolGlobalServer(), Module);
   uint16_t port = Module->WebServer()->Server()->Bindings()->Items(0)->Port();
-  EXPECT_EQ(statusLine(port), "HTTP/1.1 404 Not Found") << "no document is routed yet";
+  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 404 Not Found") << "no document is routed yet";
   Free();
   EXPECT_EQ(ZolGlobalServer(), nullptr);
   std::vector<std::string> log = Log();
@@ -143,7 +99,7 @@ TEST_F(ServerLifeTest, ADisabledServerMakesItsListenerWithoutStartingIt) {
 }
 
 TEST_F(ServerLifeTest, AListenerThatCannotStartIsLoggedAndKeptAsTheReason) {
-  BusyPort busy;
+  testsupport::LoopbackPort busy(true);
   Make({"Port = " + std::to_string(busy.Port), loopbackBinding(busy.Port), "SSL.SSLPassword = 'TopSecret'"});
   EXPECT_FALSE(Module->Active());
   std::string reason = Module->ListenerFailure();
@@ -382,7 +338,7 @@ TEST_F(ServerLoopTest, TerminatingFromAnotherThreadWakesTheLoop) {
 }
 
 TEST_F(ServerLoopTest, AServerThatCannotListenEndsTheLoopWithItsReason) {
-  BusyPort busy;
+  testsupport::LoopbackPort busy(true);
   Make({"Port = " + std::to_string(busy.Port), loopbackBinding(busy.Port)});
   testing::internal::CaptureStderr();
   ASSERT_TRUE(RunEnds());
