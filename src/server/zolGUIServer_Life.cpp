@@ -16,6 +16,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
 #include "server/zolGUISessionManager.h"
 #include "server/zolLogger.h"
 #include "server/zolThreadTimer.h"
@@ -172,6 +173,7 @@ void TZolGUIServerModule::PreInit() {
   FIndyMaxLineLength = 65536;
   FConnectionFailureRecovery = plat::NewObject<TZolConnectionFailureRecovery>();
   FLogger = plat::NewComponent<TZolLogger>(nullptr);
+  FServerStats = plat::NewObject<TZolGUIServerStats>();
   FExOptions = plat::NewObject<TZolExServerOptions>();
   FISAPIOptions = plat::NewObject<TZolISAPI>();
   FServerLogger = plat::NewObject<TZolServerLogger>();
@@ -512,6 +514,8 @@ void TZolGUIServerModule::freeOwned() {
   plat::FreeAndNil(FCustomCSS);
   plat::FreeAndNil(FCustomMeta);
   plat::FreeAndNil(FBrindleNode);
+  FreeFloodList();
+  plat::FreeAndNil(FServerStats);
   plat::FreeAndNil(FCompressUtil);
   plat::FreeAndNil(FServerLimits);
 }
