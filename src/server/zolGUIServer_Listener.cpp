@@ -228,16 +228,19 @@ void TZolGUIServerModule::ShutDownWebServer() {
 }
 
 bool TZolGUIServerModule::Active() const {
-  return FWebServer && FWebServer->Server()->Active();
+  return FWebServer && FWebServer->Server()->Active() && !FNotActive;
 }
 
+// A pause keeps listening, so that every request meanwhile gets its 503 rather than a refused
+// connection; it waits for the requests already running.
 void TZolGUIServerModule::SetActive(bool Value) {
   FNotActive = !Value;
   if (!FWebServer)
     return;
   if (!Value)
     FWebServer->WaitRequests();
-  FWebServer->Server()->SetActive(Value);
+  else if (!FWebServer->Server()->Active())
+    FWebServer->Activate();
 }
 
 } // namespace zol

@@ -81,7 +81,8 @@ std::string validHost(const std::string& Host) {
   } else if (!allOf(name, ".-")) {
     return std::string();
   }
-  if (!port.empty() && (port[0] != ':' || port.size() < 2 || port.size() > 6 || !allOf(port.substr(1), "")))
+  if (!port.empty() && (port[0] != ':' || port.size() < 2 || port.size() > 6 ||
+                        port.find_first_not_of("0123456789", 1) != std::string::npos))
     return std::string();
   return Host;
 }
