@@ -6,81 +6,58 @@ PLAT_IMPLEMENT_CLASS(TZolGUIServerStats, plat::TObject)
 
 // A compare-and-swap loop, so that two concurrent updates never leave the peak below the
 // highest value reached.
-void TZolGUIServerStats::raisePeak(Counter& Peak, int32_t Value) {
-  int32_t peak = Peak.load();
-  while (peak < Value && !Peak.compare_exchange_weak(peak, Value)) {
+void TZolGUIServerStats::raisePeak(Counter* Peak, int32_t Value) {
+  if (!Peak)
+    return;
+  int32_t peak = Peak->load();
+  while (peak < Value && !Peak->compare_exchange_weak(peak, Value)) {
   }
 }
 
-void TZolGUIServerStats::add(Counter& Value, Counter& Peak, int32_t Delta) {
-  raisePeak(Peak, Value.fetch_add(Delta) + Delta);
-}
-
-void TZolGUIServerStats::assign(Counter& Value, Counter& Peak, int32_t NewValue) {
-  Value = NewValue;
-  raisePeak(Peak, NewValue);
+TZolGUIServerStats::Slot TZolGUIServerStats::slot(TZolStatsType Kind) {
+  switch (Kind) {
+  case stActiveSessions:
+    return {&FActiveSessions, &FPeakSessions, false};
+  case stSessionsInGarbage:
+    return {&FSessionsInGarbage, &FPeakSessionsInGarbage, false};
+  case stFoldersInGarbage:
+    return {&FFoldersInGarbage, &FPeakFoldersInGarbage, false};
+  case stActiveRequests:
+    return {&FActiveRequests, &FPeakRequests, true};
+  case stHTTPConnections:
+    return {&FConnections, &FPeakConnections, true};
+  case stSessionsTotalThreads:
+    return {&FSessionsTotalThreads, &FPeakSessionsTotalThreads, false};
+  case stSessionsActiveThreads:
+    return {&FSessionsActiveThreads, &FPeakSessionsActiveThreads, false};
+  case stSessionsPooledThreads:
+    return {&FSessionsPooledThreads, &FPeakSessionsPooledThreads, false};
+  case stServerMonitors:
+    return {&FServerMonitorCnt, nullptr, true};
+  default:
+    return {};
+  }
 }
 
 void TZolGUIServerStats::AddStat(TZolStatsType Kind, int64_t Value) {
-  const int32_t delta = int32_t(Value);
-  const int32_t step = Value >= 1 ? 1 : -1;
-  switch (Kind) {
-  case stActiveSessions:
-    add(FActiveSessions, FPeakSessions, delta);
-    break;
-  case stSessionsInGarbage:
-    add(FSessionsInGarbage, FPeakSessionsInGarbage, delta);
-    break;
-  case stFoldersInGarbage:
-    add(FFoldersInGarbage, FPeakFoldersInGarbage, delta);
-    break;
-  case stActiveRequests:
-    add(FActiveRequests, FPeakRequests, step);
-    break;
-  case stBytesSent: {
+  if (Kind == stBytesSent || Kind == stBytesReceived) {
     ZolLockGuard g(FCS);
-    FBytesSent += Value;
-    break;
+    (Kind == stBytesSent ? FBytesSent : FBytesReceived) += Value;
+    return;
   }
-  case stBytesReceived: {
-    ZolLockGuard g(FCS);
-    FBytesReceived += Value;
-    break;
-  }
-  case stHTTPConnections:
-    add(FConnections, FPeakConnections, step);
-    break;
-  case stSessionsTotalThreads:
-    add(FSessionsTotalThreads, FPeakSessionsTotalThreads, delta);
-    break;
-  case stSessionsActiveThreads:
-    add(FSessionsActiveThreads, FPeakSessionsActiveThreads, delta);
-    break;
-  case stSessionsPooledThreads:
-    add(FSessionsPooledThreads, FPeakSessionsPooledThreads, delta);
-    break;
-  case stServerMonitors:
-    FServerMonitorCnt += step;
-    break;
-  default:
-    break;
-  }
+  const Slot s = slot(Kind);
+  if (!s.Value)
+    return;
+  const int32_t delta = s.Stepwise ? (Value >= 1 ? 1 : -1) : int32_t(Value);
+  raisePeak(s.Peak, s.Value->fetch_add(delta) + delta);
 }
 
 void TZolGUIServerStats::AssignThreadStat(TZolStatsType Kind, int32_t Value) {
-  switch (Kind) {
-  case stSessionsTotalThreads:
-    assign(FSessionsTotalThreads, FPeakSessionsTotalThreads, Value);
-    break;
-  case stSessionsActiveThreads:
-    assign(FSessionsActiveThreads, FPeakSessionsActiveThreads, Value);
-    break;
-  case stSessionsPooledThreads:
-    assign(FSessionsPooledThreads, FPeakSessionsPooledThreads, Value);
-    break;
-  default:
-    break;
-  }
+  if (Kind != stSessionsTotalThreads && Kind != stSessionsActiveThreads && Kind != stSessionsPooledThreads)
+    return;
+  const Slot s = slot(Kind);
+  *s.Value = Value;
+  raisePeak(s.Peak, Value);
 }
 
 int64_t TZolGUIServerStats::BytesSent() const {

@@ -64,9 +64,14 @@ public:
 
 private:
   using Counter = std::atomic<int32_t>;
-  static void add(Counter& Value, Counter& Peak, int32_t Delta);
-  static void assign(Counter& Value, Counter& Peak, int32_t NewValue);
-  static void raisePeak(Counter& Peak, int32_t Value);
+  // A kind's counter and peak (none for the monitors); Stepwise kinds move by one.
+  struct Slot {
+    Counter* Value = nullptr;
+    Counter* Peak = nullptr;
+    bool Stepwise = false;
+  };
+  Slot slot(TZolStatsType Kind);
+  static void raisePeak(Counter* Peak, int32_t Value);
 
   Counter FActiveSessions{0}, FPeakSessions{0};
   Counter FSessionsInGarbage{0}, FPeakSessionsInGarbage{0};
