@@ -178,8 +178,8 @@ TEST_F(PellumTest, UnknownPrefixAndNodeCommandsGetTheInvalidSessionAnswer) {
     auto r = Server->get(target);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
-    EXPECT_EQ(r->body, messagePage(zol::kZolMessageTemplate, "Invalid session or session Timeout.",
-                                   "http://test/"));
+    EXPECT_EQ(r->body,
+              messagePage(zol::kZolMessageTemplate, "Invalid session or session Timeout.", "http://test/"));
   }
   // terminate_node was an ordinary document: the server still answers.
   auto r = Server->get("/");
