@@ -568,7 +568,9 @@ void TZolGUIServerModule::SetExtLocale(const std::string& Value) {
 }
 
 void TZolGUIServerModule::SetUrlPath(const std::string& Value) {
-  std::string v = RemoveTrailingChar(RemoveLeadingChar(plat::Trim(Value), '/'), '/');
+  std::string v = plat::Trim(Value);
+  size_t first = v.find_first_not_of('/');
+  v = first == std::string::npos ? "" : v.substr(first, v.find_last_not_of('/') - first + 1);
   FUrlPath = v.empty() ? "" : "/" + v;
 }
 
