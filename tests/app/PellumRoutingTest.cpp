@@ -47,7 +47,7 @@ public:
   explicit Pellum(std::vector<std::string> Arguments) : FArguments(std::move(Arguments)) {
     char pattern[] = "/tmp/pellum-e2e-XXXXXX";
     FFolder = mkdtemp(pattern);
-    fs::copy_file(ZOL_PELLUM_BINARY, FFolder + "/pellum");
+    fs::copy_file(PELLUM_BINARY, FFolder + "/pellum");
     // A port taken between the look-up and the start is tried again with another.
     for (int attempt = 0; attempt < 3 && !FReady; ++attempt)
       FReady = start();
