@@ -7,6 +7,7 @@ packages=(
   build-essential g++ cmake pkg-config git
   libboost-dev libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev
+  openssl
   clang libclang-rt-14-dev
 )
 
@@ -16,6 +17,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# The tests compile generated JavaScript with node. Any node on the path will do, whichever
+# package brought it; Debian's is installed only when there is none.
+if ! command -v node >/dev/null 2>&1; then
+  missing+=(nodejs)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
