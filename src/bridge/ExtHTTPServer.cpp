@@ -2,6 +2,7 @@
 
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolStrUtils.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
@@ -33,11 +34,16 @@ void SetCurrentFCGIThread(TIdExtSession* Value) {
 void TIdExtSession::CreateInitialized(plat::TObject* AOwner, const String& SessionID,
                                       const String& RemoteIP) {
   Create(0);
+  FLastTimeStamp = plat::Now();
   FOwner = AOwner;
   FSessionId = SessionID;
   FRemoteHost = RemoteIP;
+  SetPaths();
   FNewThread = false;
   garbage();
+  FParams = plat::NewObject<plat::TStringList>();
+  FParams->SetDelimiter('&');
+  FParams->SetStrictDelimiter(true);
 }
 
 plat::TStringList& TIdExtSession::garbage() const {
@@ -63,6 +69,7 @@ void TIdExtSession::Destroy() {
     }
     plat::FreeAndNil(FGarbageCollector);
   }
+  plat::FreeAndNil(FParams);
   inherited::Destroy();
 }
 
@@ -113,7 +120,6 @@ String TIdExtSession::MethodName(const TExtProcedure&) const {
   return String();
 }
 
-// The request road adds the script's own path in front; here the name only gets its "/".
 String TIdExtSession::MethodURI(const String& AMethodName) {
   return AddLeadingChar(AMethodName, '/');
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace plat {
 class TStringList;
@@ -19,11 +20,63 @@ class TExtObject;
 class TExtFunction;
 class TExtObjectList;
 
+// Takes over the browser events of a proxy; answers false when the handler freed its component.
+using TExtHandleEventIntercept = plat::TEvent<bool(TExtObject* Sender, const String& AEvtName)>;
+
+enum class TBrowser { brUnknown, brIE, brFirefox, brChrome, brSafari, brOpera, brKonqueror };
+using enum TBrowser;
+
 // What the bridge adds to a session: the name counter, the late-bound placeholders and the one
-// routine through which every statement and configuration option enters the buffer.
+// routine through which every statement and configuration option enters the buffer; the
+// client's language and browser, event dispatch to proxies, and the head parts of the start page.
 class TExtThread : public TIdExtSession {
   PLAT_CLASS(TExtThread, TIdExtSession)
 public:
+  void Create(int NewSocket) override;
+  void SetPaths() override;
+  bool BeforeHandleRequest() override;
+  void HandleEvent() override;
+  virtual String GetLocalePath();
+  virtual String GetJSPath();
+  virtual void ObjectHandler(TExtObject* Obj, const String& AEvent);
+
+  // Head parts that the start page collects.
+  void SetDependencies(const String& AValue) { FDependencies = AValue; }
+  void SetScriptLoader(const String& AValue) { FScriptLoader = AValue; }
+  // An empty value empties what was collected.
+  void SetLibrary(const String& pLibrary, bool CSS = false, bool LoadAsync = false, bool Defer = false);
+  void SetCustomJS(const String& JS);
+  void SetStyle(const String& pStyle);
+  String GetStyle() const;
+  void SetIconCls(const std::vector<String>& Cls);
+  const String& Dependencies() const { return FDependencies; }
+  const String& ScriptLoader() const { return FScriptLoader; }
+  const String& Libraries() const { return FLibraries; }
+  const String& CustomJS() const { return FCustomJS; }
+
+  bool ShowObjectErrors() const { return FShowObjectErrors; }
+  void SetShowObjectErrors(bool Value) { FShowObjectErrors = Value; }
+  const String& Language() const { return FLanguage; }
+  void SetLanguage(const String& Value) { FLanguage = Value; }
+  const String& LanguageCountry() const { return FLanguageCountry; }
+  TBrowser Browser() const { return FBrowser; }
+  String LocalePath() { return GetLocalePath(); }
+  String JSPath() { return GetJSPath(); }
+
+  const String& CustomHTML() const { return FCustomHTML; }
+  void SetCustomHTML(const String& Value) { FCustomHTML = Value; }
+  const String& CustomCSS() const { return FCustomCSS; }
+  void SetCustomCSS(const String& Value) { FCustomCSS = Value; }
+  const String& CustomMeta() const { return FCustomMeta; }
+  void SetCustomMeta(const String& Value) { FCustomMeta = Value; }
+
+  void Alert(const String& Msg);
+
+  String CharSet;
+  bool HTMLQuirksMode = false;
+  String ImagePath; // the URL folder of icon images
+  String ExtBuild;  // the name of the widget library's build
+
   // The next name number as upper-case hexadecimal; the counter moves on.
   String GetSequence();
   void JSCode(const String& JS, const String& JSClassName, const String& JSName, const String& Owner);
@@ -47,9 +100,26 @@ public:
 
 protected:
   void Destroy() override;
+  // The server's document root, where icon files are looked for; empty: not checked.
+  virtual String GetDocumentRoot() const { return String(); }
+
+  bool FShowObjectErrors = false;
+  String FCustomHTML;
+  String FCustomCSS;
+  String FCustomMeta;
+  String FDependencies;
+  String FScriptLoader;
+  String FStyle;
+  String FLibraries;
+  String FCustomJS;
+  String FLanguage;
+  String FLanguageCountry;
+  TBrowser FBrowser = brUnknown;
 
 private:
   void checkExplicitVar(const String& JS, const String& JSClassName) const;
+  void detectLanguage();
+  void detectBrowser();
 
   uint64_t FJSRequestSerial = 0;
 };
@@ -152,6 +222,10 @@ public:
 
   bool AsyncCall() const { return FAsyncCall; }
   void SetAsyncCall(bool Value) { FAsyncCall = Value; }
+  // Where the session sends the proxy's browser events: the intercept when one is set (the
+  // component that owns the proxy), else HandleEvent.
+  virtual void HandleEvent(const String& AEvtName);
+  const TExtHandleEventIntercept& HandleEventIntercept() const { return FHandleEventIntercept; }
   bool HasStatement() const { return FHasStatement; }
   bool AutoDispose() const { return FAutoDispose; }
   const String& ExtClassName() const { return FExtClassName; }
@@ -170,6 +244,7 @@ protected:
   String FJSName;
   String FJSCommand;
   bool FAsyncCall = false;
+  TExtHandleEventIntercept FHandleEventIntercept;
 
 private:
   String publishedName(const TExtProcedure& Method) const;

@@ -21,6 +21,10 @@ String TTestSession::MethodName(const zol::TExtProcedure& Method) const {
   return String();
 }
 
+void TTestSession::OnError(const plat::Exception* E, const String& Msg) {
+  ErrorMessage(E && Msg.empty() ? E->Message : Msg);
+}
+
 String FinalCleanUp(zol::TExtThread& Session, String Text) {
   for (size_t open = Text.find("/*"); open != String::npos; open = Text.find("/*", open)) {
     const size_t close = Text.find("*/", open + 2);

@@ -18,8 +18,10 @@ using zol::String;
 class TTestSession : public zol::TExtThread {
   PLAT_CLASS(TTestSession, zol::TExtThread)
 public:
-  void Create(int) override {}
   String MethodName(const zol::TExtProcedure& Method) const override;
+  void Home() override {}
+  // Reports as the session layer does: an error box in the buffer.
+  void OnError(const plat::Exception* E, const String& Msg) override;
 
   // The published methods of this session class, as the method table would list them.
   void Download() {}
