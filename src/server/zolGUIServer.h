@@ -9,6 +9,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtti/TypInfo.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Graphics.h"
 #include "server/zolGUIServerUtils.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 namespace plat {
+class TFiler;
 class TIdContext;
 class TIdHTTPServer;
 class TIdHTTPRequestInfo;
@@ -42,34 +44,22 @@ class TZolLogger;
 class TZolThreadTimer;
 class TZolWebServer;
 
-enum class TZolServerOption {
-  soAutoPlatformSwitch,
-  soDisableBrowserCompatibilityMessage,
-  soRestartSessionOnTimeout,
-  soAllowSessionRecording,
-  soWipeShadowSessions,
-  soControlNameAsId,
-  soDontLoadJQueryLib
-};
-using enum TZolServerOption;
+PLAT_ENUM(TZolServerOption, soAutoPlatformSwitch, soDisableBrowserCompatibilityMessage,
+          soRestartSessionOnTimeout, soAllowSessionRecording, soWipeShadowSessions, soControlNameAsId,
+          soDontLoadJQueryLib)
 using TZolServerOptions = plat::TSet<TZolServerOption>;
 
-enum class TZolLoggerOption { logIndyExceptions, logSessionExceptions };
-using enum TZolLoggerOption;
+PLAT_ENUM(TZolLoggerOption, logIndyExceptions, logSessionExceptions)
 using TZolLoggerOptions = plat::TSet<TZolLoggerOption>;
 
-enum class TZolSuppressError { errObjectNotFound, errAjax };
-using enum TZolSuppressError;
+PLAT_ENUM(TZolSuppressError, errObjectNotFound, errAjax)
 using TZolSuppressErrors = plat::TSet<TZolSuppressError>;
 
-enum class TZolImageCacheFormat { cfJpeg, cfPNG };
-using enum TZolImageCacheFormat;
+PLAT_ENUM(TZolImageCacheFormat, cfJpeg, cfPNG)
 
-enum class TZolMainFormDisplayMode { mfWindow, mfPage };
-using enum TZolMainFormDisplayMode;
+PLAT_ENUM(TZolMainFormDisplayMode, mfWindow, mfPage)
 
-enum class TZolSessionRestrict { srNone, srOnePerIP, srOnePerPC };
-using enum TZolSessionRestrict;
+PLAT_ENUM(TZolSessionRestrict, srNone, srOnePerIP, srOnePerPC)
 
 // HTTPS of the listener. The key's password never appears in a log line or a message; a
 // deployment may keep it out of the executable in an environment variable or a file.
@@ -369,6 +359,7 @@ public:
   void Create(plat::TComponent* AOwner) override;
   void CreateNew(plat::TComponent* AOwner, int Dummy = 0) override;
   void AfterConstruction() override;
+  void DefineProperties(plat::TFiler* Filer) override;
   // The hosted application's hook, run while the defaults are set; it hands over its classes
   // (InitServerModule).
   virtual void FirstInit() {}
