@@ -87,31 +87,16 @@ for level in max fastest; do
 
   # nginx, serving the same folder with gzip at the same level.
   nginx_port=$(free_port)
-  mkdir -p "$work/tmp"
   chmod -R a+rX "$work/fw"
-  cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
-pid $work/nginx.pid;
-error_log $work/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
+  bench_nginx "$work" "
   types { application/javascript js; }
-  client_body_temp_path $work/tmp; proxy_temp_path $work/tmp; fastcgi_temp_path $work/tmp;
-  uwsgi_temp_path $work/tmp; scgi_temp_path $work/tmp;
   gzip on;
   gzip_comp_level $zlib_level;
   gzip_types application/javascript;
   server {
     listen 127.0.0.1:$nginx_port;
     root $work/fw;
-  }
-}
-CONF
-  # Not holding our server's input open: closing it is what ends that server.
-  nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' 3>&- &
-  nginx_pid=$!
-  sleep 1
+  }"
 
   zol_url="http://127.0.0.1:$zol_port$path"
   nginx_url="http://127.0.0.1:$nginx_port$path"

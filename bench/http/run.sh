@@ -39,31 +39,18 @@ zol_tls=$(awk '/^tls /{print $2}' "$work/ports")
 
 nginx_plain=$(free_port)
 nginx_tls=$(free_port)
-mkdir -p "$work/www" "$work/tmp"
+mkdir -p "$work/www"
 printf 'Hello, world!\n' >"$work/www/index.txt"
 chmod -R a+rX "$work/www"
-cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
-pid $work/nginx.pid;
-error_log $work/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
+bench_nginx "$work" "
   default_type text/plain;
-  client_body_temp_path $work/tmp; proxy_temp_path $work/tmp; fastcgi_temp_path $work/tmp;
-  uwsgi_temp_path $work/tmp; scgi_temp_path $work/tmp;
   server {
     listen 127.0.0.1:$nginx_plain;
     listen 127.0.0.1:$nginx_tls ssl;
     ssl_certificate $work/cert.pem;
     ssl_certificate_key $work/key.pem;
     location / { root $work/www; try_files /index.txt =404; }
-  }
-}
-CONF
-nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' &
-nginx_pid=$!
-sleep 1
+  }"
 
 rps() { # url [extra wrk args]
   local url=$1; shift
