@@ -32,8 +32,10 @@ plat::TStringList* newTemplate(const char* Text) {
   return list;
 }
 
+// The default goes through a list too, so both texts have the same line breaks.
 bool templateDiffers(const plat::TStrings* List, const char* Default) {
-  return plat::Trim(List->Text()) != plat::Trim(Default);
+  plat::TAutoFree<plat::TStringList> def(newTemplate(Default));
+  return plat::Trim(List->Text()) != plat::Trim(def->Text());
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #pragma once
 // General helpers of the framework.
+#include "components/zolGUITypes.h"
 #include "platform/rtl/DateTime.h"
 
 #include <string>
 
 namespace plat {
 class TStrings;
-}
+class TIdHTTPRequestInfo;
+class TIdHTTPResponseInfo;
+} // namespace plat
 
 namespace zol {
 
@@ -23,18 +26,38 @@ int EmptyFolder(const std::string& APath, bool EraseFolder, TZolLogger* ALogger,
 // parameters without the leading "/" or without "=" are left out. Nothing for a null list.
 void ResolveCommandLines(plat::TStrings* OutS);
 
-// What the path helpers and the server's cache roads need of the session layer, which is built
-// above them: the session types registered by URL prefix ("m" for the mobile session) and the
-// calling thread's session. The session layer installs them; until then no prefix names a
-// session type and no thread has a session.
-struct TZolSessionHooks {
-  // Whether Prefix (any case) names a registered session type; Mobile tells whether it is mobile.
-  bool (*SessionType)(const std::string& Prefix, bool& Mobile) = nullptr;
-  // The calling thread's session id and URL path (ending in "/"); false outside a session.
-  bool (*CurrentSession)(std::string& SessionId, std::string& URLPath) = nullptr;
-};
-void SetZolSessionHooks(const TZolSessionHooks& Hooks);
-TZolSessionHooks ZolSessionHooks();
+// ---- Requests and responses ----
+// ADoc without one leading "/".
+std::string zolHTTPDocument(const std::string& ADoc);
+// Whether the browser sent it as an Ajax call; false for no request.
+bool ZolIsAjaxRequest(plat::TIdHTTPRequestInfo* ARequest);
+// Whether the document, without its leading "/", names a file: not empty and holding a ".".
+bool ZolIsFileRequest(plat::TIdHTTPRequestInfo* ARequest);
+// An empty content type becomes "text/html; charset=utf-8".
+void AdjustContentType(plat::TIdHTTPResponseInfo* AResponse);
+// "http(s)://" + AHost + "/" + AUrlPath (no host: "/" + AUrlPath), then "/" + AAPath when given.
+std::string zolCreateUrl(const std::string& AHost, const std::string& AUrlPath, bool ASSL,
+                         const std::string& AAPath = "");
+
+// ---- Scripts that replace the browser's document ----
+// Value as it is for an Ajax answer, else inside a script element.
+std::string zolSendDoc(const std::string& Value, bool IsAjax);
+// ADoc is a JavaScript expression giving the new page's HTML; ACookie script that sets cookies.
+std::string zolWriteDocument(const std::string& ADoc, const std::string& ACookie, bool IsAjax);
+// URL is written as a JavaScript string, so no character of it can end the string early.
+std::string zolRedirect(const std::string& ACookie, const std::string& URL, bool IsAjax);
+std::string zolRestart(const std::string& ACookie, const std::string& AURL);
+// The template's lines with AMsg and AUrl in their places (both as given: a caller with outside
+// text escapes it for HTML first), or a bare page of AMsg without a template.
+std::string zolTerminateMsg(const std::string& AMsg, const std::string& AUrl, const std::string& ACookie,
+                            plat::TStrings* ATemplate, bool IsAjax);
+// Text for an HTML page: "&", "<", ">", the two quotes.
+std::string htmlEscape(const std::string& Text);
+
+// ---- The browser's platform, from its user agent ----
+bool isPhone(const std::string& Aua);
+bool isTablet(const std::string& Aua);
+TZolPlatforms zolGetPlatforms(const std::string& Aua);
 
 // The file for a URL path under a special folder: when the lower-cased AValue begins with ASig
 // (given a leading "/" when AValue has one), SRoot + SFolder + the rest of AValue resolved
@@ -43,9 +66,9 @@ TZolSessionHooks ZolSessionHooks();
 std::string zolAdjustSpecialPath(const std::string& ARoot, const std::string& SRoot,
                                  const std::string& AValue, const std::string& ASig,
                                  const std::string& SFolder);
-// ADoc without its leading session-type prefixes ("/m/x.js" gives "/x.js"); AMobile tells
-// whether the first prefix removed names a mobile session (false when none was removed).
-std::string zolRemoveSessionSig(const std::string& ADoc, bool& AMobile);
+// ADoc without its leading session-type prefixes ("/m/x.js" gives "/x.js"); AApp receives the
+// session class of the first prefix removed, null when none was.
+std::string zolRemoveSessionSig(const std::string& ADoc, plat::TClass& AApp);
 // The file's local time stamp; 0 when it cannot be read.
 plat::TDateTime zolFileAge(const std::string& AFileName);
 

@@ -3,27 +3,9 @@
 #include "bridge/zolStrUtils.h"
 #include "components/zolGUIUtils.h"
 #include "platform/rtl/SysUtils.h"
-
-#include <mutex>
+#include "server/session_routes.h"
 
 namespace zol {
-
-namespace {
-
-std::mutex gHooksLock;
-TZolSessionHooks gHooks; // guarded by gHooksLock
-
-} // namespace
-
-void SetZolSessionHooks(const TZolSessionHooks& Hooks) {
-  std::lock_guard g(gHooksLock);
-  gHooks = Hooks;
-}
-
-TZolSessionHooks ZolSessionHooks() {
-  std::lock_guard g(gHooksLock);
-  return gHooks;
-}
 
 std::string zolAdjustSpecialPath(const std::string& ARoot, const std::string& SRoot,
                                  const std::string& AValue, const std::string& ASig,
@@ -38,18 +20,12 @@ std::string zolAdjustSpecialPath(const std::string& ARoot, const std::string& SR
   return plat::ExpandFileName(TranslateFullPath(ARoot, SRoot + SFolder + AValue.substr(sig.size()), false));
 }
 
-std::string zolRemoveSessionSig(const std::string& ADoc, bool& AMobile) {
-  AMobile = false;
-  TZolSessionHooks hooks = ZolSessionHooks();
-  if (!hooks.SessionType)
-    return ADoc;
+std::string zolRemoveSessionSig(const std::string& ADoc, plat::TClass& AApp) {
+  AApp = nullptr;
   std::string doc = ADoc;
-  bool found = false;
-  bool mobile = false;
-  while (!doc.empty() && hooks.SessionType(RemoveEnclosed(doc.substr(0, 3), '/', '/'), mobile)) {
-    if (!found)
-      AMobile = mobile;
-    found = true;
+  while (!doc.empty() && IsSessionClassType(RemoveEnclosed(doc.substr(0, 3), '/', '/'))) {
+    if (!AApp)
+      AApp = GetSessionClassType(doc);
     doc.erase(0, 2);
   }
   return doc;

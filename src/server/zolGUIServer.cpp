@@ -665,7 +665,6 @@ void TZolGUIServerModule::readCommandLine() {
   FOptions.Include(soRestartSessionOnTimeout);
   zolProcessNodeId = FNodeId;
   FNodeMaxSessions = plat::StrToIntDef(FCommandLines->Values("max_sessions"), -1);
-  FNewNode = true;
   FNoGUI = true;
 }
 

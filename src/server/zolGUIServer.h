@@ -5,6 +5,7 @@
 // logger, the listener, the session manager. It also runs the program's life: start-up, the
 // main thread's loop, exception handling and the orderly shutdown.
 #include "components/zolGUITypes.h"
+#include "platform/http/Context.h"
 #include "platform/http/SSLOpenSSL.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Event.h"
@@ -15,9 +16,11 @@
 #include "server/zolGUIServerUtils.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,8 +39,11 @@ class TStringList;
 
 namespace zol {
 
+class IZolSessionList;
+class TIdExtSession;
 class TZolGUIMainModule;
 class TZolGUIServerModule;
+class TZolGUIServerStats;
 class TZolGUISession;
 class TZolGUISessionManager;
 class TZolLogger;
@@ -545,13 +551,15 @@ public:
                              const std::string& MimeType, plat::TDateTime& FileDate, bool& IsDownload);
   // Whether a path lies in a no-cache folder.
   static bool AvoidCache(const std::string& Path);
-  // Cuts UrlPath off the front of the request's document.
-  void AdjustDocumenUrlPath(plat::TIdHTTPRequestInfo* ARequestInfo);
   // Compresses a session's text answer when the browser and the settings allow.
   void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
 
   // The cache URLs end with "/", the paths with a delimiter. Local means the calling thread's
-  // session; the local ones raise EZolGUIException outside a session.
+  // session; the local ones raise EZolGUIException outside a session. The URLs begin with the
+  // session's URL path, which the session class tells through SetSessionURLPath ("/" without
+  // it, and outside a session).
+  using TZolSessionURLPath = std::string (*)(TIdExtSession* Session);
+  static void SetSessionURLPath(TZolSessionURLPath Value);
   std::string GetGlobalCacheURL() const;
   std::string GetGlobalResourceCacheURL() const;
   std::string GetLocalCachePath() const;
@@ -632,6 +640,49 @@ public:
   // The longest that shutdown waits for running requests before it stops the listener anyway.
   static constexpr uint32_t kShutdownWaitMs = 30000;
 
+  // ---- Routing (connection threads) ----
+  // The session list the router looks sessions up in and makes them through; not owned. Without
+  // one no session is found or made.
+  IZolSessionList* SessionList() const { return FSessionList.load(); }
+  void SetSessionList(IZolSessionList* Value) { FSessionList = Value; }
+  TZolGUIServerStats* ServerStats() const { return FServerStats; }
+
+  // The application's document hooks; true when one of them answered.
+  bool HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  // Node commands, request slots, then the session; the session is returned still counted busy.
+  TIdExtSession* HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                   plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
+  TIdExtSession* GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                  plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
+  // Answers a node command; false for a command that is none (or not in node mode).
+  bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer);
+  // The document without its leading "/", lower-cased, split at the first "@".
+  static void ExtractCommand(const std::string& Document, std::string& Command, std::string& Param);
+  // The referer, lower-cased, after its last "/".
+  static std::string ExtractReferer(const std::string& Referer);
+  // Waits while MaxRequests requests are inside sessions.
+  void CheckWaitRequest();
+  void CheckLimits(bool IsMonitor);
+  // Whether Key was seen within its interval (which then starts anew); Interval 0 forgets Key.
+  bool CheckFloodRecord(const std::string& Key, int32_t Interval);
+  void FreeFloodList();
+  void CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo);
+  static std::string GetSessionCookike(plat::TIdHTTPRequestInfo* ARequestInfo);
+  // At most one automatic restart per session id in 300 seconds.
+  void HandleRestart(const std::string& Referer, const std::string& SessionId, std::string& Answer);
+  void AdjustDocumenUrlPath(plat::TIdHTTPRequestInfo* ARequestInfo);
+  void ProcessCustomHeaders(plat::TIdHTTPResponseInfo* AResponseInfo);
+  static void SendResponse(const std::string& Text, plat::TIdHTTPResponseInfo* AResponseInfo);
+  void ClearSessionBusy(TIdExtSession* ASession);
+  void AddSentBytes(int64_t Count);
+  void AddSentBytes(plat::TIdHTTPResponseInfo* AResponseInfo);
+  void AddReceivedBytes(plat::TIdHTTPRequestInfo* ARequestInfo);
+  std::string GetNodeInformation();
+  std::string ProcessNodeStatus(const std::string& Param);
+  // A session was deleted: a node that recycles when empty reports itself purged.
+  void ProcessStatus();
+  static void GetNodePath(int32_t Id, std::string& Path);
+
 protected:
   void Destroy() override;
   void DoDestroy() override;
@@ -640,7 +691,6 @@ protected:
   void BeforeDestructionTasks();
 
 private:
-  friend class TZolPatchTApp;
   friend class TZolWebServer;
 
   std::string addFolderDelimiter(const std::string& Value) const;
@@ -660,7 +710,7 @@ private:
   void onQuerySSLPort(uint16_t APort, bool& VUseSSL);
   void logLine(const std::string& Message);
   void reportListenerFailure(const std::string& Reason);
-  bool guarded(const std::function<void()>& Work);
+  void guarded(const std::function<void()>& Work);
   void freeOwned();
 
   // Settings.
@@ -723,22 +773,17 @@ private:
   TZolGUISessionManager* FSessionManager = nullptr;
   TZolWebServer* FWebServer = nullptr;
   TZolThreadTimer* FThreadTimer = nullptr; // owned as a component
-  TZolCriticalSection FServerLock;
+  mutable TZolCriticalSection FServerLock;
   TZolCriticalSection FGlobalListLock;
 
   // State.
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FNotActive{false};
-  bool FActivated = false;
   bool FNoGUI = false;
   bool FIsService = false;
-  bool FServerISAPI = false;
   bool FDebugMode = false;
   bool FServerEnabled = true;
-  bool FDesktopGUI = false;
-  bool FStandAloneServer = true;
   bool FNodeMode = false;
-  bool FNewNode = false;
   int32_t FNodeId = -1;
   int32_t FNodeMaxSessions = -1;
   uint16_t FPortOverride = 0;
@@ -757,7 +802,6 @@ private:
   std::string FZolPackagesPath;
   std::string FExtJSSig;
   std::string FExtJSVersion;
-  std::string FTouchVersion;
   std::string FZolGUIVersion;
   std::string FZolThemesVersion;
   std::string FLastExceptionMessage; // guarded by FServerLock
@@ -769,6 +813,28 @@ private:
   std::vector<plat::TClass> FModuleClassList;
   bool FEraseSessionFoldersOnly = false;
   bool FExceptionHandlingInstalled = false;
+
+  // Routing.
+  struct TZolFloodRecord {
+    std::string Key;   // at most 80 characters
+    uint64_t Time = 0; // interval clock, ms
+    int32_t Interval = 0;
+  };
+  friend class TZolIdContext;
+  // The answer to an exception of the request's road; never raises.
+  void handleRequestError(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo,
+                          std::exception_ptr E, bool IsSSL, const std::string& ScriptName);
+  std::string restartReferer(plat::TIdHTTPRequestInfo* ARequestInfo, bool IsSSL,
+                             const std::string& ScriptName) const;
+  std::string scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const;
+  // Answers a client that the address lists refuse.
+  bool refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  void requestLeft();
+  std::atomic<IZolSessionList*> FSessionList{nullptr};
+  TZolGUIServerStats* FServerStats = nullptr; // owned
+  std::vector<TZolFloodRecord> FFloodList;    // guarded by FServerLock
+  std::mutex FRequestSlotLock;                // with FRequestSlotFreed: wakes CheckWaitRequest
+  std::condition_variable FRequestSlotFreed;
 };
 
 // The listener: the HTTP server component configured from the module's settings, with the
@@ -812,6 +878,26 @@ private:
   TZolGUIServerModule* FZolServerModule = nullptr;          // not owned: the module owns this
   plat::TClass FSessionClass = nullptr;
   std::atomic<int32_t> FCurrActiveRequests{0};
+};
+
+// The listener's context of one connection: it tracks how long the connection has been used, so
+// that a connection kept alive too long, or while too many are open, is closed after an answer.
+class TZolIdContext : public plat::TIdContext {
+  PLAT_CLASS(TZolIdContext, plat::TIdContext)
+public:
+  void Create(plat::TIdSocketHandle* ABinding, bool AIsTLS) override;
+
+  // Starts the age at the first request after a reset.
+  void TrackTime();
+  // Whether the connection is older than Count seconds, or more connections than the pool
+  // allows are open; either resets the age.
+  bool ShouldDisconnect(int32_t Count);
+
+private:
+  uint64_t FLastUsed = 0;                    // interval clock, ms; 0 = not set
+  TZolGUIServerModule* FZolServer = nullptr; // not owned
+  int32_t FMaxPool = 0;
+  int32_t FKeepAliveTOut = 0;
 };
 
 // The main thread's loop in place of the desktop application's run routine, and the exit

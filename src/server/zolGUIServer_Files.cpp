@@ -2,6 +2,7 @@
 // headers, ranges and compression; the cache folders with their paths, URLs and new names; the
 // locks through which threads create shared cache files; the application icon; and the
 // compression of session answers.
+#include "bridge/ExtHTTPServer.h"
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
@@ -15,12 +16,14 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/streaming/Resources.h"
 #include "platform/sys/Clock.h"
+#include "server/session_routes.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolLogger.h"
 #include "server/zolWinUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -70,11 +73,6 @@ bool inFolderNamed(const std::string& Path, const std::string& Name, bool Anywhe
       return true;
   }
   return false;
-}
-
-// Outside text in an HTML body: the special characters are gone already, "&" stays literal.
-std::string htmlText(const std::string& Text) {
-  return plat::StringReplace(Text, "&", "&amp;", {plat::TReplaceFlag::rfReplaceAll});
 }
 
 // A file a request asks for and the folder it must stay in (absolute, with a delimiter).
@@ -290,16 +288,6 @@ std::string smallIcon(const uint8_t* Data, size_t Size) {
 // ---------------------------------------------------------------------------------------------
 // Files of the served folders
 
-void TZolGUIServerModule::AdjustDocumenUrlPath(plat::TIdHTTPRequestInfo* ARequestInfo) {
-  if (FUrlPath.empty())
-    return;
-  std::string doc = AddTrailingChar(ARequestInfo->Document(), '/');
-  if (!plat::StartsStr(FUrlPath + "/", doc))
-    return;
-  doc.erase(0, FUrlPath.size());
-  ARequestInfo->SetDocument(doc == "/" ? doc : RemoveTrailingChar(doc, '/'));
-}
-
 bool TZolGUIServerModule::AvoidCache(const std::string& Path) {
   return inFolderNamed(Path, kNoCacheFolder, true);
 }
@@ -325,10 +313,12 @@ bool TZolGUIServerModule::CheckIfFileIsModified(plat::TIdHTTPRequestInfo* AReque
 void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
                                             plat::TIdHTTPResponseInfo* AResponseInfo) {
   AdjustDocumenUrlPath(ARequestInfo);
-  bool mobile = false;
-  const std::string doc = zolRemoveSessionSig(ARequestInfo->Document(), mobile);
+  AddReceivedBytes(ARequestInfo);
+  plat::TClass sessionClass = nullptr;
+  const std::string doc = zolRemoveSessionSig(ARequestInfo->Document(), sessionClass);
+  const bool mobile = IsMobileSessionClass(sessionClass ? sessionClass : DesktopSessionClass());
   const ServedPath served = mapDocument(*this, doc, mobile);
-  const std::string shown = htmlText(RemoveSpecialChars(plat::ExtractFileName(served.Path)));
+  const std::string shown = htmlEscape(RemoveSpecialChars(plat::ExtractFileName(served.Path)));
   const std::string source = "HandleFileRequest[" + ARequestInfo->RemoteIP() + "]";
   auto answer = [&](int Status, const std::string& Text, const std::string& LogLine) {
     AResponseInfo->SetResponseNo(Status);
@@ -427,6 +417,7 @@ void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestIn
     AResponseInfo->SetContentType(mime);
     AResponseInfo->SetCharSet("");
   }
+  AddSentBytes(AResponseInfo->ContentLength());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -434,16 +425,13 @@ void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestIn
 
 namespace {
 
-bool currentSession(std::string& SessionId, std::string& URLPath) {
-  TZolSessionHooks hooks = ZolSessionHooks();
-  return hooks.CurrentSession && hooks.CurrentSession(SessionId, URLPath) && !SessionId.empty();
-}
+std::atomic<TZolGUIServerModule::TZolSessionURLPath> gSessionURLPath{nullptr};
 
 std::string currentSessionId() {
-  std::string id, url;
-  if (!currentSession(id, url))
+  TIdExtSession* session = CurrentFCGIThread();
+  if (!session || session->SessionId().empty())
     throw EZolGUIException("A session's cache is asked for outside a session.");
-  return id;
+  return session->SessionId();
 }
 
 std::string ensureFolder(const std::string& Folder) {
@@ -454,10 +442,14 @@ std::string ensureFolder(const std::string& Folder) {
 
 } // namespace
 
+void TZolGUIServerModule::SetSessionURLPath(TZolSessionURLPath Value) {
+  gSessionURLPath = Value;
+}
+
 std::string TZolGUIServerModule::GetGlobalCacheURL() const {
-  std::string id, url;
-  if (!currentSession(id, url))
-    url = "/";
+  TIdExtSession* session = CurrentFCGIThread();
+  TZolSessionURLPath urlPath = gSessionURLPath.load();
+  std::string url = session && urlPath ? urlPath(session) : "/";
   // The node level follows the folder's rule, so URL and folder always name the same place.
   std::string node = FNodeId >= 0 ? "n" + std::to_string(FNodeId) + "/" : "";
   return AddTrailingChar(url, '/') + "cache/" + FProcessNameCache + "/" + node;

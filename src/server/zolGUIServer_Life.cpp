@@ -16,6 +16,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
 #include "server/zolGUISessionManager.h"
 #include "server/zolLogger.h"
 #include "server/zolThreadTimer.h"
@@ -165,13 +166,13 @@ void TZolGUIServerModule::AfterConstruction() {
 void TZolGUIServerModule::PreInit() {
   plat::IsConsole = true;
   FEnabled = true;
-  FStandAloneServer = true;
 
   FCommandLines = plat::NewObject<plat::TStringList>();
   FStringCache = plat::NewObject<plat::TStringList>();
   FIndyMaxLineLength = 65536;
   FConnectionFailureRecovery = plat::NewObject<TZolConnectionFailureRecovery>();
   FLogger = plat::NewComponent<TZolLogger>(nullptr);
+  FServerStats = plat::NewObject<TZolGUIServerStats>();
   FExOptions = plat::NewObject<TZolExServerOptions>();
   FISAPIOptions = plat::NewObject<TZolISAPI>();
   FServerLogger = plat::NewObject<TZolServerLogger>();
@@ -190,7 +191,6 @@ void TZolGUIServerModule::PreInit() {
   FOptions = {soAutoPlatformSwitch, soWipeShadowSessions};
 
   FExtJSVersion = ZolExtJSVersion;
-  FTouchVersion = ZolTouchVersion;
   FZolGUIVersion = FrameWorkversion;
   FExtRoot = "[ext]\\";
   FZolPackagesRoot = "[zolpack]\\";
@@ -386,7 +386,7 @@ void TZolGUIServerModule::SetTerminated(bool Value) {
 }
 
 std::string TZolGUIServerModule::ListenerFailure() const {
-  ZolLockGuard g(const_cast<TZolCriticalSection&>(FServerLock));
+  ZolLockGuard g(FServerLock);
   return FListenerFailure;
 }
 
@@ -452,16 +452,14 @@ void ZolTerminate() {
   logger->Free();
 }
 
-bool TZolGUIServerModule::guarded(const std::function<void()>& Work) {
+void TZolGUIServerModule::guarded(const std::function<void()>& Work) {
   try {
     Work();
-    return true;
   } catch (const std::exception& e) {
     logLine(e.what());
   } catch (...) {
     logLine(ExceptionLogMessage(std::current_exception()));
   }
-  return false;
 }
 
 void TZolGUIServerModule::BeforeDestructionTasks() {
@@ -513,6 +511,8 @@ void TZolGUIServerModule::freeOwned() {
   plat::FreeAndNil(FCustomCSS);
   plat::FreeAndNil(FCustomMeta);
   plat::FreeAndNil(FBrindleNode);
+  FreeFloodList();
+  plat::FreeAndNil(FServerStats);
   plat::FreeAndNil(FCompressUtil);
   plat::FreeAndNil(FServerLimits);
 }
@@ -625,7 +625,7 @@ void TZolGUIServerModule::LogException(plat::TObject* Sender, std::exception_ptr
 }
 
 std::string TZolGUIServerModule::LastExceptionMessage() const {
-  ZolLockGuard g(const_cast<TZolCriticalSection&>(FServerLock));
+  ZolLockGuard g(FServerLock);
   return FLastExceptionMessage;
 }
 

@@ -1,6 +1,7 @@
 #include "components/zolGUIUtils.h"
 
 #include "platform/rtl/DateTime.h"
+#include "server/session_routes.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,27 @@ using namespace zol;
 
 namespace {
 
-// The session types of these tests: "m" is mobile, "d" a second, desktop one.
-bool testSessionType(const std::string& Prefix, bool& Mobile) {
-  Mobile = Prefix == "m" || Prefix == "M";
-  return Mobile || Prefix == "d";
-}
+// Session classes of these tests, registered for "m" (mobile) and "d" (desktop) while a test
+// runs: any two distinct classes will do.
+class TTestmSession : public plat::TObject {
+  PLAT_CLASS(TTestmSession, plat::TObject)
+};
+class TTestdSession : public plat::TObject {
+  PLAT_CLASS(TTestdSession, plat::TObject)
+};
+PLAT_IMPLEMENT_CLASS(TTestmSession, plat::TObject)
+PLAT_IMPLEMENT_CLASS(TTestdSession, plat::TObject)
 
 class SessionTypes {
 public:
   SessionTypes() {
-    TZolSessionHooks hooks;
-    hooks.SessionType = &testSessionType;
-    SetZolSessionHooks(hooks);
+    AddSessionClassType("m", TTestmSession::StaticClass(), true);
+    AddSessionClassType("d", TTestdSession::StaticClass(), false);
   }
-  ~SessionTypes() { SetZolSessionHooks({}); }
+  ~SessionTypes() {
+    RemoveSessionClassType("m");
+    RemoveSessionClassType("d");
+  }
 };
 
 } // namespace
@@ -55,32 +63,33 @@ TEST(ZolAdjustSpecialPath, MapsAUrlBelowItsSignatureToAFileBelowTheFolder) {
 
 TEST(ZolRemoveSessionSig, StripsEveryLeadingSessionPrefixAndReportsTheFirst) {
   SessionTypes types;
+  const plat::TClass m = TTestmSession::StaticClass(), d = TTestdSession::StaticClass();
   struct Case {
     const char* Doc;
     const char* Expected;
-    bool Mobile;
+    plat::TClass App;
   };
   const Case cases[] = {
-      {"/m/zolm-1.0/x.js", "/zolm-1.0/x.js", true},
-      {"/M/x.js", "/x.js", true},
-      {"/d/m/x.js", "/x.js", false},
-      {"/m/d/x.js", "/x.js", true},
-      {"/mx/y.js", "/mx/y.js", false},
-      {"/m.js", "/m.js", false},
-      {"/x/m/y.js", "/x/m/y.js", false},
-      {"", "", false},
+      {"/m/zolm-1.0/x.js", "/zolm-1.0/x.js", m},
+      {"/M/x.js", "/x.js", m},
+      {"/d/m/x.js", "/x.js", d},
+      {"/m/d/x.js", "/x.js", m},
+      {"/mx/y.js", "/mx/y.js", nullptr},
+      {"/m.js", "/m.js", nullptr},
+      {"/x/m/y.js", "/x/m/y.js", nullptr},
+      {"", "", nullptr},
   };
   for (const Case& c : cases) {
-    bool mobile = !c.Mobile;
-    EXPECT_EQ(zolRemoveSessionSig(c.Doc, mobile), c.Expected) << c.Doc;
-    EXPECT_EQ(mobile, c.Mobile) << c.Doc;
+    plat::TClass app = d;
+    EXPECT_EQ(zolRemoveSessionSig(c.Doc, app), c.Expected) << c.Doc;
+    EXPECT_EQ(app, c.App) << c.Doc;
   }
 }
 
-TEST(ZolRemoveSessionSig, WithoutASessionLayerNoPrefixIsOne) {
-  bool mobile = true;
-  EXPECT_EQ(zolRemoveSessionSig("/m/x.js", mobile), "/m/x.js");
-  EXPECT_FALSE(mobile);
+TEST(ZolRemoveSessionSig, AnUnregisteredPrefixIsPartOfThePath) {
+  plat::TClass app = nullptr;
+  EXPECT_EQ(zolRemoveSessionSig("/m/x.js", app), "/m/x.js");
+  EXPECT_EQ(app, nullptr);
 }
 
 TEST(ZolFileAge, GivesTheTimeStampOrZero) {

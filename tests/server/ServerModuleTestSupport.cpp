@@ -6,13 +6,11 @@
 #include "platform/streaming/ObjectText.h"
 #include "platform/streaming/Resources.h"
 #include "server/ZolGUIVars.h"
+#include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolLogger.h"
 
-#include <algorithm>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 
 namespace servertest {
 
@@ -21,6 +19,15 @@ PLAT_IMPLEMENT_PUBLISHED(TTestServerModule, zol::TZolGUIServerModule) {
   P.Method("ModuleCreate", &TTestServerModule::ModuleCreate);
   P.Method("ModuleBeforeShutdown", &TTestServerModule::ModuleBeforeShutdown);
   P.Method("ModuleDestroy", &TTestServerModule::ModuleDestroy);
+  P.Method("ModuleRaise", &TTestServerModule::ModuleRaise);
+}
+
+PLAT_IMPLEMENT_CLASS(TTestBareModule, zol::TZolGUIServerModule)
+
+void TTestBareModule::FirstInit() {
+  zol::InitServerModule(this);
+  SetProcessPath(TTestServerModule::NextFolder);
+  SetProcessName("servertest");
 }
 
 PLAT_IMPLEMENT_CLASS(TTestMainModule, zol::TZolGUIMainModule)
@@ -42,6 +49,18 @@ void TTestServerModule::ModuleBeforeShutdown(plat::TObject*) {
 }
 void TTestServerModule::ModuleDestroy(plat::TObject*) {
   Logger()->AddLog("Test", "OnDestroy");
+}
+
+void TTestServerModule::ModuleRaise(plat::TObject*) {
+  throw zol::EZolGUIException("raised by a handler");
+}
+
+void TTestServerModule::ModuleException(zol::TZolGUIMainModule* Sender, std::exception_ptr, bool& Handled) {
+  ++ExceptionCalls;
+  LastSender = Sender;
+  if (RaiseInHandler)
+    throw plat::EConvertError("handler failed");
+  Handled = HandleIt;
 }
 
 void UseResource(const std::string& Text) {
@@ -73,38 +92,6 @@ void UseArguments(std::initializer_list<std::string> Args) {
 TTestServerModule* MakeModule(const std::string& Folder) {
   TTestServerModule::NextFolder = Folder;
   return plat::NewComponent<TTestServerModule>(nullptr);
-}
-
-std::vector<std::string> LogLines(const std::string& Folder) {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(Folder + "log", ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file())
-      files.push_back(it->path());
-  std::sort(files.begin(), files.end());
-  std::vector<std::string> lines;
-  for (const fs::path& f : files) {
-    std::ifstream in(f);
-    std::string line;
-    while (std::getline(in, line)) {
-      size_t p = line.find(" [");
-      lines.push_back(p == std::string::npos ? line : line.substr(p + 1));
-    }
-  }
-  return lines;
-}
-
-bool InOrder(const std::vector<std::string>& Lines, const std::vector<std::string>& Expected) {
-  auto at = Lines.begin();
-  for (const std::string& e : Expected) {
-    at = std::find(at, Lines.end(), e);
-    if (at == Lines.end())
-      return false;
-    ++at;
-  }
-  return true;
 }
 
 } // namespace servertest

@@ -4,6 +4,7 @@
 // its log in order.
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
+#include "support/ServerTestSupport.h"
 
 #include <initializer_list>
 #include <string>
@@ -25,6 +26,21 @@ public:
   void ModuleCreate(plat::TObject* Sender);
   void ModuleBeforeShutdown(plat::TObject* Sender);
   void ModuleDestroy(plat::TObject* Sender);
+  void ModuleRaise(plat::TObject* Sender);
+
+  // An OnException handler: records what it was given and answers HandleIt.
+  void ModuleException(zol::TZolGUIMainModule* Sender, std::exception_ptr E, bool& Handled);
+  bool HandleIt = false;
+  bool RaiseInHandler = false;
+  int ExceptionCalls = 0;
+  zol::TZolGUIMainModule* LastSender = nullptr;
+};
+
+// A module without a form resource of its own.
+class TTestBareModule : public zol::TZolGUIServerModule {
+  PLAT_CLASS(TTestBareModule, zol::TZolGUIServerModule)
+public:
+  void FirstInit() override;
 };
 
 // A main module whose session has a client address.
@@ -44,9 +60,7 @@ void UseArguments(std::initializer_list<std::string> Args);
 // A module made in Folder from the current resource and arguments.
 TTestServerModule* MakeModule(const std::string& Folder);
 
-// "[source]:message" of every line of every log file below Folder's log folder, oldest first.
-std::vector<std::string> LogLines(const std::string& Folder);
-// Whether Expected occur in Lines in this order (others may stand between them).
-bool InOrder(const std::vector<std::string>& Lines, const std::vector<std::string>& Expected);
+using testsupport::InOrder;
+using testsupport::LogLines;
 
 } // namespace servertest

@@ -1,3 +1,4 @@
+#include "RoutingTestSupport.h"
 #include "ServerModuleTestSupport.h"
 #include "ZlibTestSupport.h"
 #include "support/SysTestSupport.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/streaming/Resources.h"
+#include "server/session_routes.h"
 #include "server/zolGUIConst.h"
 #include "server/zolLogger.h"
 
@@ -34,15 +36,8 @@ using Response = plat::TAutoFree<plat::TIdHTTPResponseInfo>;
 const char* const kSessionId = "AbCdEfGhIj1F2E3D";
 std::string gSessionUrlPath = "/";
 
-bool testSessionType(const std::string& Prefix, bool& Mobile) {
-  Mobile = plat::SameText(Prefix, "m");
-  return Mobile;
-}
-
-bool testCurrentSession(std::string& SessionId, std::string& URLPath) {
-  SessionId = kSessionId;
-  URLPath = gSessionUrlPath;
-  return true;
+std::string testSessionURLPath(TIdExtSession*) {
+  return gSessionUrlPath;
 }
 
 std::string body(plat::TIdHTTPResponseInfo* R) {
@@ -71,7 +66,13 @@ protected:
   void TearDown() override {
     if (Module)
       Module->Free();
-    SetZolSessionHooks({});
+    if (Session) {
+      SetCurrentFCGIThread(nullptr);
+      Session->Free();
+      RemoveSessionClassType("m");
+      SetDesktopSessionClass(nullptr);
+      TZolGUIServerModule::SetSessionURLPath(nullptr);
+    }
     gSessionUrlPath = "/";
     unsetenv("ZOLGUI_HOME");
   }
@@ -88,11 +89,15 @@ protected:
     Module = MakeModule(Dir.Path);
   }
 
+  // The test's thread handles a request of a session, whose classes are registered.
   void InSession() {
-    TZolSessionHooks hooks;
-    hooks.SessionType = &testSessionType;
-    hooks.CurrentSession = &testCurrentSession;
-    SetZolSessionHooks(hooks);
+    SetDesktopSessionClass(routetest::TRouteSession::StaticClass());
+    AddSessionClassType<routetest::TRoutemSession>("m");
+    TZolGUIServerModule::SetSessionURLPath(&testSessionURLPath);
+    Session = static_cast<routetest::TRouteSession*>(routetest::TRouteSession::StaticClass()->NewInstance());
+    Session->CreateInitialized(nullptr, kSessionId, "127.0.0.9");
+    Session->AfterConstruction();
+    SetCurrentFCGIThread(Session);
   }
 
   // Writes the file (and its folders); answers its name.
@@ -115,6 +120,7 @@ protected:
 
   testsupport::TempDir Dir;
   TTestServerModule* Module = nullptr;
+  routetest::TRouteSession* Session = nullptr;
 };
 
 } // namespace
