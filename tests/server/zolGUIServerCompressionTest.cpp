@@ -1,4 +1,4 @@
-#include "ZlibTestSupport.h"
+#include "BodyTestSupport.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "server/zolGUIServerUtils.h"

@@ -1,6 +1,6 @@
 #include "RoutingTestSupport.h"
 #include "ServerModuleTestSupport.h"
-#include "ZlibTestSupport.h"
+#include "BodyTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include "bridge/zolGUIJSUtils.h"
