@@ -1,6 +1,10 @@
 #include "server/zolGUIServerUtils.h"
 
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtti/Published.h"
 #include "platform/sys/Clock.h"
+
+#include <cstdlib>
 
 namespace zol {
 
@@ -30,6 +34,35 @@ bool zolGetTimePassed(uint32_t& LastTick, uint32_t Interval) {
   if (passed)
     last.exchange(now);
   return passed;
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolHTTPCompression, plat::TPersistent) {
+  using T = TZolHTTPCompression;
+  P.Property("Level", &T::Level, &T::SetLevel).Default(zcMax);
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("Options", &T::Options, &T::SetOptions)
+      .Default(TZolCompressionOptions{coResponseText, coTextFilesOnly});
+  P.Property("MinTextSize", &T::MinTextSize, &T::SetMinTextSize).Default(512);
+}
+
+void TZolHTTPCompression::Assign(plat::TPersistent* Source) {
+  if (auto* s = plat::ObjectAs<TZolHTTPCompression>(Source)) {
+    FCompLevel = s->FCompLevel;
+    FEnabled = s->FEnabled;
+    FOptions = s->FOptions;
+    FMinTextSize = s->FMinTextSize;
+    return;
+  }
+  inherited::Assign(Source);
+}
+
+std::string zolGUIGetFrameworkDefaultRoot() {
+  const char* home = std::getenv("ZOLGUI_HOME");
+  if (home && *home)
+    return plat::IncludeTrailingPathDelimiter(home);
+  if (plat::DirectoryExists(ZOL_FRAMEWORK_HOME))
+    return plat::IncludeTrailingPathDelimiter(ZOL_FRAMEWORK_HOME);
+  return "";
 }
 
 } // namespace zol

@@ -1,0 +1,7 @@
+#include "server/zolGUIMainModule.h"
+
+namespace zol {
+
+PLAT_IMPLEMENT_CLASS(TZolGUIMainModule, plat::TDataModule)
+
+} // namespace zol

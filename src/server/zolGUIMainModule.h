@@ -1,0 +1,18 @@
+#pragma once
+// The main data module of one browser session: the hosted application subclasses it and the
+// session reads it from its form resource when it starts. Its per-session settings and the
+// ties to its session come with the session layer.
+#include "platform/vcl/DataModule.h"
+
+#include <string>
+
+namespace zol {
+
+class TZolGUIMainModule : public plat::TDataModule {
+  PLAT_CLASS(TZolGUIMainModule, plat::TDataModule)
+public:
+  // The client address of the module's session; "" while it has none.
+  virtual std::string GetRemoteAddress() const { return ""; }
+};
+
+} // namespace zol

@@ -1,0 +1,671 @@
+// The server module's settings: option objects, setters with their normalisation, the framework
+// roots and the folders derived from them.
+#include "server/zolGUIServer.h"
+
+#include "bridge/zolStrUtils.h"
+#include "components/zolGUIUtils.h"
+#include "platform/http/SocketHandle.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtti/Published.h"
+#include "platform/streaming/Reader.h"
+#include "server/zolGUIConst.h"
+#include "server/zolLogger.h"
+#include "server/zolWinUtils.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace zol {
+
+PLAT_IMPLEMENT_PUBLISHED(TZolSSL, plat::TPersistent) {
+  using T = TZolSSL;
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(false);
+  P.Property("SSLOptions", &T::SSLOptions, &T::SetSSLOptions);
+  P.Property("SSLPassword", &T::SSLPassword, &T::SetSSLPassword);
+  P.Property("SSLPasswordEnv", &T::SSLPasswordEnv, &T::SetSSLPasswordEnv);
+  P.Property("SSLPasswordFile", &T::SSLPasswordFile, &T::SetSSLPasswordFile);
+  P.Property("SSLPort", &T::SSLPort, &T::SetSSLPort).Default(0);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolConnectionFailureRecovery, plat::TPersistent) {
+  using T = TZolConnectionFailureRecovery;
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("DetailedLog", &T::DetailedLog, &T::SetDetailedLog).Default(false);
+  P.Property("FullSequenceLog", &T::FullSequenceLog, &T::SetFullSequenceLog).Default(false);
+  P.Property("LogEnabled", &T::LogEnabled, &T::SetLogEnabled).Default(true);
+  P.Property("ErrorMessage", &T::ErrorMessage, &T::SetErrorMessage);
+  P.Property("RetryMessage", &T::RetryMessage, &T::SetRetryMessage);
+  P.Property("ShowMessage", &T::ShowMessage, &T::SetShowMessage).Default(true);
+  P.Property("TextColor", &T::TextColor, &T::SetTextColor).Type(plat::TColorTypeInfo()).Default(11162880);
+  P.Property("ShowMaskAfterErrorCount", &T::ShowMaskAfterErrorCount, &T::SetShowMaskAfterErrorCount)
+      .Default(1);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolServerLogger, plat::TPersistent) {
+  using T = TZolServerLogger;
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("Options", &T::Options, &T::SetOptions)
+      .Default(TZolLoggerOptions{logIndyExceptions, logSessionExceptions});
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolHTTPServerOptions, plat::TPersistent) {
+  using T = TZolHTTPServerOptions;
+  P.Property("DisableKeepAliveInDebugMode", &T::DisableKeepAliveInDebugMode,
+             &T::SetDisableKeepAliveInDebugMode)
+      .Default(true);
+  P.Property("KeepAlive", &T::KeepAlive, &T::SetKeepAlive).Default(true);
+  P.Property("MaxAliveSecs", &T::MaxAliveSecs, &T::SetMaxAliveSecs).Default(120);
+  P.Property("MaxPoolSize", &T::MaxPoolSize, &T::SetMaxPoolSize).Default(200);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolISAPI, plat::TPersistent) {
+  using T = TZolISAPI;
+  P.Property("AsyncMode", &T::AsyncMode, &T::SetAsyncMode).Default(false);
+  P.Property("LegacyOmniHttpd", &T::LegacyOmniHttpd, &T::SetLegacyOmniHttpd).Default(false);
+  P.Property("ThreadPoolEnabled", &T::ThreadPoolEnabled, &T::SetThreadPoolEnabled).Default(true);
+  P.Property("ThreadPoolsize", &T::ThreadPoolsize, &T::SetThreadPoolsize).Default(100);
+  P.Property("ThreadRecycleCount", &T::ThreadRecycleCount, &T::SetThreadRecycleCount).Default(100);
+  P.Property("ThreadStackSize", &T::ThreadStackSize, &T::SetThreadStackSize).Default(0);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolGUIServerLimits, plat::TPersistent) {
+  using T = TZolGUIServerLimits;
+  P.Property("ThreadPoolSize", &T::ThreadPoolSize, &T::SetThreadPoolSize).Default(250);
+  P.Property("MaxSessions", &T::MaxSessions, &T::SetMaxSessions).Default(T::kDefaultMaxSessions);
+  P.Property("MaxRequests", &T::MaxRequests, &T::SetMaxRequests).Default(50);
+  P.Property("MaxConnections", &T::MaxConnections, &T::SetMaxConnections).Default(500);
+  P.Property("MaxGDIObjects", &T::MaxGDIObjects, &T::SetMaxGDIObjects).Default(10000);
+  P.Property("SessionRestrict", &T::SessionRestrict, &T::SetSessionRestrict).Default(srNone);
+  P.Property("AntiFloodPerIP", &T::AntiFloodPerIP, &T::SetAntiFloodPerIP).Default(0);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolExServerOptions, plat::TPersistent) {
+  using T = TZolExServerOptions;
+  P.Property("PatchVCL", &T::PatchVCL, &T::SetPatchVCL).Default(true);
+  P.Property("AllowUIChangeInDataRequest", &T::AllowUIChangeInDataRequest, &T::SetAllowUIChangeInDataRequest)
+      .Default(true);
+  P.Property("XFrameOptions", &T::XFrameOptions, &T::SetXFrameOptions).Default(zxoDefault);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolNodeRecycling, plat::TPersistent) {
+  using T = TZolNodeRecycling;
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("RecycleAfterSecs", &T::RecycleAfterSecs, &T::SetRecycleAfterSecs).Default(3600);
+  P.Property("RecycleAfterSessions", &T::RecycleAfterSessions, &T::SetRecycleAfterSessions).Default(0);
+  P.Property("RecycleAfterIdleSecs", &T::RecycleAfterIdleSecs, &T::SetRecycleAfterIdleSecs).Default(300);
+  P.Property("RecycleWhenEmpty", &T::RecycleWhenEmpty, &T::SetRecycleWhenEmpty).Default(true);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolBrindleNode, plat::TPersistent) {
+  P.Property("NodeRecycling", &TZolBrindleNode::NodeRecycling, &TZolBrindleNode::SetNodeRecycling);
+}
+
+// The published settings in their published order; a setting equal to its default is not stored.
+PLAT_IMPLEMENT_PUBLISHED(TZolGUIServerModule, plat::TDataModule) {
+  using T = TZolGUIServerModule;
+  auto differs = [](const std::string& (T::*Get)() const, const char* Default) {
+    return [Get, Default](const T& m) { return (m.*Get)() != Default; };
+  };
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("AutoCoInitialize", &T::AutoCoInitialize, &T::SetAutoCoInitialize).Default(false);
+  P.Property("CacheFolder", &T::CacheFolder, &T::SetCacheFolder);
+  P.Property("FilesFolder", &T::FilesFolder, &T::SetFilesFolder).Stored(differs(&T::FilesFolder, "files\\"));
+  P.Property("TempFolder", &T::TempFolder, &T::SetTempFolder);
+  P.Property("ExtRoot", &T::ExtRoot, &T::SetExtRoot).Stored(differs(&T::ExtRoot, "[ext]\\"));
+  P.Property("ZolRoot", &T::ZolRoot, &T::SetZolRoot).Stored(differs(&T::ZolRoot, "[zol]\\"));
+  P.Property("ZolPackagesRoot", &T::ZolPackagesRoot, &T::SetZolPackagesRoot)
+      .Stored(differs(&T::ZolPackagesRoot, "[zolpack]\\"));
+  P.Property("ServerRoot", &T::ServerRoot, &T::SetServerRoot);
+  P.Property("SessionTimeout", &T::SessionTimeout, &T::SetSessionTimeout).Default(600000);
+  P.Property("IdleTimeoutSecs", &T::IdleTimeoutSecs, &T::SetIdleTimeoutSecs).Default(0);
+  P.Property("Port", &T::Port, &T::SetPort).Default(8077);
+  P.Property("Title", &T::Title, &T::SetTitle);
+  P.Property("BGColor", &T::BGColor, &T::SetBGColor).Type(plat::TColorTypeInfo()).Default(8404992);
+  P.Property("BGColorLogin", &T::BGColorLogin, &T::SetBGColorLogin)
+      .Type(plat::TColorTypeInfo())
+      .Default(16777215);
+  P.Property("CharSet", &T::CharSet, &T::SetCharSet).Stored(differs(&T::CharSet, "utf-8"));
+  P.Property("FaviconOptions", &T::FaviconOptions, &T::SetFaviconOptions)
+      .Default(TZolFaviconOptions{foVisible, foLocalCache});
+  P.Property("AjaxTimeout", &T::AjaxTimeout, &T::SetAjaxTimeout).Default(30000);
+  P.Property("AsyncRequest", &T::AsyncRequest, &T::SetAsyncRequest).Default(true);
+  P.Property("DefaultImageFormat", &T::DefaultImageFormat, &T::SetDefaultImageFormat).Default(cfJpeg);
+  P.Property("UseGlobalImageCache", &T::UseGlobalImageCache, &T::SetUseGlobalImageCache).Default(true);
+  P.Property("SuppressErrors", &T::SuppressErrors, &T::SetSuppressErrors);
+  P.Property("Bindings", &T::Bindings, &T::SetBindings);
+  P.Property("BlockedIPList", &T::BlockedIPList, &T::SetBlockedIPList);
+  P.Property("WhiteIPList", &T::WhiteIPList, &T::SetWhiteIPList);
+  P.Property("ExtJSVersion", &T::ExtJSVersion, &T::SetExtJSVersion).Stored(false);
+  P.Property("ZolGUIVersion", &T::ZolGUIVersion);
+  P.Property("MainFormDisplayMode", &T::MainFormDisplayMode, &T::SetMainFormDisplayMode).Default(mfWindow);
+  P.Property("AllowMultiIP", &T::AllowMultiIP, &T::SetAllowMultiIP).Default(true);
+  P.Property("CustomFiles", &T::CustomFiles, &T::SetCustomFiles);
+  P.Property("CustomCSS", &T::CustomCSS, &T::SetCustomCSS);
+  P.Property("CustomMeta", &T::CustomMeta, &T::SetCustomMeta);
+  P.Property("ServerMessages", &T::ServerMessages, &T::SetServerMessages);
+  P.Property("ISAPIOptions", &T::ISAPIOptions, &T::SetISAPIOptions);
+  P.Property("AllowWebMonitor", &T::AllowWebMonitor, &T::SetAllowWebMonitor).Default(true);
+  P.Property("ExtLocale", &T::ExtLocale, &T::SetExtLocale).Stored(differs(&T::ExtLocale, "[Auto]"));
+  P.Property("Compression", &T::Compression, &T::SetCompression);
+  P.Property("ServerLimits", &T::ServerLimits, &T::SetServerLimits);
+  P.Property("SSL", &T::SSL, &T::SetSSL);
+  P.Property("Options", &T::Options, &T::SetOptions)
+      .Default(TZolServerOptions{soAutoPlatformSwitch, soWipeShadowSessions});
+  P.Property("ExOptions", &T::ExOptions, &T::SetExOptions);
+  P.Property("ServerLogger", &T::ServerLogger, &T::SetServerLogger);
+  P.Property("ConnectionFailureRecovery", &T::ConnectionFailureRecovery, &T::SetConnectionFailureRecovery);
+  P.Property("UrlPath", &T::UrlPath, &T::SetUrlPath);
+  P.Property("UrlReferer", &T::UrlReferer, &T::SetUrlReferer);
+  P.Property("HTTPServerOptions", &T::HTTPServerOptions, &T::SetHTTPServerOptions);
+  P.Property("OnBeforeInit", &T::OnBeforeInit, &T::OnBeforeInit);
+  P.Property("OnException", &T::OnException, &T::OnException);
+  P.Property("OnControlPanelLogin", &T::OnControlPanelLogin, &T::OnControlPanelLogin);
+  P.Property("OnHTTPCommand", &T::OnHTTPCommand, &T::OnHTTPCommand);
+  P.Property("OnHTTPDocument", &T::OnHTTPDocument, &T::OnHTTPDocument);
+  P.Property("OnBeforeShutdown", &T::OnBeforeShutdown, &T::OnBeforeShutdown);
+  P.Property("ZolMobileRoot", &T::ZolMobileRoot, &T::SetZolMobileRoot)
+      .Stored(differs(&T::ZolMobileRoot, "[zolm]\\"));
+}
+
+// Settings that older resources hold; they are read and never written.
+void TZolGUIServerModule::DefineProperties(plat::TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "StandAloneServer", [](plat::TReader* Reader) { Reader->ReadBoolean(); }, nullptr, false);
+  Filer->DefineProperty(
+      "LoadingMessage",
+      [this](plat::TReader* Reader) { FServerMessages->SetLoadingMessage(Reader->ReadString()); }, nullptr,
+      false);
+  Filer->DefineProperty(
+      "UnavailableErrMsg",
+      [this](plat::TReader* Reader) { FServerMessages->SetUnavailableErrMsg(Reader->ReadString()); }, nullptr,
+      false);
+}
+
+namespace {
+
+// Copies every field of a settings object of the same class; anything else goes to the
+// platform's Assign, which raises for classes that do not know each other.
+template <class T, class F> bool assignSame(plat::TPersistent* Source, F&& CopyFields) {
+  auto* s = plat::ObjectAs<T>(Source);
+  if (!s)
+    return false;
+  CopyFields(*s);
+  return true;
+}
+
+std::string readFirstLine(const std::string& FileName) {
+  std::ifstream in(plat::ToNativePath(FileName));
+  std::string line;
+  if (!in || !std::getline(in, line))
+    return "";
+  return plat::Trim(line);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Option objects
+
+void TZolSSL::Create() {
+  FSSLOptions = plat::NewObject<plat::TIdSSLOptions>();
+  FSSLOptions->SetRootCertFile("root.pem");
+  FSSLOptions->SetCertFile("cert.pem");
+  FSSLOptions->SetKeyFile("key.pem");
+  FSSLOptions->SetMethod(plat::sslvTLSv1_1);
+}
+
+void TZolSSL::Destroy() {
+  plat::FreeAndNil(FSSLOptions);
+  inherited::Destroy();
+}
+
+void TZolSSL::SetSSLOptions(plat::TIdSSLOptions* Value) {
+  FSSLOptions->Assign(Value);
+}
+
+std::string TZolSSL::KeyPassword(const std::string& StartPath) const {
+  if (!FSSLPasswordEnv.empty())
+    if (const char* v = std::getenv(FSSLPasswordEnv.c_str()))
+      return v;
+  if (!FSSLPasswordFile.empty()) {
+    std::string name = TranslateFullPath(StartPath, FSSLPasswordFile, false);
+    std::ifstream in(plat::ToNativePath(name));
+    std::string line;
+    if (in && std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      return line;
+    }
+  }
+  return FSSLPassword;
+}
+
+void TZolSSL::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolSSL>(Source, [this](TZolSSL& s) {
+        FEnabled = s.FEnabled;
+        FSSLOptions->Assign(s.FSSLOptions);
+        FSSLPassword = s.FSSLPassword;
+        FSSLPasswordEnv = s.FSSLPasswordEnv;
+        FSSLPasswordFile = s.FSSLPasswordFile;
+        FSSLPort = s.FSSLPort;
+      }))
+    inherited::Assign(Source);
+}
+
+void TZolConnectionFailureRecovery::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolConnectionFailureRecovery>(Source, [this](TZolConnectionFailureRecovery& s) {
+        FEnabled = s.FEnabled;
+        FDetailedLog = s.FDetailedLog;
+        FFullSequenceLog = s.FFullSequenceLog;
+        FLogEnabled = s.FLogEnabled;
+        FErrorMessage = s.FErrorMessage;
+        FRetryMessage = s.FRetryMessage;
+        FShowMessage = s.FShowMessage;
+        FTextColor = s.FTextColor;
+        FShowMaskAfterErrorCount = s.FShowMaskAfterErrorCount;
+      }))
+    inherited::Assign(Source);
+}
+
+void TZolServerLogger::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolServerLogger>(Source, [this](TZolServerLogger& s) {
+        FEnabled = s.FEnabled;
+        FOptions = s.FOptions;
+      }))
+    inherited::Assign(Source);
+}
+
+void TZolHTTPServerOptions::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolHTTPServerOptions>(Source, [this](TZolHTTPServerOptions& s) {
+        FDisableKeepAliveInDebugMode = s.FDisableKeepAliveInDebugMode;
+        FKeepAlive = s.FKeepAlive;
+        FMaxAliveSecs = s.FMaxAliveSecs;
+        FMaxPoolSize = s.FMaxPoolSize;
+      }))
+    inherited::Assign(Source);
+}
+
+void TZolISAPI::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolISAPI>(Source, [this](TZolISAPI& s) {
+        FAsyncMode = s.FAsyncMode;
+        FLegacyOmniHttpd = s.FLegacyOmniHttpd;
+        FThreadPoolEnabled = s.FThreadPoolEnabled;
+        FThreadPoolsize = s.FThreadPoolsize;
+        FThreadRecycleCount = s.FThreadRecycleCount;
+        FThreadStackSize = s.FThreadStackSize;
+      }))
+    inherited::Assign(Source);
+}
+
+void TZolGUIServerLimits::Create(TZolGUIServerModule* AServer) {
+  FServer = AServer;
+}
+
+void TZolGUIServerLimits::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolGUIServerLimits>(Source, [this](TZolGUIServerLimits& s) {
+        FThreadPoolSize = s.FThreadPoolSize;
+        FMaxSessions = s.FMaxSessions;
+        FMaxRequests = s.FMaxRequests;
+        FMaxConnections = s.FMaxConnections;
+        FMaxGDIObjects = s.FMaxGDIObjects;
+        FSessionRestrict = s.FSessionRestrict;
+        FAntiFloodPerIP = s.FAntiFloodPerIP;
+      }))
+    inherited::Assign(Source);
+}
+
+void TZolExServerOptions::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolExServerOptions>(Source, [this](TZolExServerOptions& s) {
+        FPatchVCL = s.FPatchVCL;
+        FAllowUIChangeInDataRequest = s.FAllowUIChangeInDataRequest;
+        FXFrameOptions = s.FXFrameOptions;
+      }))
+    inherited::Assign(Source);
+}
+
+void TZolNodeRecycling::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolNodeRecycling>(Source, [this](TZolNodeRecycling& s) {
+        FEnabled = s.FEnabled;
+        FRecycleAfterSecs = s.FRecycleAfterSecs;
+        FRecycleAfterSessions = s.FRecycleAfterSessions;
+        FRecycleAfterIdleSecs = s.FRecycleAfterIdleSecs;
+        FRecycleWhenEmpty = s.FRecycleWhenEmpty;
+      }))
+    inherited::Assign(Source);
+}
+
+void TZolBrindleNode::Create() {
+  FNodeRecycling = plat::NewObject<TZolNodeRecycling>();
+}
+
+void TZolBrindleNode::Destroy() {
+  plat::FreeAndNil(FNodeRecycling);
+  inherited::Destroy();
+}
+
+void TZolBrindleNode::Assign(plat::TPersistent* Source) {
+  if (!assignSame<TZolBrindleNode>(Source,
+                                   [this](TZolBrindleNode& s) { FNodeRecycling->Assign(s.FNodeRecycling); }))
+    inherited::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folder and root settings
+
+// A folder setting ends with the delimiter of its own form: "\" for Windows-form values (the
+// form resources are written so), "/" for a value written in POSIX form.
+std::string TZolGUIServerModule::addFolderDelimiter(const std::string& Value) const {
+  if (Value.empty() || Value.back() == '\\' || Value.back() == '/')
+    return Value;
+  bool posix = Value.find('/') != std::string::npos && Value.find('\\') == std::string::npos;
+  return Value + (posix ? '/' : '\\');
+}
+
+std::string TZolGUIServerModule::folderSetting(const std::string& Value, const char* Default) const {
+  std::string v = plat::Trim(Value);
+  if (v.empty())
+    return Default;
+  return addFolderDelimiter(v);
+}
+
+void TZolGUIServerModule::SetCacheFolder(const std::string& Value) {
+  FCacheFolder = folderSetting(Value, "");
+}
+
+void TZolGUIServerModule::SetFilesFolder(const std::string& Value) {
+  FFilesFolder = folderSetting(Value, "files\\");
+}
+
+void TZolGUIServerModule::SetTempFolder(const std::string& Value) {
+  FTempFolder = folderSetting(Value, "temp\\");
+}
+
+void TZolGUIServerModule::SetServerRoot(const std::string& Value) {
+  FServerRoot = folderSetting(Value, "");
+}
+
+void TZolGUIServerModule::SetExtRoot(const std::string& Value) {
+  FExtRoot = folderSetting(Value, "[ext]\\");
+  FExtPath = TranslateExtRoot(FExtRoot);
+}
+
+void TZolGUIServerModule::SetZolRoot(const std::string& Value) {
+  FZolRoot = folderSetting(Value, "[zol]\\");
+  FZolPath = TranslateZolRoot(FZolRoot);
+}
+
+void TZolGUIServerModule::SetZolMobileRoot(const std::string& Value) {
+  FZolMobileRoot = folderSetting(Value, "[zolm]\\");
+  FZolmPath = TranslateZolmRoot(FZolMobileRoot);
+}
+
+void TZolGUIServerModule::SetZolPackagesRoot(const std::string& Value) {
+  FZolPackagesRoot = folderSetting(Value, "[zolpack]\\");
+  FZolPackagesPath = TranslatePackagesRoot(FZolPackagesRoot);
+}
+
+std::string TZolGUIServerModule::GetFrameworkDefaultRoot() {
+  if (!FFrameworkRootKnown) {
+    FFrameworkRoot = zolGUIGetFrameworkDefaultRoot();
+    FFrameworkRootKnown = true;
+  }
+  return FFrameworkRoot;
+}
+
+std::string TZolGUIServerModule::ActiveServerRoot() const {
+  return FServerRoot.empty() ? FStartPath : FServerRoot;
+}
+
+std::string TZolGUIServerModule::fullPath(const std::string& Path) const {
+  return TranslateFullPath(ActiveServerRoot(), Path, true);
+}
+
+// A root names its folder outright, or through a tag: "[name]\" is the versioned folder below
+// the framework's installation, "folder\[name]\" the versioned folder below that folder. With no
+// installation known, the versioned folder is taken below the server root.
+std::string TZolGUIServerModule::TranslateXRoot(const std::string& Root, const std::string& Name,
+                                                const std::string& Default) {
+  std::string result = plat::Trim(Root);
+  std::string tag = "[" + Name + "]";
+  if (plat::StartsText(tag, result))
+    return GetFrameworkDefaultRoot() + Default;
+  if (result.size() > tag.size() &&
+      plat::SameText(result.substr(result.size() - tag.size() - 1, tag.size()), tag)) {
+    std::string folder = result.substr(0, result.size() - tag.size() - 1);
+    return addFolderDelimiter(folder) + Default;
+  }
+  return result;
+}
+
+std::string TZolGUIServerModule::TranslateExtRoot(const std::string& Root) {
+  return TranslateXRoot(Root, "ext", "ext-" + ExtJSVersion() + "\\");
+}
+
+std::string TZolGUIServerModule::TranslateTouchRoot(const std::string& Root) {
+  return TranslateXRoot(Root, "ext", "ext-" + ExtJSVersion() + "\\");
+}
+
+std::string TZolGUIServerModule::TranslatePackagesRoot(const std::string& Root) {
+  return TranslateXRoot(Root, "zolpack", "zolpackages-" + ExtJSVersion() + "\\");
+}
+
+std::string TZolGUIServerModule::TranslateZolRoot(const std::string& Root, const std::string& Version) {
+  std::string version = Version.empty() ? FrameWorkversion : Version;
+  std::string result = TranslateXRoot(Root, "zol", "zol-" + version + "\\");
+  if (!plat::DirectoryExists(fullPath(result)))
+    result = TranslateXRoot(Root, "zol", "zol\\");
+  return result;
+}
+
+std::string TZolGUIServerModule::TranslateZolmRoot(const std::string& Root, const std::string& Version) {
+  std::string version = Version.empty() ? FrameWorkversion : Version;
+  std::string result = TranslateXRoot(Root, "zolm", "zolm-" + version + "\\");
+  if (!plat::DirectoryExists(fullPath(result)))
+    result = TranslateXRoot(Root, "zolm", "zolm\\");
+  return result;
+}
+
+void TZolGUIServerModule::InitFolders() {
+  FExtPath = TranslateExtRoot(FExtRoot);
+  FTouchPath = TranslateTouchRoot(FTouchRoot);
+  FZolPath = TranslateZolRoot(FZolRoot);
+  FZolmPath = TranslateZolmRoot(FZolMobileRoot);
+  FZolPackagesPath = TranslatePackagesRoot(FZolPackagesRoot);
+  InitThemeVersion();
+}
+
+void TZolGUIServerModule::InitThemeVersion() {
+  std::string version = readFirstLine(ZolPackagesFullPath() + "#version.txt");
+  FZolThemesVersion = version.empty() ? "1.0" : version;
+  ZolThemeVersion = FZolThemesVersion + "-" + ZolExtJSVersion;
+}
+
+std::string TZolGUIServerModule::ExtFullPath() const {
+  return fullPath(FExtPath);
+}
+std::string TZolGUIServerModule::TouchFullPath() const {
+  return fullPath(FTouchPath);
+}
+std::string TZolGUIServerModule::ZolFullPath() const {
+  return fullPath(FZolPath);
+}
+std::string TZolGUIServerModule::ZolmFullPath() const {
+  return fullPath(FZolmPath);
+}
+std::string TZolGUIServerModule::ZolPackagesFullPath() const {
+  return fullPath(FZolPackagesPath);
+}
+
+void TZolGUIServerModule::InitPath() {
+  FStartPath = FProcessPath.empty() ? GetModulePath() : FProcessPath;
+}
+
+void TZolGUIServerModule::SetProcessPath(const std::string& Value) {
+  FProcessPath = Value;
+  if (!Value.empty())
+    FStartPath = Value;
+  if (FLogger)
+    FLogger->SetRootPath(FStartPath);
+}
+
+void TZolGUIServerModule::SetProcessName(const std::string& Value) {
+  FProcessName = Value;
+  if (FLogger)
+    FLogger->SetModuleName(Value);
+  FProcessNameCache =
+      plat::StringReplace(plat::AnsiLowerCase(Value), ".", "_", {plat::TReplaceFlag::rfReplaceAll});
+}
+
+// The cache and served folders are based on the server root, itself relative to the start folder.
+std::string TZolGUIServerModule::GetGlobalCacheRootPath() const {
+  return TranslateFullPath(GetCacheFolderPath(), "cache\\", true);
+}
+
+std::string TZolGUIServerModule::GetGlobalCachePath() const {
+  std::string node = FNodeId >= 0 ? "n" + std::to_string(FNodeId) + "\\" : "";
+  return TranslateFullPath(GetGlobalCacheRootPath(), FProcessNameCache + "\\" + node, true);
+}
+
+std::string TZolGUIServerModule::GetGlobalResourceCachePath() const {
+  return TranslateFullPath(GetGlobalCachePath(), "res\\", true);
+}
+
+std::string TZolGUIServerModule::GetCacheFolderPath() const {
+  std::string base = FServerRoot.empty() ? FStartPath : TranslateFullPath(FStartPath, FServerRoot, true);
+  return TranslateFullPath(base, FCacheFolder, true);
+}
+
+std::string TZolGUIServerModule::GetTempFolderPath() const {
+  return TranslateFullPath(ActiveServerRoot(), FTempFolder, true);
+}
+
+std::string TZolGUIServerModule::GetFilesFolderPath() const {
+  return TranslateFullPath(ActiveServerRoot(), FFilesFolder, true);
+}
+
+int TZolGUIServerModule::EmptyGlobalCacheFolder(bool SessionFoldersOnly) {
+  int count = EmptyFolder(GetGlobalCachePath(), false, FLogger, SessionFoldersOnly ? 10 : 0);
+  if (!FNodeMode) {
+    std::string records = TranslateFullPath(FStartPath, "records\\", true);
+    if (plat::DirectoryExists(records))
+      count += EmptyFolder(records, false, FLogger, 0);
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other settings
+
+void TZolGUIServerModule::SetIdleTimeoutSecs(int32_t Value) {
+  FIdleTimeoutSecs = (Value > 0 && Value < 30) ? 30 : Value;
+}
+
+void TZolGUIServerModule::SetExtLocale(const std::string& Value) {
+  if (Value != FExtLocale)
+    FExtLocale = Value;
+}
+
+void TZolGUIServerModule::SetUrlPath(const std::string& Value) {
+  std::string v = plat::Trim(Value);
+  size_t first = v.find_first_not_of('/');
+  v = first == std::string::npos ? "" : v.substr(first, v.find_last_not_of('/') - first + 1);
+  FUrlPath = v.empty() ? "" : "/" + v;
+}
+
+void TZolGUIServerModule::SetUrlReferer(const std::string& Value) {
+  FUrlReferer = plat::AnsiLowerCase(plat::Trim(Value));
+}
+
+std::string TZolGUIServerModule::ExtJSVersion() const {
+  return ZolExtJSVersion;
+}
+
+void TZolGUIServerModule::SetBindings(plat::TIdSocketHandles* Value) {
+  FBindings->Assign(Value);
+}
+
+plat::TStrings* TZolGUIServerModule::BlockedIPList() const {
+  return FBlockedIPList;
+}
+void TZolGUIServerModule::SetBlockedIPList(plat::TStrings* Value) {
+  FBlockedIPList->Assign(Value);
+}
+plat::TStrings* TZolGUIServerModule::WhiteIPList() const {
+  return FWhiteIPList;
+}
+void TZolGUIServerModule::SetWhiteIPList(plat::TStrings* Value) {
+  FWhiteIPList->Assign(Value);
+}
+plat::TStrings* TZolGUIServerModule::CustomFiles() const {
+  return FCustomFiles;
+}
+void TZolGUIServerModule::SetCustomFiles(plat::TStrings* Value) {
+  FCustomFiles->Assign(Value);
+}
+plat::TStrings* TZolGUIServerModule::CustomCSS() const {
+  return FCustomCSS;
+}
+void TZolGUIServerModule::SetCustomCSS(plat::TStrings* Value) {
+  FCustomCSS->Assign(Value);
+}
+plat::TStrings* TZolGUIServerModule::CustomMeta() const {
+  return FCustomMeta;
+}
+void TZolGUIServerModule::SetCustomMeta(plat::TStrings* Value) {
+  FCustomMeta->Assign(Value);
+}
+plat::TStrings* TZolGUIServerModule::CommandLines() const {
+  return FCommandLines;
+}
+
+void TZolGUIServerModule::SetServerMessages(TZolServerMessages* Value) {
+  FServerMessages->Assign(Value);
+}
+void TZolGUIServerModule::SetISAPIOptions(TZolISAPI* Value) {
+  FISAPIOptions->Assign(Value);
+}
+void TZolGUIServerModule::SetCompression(TZolHTTPCompression* Value) {
+  FCompressUtil->Assign(Value);
+}
+void TZolGUIServerModule::SetServerLimits(TZolGUIServerLimits* Value) {
+  FServerLimits->Assign(Value);
+}
+void TZolGUIServerModule::SetSSL(TZolSSL* Value) {
+  FSSL->Assign(Value);
+}
+void TZolGUIServerModule::SetExOptions(TZolExServerOptions* Value) {
+  FExOptions->Assign(Value);
+}
+void TZolGUIServerModule::SetServerLogger(TZolServerLogger* Value) {
+  FServerLogger->Assign(Value);
+}
+void TZolGUIServerModule::SetConnectionFailureRecovery(TZolConnectionFailureRecovery* Value) {
+  FConnectionFailureRecovery->Assign(Value);
+}
+void TZolGUIServerModule::SetHTTPServerOptions(TZolHTTPServerOptions* Value) {
+  FHTTPServerOptions->Assign(Value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+void TZolGUIServerModule::readCommandLine() {
+  ResolveCommandLines(FCommandLines);
+  // A port outside the valid range counts as none given, rather than as some other port.
+  int port = plat::StrToIntDef(FCommandLines->Values("port"), 0);
+  FPortOverride = (port > 0 && port <= 65535) ? uint16_t(port) : 0;
+  FNodeMode = FCommandLines->Values("mode") == "node";
+  if (!FNodeMode)
+    return;
+  FIsService = FCommandLines->Values("service") == "true";
+  FNodeId = plat::StrToIntDef(FCommandLines->Values("node_id"), -1);
+  FEraseSessionFoldersOnly = true;
+  FOptions.Include(soRestartSessionOnTimeout);
+  zolProcessNodeId = FNodeId;
+  FNodeMaxSessions = plat::StrToIntDef(FCommandLines->Values("max_sessions"), -1);
+  FNoGUI = true;
+}
+
+} // namespace zol

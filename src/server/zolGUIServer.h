@@ -1,0 +1,918 @@
+#pragma once
+// The server module: the one server-wide object of the process. The hosted application
+// subclasses it; its settings are the server's whole configuration (defaults, then the
+// module's form resource, then the command line), and it owns every server-wide object: the
+// logger, the listener, the session manager. It also runs the program's life: start-up, the
+// main thread's loop, exception handling and the orderly shutdown.
+#include "components/zolGUITypes.h"
+#include "platform/http/Context.h"
+#include "platform/http/SSLOpenSSL.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Set.h"
+#include "platform/rtti/TypInfo.h"
+#include "platform/vcl/DataModule.h"
+#include "platform/vcl/Graphics.h"
+#include "server/zolGUIServerUtils.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace plat {
+class TFiler;
+class TIdContext;
+class TIdHTTPServer;
+class TIdHTTPRequestInfo;
+class TIdHTTPResponseInfo;
+class TIdMimeTable;
+class TIdSocketHandle;
+class TIdSocketHandles;
+class TStrings;
+class TStringList;
+} // namespace plat
+
+namespace zol {
+
+class IZolSessionList;
+class TIdExtSession;
+class TZolGUIMainModule;
+class TZolGUIServerModule;
+class TZolGUIServerStats;
+class TZolGUISession;
+class TZolGUISessionManager;
+class TZolLogger;
+class TZolThreadTimer;
+class TZolWebServer;
+
+PLAT_ENUM(TZolServerOption, soAutoPlatformSwitch, soDisableBrowserCompatibilityMessage,
+          soRestartSessionOnTimeout, soAllowSessionRecording, soWipeShadowSessions, soControlNameAsId,
+          soDontLoadJQueryLib)
+using TZolServerOptions = plat::TSet<TZolServerOption>;
+
+PLAT_ENUM(TZolLoggerOption, logIndyExceptions, logSessionExceptions)
+using TZolLoggerOptions = plat::TSet<TZolLoggerOption>;
+
+PLAT_ENUM(TZolSuppressError, errObjectNotFound, errAjax)
+using TZolSuppressErrors = plat::TSet<TZolSuppressError>;
+
+PLAT_ENUM(TZolImageCacheFormat, cfJpeg, cfPNG)
+
+PLAT_ENUM(TZolMainFormDisplayMode, mfWindow, mfPage)
+
+PLAT_ENUM(TZolSessionRestrict, srNone, srOnePerIP, srOnePerPC)
+
+// HTTPS of the listener. The key's password never appears in a log line or a message; a
+// deployment may keep it out of the executable in an environment variable or a file.
+class TZolSSL : public plat::TPersistent {
+  PLAT_CLASS(TZolSSL, plat::TPersistent)
+public:
+  virtual void Create();
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  // Owned; the setter copies. File names are relative to the start folder.
+  plat::TIdSSLOptions* SSLOptions() const { return FSSLOptions; }
+  void SetSSLOptions(plat::TIdSSLOptions* Value);
+  const std::string& SSLPassword() const { return FSSLPassword; }
+  void SetSSLPassword(const std::string& Value) { FSSLPassword = Value; }
+  // The name of an environment variable that holds the password.
+  const std::string& SSLPasswordEnv() const { return FSSLPasswordEnv; }
+  void SetSSLPasswordEnv(const std::string& Value) { FSSLPasswordEnv = Value; }
+  // A file whose first line is the password, relative to the start folder.
+  const std::string& SSLPasswordFile() const { return FSSLPasswordFile; }
+  void SetSSLPasswordFile(const std::string& Value) { FSSLPasswordFile = Value; }
+  // 0: every listening port speaks TLS; else only this one, added when it is not the port.
+  uint16_t SSLPort() const { return FSSLPort; }
+  void SetSSLPort(uint16_t Value) { FSSLPort = Value; }
+
+  // The password for the key: from the named environment variable when it is set, else from
+  // the named file when it can be read, else SSLPassword. Relative file names are read
+  // against StartPath.
+  std::string KeyPassword(const std::string& StartPath) const;
+
+  void Assign(plat::TPersistent* Source) override;
+
+protected:
+  void Destroy() override;
+
+private:
+  bool FEnabled = false;
+  plat::TIdSSLOptions* FSSLOptions = nullptr; // owned
+  std::string FSSLPassword;
+  std::string FSSLPasswordEnv;
+  std::string FSSLPasswordFile;
+  uint16_t FSSLPort = 0;
+};
+
+// How the browser recovers Ajax answers lost on the way.
+class TZolConnectionFailureRecovery : public plat::TPersistent {
+  PLAT_CLASS(TZolConnectionFailureRecovery, plat::TPersistent)
+public:
+  virtual void Create() {}
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  bool DetailedLog() const { return FDetailedLog; }
+  void SetDetailedLog(bool Value) { FDetailedLog = Value; }
+  bool FullSequenceLog() const { return FFullSequenceLog; }
+  void SetFullSequenceLog(bool Value) { FFullSequenceLog = Value; }
+  bool LogEnabled() const { return FLogEnabled; }
+  void SetLogEnabled(bool Value) { FLogEnabled = Value; }
+  const std::string& ErrorMessage() const { return FErrorMessage; }
+  void SetErrorMessage(const std::string& Value) { FErrorMessage = Value; }
+  const std::string& RetryMessage() const { return FRetryMessage; }
+  void SetRetryMessage(const std::string& Value) { FRetryMessage = Value; }
+  bool ShowMessage() const { return FShowMessage; }
+  void SetShowMessage(bool Value) { FShowMessage = Value; }
+  plat::TColor TextColor() const { return FTextColor; }
+  void SetTextColor(plat::TColor Value) { FTextColor = Value; }
+  // Negative values become 0.
+  int32_t ShowMaskAfterErrorCount() const { return FShowMaskAfterErrorCount; }
+  void SetShowMaskAfterErrorCount(int32_t Value) { FShowMaskAfterErrorCount = Value < 0 ? 0 : Value; }
+
+  void Assign(plat::TPersistent* Source) override;
+
+private:
+  bool FEnabled = true;
+  bool FDetailedLog = false;
+  bool FFullSequenceLog = false;
+  bool FLogEnabled = true;
+  std::string FErrorMessage = "Connection Error";
+  std::string FRetryMessage = "Retrying...";
+  bool FShowMessage = true;
+  plat::TColor FTextColor = 11162880;
+  int32_t FShowMaskAfterErrorCount = 1;
+};
+
+// Whether the server writes its log, and which exceptions it leaves out of it.
+class TZolServerLogger : public plat::TPersistent {
+  PLAT_CLASS(TZolServerLogger, plat::TPersistent)
+public:
+  virtual void Create() {}
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  TZolLoggerOptions Options() const { return FOptions; }
+  void SetOptions(TZolLoggerOptions Value) { FOptions = Value; }
+
+  void Assign(plat::TPersistent* Source) override;
+
+private:
+  bool FEnabled = true;
+  TZolLoggerOptions FOptions{logIndyExceptions, logSessionExceptions};
+};
+
+// Connection settings of the listener.
+class TZolHTTPServerOptions : public plat::TPersistent {
+  PLAT_CLASS(TZolHTTPServerOptions, plat::TPersistent)
+public:
+  virtual void Create() {}
+
+  bool DisableKeepAliveInDebugMode() const { return FDisableKeepAliveInDebugMode; }
+  void SetDisableKeepAliveInDebugMode(bool Value) { FDisableKeepAliveInDebugMode = Value; }
+  bool KeepAlive() const { return FKeepAlive; }
+  void SetKeepAlive(bool Value) { FKeepAlive = Value; }
+  int32_t MaxAliveSecs() const { return FMaxAliveSecs; }
+  void SetMaxAliveSecs(int32_t Value) { FMaxAliveSecs = Value; }
+  int32_t MaxPoolSize() const { return FMaxPoolSize; }
+  void SetMaxPoolSize(int32_t Value) { FMaxPoolSize = Value; }
+
+  void Assign(plat::TPersistent* Source) override;
+
+private:
+  bool FDisableKeepAliveInDebugMode = true;
+  bool FKeepAlive = true;
+  int32_t FMaxAliveSecs = 120;
+  int32_t FMaxPoolSize = 200;
+};
+
+// Settings of a server hosted as a web-server extension. The stand-alone server keeps them
+// only so that resources written for such a server still read.
+class TZolISAPI : public plat::TPersistent {
+  PLAT_CLASS(TZolISAPI, plat::TPersistent)
+public:
+  virtual void Create() {}
+
+  bool AsyncMode() const { return FAsyncMode; }
+  void SetAsyncMode(bool Value) { FAsyncMode = Value; }
+  bool LegacyOmniHttpd() const { return FLegacyOmniHttpd; }
+  void SetLegacyOmniHttpd(bool Value) { FLegacyOmniHttpd = Value; }
+  bool ThreadPoolEnabled() const { return FThreadPoolEnabled; }
+  void SetThreadPoolEnabled(bool Value) { FThreadPoolEnabled = Value; }
+  int32_t ThreadPoolsize() const { return FThreadPoolsize; }
+  void SetThreadPoolsize(int32_t Value) { FThreadPoolsize = Value; }
+  int32_t ThreadRecycleCount() const { return FThreadRecycleCount; }
+  void SetThreadRecycleCount(int32_t Value) { FThreadRecycleCount = Value; }
+  // A non-zero value below 32768 becomes 32768.
+  uint32_t ThreadStackSize() const { return FThreadStackSize; }
+  void SetThreadStackSize(uint32_t Value) {
+    FThreadStackSize = (Value != 0 && Value < 32768) ? 32768 : Value;
+  }
+
+  void Assign(plat::TPersistent* Source) override;
+
+private:
+  bool FAsyncMode = false;
+  bool FLegacyOmniHttpd = false;
+  bool FThreadPoolEnabled = true;
+  int32_t FThreadPoolsize = 100;
+  int32_t FThreadRecycleCount = 100;
+  uint32_t FThreadStackSize = 0;
+};
+
+// The server's limits on sessions, requests and connections.
+class TZolGUIServerLimits : public plat::TPersistent {
+  PLAT_CLASS(TZolGUIServerLimits, plat::TPersistent)
+public:
+  virtual void Create(TZolGUIServerModule* AServer);
+
+  TZolGUIServerModule* Server() const { return FServer; }
+  int32_t ThreadPoolSize() const { return FThreadPoolSize; }
+  void SetThreadPoolSize(int32_t Value) { FThreadPoolSize = Value; }
+  int32_t MaxSessions() const { return FMaxSessions; }
+  void SetMaxSessions(int32_t Value) { FMaxSessions = Value; }
+  bool IsMaxSessionsStored() const { return FMaxSessions != kDefaultMaxSessions; }
+  int32_t MaxRequests() const { return FMaxRequests; }
+  void SetMaxRequests(int32_t Value) { FMaxRequests = Value; }
+  int32_t MaxConnections() const { return FMaxConnections; }
+  void SetMaxConnections(int32_t Value) { FMaxConnections = Value; }
+  int32_t MaxGDIObjects() const { return FMaxGDIObjects; }
+  void SetMaxGDIObjects(int32_t Value) { FMaxGDIObjects = Value; }
+  TZolSessionRestrict SessionRestrict() const { return FSessionRestrict; }
+  void SetSessionRestrict(TZolSessionRestrict Value) { FSessionRestrict = Value; }
+  // Milliseconds between two new sessions of one address; 0: no limit.
+  int32_t AntiFloodPerIP() const { return FAntiFloodPerIP; }
+  void SetAntiFloodPerIP(int32_t Value) { FAntiFloodPerIP = Value; }
+
+  void Assign(plat::TPersistent* Source) override;
+
+  static constexpr int32_t kDefaultMaxSessions = 250;
+
+private:
+  TZolGUIServerModule* FServer = nullptr; // not owned: the module owns this object
+  int32_t FThreadPoolSize = 250;
+  int32_t FMaxSessions = kDefaultMaxSessions;
+  int32_t FMaxRequests = 50;
+  int32_t FMaxConnections = 500;
+  int32_t FMaxGDIObjects = 10000;
+  TZolSessionRestrict FSessionRestrict = srNone;
+  int32_t FAntiFloodPerIP = 0;
+};
+
+// Switches that change how the server and its sessions behave beyond the main options.
+class TZolExServerOptions : public plat::TPersistent {
+  PLAT_CLASS(TZolExServerOptions, plat::TPersistent)
+public:
+  virtual void Create() {}
+
+  bool PatchVCL() const { return FPatchVCL; }
+  void SetPatchVCL(bool Value) { FPatchVCL = Value; }
+  bool AllowUIChangeInDataRequest() const { return FAllowUIChangeInDataRequest; }
+  void SetAllowUIChangeInDataRequest(bool Value) { FAllowUIChangeInDataRequest = Value; }
+  TZolXFrameOptions XFrameOptions() const { return FXFrameOptions; }
+  void SetXFrameOptions(TZolXFrameOptions Value) { FXFrameOptions = Value; }
+
+  void Assign(plat::TPersistent* Source) override;
+
+private:
+  bool FPatchVCL = true;
+  bool FAllowUIChangeInDataRequest = true;
+  TZolXFrameOptions FXFrameOptions = zxoDefault;
+};
+
+// When a node behind a front server asks to be replaced by a fresh process.
+class TZolNodeRecycling : public plat::TPersistent {
+  PLAT_CLASS(TZolNodeRecycling, plat::TPersistent)
+public:
+  virtual void Create() {}
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  int32_t RecycleAfterSecs() const { return FRecycleAfterSecs; }
+  void SetRecycleAfterSecs(int32_t Value) { FRecycleAfterSecs = Value; }
+  int32_t RecycleAfterSessions() const { return FRecycleAfterSessions; }
+  void SetRecycleAfterSessions(int32_t Value) { FRecycleAfterSessions = Value; }
+  int32_t RecycleAfterIdleSecs() const { return FRecycleAfterIdleSecs; }
+  void SetRecycleAfterIdleSecs(int32_t Value) { FRecycleAfterIdleSecs = Value; }
+  bool RecycleWhenEmpty() const { return FRecycleWhenEmpty; }
+  void SetRecycleWhenEmpty(bool Value) { FRecycleWhenEmpty = Value; }
+
+  void Assign(plat::TPersistent* Source) override;
+
+private:
+  bool FEnabled = true;
+  int32_t FRecycleAfterSecs = 3600;
+  int32_t FRecycleAfterSessions = 0;
+  int32_t FRecycleAfterIdleSecs = 300;
+  bool FRecycleWhenEmpty = true;
+};
+
+// The node's own settings, which the front server sends it.
+class TZolBrindleNode : public plat::TPersistent {
+  PLAT_CLASS(TZolBrindleNode, plat::TPersistent)
+public:
+  virtual void Create();
+
+  TZolNodeRecycling* NodeRecycling() const { return FNodeRecycling; }
+  void SetNodeRecycling(TZolNodeRecycling* Value) { FNodeRecycling->Assign(Value); }
+
+  void Assign(plat::TPersistent* Source) override;
+
+protected:
+  void Destroy() override;
+
+private:
+  TZolNodeRecycling* FNodeRecycling = nullptr; // owned
+};
+
+using TZolExceptionEvent =
+    plat::TEvent<void(TZolGUIMainModule* Sender, std::exception_ptr AException, bool& Handled)>;
+using TZolControlPanelLoginEvent =
+    plat::TEvent<void(TZolGUISession* ASession, const std::string& Auser, const std::string& APassword,
+                      bool& LoginValid, int32_t LoginAttempt)>;
+using TZolHTTPCommandEvent = plat::TEvent<void(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                               plat::TIdHTTPResponseInfo* AResponseInfo, bool& Handled)>;
+using TZolHTTPDocumentEvent = plat::TEvent<void(const std::string& Document, plat::TStrings* InParams,
+                                                plat::TIdHTTPRequestInfo* ARequestInfo,
+                                                plat::TIdHTTPResponseInfo* AResponseInfo, bool& Handled)>;
+
+// A process-wide handler offered every exception that is neither the framework's nor the HTTP
+// layer's, before the module's own OnException. Nothing in the framework installs one.
+using TZolAuxExceptionHandler = void (*)(TZolGUIServerModule* Server, plat::TObject* Sender,
+                                         std::exception_ptr E, bool Flag, bool& Handled);
+extern std::atomic<TZolAuxExceptionHandler> ZolAuxExceptionHandler;
+
+// The node id given on the command line; -1 outside node mode.
+extern std::atomic<int32_t> zolProcessNodeId;
+
+// The calling thread's server module, else the module of the process.
+TZolGUIServerModule* ZolServerInstance();
+void SetZolServerInstance(TZolGUIServerModule* Server);
+// The module of the process: set when its listener is made, cleared when it goes.
+TZolGUIServerModule* ZolGlobalServer();
+void SetZolGlobalServer(TZolGUIServerModule* Server);
+
+class TZolGUIServerModule : public plat::TDataModule {
+  PLAT_CLASS(TZolGUIServerModule, plat::TDataModule)
+public:
+  // ---- Life ----
+  void Create(plat::TComponent* AOwner) override;
+  void CreateNew(plat::TComponent* AOwner, int Dummy = 0) override;
+  void AfterConstruction() override;
+  void DefineProperties(plat::TFiler* Filer) override;
+  // The hosted application's hook, run while the defaults are set; it hands over its classes
+  // (InitServerModule).
+  virtual void FirstInit() {}
+
+  bool Terminated() const { return FTerminated.load(); }
+  // Any thread: sets the flag and wakes the main loop, which then ends.
+  void SetTerminated(bool Value);
+  // Requests are answered 503 while not active.
+  bool Active() const;
+  void SetActive(bool Value);
+  bool NotActive() const { return FNotActive.load(); }
+  // Why the listener did not start; "" when it did or was not asked to.
+  std::string ListenerFailure() const;
+
+  // ---- Exceptions: any thread; they never raise ----
+  // Logs E (the current exception when null) unless filtered, and offers it to OnException.
+  // Answers whether a handler took care of it. Aborts are silent and count as handled.
+  bool HandleException(plat::TObject* Sender, std::exception_ptr E, const std::string& Source, bool Flag);
+  void LogException(plat::TObject* Sender, std::exception_ptr E, const std::string& Source);
+  // The log text of an exception: class, message and address.
+  static std::string ExceptionLogMessage(std::exception_ptr E);
+  std::string LastExceptionMessage() const;
+
+  void Lock() { FServerLock.Lock(); }
+  void Unlock() { FServerLock.Unlock(); }
+
+  // ---- Settings ----
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  bool AutoCoInitialize() const { return FAutoCoInitialize; }
+  void SetAutoCoInitialize(bool Value) { FAutoCoInitialize = Value; }
+  const std::string& CacheFolder() const { return FCacheFolder; }
+  void SetCacheFolder(const std::string& Value);
+  const std::string& FilesFolder() const { return FFilesFolder; }
+  void SetFilesFolder(const std::string& Value);
+  const std::string& TempFolder() const { return FTempFolder; }
+  void SetTempFolder(const std::string& Value);
+  const std::string& ExtRoot() const { return FExtRoot; }
+  void SetExtRoot(const std::string& Value);
+  const std::string& ZolRoot() const { return FZolRoot; }
+  void SetZolRoot(const std::string& Value);
+  const std::string& ZolMobileRoot() const { return FZolMobileRoot; }
+  void SetZolMobileRoot(const std::string& Value);
+  const std::string& ZolPackagesRoot() const { return FZolPackagesRoot; }
+  void SetZolPackagesRoot(const std::string& Value);
+  const std::string& ServerRoot() const { return FServerRoot; }
+  void SetServerRoot(const std::string& Value);
+  int32_t SessionTimeout() const { return FSessionTimeout; }
+  void SetSessionTimeout(int32_t Value) { FSessionTimeout = Value; }
+  int32_t IdleTimeoutSecs() const { return FIdleTimeoutSecs; }
+  void SetIdleTimeoutSecs(int32_t Value);
+  uint16_t Port() const { return FPort; }
+  void SetPort(uint16_t Value) { FPort = Value; }
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& Value) { FTitle = Value; }
+  plat::TColor BGColor() const { return FBGColor; }
+  void SetBGColor(plat::TColor Value) { FBGColor = Value; }
+  plat::TColor BGColorLogin() const { return FBGColorLogin; }
+  void SetBGColorLogin(plat::TColor Value) { FBGColorLogin = Value; }
+  const std::string& CharSet() const { return FCharSet; }
+  void SetCharSet(const std::string& Value) { FCharSet = Value; }
+  TZolFaviconOptions FaviconOptions() const { return FFaviconOptions; }
+  void SetFaviconOptions(TZolFaviconOptions Value) { FFaviconOptions = Value; }
+  int32_t AjaxTimeout() const { return FAjaxTimeout; }
+  void SetAjaxTimeout(int32_t Value) { FAjaxTimeout = Value; }
+  bool AsyncRequest() const { return FAsyncRequest; }
+  void SetAsyncRequest(bool Value) { FAsyncRequest = Value; }
+  TZolImageCacheFormat DefaultImageFormat() const { return FDefaultImageFormat; }
+  void SetDefaultImageFormat(TZolImageCacheFormat Value) { FDefaultImageFormat = Value; }
+  bool UseGlobalImageCache() const { return FUseGlobalImageCache; }
+  void SetUseGlobalImageCache(bool Value) { FUseGlobalImageCache = Value; }
+  TZolSuppressErrors SuppressErrors() const { return FSuppressErrors; }
+  void SetSuppressErrors(TZolSuppressErrors Value) { FSuppressErrors = Value; }
+  plat::TIdSocketHandles* Bindings() const { return FBindings; }
+  void SetBindings(plat::TIdSocketHandles* Value);
+  plat::TStrings* BlockedIPList() const;
+  void SetBlockedIPList(plat::TStrings* Value);
+  plat::TStrings* WhiteIPList() const;
+  void SetWhiteIPList(plat::TStrings* Value);
+  // The release of the widget library that is served; what is assigned is ignored.
+  std::string ExtJSVersion() const;
+  void SetExtJSVersion(const std::string&) {}
+  const std::string& ZolGUIVersion() const { return FZolGUIVersion; }
+  TZolMainFormDisplayMode MainFormDisplayMode() const { return FMainFormDisplayMode; }
+  void SetMainFormDisplayMode(TZolMainFormDisplayMode Value) { FMainFormDisplayMode = Value; }
+  bool AllowMultiIP() const { return FAllowMultiIP; }
+  void SetAllowMultiIP(bool Value) { FAllowMultiIP = Value; }
+  plat::TStrings* CustomFiles() const;
+  void SetCustomFiles(plat::TStrings* Value);
+  plat::TStrings* CustomCSS() const;
+  void SetCustomCSS(plat::TStrings* Value);
+  plat::TStrings* CustomMeta() const;
+  void SetCustomMeta(plat::TStrings* Value);
+  TZolServerMessages* ServerMessages() const { return FServerMessages; }
+  void SetServerMessages(TZolServerMessages* Value);
+  TZolISAPI* ISAPIOptions() const { return FISAPIOptions; }
+  void SetISAPIOptions(TZolISAPI* Value);
+  bool AllowWebMonitor() const { return FAllowWebMonitor; }
+  void SetAllowWebMonitor(bool Value) { FAllowWebMonitor = Value; }
+  const std::string& ExtLocale() const { return FExtLocale; }
+  void SetExtLocale(const std::string& Value);
+  TZolHTTPCompression* Compression() const { return FCompressUtil; }
+  void SetCompression(TZolHTTPCompression* Value);
+  TZolGUIServerLimits* ServerLimits() const { return FServerLimits; }
+  void SetServerLimits(TZolGUIServerLimits* Value);
+  TZolSSL* SSL() const { return FSSL; }
+  void SetSSL(TZolSSL* Value);
+  TZolServerOptions Options() const { return FOptions; }
+  void SetOptions(TZolServerOptions Value) { FOptions = Value; }
+  TZolExServerOptions* ExOptions() const { return FExOptions; }
+  void SetExOptions(TZolExServerOptions* Value);
+  TZolServerLogger* ServerLogger() const { return FServerLogger; }
+  void SetServerLogger(TZolServerLogger* Value);
+  TZolConnectionFailureRecovery* ConnectionFailureRecovery() const { return FConnectionFailureRecovery; }
+  void SetConnectionFailureRecovery(TZolConnectionFailureRecovery* Value);
+  const std::string& UrlPath() const { return FUrlPath; }
+  void SetUrlPath(const std::string& Value);
+  const std::string& UrlReferer() const { return FUrlReferer; }
+  void SetUrlReferer(const std::string& Value);
+  TZolHTTPServerOptions* HTTPServerOptions() const { return FHTTPServerOptions; }
+  void SetHTTPServerOptions(TZolHTTPServerOptions* Value);
+
+  plat::TNotifyEvent OnBeforeInit;
+  TZolExceptionEvent OnException;
+  TZolControlPanelLoginEvent OnControlPanelLogin;
+  TZolHTTPCommandEvent OnHTTPCommand;
+  TZolHTTPDocumentEvent OnHTTPDocument;
+  plat::TNotifyEvent OnBeforeShutdown;
+
+  // ---- Effective values ----
+  // The command-line port when one was given, else Port.
+  uint16_t GetPort() const { return FPortOverride != 0 ? FPortOverride : FPort; }
+  // Title, or a single blank when empty.
+  std::string GetTitle() const { return FTitle.empty() ? " " : FTitle; }
+  TZolBrindleNode* BrindleNode() const { return FBrindleNode; }
+  plat::TStrings* CommandLines() const;
+
+  // ---- Folders and roots ----
+  // The folder of the framework's browser-side folders; "" when no installation is known.
+  std::string GetFrameworkDefaultRoot();
+  std::string FrameworkRoot() { return GetFrameworkDefaultRoot(); }
+  // ServerRoot when set, else the start folder.
+  std::string ActiveServerRoot() const;
+  std::string TranslateXRoot(const std::string& Root, const std::string& Name, const std::string& Default);
+  std::string TranslateExtRoot(const std::string& Root);
+  std::string TranslateTouchRoot(const std::string& Root);
+  std::string TranslateZolRoot(const std::string& Root, const std::string& Version = "");
+  std::string TranslateZolmRoot(const std::string& Root, const std::string& Version = "");
+  std::string TranslatePackagesRoot(const std::string& Root);
+  void InitFolders();
+  void InitThemeVersion();
+  void InitPath();
+  const std::string& ExtPath() const { return FExtPath; }
+  std::string ExtFullPath() const;
+  std::string TouchFullPath() const;
+  std::string ZolFullPath() const;
+  std::string ZolmFullPath() const;
+  std::string ZolPackagesFullPath() const;
+  const std::string& ExtJSSig() const { return FExtJSSig; }
+  const std::string& ZolThemesVersion() const { return FZolThemesVersion; }
+
+  // Cache and served folders, each with a trailing delimiter.
+  std::string GetGlobalCacheRootPath() const;
+  std::string GetGlobalCachePath() const;
+  std::string GetGlobalResourceCachePath() const;
+  std::string GetCacheFolderPath() const;
+  std::string GetTempFolderPath() const;
+  std::string GetFilesFolderPath() const;
+  // Empties the global cache folder (keeping folders of up to 10 characters with
+  // SessionFoldersOnly) and, outside node mode, the start folder's "records" folder.
+  int EmptyGlobalCacheFolder(bool SessionFoldersOnly);
+
+  // ---- Files and caches (zolGUIServer_Files.cpp) ----
+  // Answers a request for a file of the served folders (framework folders, caches, temporary
+  // files, files, the server root): 404 for a path that leaves its folder or names no file, 401
+  // for what the access rule refuses (never the log folder, keys, certificates or the
+  // executable), 304 for an unchanged file, 206 or 416 for a byte range of a download, else the
+  // file with its type, caching headers and content coding.
+  void HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  // Whether the file must be sent again; FileDate receives the time stamp an answer carries,
+  // IsDownload whether the file lies in a download folder.
+  bool CheckIfFileIsModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
+                             const std::string& MimeType, plat::TDateTime& FileDate, bool& IsDownload);
+  // Whether a path lies in a no-cache folder.
+  static bool AvoidCache(const std::string& Path);
+  // Compresses a session's text answer when the browser and the settings allow.
+  void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+
+  // The cache URLs end with "/", the paths with a delimiter. Local means the calling thread's
+  // session; the local ones raise EZolGUIException outside a session. The URLs begin with the
+  // session's URL path, which the session class tells through SetSessionURLPath ("/" without
+  // it, and outside a session).
+  using TZolSessionURLPath = std::string (*)(TIdExtSession* Session);
+  static void SetSessionURLPath(TZolSessionURLPath Value);
+  std::string GetGlobalCacheURL() const;
+  std::string GetGlobalResourceCacheURL() const;
+  std::string GetLocalCachePath() const;
+  std::string GetLocalCacheURL() const;
+  // A new folder of a random name in the session's cache (with SubFolder inside it); its path.
+  std::string NewCacheFolder(const std::string& SubFolder, std::string& Url);
+  // The path of a new file in the global resource cache or the session's cache, named FileName
+  // (a random name when empty) with the extension Ext; NoCache puts it in the no-cache folder.
+  std::string NewCacheFileUrl(bool Global, const std::string& Ext, const std::string& FileName,
+                              const std::string& SubFolder, std::string& Url, bool NoCache = false);
+  std::string NewCacheFile(const std::string& Ext, const std::string& FileName, const std::string& SubFolder,
+                           bool NoCache = false);
+  // Whether the caller must create the cache file now. With CheckAge the file is shared: one
+  // thread at a time creates it, the others wait and then use it; the creator calls
+  // ResourceUnlock when done, also when creating failed.
+  bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force);
+  void ResourceUnlock(const std::string& FileName, bool CheckAge);
+  // The URL of Name.Ext in the session's cache when that file exists, else "".
+  std::string LocalResourceExists(const std::string& Name, const std::string& Ext);
+  // Writes the application's icon as favicon.ico into the global cache.
+  void CreateAppIcon();
+
+  // ---- Process ----
+  plat::TDateTime StartTime() const { return FStartTime; }
+  const std::string& StartPath() const { return FStartPath; }
+  const std::string& ProcessName() const { return FProcessName; }
+  void SetProcessName(const std::string& Value);
+  const std::string& ProcessPath() const { return FProcessPath; }
+  void SetProcessPath(const std::string& Value);
+  const std::string& ModuleName() const { return FProcessName; }
+  bool NodeMode() const { return FNodeMode; }
+  bool GetNodeMode() const { return FNodeMode; }
+  bool BrindleMode() const { return FNodeMode; }
+  bool GetBrindleMode() const { return FNodeMode; }
+  int32_t NodeId() const { return FNodeId; }
+  int32_t NodeMaxSessions() const { return FNodeMaxSessions; }
+  bool IsService() const { return FIsService; }
+  bool DebugMode() const { return FDebugMode; }
+  bool EraseSessionFoldersOnly() const { return FEraseSessionFoldersOnly; }
+  void SetEraseSessionFoldersOnly(bool Value) { FEraseSessionFoldersOnly = Value; }
+
+  // ---- Owned objects ----
+  TZolLogger* Logger() const { return FLogger; }
+  plat::TIdMimeTable* MimeTable() const { return FMimeTable; }
+  TZolGUISessionManager* SessionManager() const { return FSessionManager; }
+  TZolWebServer* WebServer() const { return FWebServer; }
+  TZolThreadTimer* ThreadTimer() const { return FThreadTimer; }
+
+  // ---- Classes of the hosted application ----
+  plat::TClass MainModuleClass() const { return FMainModuleClass; }
+  void SetMainModuleClass(plat::TClass Value) { FMainModuleClass = Value; }
+  plat::TClass MainFormClass(bool Mobile) const { return FMainFormClass[Mobile ? 1 : 0]; }
+  plat::TClass GetMainFormClass(bool Mobile) const { return MainFormClass(Mobile); }
+  void SetMainFormClass(bool Mobile, plat::TClass Value) { FMainFormClass[Mobile ? 1 : 0] = Value; }
+  plat::TClass LoginFormClass(bool Mobile) const { return FLoginFormClass[Mobile ? 1 : 0]; }
+  plat::TClass GetLoginFormClass(bool Mobile) const { return LoginFormClass(Mobile); }
+  void SetLoginFormClass(bool Mobile, plat::TClass Value) { FLoginFormClass[Mobile ? 1 : 0] = Value; }
+  const std::vector<plat::TClass>& ModuleClassList() const { return FModuleClassList; }
+  void SetModuleClassList(const std::vector<plat::TClass>& Value) { FModuleClassList = Value; }
+
+  // ---- Listener ----
+  // Creates the listener from the settings and, with Activate, starts it. A failure is logged
+  // and kept in ListenerFailure; the module goes on without a listener.
+  void InitWebServer(bool Activate);
+  // Waits for running requests, stops the listener and frees it.
+  void ShutDownWebServer();
+
+  // ---- Hooks of the listener (connection threads) ----
+  void H_OnIndyException(plat::TIdContext* AContext, const plat::Exception& AException);
+  void H_OnIndyListenException(plat::TIdSocketHandle* ABinding, const plat::Exception& AException);
+  void H_OnIndyConnect(plat::TIdContext* AContext);
+  void H_OnIndyDisconnect(plat::TIdContext* AContext);
+  // The desktop application's exception event.
+  void H_OnVCLException(plat::TObject* Sender, std::exception_ptr E);
+  // The process-wide exception hook of threads and component construction.
+  void AppHandleException(plat::TObject* Sender);
+
+  // The longest that shutdown waits for running requests before it stops the listener anyway.
+  static constexpr uint32_t kShutdownWaitMs = 30000;
+
+  // ---- Routing (connection threads) ----
+  // The session list the router looks sessions up in and makes them through; not owned. Without
+  // one no session is found or made.
+  IZolSessionList* SessionList() const { return FSessionList.load(); }
+  void SetSessionList(IZolSessionList* Value) { FSessionList = Value; }
+  TZolGUIServerStats* ServerStats() const { return FServerStats; }
+
+  // The application's document hooks; true when one of them answered.
+  bool HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  // Node commands, request slots, then the session; the session is returned still counted busy.
+  TIdExtSession* HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                   plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
+  TIdExtSession* GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                  plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
+  // Answers a node command; false for a command that is none (or not in node mode).
+  bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer);
+  // The document without its leading "/", lower-cased, split at the first "@".
+  static void ExtractCommand(const std::string& Document, std::string& Command, std::string& Param);
+  // The referer, lower-cased, after its last "/".
+  static std::string ExtractReferer(const std::string& Referer);
+  // Waits while MaxRequests requests are inside sessions.
+  void CheckWaitRequest();
+  void CheckLimits(bool IsMonitor);
+  // Whether Key was seen within its interval (which then starts anew); Interval 0 forgets Key.
+  bool CheckFloodRecord(const std::string& Key, int32_t Interval);
+  void FreeFloodList();
+  void CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo);
+  static std::string GetSessionCookike(plat::TIdHTTPRequestInfo* ARequestInfo);
+  // At most one automatic restart per session id in 300 seconds.
+  void HandleRestart(const std::string& Referer, const std::string& SessionId, std::string& Answer);
+  void AdjustDocumenUrlPath(plat::TIdHTTPRequestInfo* ARequestInfo);
+  void ProcessCustomHeaders(plat::TIdHTTPResponseInfo* AResponseInfo);
+  static void SendResponse(const std::string& Text, plat::TIdHTTPResponseInfo* AResponseInfo);
+  void ClearSessionBusy(TIdExtSession* ASession);
+  void AddSentBytes(int64_t Count);
+  void AddSentBytes(plat::TIdHTTPResponseInfo* AResponseInfo);
+  void AddReceivedBytes(plat::TIdHTTPRequestInfo* ARequestInfo);
+  std::string GetNodeInformation();
+  std::string ProcessNodeStatus(const std::string& Param);
+  // A session was deleted: a node that recycles when empty reports itself purged.
+  void ProcessStatus();
+  static void GetNodePath(int32_t Id, std::string& Path);
+
+protected:
+  void Destroy() override;
+  void DoDestroy() override;
+  virtual void PreInit();
+  virtual void PostInit();
+  void BeforeDestructionTasks();
+
+private:
+  friend class TZolWebServer;
+
+  std::string addFolderDelimiter(const std::string& Value) const;
+  std::string folderSetting(const std::string& Value, const char* Default) const;
+  void setRoot(std::string& Field, const std::string& Value, const char* Default);
+  std::string fullPath(const std::string& Path) const;
+  void initLogger();
+  void initMimeTable();
+  void readCommandLine();
+  void InitExceptionHandling();
+  void DoneExceptionHandling();
+  void InitRTLExceptionHandling();
+  void InitTerminateProc();
+  void PatchBrindleNodeService();
+  void onStopSignal();
+  void onGetPassword(std::string& APassword);
+  void onQuerySSLPort(uint16_t APort, bool& VUseSSL);
+  void logLine(const std::string& Message);
+  void reportListenerFailure(const std::string& Reason);
+  void guarded(const std::function<void()>& Work);
+  void freeOwned();
+
+  // Settings.
+  bool FEnabled = true;
+  bool FAutoCoInitialize = false;
+  std::string FCacheFolder;
+  std::string FFilesFolder;
+  std::string FTempFolder;
+  std::string FExtRoot;
+  std::string FTouchRoot;
+  std::string FZolRoot;
+  std::string FZolMobileRoot;
+  std::string FZolPackagesRoot;
+  std::string FServerRoot;
+  int32_t FSessionTimeout = 600000;
+  int32_t FIdleTimeoutSecs = 0;
+  uint16_t FPort = 8077;
+  std::string FTitle;
+  plat::TColor FBGColor = 8404992;
+  plat::TColor FBGColorLogin = 16777215;
+  std::string FCharSet;
+  TZolFaviconOptions FFaviconOptions;
+  int32_t FAjaxTimeout = 30000;
+  bool FAsyncRequest = true;
+  TZolImageCacheFormat FDefaultImageFormat = cfJpeg;
+  bool FUseGlobalImageCache = true;
+  TZolSuppressErrors FSuppressErrors;
+  TZolMainFormDisplayMode FMainFormDisplayMode = mfWindow;
+  bool FAllowMultiIP = true;
+  bool FAllowWebMonitor = true;
+  std::string FExtLocale;
+  TZolServerOptions FOptions;
+  std::string FUrlPath;
+  std::string FUrlReferer;
+
+  // Owned settings objects and lists.
+  plat::TIdSocketHandles* FBindings = nullptr;
+  plat::TStringList* FBlockedIPList = nullptr;
+  plat::TStringList* FWhiteIPList = nullptr;
+  plat::TStringList* FCustomFiles = nullptr;
+  plat::TStringList* FCustomCSS = nullptr;
+  plat::TStringList* FCustomMeta = nullptr;
+  plat::TStringList* FCommandLines = nullptr;
+  plat::TStringList* FStringCache = nullptr;
+  plat::TStringList* FGlobalFileList = nullptr;
+  TZolServerMessages* FServerMessages = nullptr;
+  TZolISAPI* FISAPIOptions = nullptr;
+  TZolHTTPCompression* FCompressUtil = nullptr;
+  TZolGUIServerLimits* FServerLimits = nullptr;
+  TZolSSL* FSSL = nullptr;
+  TZolExServerOptions* FExOptions = nullptr;
+  TZolServerLogger* FServerLogger = nullptr;
+  TZolConnectionFailureRecovery* FConnectionFailureRecovery = nullptr;
+  TZolHTTPServerOptions* FHTTPServerOptions = nullptr;
+  TZolBrindleNode* FBrindleNode = nullptr;
+
+  // Owned server-wide objects.
+  TZolLogger* FLogger = nullptr; // freed last of all, after the closing line
+  plat::TIdMimeTable* FMimeTable = nullptr;
+  TZolGUISessionManager* FSessionManager = nullptr;
+  TZolWebServer* FWebServer = nullptr;
+  TZolThreadTimer* FThreadTimer = nullptr; // owned as a component
+  mutable TZolCriticalSection FServerLock;
+  TZolCriticalSection FGlobalListLock;
+
+  // State.
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FNotActive{false};
+  bool FNoGUI = false;
+  bool FIsService = false;
+  bool FDebugMode = false;
+  bool FServerEnabled = true;
+  bool FNodeMode = false;
+  int32_t FNodeId = -1;
+  int32_t FNodeMaxSessions = -1;
+  uint16_t FPortOverride = 0;
+  int32_t FIndyMaxLineLength = 65536;
+  plat::TDateTime FStartTime = 0;
+  std::string FStartPath;
+  std::string FProcessName;
+  std::string FProcessNameCache;
+  std::string FProcessPath;
+  std::string FFrameworkRoot;
+  bool FFrameworkRootKnown = false;
+  std::string FExtPath;
+  std::string FTouchPath;
+  std::string FZolPath;
+  std::string FZolmPath;
+  std::string FZolPackagesPath;
+  std::string FExtJSSig;
+  std::string FExtJSVersion;
+  std::string FZolGUIVersion;
+  std::string FZolThemesVersion;
+  std::string FLastExceptionMessage; // guarded by FServerLock
+  std::string FListenerFailure;      // guarded by FServerLock
+  uint32_t FLastListenExpTime = 0;
+  plat::TClass FMainModuleClass = nullptr;
+  plat::TClass FMainFormClass[2] = {nullptr, nullptr};
+  plat::TClass FLoginFormClass[2] = {nullptr, nullptr};
+  std::vector<plat::TClass> FModuleClassList;
+  bool FEraseSessionFoldersOnly = false;
+  bool FExceptionHandlingInstalled = false;
+
+  // Routing.
+  struct TZolFloodRecord {
+    std::string Key;   // at most 80 characters
+    uint64_t Time = 0; // interval clock, ms
+    int32_t Interval = 0;
+  };
+  friend class TZolIdContext;
+  // The answer to an exception of the request's road; never raises.
+  void handleRequestError(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo,
+                          std::exception_ptr E, bool IsSSL, const std::string& ScriptName);
+  std::string restartReferer(plat::TIdHTTPRequestInfo* ARequestInfo, bool IsSSL,
+                             const std::string& ScriptName) const;
+  std::string scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const;
+  // Answers a client that the address lists refuse.
+  bool refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  void requestLeft();
+  std::atomic<IZolSessionList*> FSessionList{nullptr};
+  TZolGUIServerStats* FServerStats = nullptr; // owned
+  std::vector<TZolFloodRecord> FFloodList;    // guarded by FServerLock
+  std::mutex FRequestSlotLock;                // with FRequestSlotFreed: wakes CheckWaitRequest
+  std::condition_variable FRequestSlotFreed;
+};
+
+// The listener: the HTTP server component configured from the module's settings, with the
+// count of the requests it is handling, which a stop or a pause waits for. Requests reach the
+// module's routing through CommandGet and CommandOther.
+class TZolWebServer : public plat::TObject {
+  PLAT_CLASS(TZolWebServer, plat::TObject)
+public:
+  virtual void Create(TZolGUIServerModule* AServer, const std::string& Title, plat::TClass SessionClass,
+                      uint16_t Port, uint32_t SessionTimeout, int32_t MaxConnections);
+
+  plat::TIdHTTPServer* Server() const { return FServer; }
+  plat::TClass SessionClass() const { return FSessionClass; }
+  // The TLS handler, owned from here on (null: plain HTTP).
+  void SetIOHandler(plat::TIdServerIOHandlerSSLOpenSSL* Value);
+  plat::TIdServerIOHandlerSSLOpenSSL* IOHandler() const { return FIOHandler; }
+
+  // Takes the module's bindings, hooks the events and starts listening; raises when a port
+  // cannot be opened.
+  void Activate();
+  // Waits for running requests, releases the events and stops listening.
+  void Stop();
+  // Waits until no request is running, for up to TimeoutMs; false (logged) when one still is.
+  bool WaitRequests(uint32_t TimeoutMs = TZolGUIServerModule::kShutdownWaitMs);
+  void CaptureIndyEvents(bool Value);
+  int32_t CurrActiveRequests() const { return FCurrActiveRequests.load(); }
+
+  void CommandGet(plat::TIdContext* AContext, plat::TIdHTTPRequestInfo* ARequestInfo,
+                  plat::TIdHTTPResponseInfo* AResponseInfo);
+  void CommandOther(plat::TIdContext* AContext, plat::TIdHTTPRequestInfo* ARequestInfo,
+                    plat::TIdHTTPResponseInfo* AResponseInfo);
+
+protected:
+  void Destroy() override;
+
+private:
+  void contextCreated(plat::TIdContext* AContext);
+
+  plat::TIdHTTPServer* FServer = nullptr;                   // owned
+  plat::TIdServerIOHandlerSSLOpenSSL* FIOHandler = nullptr; // owned
+  TZolGUIServerModule* FZolServerModule = nullptr;          // not owned: the module owns this
+  plat::TClass FSessionClass = nullptr;
+  std::atomic<int32_t> FCurrActiveRequests{0};
+};
+
+// The listener's context of one connection: it tracks how long the connection has been used, so
+// that a connection kept alive too long, or while too many are open, is closed after an answer.
+class TZolIdContext : public plat::TIdContext {
+  PLAT_CLASS(TZolIdContext, plat::TIdContext)
+public:
+  void Create(plat::TIdSocketHandle* ABinding, bool AIsTLS) override;
+
+  // Starts the age at the first request after a reset.
+  void TrackTime();
+  // Whether the connection is older than Count seconds, or more connections than the pool
+  // allows are open; either resets the age.
+  bool ShouldDisconnect(int32_t Count);
+
+private:
+  uint64_t FLastUsed = 0;                    // interval clock, ms; 0 = not set
+  TZolGUIServerModule* FZolServer = nullptr; // not owned
+  int32_t FMaxPool = 0;
+  int32_t FKeepAliveTOut = 0;
+};
+
+// The main thread's loop in place of the desktop application's run routine, and the exit
+// procedures that shut the server down when the program ends.
+class TZolPatchTApp {
+public:
+  static void NodeRun();
+};
+
+void ZolExitProc();
+void ZolDoneApplication();
+void ZolTerminate();
+
+// The unit's start and end; only the first start and the matching last end do anything.
+void initializeZolGUIServer();
+void finalizeZolGUIServer();
+
+} // namespace zol

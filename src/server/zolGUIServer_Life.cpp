@@ -1,0 +1,673 @@
+// The server module's life: construction in its order, the main thread's loop, the exit
+// procedures, the central exception handler and the shutdown in its order.
+#include "bridge/zolStrUtils.h"
+#include "components/zolGUIUtils.h"
+#include "platform/http/Context.h"
+#include "platform/http/IdExceptions.h"
+#include "platform/http/MimeTable.h"
+#include "platform/http/SocketHandle.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/System.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Threads.h"
+#include "platform/vcl/Application.h"
+#include "server/zolGUIConst.h"
+#include "server/zolGUIMainModule.h"
+#include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
+#include "server/zolGUISessionManager.h"
+#include "server/zolLogger.h"
+#include "server/zolThreadTimer.h"
+#include "server/zolWinUtils.h"
+
+#include <cstdio>
+#include <cxxabi.h>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace zol {
+
+std::atomic<TZolAuxExceptionHandler> ZolAuxExceptionHandler{nullptr};
+std::atomic<int32_t> zolProcessNodeId{-1};
+
+namespace {
+
+const char* const kOpeningLine = ">--------------------------------------------------------------<";
+const char* const kClosingLine = "<-------------------------------------------------------------->";
+
+std::atomic<TZolGUIServerModule*> gZolGlobalServer{nullptr};
+thread_local TZolGUIServerModule* tZolServerInstance = nullptr;
+
+// The application-wide exception hook is installed by the first module and put back by the last.
+std::mutex gHookLock; // guards the two below
+int gModuleInited = 0;
+plat::TNotifyEvent gSavedHandleException;
+
+plat::TExitProcedure gSaveExitProc = nullptr;
+std::atomic<bool> gTerminateProcAdded{false};
+int gUnitCounter = 0;
+
+bool debuggerAttached() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("TracerPid:", 0) == 0)
+      return plat::StrToIntDef(plat::Trim(line.substr(10)), 0) != 0;
+  return false;
+}
+
+std::string demangled(const char* Name) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(Name, nullptr, nullptr, &status), std::free);
+  return status == 0 && d ? std::string(d.get()) : std::string(Name);
+}
+
+enum class ExceptionKind { Abort, Framework, Session, HttpLayer, Other, Foreign };
+
+ExceptionKind classify(std::exception_ptr E) {
+  try {
+    std::rethrow_exception(E);
+  } catch (const plat::EAbort&) {
+    return ExceptionKind::Abort;
+  } catch (const EZolGUIException&) {
+    return ExceptionKind::Framework;
+  } catch (const EZolSessionException&) {
+    return ExceptionKind::Session;
+  } catch (const plat::EIdException&) {
+    return ExceptionKind::HttpLayer;
+  } catch (const std::exception&) {
+    return ExceptionKind::Other;
+  } catch (...) {
+    return ExceptionKind::Foreign;
+  }
+}
+
+std::exception_ptr pointerTo(const plat::Exception& E) {
+  try {
+    E.Raise();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// Routes the thread timer's needs to the server module, which is built on top of the timer.
+plat::TComponent* timerServerInstance() {
+  return ZolServerInstance();
+}
+void timerSetServerInstance(plat::TComponent* Server) {
+  SetZolServerInstance(plat::ObjectAs<TZolGUIServerModule>(Server));
+}
+void timerHandleException(plat::TComponent* Server, plat::TObject* Sender, std::exception_ptr E,
+                          const std::string& Source, bool Flag) {
+  auto* module = plat::ObjectAs<TZolGUIServerModule>(Server);
+  if (!module)
+    module = ZolServerInstance();
+  if (module)
+    module->HandleException(Sender, E, Source, Flag);
+}
+
+} // namespace
+
+TZolGUIServerModule* ZolServerInstance() {
+  return tZolServerInstance ? tZolServerInstance : gZolGlobalServer.load();
+}
+
+void SetZolServerInstance(TZolGUIServerModule* Server) {
+  tZolServerInstance = Server;
+}
+
+TZolGUIServerModule* ZolGlobalServer() {
+  return gZolGlobalServer.load();
+}
+
+void SetZolGlobalServer(TZolGUIServerModule* Server) {
+  gZolGlobalServer = Server;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
+  try {
+    inherited::Create(AOwner);
+    if (OnBeforeInit.Assigned())
+      OnBeforeInit(this);
+    FServerEnabled = FEnabled;
+    FSessionManager = plat::NewObject<TZolGUISessionManager>(this);
+    PostInit();
+    if (plat::TApplication* app = plat::Application()) {
+      app->ShowMainForm = false;
+      app->UpdateFormatSettings = false;
+    }
+    PatchBrindleNodeService();
+  } catch (...) {
+    HandleException(this, std::current_exception(), "", true);
+    throw;
+  }
+}
+
+void TZolGUIServerModule::CreateNew(plat::TComponent* AOwner, int Dummy) {
+  inherited::CreateNew(AOwner, Dummy);
+  PreInit();
+}
+
+void TZolGUIServerModule::AfterConstruction() {
+  inherited::AfterConstruction();
+  InitFolders();
+  InitWebServer(FServerEnabled && FEnabled);
+  if (FNodeMode)
+    plat::ReportMemoryLeaksOnShutdown = false;
+}
+
+void TZolGUIServerModule::PreInit() {
+  plat::IsConsole = true;
+  FEnabled = true;
+
+  FCommandLines = plat::NewObject<plat::TStringList>();
+  FStringCache = plat::NewObject<plat::TStringList>();
+  FIndyMaxLineLength = 65536;
+  FConnectionFailureRecovery = plat::NewObject<TZolConnectionFailureRecovery>();
+  FLogger = plat::NewComponent<TZolLogger>(nullptr);
+  FServerStats = plat::NewObject<TZolGUIServerStats>();
+  FExOptions = plat::NewObject<TZolExServerOptions>();
+  FISAPIOptions = plat::NewObject<TZolISAPI>();
+  FServerLogger = plat::NewObject<TZolServerLogger>();
+  FCustomFiles = plat::NewObject<plat::TStringList>();
+  FCustomCSS = plat::NewObject<plat::TStringList>();
+  FCustomMeta = plat::NewObject<plat::TStringList>();
+  FBrindleNode = plat::NewObject<TZolBrindleNode>();
+  SetZolServerInstance(this);
+  FSSL = plat::NewObject<TZolSSL>();
+  FModuleClassList.clear();
+  FAllowWebMonitor = true;
+  FAsyncRequest = true;
+  FAllowMultiIP = true;
+  FStartTime = plat::Now();
+  FNodeId = -1;
+  FOptions = {soAutoPlatformSwitch, soWipeShadowSessions};
+
+  FExtJSVersion = ZolExtJSVersion;
+  FZolGUIVersion = FrameWorkversion;
+  FExtRoot = "[ext]\\";
+  FZolPackagesRoot = "[zolpack]\\";
+  FTouchRoot = "[touch]\\";
+  FZolMobileRoot = "[zolm]\\";
+  FZolRoot = "[zol]\\";
+  FTempFolder = "temp\\";
+  FFilesFolder = "files\\";
+  FCharSet = "utf-8";
+  FExtLocale = "[Auto]";
+
+  FBlockedIPList = plat::NewObject<plat::TStringList>();
+  FWhiteIPList = plat::NewObject<plat::TStringList>();
+  FBindings = plat::NewObject<plat::TIdSocketHandles>();
+  FServerMessages = plat::NewObject<TZolServerMessages>();
+  FCompressUtil = plat::NewObject<TZolHTTPCompression>();
+  FServerLimits = plat::NewObject<TZolGUIServerLimits>(this);
+  FHTTPServerOptions = plat::NewObject<TZolHTTPServerOptions>();
+
+  readCommandLine();
+
+  FirstInit();
+  initLogger();
+  InitExceptionHandling();
+  initMimeTable();
+  InitTerminateProc();
+
+  FGlobalFileList = plat::NewObject<plat::TStringList>();
+  FTitle = "New Application";
+  FPort = 8077;
+  FAjaxTimeout = 30000;
+  FSessionTimeout = 600000;
+  FUseGlobalImageCache = true;
+  FFaviconOptions = {foVisible, foLocalCache};
+  FBGColor = 8404992;
+  FBGColorLogin = 16777215;
+}
+
+void TZolGUIServerModule::initLogger() {
+  FLogger->SetPath("log\\");
+  FLogger->SetModuleName(FProcessName);
+  FLogger->SetModuleNameInPath(true);
+  FLogger->SetModuleId(FNodeId);
+}
+
+void TZolGUIServerModule::initMimeTable() {
+  FMimeTable = plat::NewObject<plat::TIdMimeTable>(false);
+  FMimeTable->SetLoadTypesFromOS(false);
+  FMimeTable->BuildCache();
+  // Fonts, style sheets' helpers and the like are served as plain text: the access rule of the
+  // file server refuses "application" types for some folders.
+  static const std::pair<const char*, const char*> kAdditions[] = {
+      {"json", "application/json"},
+      {"csv", "text/csv"},
+      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"manifest", "text/cache-manifest"},
+      {"appcache", "text/cache-manifest"},
+      {"m4v", "video/mp4"},
+      {"webm", "video/webm"},
+      {"properties", "text/plain"},
+      {"ttf", "text/plain"},
+      {"woff", "text/plain"},
+      {"woff2", "text/plain"},
+      {"eot", "text/plain"},
+      {"otf", "text/plain"},
+      {"svg", "image/svg+xml"},
+  };
+  for (const auto& [ext, type] : kAdditions)
+    FMimeTable->AddMimeType(ext, type);
+}
+
+void TZolGUIServerModule::InitTerminateProc() {
+  // One line for the process, however many modules it makes.
+  if (!gTerminateProcAdded.exchange(true))
+    plat::AddExitProc(&ZolTerminate);
+}
+
+void TZolGUIServerModule::InitExceptionHandling() {
+  std::lock_guard g(gHookLock);
+  FExceptionHandlingInstalled = true;
+  if (gModuleInited++ == 0) {
+    gSavedHandleException = plat::ApplicationHandleException();
+    plat::SetApplicationHandleException(plat::TNotifyEvent(this, &TZolGUIServerModule::AppHandleException));
+  }
+}
+
+void TZolGUIServerModule::DoneExceptionHandling() {
+  std::lock_guard g(gHookLock);
+  if (!FExceptionHandlingInstalled)
+    return;
+  FExceptionHandlingInstalled = false;
+  if (--gModuleInited == 0) {
+    plat::SetApplicationHandleException(gSavedHandleException);
+    gSavedHandleException.Clear();
+  } else if (plat::ApplicationHandleException().Target() == this) {
+    // The hook must not outlive its module; the next module in line takes it over.
+    if (TZolGUIServerModule* other = ZolGlobalServer(); other && other != this)
+      plat::SetApplicationHandleException(
+          plat::TNotifyEvent(other, &TZolGUIServerModule::AppHandleException));
+    else
+      plat::SetApplicationHandleException(gSavedHandleException);
+  }
+}
+
+void TZolGUIServerModule::InitRTLExceptionHandling() {
+  if (plat::TApplication* app = plat::Application())
+    app->OnException = plat::TExceptionEvent(this, &TZolGUIServerModule::H_OnVCLException);
+}
+
+void TZolGUIServerModule::PatchBrindleNodeService() {
+  if (plat::TApplication* app = plat::Application()) {
+    app->SetRunProc(&TZolPatchTApp::NodeRun);
+    app->SetOnStopSignal([this] { onStopSignal(); });
+  }
+}
+
+void TZolGUIServerModule::onStopSignal() {
+  SetTerminated(true);
+}
+
+void TZolGUIServerModule::logLine(const std::string& Message) {
+  if (FLogger)
+    FLogger->AddLog(ClassName(), Message);
+}
+
+void TZolGUIServerModule::PostInit() {
+  try {
+    FDebugMode = debuggerAttached();
+    FLogger->AddLog(kOpeningLine);
+    logLine("Server First Init.");
+    if (FDebugMode)
+      logLine("Debug Mode = ON");
+    if (FNodeMode)
+      logLine("Node Id = " + std::to_string(FNodeId));
+
+    FWhiteIPList->SetText(plat::Trim(FWhiteIPList->Text()));
+    InitPath();
+    ZolExtJSVersion = FExtJSVersion;
+    FExtJSSig = "/ext-" + FExtJSVersion + "/";
+    if (!FServerRoot.empty())
+      SetServerRoot(TranslateFullPath(FStartPath, FServerRoot, true));
+    FLogger->SetEnabled(FServerLogger->Enabled());
+
+    FThreadTimer = plat::NewComponent<TZolThreadTimer>(this);
+    FThreadTimer->SetInterval(5000);
+    FThreadTimer->SetOnTimer(nullptr);
+    FThreadTimer->SetEnabled(FNodeMode);
+
+    if (FOptions.Contains(soAllowSessionRecording))
+      FMimeTable->AddMimeType("urc", "text/record");
+
+    InitRTLExceptionHandling();
+
+    plat::ForceDirectories(plat::ToNativePath(GetCacheFolderPath()));
+    std::string globalCache = GetGlobalCachePath();
+    if (plat::DirectoryExists(plat::ToNativePath(globalCache))) {
+      int deleted = EmptyGlobalCacheFolder(FEraseSessionFoldersOnly);
+      if (deleted > 0)
+        logLine("Global Cache Folder Erased. <" + std::to_string(deleted) + "> Files deleted.");
+    } else {
+      plat::ForceDirectories(plat::ToNativePath(GetGlobalCacheRootPath()));
+      plat::ForceDirectories(plat::ToNativePath(globalCache));
+    }
+    for (const std::string& folder :
+         {GetGlobalResourceCachePath(), GetTempFolderPath(), GetFilesFolderPath()})
+      plat::ForceDirectories(plat::ToNativePath(folder));
+    CreateAppIcon();
+
+    if (FNodeMode) {
+      FHTTPServerOptions->SetMaxPoolSize(240);
+      if (FNodeMaxSessions > 0)
+        FServerLimits->SetMaxSessions(FNodeMaxSessions);
+      logLine("Node MaxSessions = " + std::to_string(FServerLimits->MaxSessions()));
+    }
+  } catch (const std::exception& e) {
+    FLogger->AddLog("PostInit", e.what());
+  } catch (...) {
+    FLogger->AddLog("PostInit", ExceptionLogMessage(std::current_exception()));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running and ending
+
+void TZolGUIServerModule::SetTerminated(bool Value) {
+  FTerminated = Value;
+  if (plat::TApplication* app = plat::Application()) {
+    app->PostMessage();
+    if (FNoGUI)
+      app->Terminate();
+  }
+}
+
+std::string TZolGUIServerModule::ListenerFailure() const {
+  ZolLockGuard g(FServerLock);
+  return FListenerFailure;
+}
+
+void TZolPatchTApp::NodeRun() {
+  plat::AddExitProc(&ZolDoneApplication);
+  gSaveExitProc = plat::ExitProc();
+  plat::SetExitProc(&ZolExitProc);
+  plat::TApplication* app = plat::Application();
+  if (TZolGUIServerModule* srv = ZolGlobalServer(); srv && app) {
+    // A server that cannot listen would run on serving nothing; the program ends instead and
+    // says why.
+    std::string failure = srv->ListenerFailure();
+    if (!failure.empty()) {
+      std::fprintf(stderr, "%s: %s\n", srv->ProcessName().c_str(), failure.c_str());
+      plat::ExitCode = 1;
+      srv->SetTerminated(true);
+    }
+    while (!srv->Terminated()) {
+      try {
+        app->HandleMessage();
+      } catch (...) {
+        srv->HandleException(app, std::current_exception(), "", true);
+      }
+      plat::Sleep(1);
+    }
+  }
+  plat::Sleep(500);
+}
+
+void ZolExitProc() {
+  TZolGUIServerModule* srv = ZolGlobalServer();
+  if (srv && !srv->Terminated()) {
+    // Code of a session ended the program: the end is refused and the server goes on.
+    try {
+      if (TZolLogger* logger = srv->Logger())
+        logger->AddLog("Exit", "Unexpected attempt to terminate server application with Exit Code: " +
+                                   std::to_string(plat::ExitCode.load()));
+    } catch (...) {
+    }
+    plat::ExitCode = 0;
+    plat::SetExitProc(&ZolExitProc);
+    plat::Abort();
+  }
+  plat::SetExitProc(gSaveExitProc);
+}
+
+void ZolDoneApplication() {
+  if (TZolGUIServerModule* srv = gZolGlobalServer.exchange(nullptr))
+    srv->Free();
+}
+
+void ZolTerminate() {
+  TZolLogger* logger = plat::NewComponent<TZolLogger>(nullptr);
+  try {
+    logger->SetRootPath(GetModulePath());
+    logger->SetPath("log\\");
+    logger->SetModuleName(plat::ExtractFileName(GetLibraryName()));
+    logger->SetModuleId(zolProcessNodeId.load());
+    logger->SetModuleNameInPath(true);
+    logger->AddLog("Terminated", "Exit Code: " + std::to_string(plat::ExitCode.load()));
+  } catch (...) {
+  }
+  logger->Free();
+}
+
+void TZolGUIServerModule::guarded(const std::function<void()>& Work) {
+  try {
+    Work();
+  } catch (const std::exception& e) {
+    logLine(e.what());
+  } catch (...) {
+    logLine(ExceptionLogMessage(std::current_exception()));
+  }
+}
+
+void TZolGUIServerModule::BeforeDestructionTasks() {
+  if (!FNodeMode)
+    plat::IsConsole = false;
+  SetZolServerInstance(this);
+  FNotActive = true;
+  if (plat::TApplication* app = plat::Application())
+    app->SetOnStopSignal(nullptr);
+  if (FThreadTimer)
+    FThreadTimer->SetEnabled(false);
+  logLine("Shutting Down Server.");
+  guarded([this] {
+    if (OnBeforeShutdown.Assigned())
+      OnBeforeShutdown(this);
+  });
+  guarded([this] { ShutDownWebServer(); });
+  guarded([this] { plat::FreeAndNil(FSessionManager); });
+}
+
+void TZolGUIServerModule::DoDestroy() {
+  BeforeDestructionTasks();
+  inherited::DoDestroy();
+}
+
+void TZolGUIServerModule::freeOwned() {
+  plat::FreeAndNil(FMimeTable);
+  plat::FreeAndNil(FConnectionFailureRecovery);
+  SetZolServerInstance(nullptr);
+  // A module that never learnt its folder must not empty a folder relative to wherever the
+  // process happens to run.
+  if (!FStartPath.empty() && FCommandLines)
+    EmptyGlobalCacheFolder(FEraseSessionFoldersOnly);
+  plat::FreeAndNil(FServerLogger);
+  plat::FreeAndNil(FHTTPServerOptions);
+  plat::FreeAndNil(FGlobalFileList);
+  FModuleClassList.clear();
+  plat::FreeAndNil(FServerMessages);
+  plat::FreeAndNil(FSSL);
+  plat::FreeAndNil(FCommandLines);
+  plat::FreeAndNil(FStringCache);
+  DoneExceptionHandling();
+  plat::FreeAndNil(FExOptions);
+  plat::FreeAndNil(FISAPIOptions);
+  plat::FreeAndNil(FBindings);
+  plat::FreeAndNil(FBlockedIPList);
+  plat::FreeAndNil(FWhiteIPList);
+  plat::FreeAndNil(FCustomFiles);
+  plat::FreeAndNil(FCustomCSS);
+  plat::FreeAndNil(FCustomMeta);
+  plat::FreeAndNil(FBrindleNode);
+  FreeFloodList();
+  plat::FreeAndNil(FServerStats);
+  plat::FreeAndNil(FCompressUtil);
+  plat::FreeAndNil(FServerLimits);
+}
+
+void TZolGUIServerModule::Destroy() {
+  SetZolServerInstance(this);
+  if (plat::TApplication* app = plat::Application()) {
+    app->SetOnStopSignal(nullptr);
+    if (app->OnException.Target() == this)
+      app->OnException.Clear();
+  }
+  try {
+    // A module whose construction failed never ran the shutdown tasks.
+    if (FWebServer)
+      ShutDownWebServer();
+    plat::FreeAndNil(FSessionManager);
+    DestroyComponents();
+    FThreadTimer = nullptr;
+    freeOwned();
+  } catch (const std::exception& e) {
+    logLine(e.what());
+  } catch (...) {
+    logLine(ExceptionLogMessage(std::current_exception()));
+  }
+  logLine("Server Shutdown Completed.");
+  if (FLogger)
+    FLogger->AddLog(kClosingLine);
+  try {
+    plat::FreeAndNil(FLogger);
+  } catch (...) {
+  }
+  TZolGUIServerModule* self = this;
+  gZolGlobalServer.compare_exchange_strong(self, nullptr);
+  if (tZolServerInstance == this)
+    tZolServerInstance = nullptr;
+  inherited::Destroy();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions
+
+std::string TZolGUIServerModule::ExceptionLogMessage(std::exception_ptr E) {
+  if (!E)
+    return "Exception Object is nil";
+  const std::string addr = "$" + plat::IntToHex(0, 8);
+  try {
+    std::rethrow_exception(E);
+  } catch (const plat::Exception& e) {
+    return std::string(e.ClassName()) + " : " + e.Message + " : Addr: " + addr;
+  } catch (const std::exception& e) {
+    return demangled(typeid(e).name()) + " : " + e.what() + " : Addr: " + addr;
+  } catch (...) {
+    return "Exception at " + addr;
+  }
+}
+
+bool TZolGUIServerModule::HandleException(plat::TObject* Sender, std::exception_ptr E,
+                                          const std::string& Source, bool Flag) {
+  if (!E)
+    E = std::current_exception();
+  ExceptionKind kind = E ? classify(E) : ExceptionKind::Other;
+  if (kind == ExceptionKind::Abort)
+    return true;
+  bool handled = false;
+  if (kind != ExceptionKind::Framework && kind != ExceptionKind::HttpLayer) {
+    if (TZolAuxExceptionHandler aux = ZolAuxExceptionHandler.load()) {
+      try {
+        ZolLockGuard g(FServerLock);
+        aux(this, Sender, E, Flag, handled);
+      } catch (...) {
+        LogException(this, std::current_exception(), "TZolGUIServerModule.HandleException");
+      }
+    }
+  }
+  if (OnException.Assigned()) {
+    try {
+      OnException(plat::ObjectAs<TZolGUIMainModule>(Sender), E, handled);
+    } catch (...) {
+      LogException(this, std::current_exception(), "TZolGUIServerModule.HandleException");
+    }
+  }
+  LogException(Sender ? Sender : this, E, Source);
+  return handled;
+}
+
+void TZolGUIServerModule::LogException(plat::TObject* Sender, std::exception_ptr E,
+                                       const std::string& Source) {
+  try {
+    if (!E)
+      E = std::current_exception();
+    if (E) {
+      TZolLoggerOptions options = FServerLogger ? FServerLogger->Options() : TZolLoggerOptions{};
+      ExceptionKind kind = classify(E);
+      if (kind == ExceptionKind::Session && !options.Contains(logSessionExceptions))
+        return;
+      if (kind == ExceptionKind::HttpLayer && !options.Contains(logIndyExceptions))
+        return;
+    }
+    std::string message = ExceptionLogMessage(E);
+    std::string source = Source;
+    if (auto* mainModule = plat::ObjectAs<TZolGUIMainModule>(Sender))
+      source += (Source.empty() ? "" : "-") + mainModule->GetRemoteAddress();
+    if (FLogger)
+      FLogger->AddLog(source, message);
+    ZolLockGuard g(FServerLock);
+    FLastExceptionMessage = message;
+  } catch (...) {
+    // The handler of last resort has nowhere to report its own failure.
+  }
+}
+
+std::string TZolGUIServerModule::LastExceptionMessage() const {
+  ZolLockGuard g(FServerLock);
+  return FLastExceptionMessage;
+}
+
+void TZolGUIServerModule::AppHandleException(plat::TObject* Sender) {
+  HandleException(Sender, std::current_exception(), "", true);
+}
+
+void TZolGUIServerModule::H_OnVCLException(plat::TObject* Sender, std::exception_ptr E) {
+  (void)Sender;
+  if (plat::GetCurrentThreadId() != plat::MainThreadID())
+    HandleException(this, E, "Unhandled Web", true);
+  else
+    HandleException(nullptr, E, "H_OnVCLException", true);
+}
+
+void TZolGUIServerModule::H_OnIndyException(plat::TIdContext* AContext, const plat::Exception& AException) {
+  std::exception_ptr e = pointerTo(AException);
+  if (classify(e) == ExceptionKind::HttpLayer)
+    LogException(AContext, e, "Indy");
+  else
+    HandleException(this, e, "Indy", false);
+}
+
+void TZolGUIServerModule::H_OnIndyListenException(plat::TIdSocketHandle*, const plat::Exception& AException) {
+  if (zolGetTimePassed(FLastListenExpTime, 500))
+    LogException(nullptr, pointerTo(AException), "IndyListen");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unit
+
+void initializeZolGUIServer() {
+  if (gUnitCounter-- != 0)
+    return;
+  plat::IsMultiThread = true;
+  SetZolTimerServerHooks({&timerServerInstance, &timerSetServerInstance, &timerHandleException});
+}
+
+void finalizeZolGUIServer() {
+  if (++gUnitCounter != 0)
+    return;
+  SetZolTimerServerHooks({});
+}
+
+} // namespace zol
