@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
+#include "server/zolGUIServer.h"
 
 #include <algorithm>
 #include <string>
@@ -18,14 +19,11 @@ using plat::TVarRec;
 
 namespace {
 
-std::function<bool()>& asyncRequestProvider() {
-  static std::function<bool()> provider;
-  return provider;
-}
-
+// Whether browser calls to the server run asynchronously: the server module's setting, and its
+// default while there is no module.
 bool asyncRequest() {
-  const auto& provider = asyncRequestProvider();
-  return provider ? provider() : true;
+  const TZolGUIServerModule* module = ZolServerInstance();
+  return module ? module->AsyncRequest() : true;
 }
 
 // The session's script tail: the trimmed text, ended by ";" unless it ends a statement or a
@@ -75,10 +73,6 @@ template <class T> T* expression(T* Obj) {
 }
 
 } // namespace
-
-void SetAsyncRequestProvider(std::function<bool()> Provider) {
-  asyncRequestProvider() = std::move(Provider);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TZolEventObject

@@ -9,7 +9,6 @@
 #include "platform/rtl/VarRec.h"
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -387,9 +386,5 @@ private:
   std::vector<TJSControlOptions> FControlOptions; // by line index
   std::vector<TExtRef<TExtObject>> FBound;        // not owned: proxies that refer to this list
 };
-
-// The server module's choice whether browser calls to the server run asynchronously, installed by
-// the module at start-up; until then they do, as the module's default has it.
-void SetAsyncRequestProvider(std::function<bool()> Provider);
 
 } // namespace zol

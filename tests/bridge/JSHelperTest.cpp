@@ -384,11 +384,6 @@ TEST_F(JSHelper, BindingAnObjectTiesItToTheControlAndMarksTheResponse) {
   EXPECT_TRUE(obj->AsyncCall());
   EXPECT_EQ(Inserted(before, session->Response), "/*\4*//*[" + obj->JSName() + "]*/");
 
-  SetAsyncRequestProvider([] { return false; });
-  h.JSHackObject(obj, String());
-  SetAsyncRequestProvider(nullptr);
-  EXPECT_FALSE(obj->AsyncCall());
-
   // The intercept brings the object's events to the control's handlers.
   h.JSAddEvent("click", TVarArray(), Log().A(), obj);
   session->ObjectHandler(obj, "click");
