@@ -4,7 +4,7 @@
 // objects their DOM ids; the interfaces that components answer; the table of a control's named
 // browser objects; and one event registration.
 #include "bridge/ExtWend.h"
-#include "platform/rtl/Set.h"
+#include "components/zolGUITypes.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/VarRec.h"
 
@@ -34,11 +34,6 @@ using TZolStrings = plat::TStrings;
 // A server handler of a browser event: the proxy the event came from, the event's name and the
 // request's parameters.
 using TZolJSEvent = plat::TEvent<void(TExtObject* Sender, const String& EventName, TZolStrings* Params)>;
-
-// What a control renders into one of its browser objects.
-enum class TJSControlOption { jsRenderFont, jsRenderStyle };
-using enum TJSControlOption;
-using TJSControlOptions = plat::TSet<TJSControlOption>;
 
 // The operations, declared once for the interface (Tail "= 0") and its implementations (Tail
 // "override").

@@ -18,6 +18,10 @@ using TZolFaviconOptions = plat::TSet<TZolFaviconOption>;
 
 PLAT_ENUM(TZolXFrameOptions, zxoDefault, zxoDeny, zxoSameOrigin)
 
+// What a control renders into one of its browser objects.
+PLAT_ENUM(TJSControlOption, jsRenderFont, jsRenderStyle)
+using TJSControlOptions = plat::TSet<TJSControlOption>;
+
 // What a browser runs on, as its user agent tells.
 PLAT_ENUM(TZolPlatform, zpDesktop, zpMobile, zpPhone, zpTablet, zpAndroid, zpiPhone, zpiPad, zpiPod, zpiOS)
 using TZolPlatforms = plat::TSet<TZolPlatform>;
