@@ -17,6 +17,12 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The tests compile generated JavaScript with node. Any node on the path will do, whichever
+# package brought it; Debian's is installed only when there is none.
+if ! command -v node >/dev/null 2>&1; then
+  missing+=(nodejs)
+fi
+
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -150,7 +150,7 @@ struct TIdHTTPServer::Impl {
   bool writeResponse(Stream& stream, TimedSocket& timer, TIdHTTPResponseInfo* resp, bool isHead,
                      const String& connection, TIdContext* ctx);
   template <class Stream> void writeBare(Stream& stream, TimedSocket& timer, int status);
-  template <class Stream> bool handshake(Connection& c, Stream& stream, TimedSocket& timer, TIdContext* ctx);
+  template <class Stream> bool handshake(Stream& stream, TimedSocket& timer, TIdContext* ctx);
   void lingerClose(Connection& c, TimedSocket& timer);
   void setState(Connection& c, Connection::State s);
   bool isStopping();
@@ -430,7 +430,7 @@ void TIdHTTPServer::Impl::serve(Connection& c) {
     return;
   }
   asio::ssl::stream<TimedSocket&> tls(timer, *sslContext);
-  if (!handshake(c, tls, timer, ctx))
+  if (!handshake(tls, timer, ctx))
     return;
   converse(c, tls, timer, ctx);
   timer.expiresAfter(kTlsShutdownTime);
@@ -438,7 +438,7 @@ void TIdHTTPServer::Impl::serve(Connection& c) {
 }
 
 template <class Stream>
-bool TIdHTTPServer::Impl::handshake(Connection&, Stream& stream, TimedSocket& timer, TIdContext* ctx) {
+bool TIdHTTPServer::Impl::handshake(Stream& stream, TimedSocket& timer, TIdContext* ctx) {
   error_code ec;
   timer.expiresAfter(milliseconds(server.FRequestTimeout));
   stream.handshake(asio::ssl::stream_base::server, ec);
@@ -574,7 +574,8 @@ bool TIdHTTPServer::Impl::writeResponse(Stream& stream, TimedSocket& timer, TIdH
   error_code ec;
   timer.expiresOnSilence(milliseconds(server.FWriteTimeout));
   if (isHead || !content) {
-    const std::array<asio::const_buffer, 2> parts{asio::buffer(head), asio::buffer(isHead ? String() : text)};
+    const std::array<asio::const_buffer, 2> parts{asio::buffer(head),
+                                                  isHead ? asio::const_buffer() : asio::buffer(text)};
     asio::write(stream, parts, ec);
     return !ec;
   }
@@ -633,7 +634,7 @@ void TIdHTTPServer::Impl::refuse(Connection& c) {
     readAndRefuse(timer);
   } else {
     asio::ssl::stream<TimedSocket&> tls(timer, *sslContext);
-    if (!handshake(c, tls, timer, nullptr))
+    if (!handshake(tls, timer, nullptr))
       return;
     readAndRefuse(tls);
   }

@@ -68,18 +68,22 @@ TEST(HTTPServer, ConnectionCloses) {
   };
   const Case cases[] = {
       {"keep-alive off", [](ServerFixture& f) { f.server()->SetKeepAlive(false); }, 1},
-      {"handler asks", [](ServerFixture& f) {
+      {"handler asks",
+       [](ServerFixture& f) {
          f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
            rs->SetCloseConnection(rq->Document() == "/2");
          };
-       }, 2},
-      {"connection age", [](ServerFixture& f) {
+       },
+       2},
+      {"connection age",
+       [](ServerFixture& f) {
          f.server()->setMaxConnectionAge(2000);
          f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo*) {
            if (rq->Document() == "/2") // the connection is older than its limit when this is answered
              std::this_thread::sleep_for(std::chrono::milliseconds(2100));
          };
-       }, 2},
+       },
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +115,9 @@ TEST(HTTPServer, Http10KeepsAliveOnlyWhenAsked) {
 
 TEST(HTTPServer, PipelinedRequestsAreAnsweredInOrder) {
   ServerFixture f;
-  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) { answerText(rs, rq->Document()); };
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    answerText(rs, rq->Document());
+  };
   TestClient client(f.start());
   ASSERT_TRUE(client.send("GET /x HTTP/1.1\r\nHost: a\r\n\r\nGET /y HTTP/1.1\r\nHost: a\r\n\r\n"));
   auto first = client.readResponse(), second = client.readResponse();
@@ -135,17 +141,20 @@ TEST(HTTPServer, RequestReachesTheHandlerDecoded) {
                            "Content-Length: 7\r\n\r\n";
   ASSERT_TRUE(client.send(head + "f=a+b&g"));
   ASSERT_TRUE(client.readResponse());
-  EXPECT_EQ(seen, "POST|/a b/c|q=1&r=%C3%A9|q=1\r\nr=\xC3\xA9\r\nf=a b\r\ng\r\n|kept|42|127.0.0.1|example|plain|" +
-                      std::to_string(head.size()));
+  EXPECT_EQ(seen,
+            "POST|/a b/c|q=1&r=%C3%A9|q=1\r\nr=\xC3\xA9\r\nf=a b\r\ng\r\n|kept|42|127.0.0.1|example|plain|" +
+                std::to_string(head.size()));
 }
 
 TEST(HTTPServer, ChunkedAndExpectContinueBodiesArrive) {
   ServerFixture f;
   f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
-    answerText(rs, String(reinterpret_cast<const char*>(rq->PostStream()->Memory()), size_t(rq->PostStream()->Size())));
+    answerText(rs, String(reinterpret_cast<const char*>(rq->PostStream()->Memory()),
+                          size_t(rq->PostStream()->Size())));
   };
   TestClient client(f.start());
-  ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"));
+  ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: "
+                          "chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"));
   auto r = client.readResponse();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "hello world");
@@ -172,22 +181,26 @@ TEST(HTTPServer, AnswersCarryOnlyWhatTheHandlerSet) {
   const Case cases[] = {
       {"bare 503", "GET", [](TIdHTTPResponseInfo* rs) { rs->SetResponseNo(503); },
        "HTTP/1.1 503 Service Unavailable", "0", ""},
-      {"status 700", "GET", [](TIdHTTPResponseInfo* rs) { rs->SetResponseNo(700); },
-       "HTTP/1.1 700 ", "0", ""},
-      {"304 drops its body", "GET", [](TIdHTTPResponseInfo* rs) {
+      {"status 700", "GET", [](TIdHTTPResponseInfo* rs) { rs->SetResponseNo(700); }, "HTTP/1.1 700 ", "0",
+       ""},
+      {"304 drops its body", "GET",
+       [](TIdHTTPResponseInfo* rs) {
          rs->SetResponseNo(304);
          rs->SetContentText("not sent");
-       }, "HTTP/1.1 304 Not Modified", "", ""},
+       },
+       "HTTP/1.1 304 Not Modified", "", ""},
       {"HEAD keeps its length", "HEAD", [](TIdHTTPResponseInfo* rs) { answerText(rs, "hello"); },
        "HTTP/1.1 200 OK", "5", ""},
-      {"HEAD with a stream", "HEAD", [](TIdHTTPResponseInfo* rs) {
-         rs->SetContentStream(NewObject<TStringStream>(String("12345678")));
-       }, "HTTP/1.1 200 OK", "8", ""},
-      {"stream body", "GET", [](TIdHTTPResponseInfo* rs) {
+      {"HEAD with a stream", "HEAD",
+       [](TIdHTTPResponseInfo* rs) { rs->SetContentStream(NewObject<TStringStream>(String("12345678"))); },
+       "HTTP/1.1 200 OK", "8", ""},
+      {"stream body", "GET",
+       [](TIdHTTPResponseInfo* rs) {
          TStringStream* s = NewObject<TStringStream>(String("streamed"));
          s->SetPosition(3); // sent whole all the same
          rs->SetContentStream(s);
-       }, "HTTP/1.1 200 OK", "8", "streamed"},
+       },
+       "HTTP/1.1 200 OK", "8", "streamed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +214,9 @@ TEST(HTTPServer, AnswersCarryOnlyWhatTheHandlerSet) {
     EXPECT_EQ(r->body, c.body);
     EXPECT_FALSE(r->hasHeader("Content-Type") && c.body.empty() && c.contentLength != "5");
     // Nothing of a dropped body is left on the connection: the next answer parses.
-    f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) { answerText(rs, "next"); };
+    f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) {
+      answerText(rs, "next");
+    };
     auto next = client.request("GET", "/next");
     ASSERT_TRUE(next);
     EXPECT_EQ(next->body, "next");
@@ -234,8 +249,12 @@ TEST(HTTPServer, CompressedBodiesDecode) {
 
 TEST(HTTPServer, CommandsGoToTheirEvents) {
   ServerFixture f;
-  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) { answerText(rs, "get:" + rq->Command()); };
-  f.sink().onOther = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) { answerText(rs, "other:" + rq->Command()); };
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    answerText(rs, "get:" + rq->Command());
+  };
+  f.sink().onOther = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    answerText(rs, "other:" + rq->Command());
+  };
   TestClient client(f.start());
   for (const auto& [method, expected] : std::vector<std::pair<std::string, std::string>>{
            {"GET", "get:GET"}, {"POST", "get:POST"}, {"DELETE", "other:DELETE"}, {"PATCH", "other:PATCH"}}) {
@@ -277,14 +296,19 @@ TEST(HTTPServer, BadClientsAreCutWithoutHarmToOthers) {
       {"garbage", "\x01\x02 this is not http\r\n\r\n", 400},
       {"bad version", "GET / HTTP/9.9\r\n\r\n", 400},
       {"header line over the limit", "GET / HTTP/1.1\r\nX-Long: " + std::string(3000, 'a') + "\r\n\r\n", 431},
-      {"header over the limit", "GET / HTTP/1.1\r\n" + [] {
-         std::string h;
-         for (int i = 0; i < 400; ++i)
-           h += "X-H" + std::to_string(i) + ": " + std::string(40, 'b') + "\r\n";
-         return h;
-       }() + "\r\n", 431},
+      {"header over the limit",
+       "GET / HTTP/1.1\r\n" +
+           [] {
+             std::string h;
+             for (int i = 0; i < 400; ++i)
+               h += "X-H" + std::to_string(i) + ": " + std::string(40, 'b') + "\r\n";
+             return h;
+           }() +
+           "\r\n",
+       431},
       {"request line over the limit", "GET /" + std::string(3000, 'p') + " HTTP/1.1\r\n\r\n", 414},
-      {"body over the limit", "POST / HTTP/1.1\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'c'), 413},
+      {"body over the limit", "POST / HTTP/1.1\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'c'),
+       413},
       {"NUL in the path", "GET /a%00b HTTP/1.1\r\n\r\n", 400},
       {"target that is no path", "GET nopath HTTP/1.1\r\n\r\n", 400},
   };

@@ -1,0 +1,173 @@
+#pragma once
+// The session base of the bridge: the request road (start page, event, public file, not found),
+// the statement buffer of the request being handled, the registry of the session's browser-side
+// object names, the binding of the session to the thread that serves it, the MIME table of
+// served files, and the HTTP server class that the listener is made from.
+#include "platform/http/HTTPServer.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Object.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace plat {
+class TStringList;
+class TStrings;
+} // namespace plat
+
+namespace zol {
+
+using String = std::string;
+
+inline constexpr uint16_t DEFAULT_PORT = 8077;
+
+// The HTTP server class the server module makes its listener from; it adds nothing.
+class TIdExtHTTPServer : public plat::TIdHTTPServer {
+  PLAT_CLASS(TIdExtHTTPServer, plat::TIdHTTPServer)
+};
+
+struct TMimeExtension {
+  std::string_view Extension; // with its leading "."
+  std::string_view MimeType;
+};
+// Searched in order, so the first of two rows for one extension wins.
+extern const std::array<TMimeExtension, 176> MIMEExtensions;
+// The type of the file name's extension (letter case ignored), "text/html" when unknown.
+String FileType2MimeType(const String& AFileName);
+
+// A parameterless method of an object that the browser may call back by its published name.
+using TExtProcedure = plat::TEvent<void()>;
+
+class TIdExtSession : public plat::TObject {
+  PLAT_CLASS(TIdExtSession, plat::TObject)
+public:
+  // The construction steps: Create is the per-layer step, which CreateInitialized runs first
+  // before it records who made the session and for whom.
+  virtual void Create(int NewSocket) = 0;
+  virtual void CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP);
+
+  // The request road, for every request of the session: binds the session to the thread for the
+  // request, splits the parameters, runs the start page, an event, a public file or the
+  // not-found answer, and hands the statement buffer to the response.
+  virtual void HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse);
+  virtual String GetPathInfo();
+  // Records the client's address.
+  virtual void GetRemoteHost(const String& Value);
+  virtual bool BeforeHandleRequest();
+  virtual void AfterHandleRequest();
+  // "HTTP_ACCEPT_LANGUAGE" reads Accept-Language; empty outside a request. The bridge's marks
+  // are removed from the value.
+  virtual String GetRequestHeader(const String& HeaderName);
+  // E is null when there is no exception; Msg may be empty when there is one.
+  virtual void OnError(const plat::Exception* E, const String& Msg) = 0;
+  virtual void OnNotFoundError();
+  virtual void SetPaths() = 0;
+  virtual void HandleEvent() = 0;
+  virtual void Home() = 0;
+  virtual void Logout();
+
+  // The parameter's value as it arrived (not percent-decoded), empty when absent; the name's
+  // letter case is ignored.
+  String GetQuery(const String& ParamName) const;
+  String Query(const String& ParamName) const { return GetQuery(ParamName); }
+  String PathInfo() { return GetPathInfo(); }
+  String RequestHeader(const String& HeaderName) { return GetRequestHeader(HeaderName); }
+  plat::TStrings* QParams() const;
+  bool IsAjax() const { return FIsAjax; }
+  // The request being handled; null outside a request.
+  plat::TIdHTTPRequestInfo* CurrentRequest() const { return FCurrentRequest; }
+
+  // Registry of object names. The key is the name without its IdentDelim characters; keys are
+  // compared without regard to letter case. An entry may hold no object (a declared name).
+  void AddToGarbage(const String& Name, plat::TObject* Obj);
+  void DeleteFromGarbage(plat::TObject* Obj, bool KeepReference);
+  void DeleteFromGarbage(const String& Name);
+  plat::TObject* FindObject(const String& Name) const;
+  bool ExistsReference(const String& Name) const;
+  int GarbageCount() const;
+
+  // The published name of a method of this session's class, empty when it is not published.
+  // The run-time type layer answers it from the class's method table.
+  virtual String MethodName(const TExtProcedure& Method) const;
+  // "/" and the name. The script's own path comes from the server's settings (the session class
+  // adds it), never from a request parameter.
+  virtual String MethodURI(const String& AMethodName);
+  String MethodURIProc(const TExtProcedure& AMethodName);
+
+  const String& SessionId() const { return FSessionId; }
+  const String& RemoteHost() const { return FRemoteHost; }
+  const String& RemoteIP() const { return FRemoteHost; }
+  plat::TDateTime LastTimeStamp() const { return FLastTimeStamp; }
+  void SetLastTimeStamp(plat::TDateTime Value) { FLastTimeStamp = Value; }
+
+  // The statement buffer of the request being handled.
+  String Response;
+
+protected:
+  void Destroy() override;
+  // The folder that requests for files are answered from; nothing above it, and never the
+  // executable's own folder, is served. The executable's folder "public" unless overridden.
+  virtual String GetPublicPath() const;
+
+  plat::TIdHTTPRequestInfo* FCurrentRequest = nullptr; // not owned; set while a request runs
+  bool FNewThread = false;
+  plat::TStringList* FParams = nullptr; // owned
+  bool FIsXMLHttp = false;
+  bool FIsUpload = false;
+  bool FIsData = false;
+  bool FIsAjax = false;
+  String FSessionId;
+  String FRemoteHost;
+  int FSessionTimeout = 0;
+  plat::TDateTime FLastTimeStamp = 0;
+  plat::TObject* FOwner = nullptr; // not owned: the session list that made the session
+
+private:
+  plat::TStringList& garbage() const;
+  bool TryToServeFile();
+
+  plat::TIdHTTPResponseInfo* FCurrentResponse = nullptr; // not owned; set while a request runs
+
+  // Owned, made on first use; sorted. The entries' objects are freed with the session.
+  mutable plat::TStringList* FGarbageCollector = nullptr;
+};
+
+// Runs a named construction step on a new object of class T, as a named constructor does:
+// AfterConstruction follows, and a step that raises leaves nothing behind. Sessions are made
+// with CreateInitialized, proxies with their several construction steps.
+template <class T, class B, class... P, class... A> T* NewExt(void (B::*Step)(P...), A&&... args) {
+  T* obj = new T();
+  try {
+    (obj->*Step)(std::forward<A>(args)...);
+    obj->AfterConstruction();
+  } catch (...) {
+    obj->DestroyFailedConstruction();
+    throw;
+  }
+  return obj;
+}
+
+// The session that the calling thread serves, or null.
+TIdExtSession* CurrentFCGIThread();
+void SetCurrentFCGIThread(TIdExtSession* Value);
+
+// Binds a session to the calling thread for a scope and restores the previous binding when the
+// scope ends, also by an exception, so a pooled thread never keeps a stale session.
+class CurrentSessionGuard {
+public:
+  explicit CurrentSessionGuard(TIdExtSession* Session) : FPrevious(CurrentFCGIThread()) {
+    SetCurrentFCGIThread(Session);
+  }
+  ~CurrentSessionGuard() { SetCurrentFCGIThread(FPrevious); }
+  CurrentSessionGuard(const CurrentSessionGuard&) = delete;
+  CurrentSessionGuard& operator=(const CurrentSessionGuard&) = delete;
+
+private:
+  TIdExtSession* FPrevious;
+};
+
+} // namespace zol
