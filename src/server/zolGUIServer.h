@@ -585,6 +585,8 @@ public:
   void InitWebServer(bool Activate);
   // Waits for running requests, stops the listener and frees it.
   void ShutDownWebServer();
+  // Called by the session list whenever a session has gone.
+  void ProcessStatus();
 
   // ---- Hooks of the listener (connection threads) ----
   void H_OnIndyException(plat::TIdContext* AContext, const plat::Exception& AException);

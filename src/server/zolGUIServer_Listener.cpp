@@ -9,6 +9,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUISessionManager.h"
 #include "server/zolLogger.h"
 
 namespace zol {
@@ -232,6 +233,20 @@ void TZolGUIServerModule::SetActive(bool Value) {
   if (!Value)
     FWebServer->WaitRequests();
   FWebServer->Server()->SetActive(Value);
+}
+
+// A node that is recycled when empty takes no new session once its last one has gone, so that
+// the front server can replace it.
+void TZolGUIServerModule::ProcessStatus() {
+  if (!FNodeMode || !FSessionManager || !FBrindleNode)
+    return;
+  TZolNodeRecycling* recycling = FBrindleNode->NodeRecycling();
+  if (!recycling->Enabled() || !recycling->RecycleWhenEmpty())
+    return;
+  TZolGUISessions* sessions = FSessionManager->Sessions();
+  ZolLockGuard g(*sessions);
+  if (sessions->SessionList().empty())
+    FSessionManager->SetIsPurged(true);
 }
 
 } // namespace zol
