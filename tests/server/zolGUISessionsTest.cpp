@@ -11,6 +11,7 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <thread>
@@ -389,9 +390,12 @@ TEST(SessionPurge, RunsTimeoutEventsAndDestructorsOutsideTheListLock) {
   ListHolder list(NewSessionList());
   TestSession* session = newSession(list.get());
   newSession(list.get());
+  // Detached, so that a purge that holds the lock fails this test instead of hanging it.
   auto countElsewhere = [&] {
-    auto other = std::async(std::launch::async, [&] { return list->Count(); });
-    return other.wait_for(testsupport::kHangGuard) == std::future_status::ready ? other.get() : -1;
+    auto count = std::make_shared<std::promise<int>>();
+    std::future<int> counted = count->get_future();
+    std::thread([count, sessions = list.get()] { count->set_value(sessions->Count()); }).detach();
+    return counted.wait_for(testsupport::kHangGuard) == std::future_status::ready ? counted.get() : -1;
   };
   int duringEvent = -2, duringDestroy = -2;
   session->OnTimeout = [&](TestSession*, int32_t&) { duringEvent = countElsewhere(); };
