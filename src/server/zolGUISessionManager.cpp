@@ -219,7 +219,16 @@ ManagedSession* TZolGUISessions::zolCreateUniqueSession(const String& RemoteIP, 
     while (FSessionIdList.count(idKey(id)) != 0);
     FSessionIdList.insert(idKey(id));
   }
-  return zolCreateSession(RemoteIP, id, SessionClass);
+  try {
+    return zolCreateSession(RemoteIP, id, SessionClass);
+  } catch (...) {
+    // Whatever the failed session left on disk goes, and its id with it.
+    if (FOwner)
+      FOwner->AddPurgedSessionFolder(id);
+    else
+      RemoveIdFromList(id);
+    throw;
+  }
 }
 
 ManagedSession* TZolGUISessions::zolCreateSession(const String& RemoteIP, const String& SessionId,
@@ -555,8 +564,8 @@ int TZolGUICacheEraser::eraseFolderJob(const String& Job) {
   if (Job[0] == '@')
     return EmptyFolder(plat::IncludeTrailingPathDelimiter(Job.substr(1)), true, FLogger, 0);
   int count = 0;
-  // Without a cache root an id would name a folder relative to wherever the process runs.
-  if (!FGlobalCacheRoot.empty() && isSessionIdName(Job))
+  // Without a full cache root an id would name a folder relative to wherever the process runs.
+  if (plat::ToNativePath(FGlobalCacheRoot).starts_with('/') && isSessionIdName(Job))
     count = EmptyFolder(FGlobalCacheRoot + Job + "/", true, FLogger, 0);
   if (FOwner && FOwner->Sessions())
     FOwner->Sessions()->RemoveIdFromList(Job);

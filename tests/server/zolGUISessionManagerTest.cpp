@@ -384,6 +384,8 @@ TEST(WorkerPool, EndingASessionReturnsAWorkerThatNeverStarted) {
 // Shutdown
 
 TEST(SessionManagerShutdown, EndsEverySessionAndThreadInOrder) {
+  // A sanitizer's helper thread starts with the first thread of the process.
+  std::thread([] {}).join();
   const int threadsBefore = threadCount();
   ServerWithManager env(ServerSettings{0, 30000});
   std::vector<String> ids;

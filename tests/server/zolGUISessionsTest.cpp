@@ -158,6 +158,32 @@ TEST(SessionList, RefusesClassesThatAreNoSessions) {
   EXPECT_EQ(list->Count(), 0);
 }
 
+namespace {
+
+// A session whose construction fails once the list has given it its id.
+class FailingSession : public TestSession {
+  PLAT_CLASS(FailingSession, TestSession)
+public:
+  void CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) override {
+    inherited::CreateInitialized(AOwner, SessionID, RemoteIP);
+    LastId = SessionID;
+    throw plat::Exception("construction failed");
+  }
+  static inline String LastId;
+};
+PLAT_IMPLEMENT_CLASS(FailingSession, TestSession)
+
+} // namespace
+
+TEST(SessionList, ReleasesTheIdOfASessionThatFailedToConstruct) {
+  ListHolder list(NewSessionList());
+  EXPECT_THROW(list->zolCreateUniqueSession("10.0.0.1", FailingSession::StaticClass()), plat::Exception);
+  ASSERT_FALSE(FailingSession::LastId.empty());
+  EXPECT_FALSE(list->SessionIdReserved(FailingSession::LastId));
+  EXPECT_TRUE(WasDestroyed(FailingSession::LastId));
+  EXPECT_EQ(list->Count(), 0);
+}
+
 TEST(SessionList, FindsSessionsByExactIdAndAddress) {
   ListHolder list(NewSessionList());
   TestSession* first = newSessionWithId(list.get(), "AbcDEF1234X", "Host-A");

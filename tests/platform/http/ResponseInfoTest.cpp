@@ -156,6 +156,7 @@ TEST(ResponseInfo, BodiesByStatusAndCharset) {
 TEST(ResponseInfo, ContentStreamsAreOwnedUnlessSaidOtherwise) {
   CountedStream::freed = 0;
   CountedStream* kept = NewObject<CountedStream>();
+  plat::TObject* disowned = nullptr;
   {
     Response r;
     r->SetContentStream(NewObject<CountedStream>());
@@ -164,9 +165,11 @@ TEST(ResponseInfo, ContentStreamsAreOwnedUnlessSaidOtherwise) {
     r->SetContentStream(NewObject<CountedStream>());
     EXPECT_EQ(CountedStream::freed, 1);
     r->SetFreeContentStream(false);
+    disowned = r->ContentStream();
     r->SetContentStream(kept); // the owned one is left to its owner now
   }
   EXPECT_EQ(CountedStream::freed, 1);
   kept->Free();
   EXPECT_EQ(CountedStream::freed, 2);
+  disowned->Free();
 }
