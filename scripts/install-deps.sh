@@ -7,6 +7,7 @@ packages=(
   build-essential g++ cmake pkg-config git
   libboost-dev libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev
+  openssl
   clang libclang-rt-14-dev
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: first a plain build, then the same
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the concurrency tests (locks,
-# timers, sessions) under ThreadSanitizer. Ends with CTest's summary.
+# timers, sessions) under ThreadSanitizer, then the fuzz targets (clang's libFuzzer) for a bounded
+# time each. Ends with CTest's summary.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" || exit 1
@@ -20,6 +21,28 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== ThreadSanitizer run (locks, timers, sessions)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$root/build/tsan" -j "$jobs" --output-on-failure || status=1
+
+echo "== fuzzing (libFuzzer, ${ZOL_FUZZ_SECONDS:-20} s per target)"
+fuzz="$root/build/fuzz"
+if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON -DZOL_FUZZ=ON; then
+  corpus=$(mktemp -d)
+  mkdir -p "$corpus/reader" "$corpus/text"
+  cp "$root"/src/app/*.dfm "$corpus/text/"
+  for target in reader text; do
+    # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
+    if "$fuzz/tests/fuzz/fuzz_$target" -max_total_time="${ZOL_FUZZ_SECONDS:-20}" -artifact_prefix="$fuzz/" \
+      "$corpus/$target" "$root/tests/fuzz/corpus/$target" >"$fuzz/fuzz_$target.log" 2>&1; then
+      echo "fuzz_$target: $(grep -o 'Done [0-9]* runs' "$fuzz/fuzz_$target.log"), no failure"
+    else
+      echo "fuzz_$target FAILED; the input is in $fuzz/, the log in $fuzz/fuzz_$target.log:"
+      tail -40 "$fuzz/fuzz_$target.log"
+      status=1
+    fi
+  done
+  rm -rf "$corpus"
+else
+  status=1
+fi
 
 echo "== plain run"
 ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure || status=1

@@ -67,7 +67,8 @@ Resource convert(const std::string& file) {
 }
 
 // "a::b::f" -> namespaces {"a", "b"} and function "f".
-void splitQualified(const std::string& qualified, std::vector<std::string>& namespaces, std::string& function) {
+void splitQualified(const std::string& qualified, std::vector<std::string>& namespaces,
+                    std::string& function) {
   size_t start = 0;
   while (true) {
     size_t sep = qualified.find("::", start);
@@ -105,8 +106,8 @@ std::string source(const std::vector<Resource>& resources, const std::string& in
     out << "namespace " << ns << " {\n";
   out << "\nvoid " << function << "() {\n";
   for (size_t i = 0; i < resources.size(); ++i)
-    out << "  ::plat::RegisterResource(\"" << resources[i].Name << "\", kResource" << i << ", sizeof kResource" << i
-        << ");\n";
+    out << "  ::plat::RegisterResource(\"" << resources[i].Name << "\", kResource" << i
+        << ", sizeof kResource" << i << ");\n";
   out << "}\n\n";
   for (auto it = namespaces.rbegin(); it != namespaces.rend(); ++it)
     out << "} // namespace " << *it << "\n";

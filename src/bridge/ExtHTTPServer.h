@@ -42,6 +42,9 @@ String FileType2MimeType(const String& AFileName);
 // A parameterless method of an object that the browser may call back by its published name.
 using TExtProcedure = plat::TEvent<void()>;
 
+// One browser session as the bridge sees it: it takes the session's requests one at a time,
+// binds itself to the serving thread for each, and keeps the statement buffer and the registry of
+// the browser-side names that live as long as the session.
 class TIdExtSession : public plat::TObject {
   PLAT_CLASS(TIdExtSession, plat::TObject)
 public:

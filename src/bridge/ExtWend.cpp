@@ -216,6 +216,7 @@ String SurroundAjaxParam(const String& Param) {
 PLAT_IMPLEMENT_CLASS(TExtThread, TIdExtSession)
 
 void TExtThread::Destroy() {
+  FArena.FreeAll();
   plat::FreeAndNil(JSReturns);
   inherited::Destroy();
 }
@@ -365,23 +366,9 @@ PLAT_IMPLEMENT_CLASS(TExtFunction, TExtObject)
 PLAT_IMPLEMENT_CLASS(TExtObjectList, TExtFunction)
 PLAT_IMPLEMENT_CLASS(THTMLElement, TExtObject)
 
-void TExtObject::Create() {
-  CreateOwner(nullptr);
-}
-
-void TExtObject::CreateOwner(TExtObject* Owner) {
-  if (!Owner)
-    CreateExt(GetExtClassName());
-}
-
 void TExtObject::CreateInternal(TExtObject* Owner, const String& Attribute) {
   FJSName = (Owner ? Owner->FJSName + "." : String()) + Attribute;
   FCreated = true;
-}
-
-void TExtObject::Destroy() {
-  DeleteFromGarbage(false);
-  inherited::Destroy();
 }
 
 TExtThread* TExtObject::CheckSession() const {
@@ -440,11 +427,6 @@ bool TExtObject::IsParent(const String& CName) const {
     if (plat::SameText(c->Name, CName))
       return true;
   return false;
-}
-
-void TExtObject::DeleteFromGarbage(bool KeepReference) {
-  if (TIdExtSession* session = CurrentFCGIThread())
-    session->DeleteFromGarbage(this, KeepReference);
 }
 
 namespace {

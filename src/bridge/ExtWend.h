@@ -8,17 +8,68 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace plat {
+class TComponent;
 class TStringList;
-}
+} // namespace plat
 
 namespace zol {
 
 class TExtObject;
 class TExtFunction;
 class TExtObjectList;
+class TExtThread;
+
+// Owner of last resort of one session's proxies. Every proxy made while the session is the
+// thread's current one joins it when it is allocated and leaves it when its memory goes, so the
+// session can end whatever is left, newest first, however owners, lists and the registry point
+// at each other. Everything else only refers to proxies, through TExtRef or the registry.
+class TExtArena {
+public:
+  explicit TExtArena(TExtThread* Session) : FSession(Session) {}
+  TExtArena(const TExtArena&) = delete;
+  TExtArena& operator=(const TExtArena&) = delete;
+
+  TExtThread* Session() const { return FSession; }
+  int Count() const { return FCount; }
+  // Frees every proxy still alive, the newest first; the session is bound to the thread meanwhile.
+  void FreeAll();
+
+private:
+  friend class TExtObject;
+  void adopt(TExtObject* Obj);
+  void release(TExtObject* Obj);
+
+  TExtThread* FSession; // not owned: the session that holds this arena
+  TExtObject* FNewest = nullptr;
+  int FCount = 0;
+  bool FClosed = false; // FreeAll has run: later proxies stay out
+};
+
+// The liveness record of one proxy, shared with the references others keep to it. It never
+// owns the proxy: it only learns, when the proxy starts to go, that it is gone.
+struct TExtLife {
+  TExtObject* Object = nullptr;
+};
+
+// A reference to a proxy that something else owns: lists to their elements, wrappers to their
+// sub-objects and values, elements to their list. It reads null from the moment the proxy
+// starts to be freed, so no holder frees a proxy twice or touches a freed one.
+template <class T> class TExtRef {
+public:
+  TExtRef() = default;
+  TExtRef(T* Obj);
+  T* Get() const { return FLife ? static_cast<T*>(FLife->Object) : nullptr; }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  void Reset() { FLife.reset(); }
+
+private:
+  std::shared_ptr<TExtLife> FLife;
+};
 
 // Takes over the browser events of a proxy; answers false when the handler freed its component.
 using TExtHandleEventIntercept = plat::TEvent<bool(TExtObject* Sender, const String& AEvtName)>;
@@ -98,6 +149,9 @@ public:
   plat::TStringList* JSReturns = nullptr;
   uint32_t Sequence = 0;
 
+  // Owns the session's proxies; they go with the session at the latest.
+  TExtArena& Arena() { return FArena; }
+
 protected:
   void Destroy() override;
   // The server's document root, where icon files are looked for; empty: not checked.
@@ -122,6 +176,7 @@ private:
   void detectBrowser();
 
   uint64_t FJSRequestSerial = 0;
+  TExtArena FArena{this};
 };
 
 // Whether the thread is capturing a server procedure as a function body.
@@ -146,11 +201,35 @@ String SurroundAjaxParam(const String& Param);
 class TExtObject : public plat::TObject {
   PLAT_CLASS(TExtObject, plat::TObject)
 public:
-  // Construction steps. Create writes the creation statement of the proxy's class;
-  // CreateOwner with an owner and CreateInternal write and register nothing.
+  // Joins the arena of the thread's current session, if there is one.
+  TExtObject();
+
+  // Construction steps. Create, CreateLocal, JSCreate, AddTo and Init name, register and create
+  // the proxy in the browser; CreateOwner with an owner, CreateSingleton and CreateInternal
+  // write and register nothing: the proxy stands for a value or an existing browser object.
   virtual void Create();
   void CreateOwner(TExtObject* Owner);
+  void CreateLocal();
+  void CreateSingleton(const String& Attribute);
   void CreateInternal(TExtObject* Owner, const String& Attribute);
+  void JSCreate(const String& AExtClassName);
+  void JSAddTo(const String& AExtClassName, TExtObjectList* List);
+  void AddTo(TExtObjectList* List);
+  // A variable that holds what the captured call of Method returns.
+  void Init(TExtFunction* Method);
+  // A variable that holds the value of the expression Command.
+  void Init(const String& Command);
+  virtual void InitDefaults() {}
+
+  // Release. Free without arguments ends the proxy whether created or not; Free(CallDestroyJS)
+  // releases only a created proxy, after writing its browser-side destruction when asked.
+  using plat::TObject::Free;
+  void Free(bool CallDestroyJS);
+  void Delete();
+  virtual TExtObject* DestroyJS();
+
+  // Events for this proxy that no component intercepts.
+  virtual void HandleEvent(const String&) {}
 
   // The session of the calling thread; raises when there is none.
   TExtThread* CheckSession() const;
@@ -171,6 +250,17 @@ public:
   bool IsConfigAvailable() const { return ConfigAvailable(FJSName); }
   bool IsParent(const String& CName) const;
   void DeleteFromGarbage(bool KeepReference);
+
+  // Parameters of the request being handled. Numbers from the browser always use ".".
+  double ParamAsDouble(const String& ParamName) const;
+  // Days since 1899-12-30.
+  virtual double ParamAsTDateTime(const String& ParamName) const;
+  bool ParamAsBoolean(const String& ParamName) const;
+
+  // Value proxies: owned by the caller, nothing written when they are made.
+  TExtObjectList* JSArray(const String& JSON, bool SquareBracket = true);
+  TExtObject* JSObject(const String& JSON, const String& ObjectConstructor = String(),
+                       bool CurlyBracket = true);
 
   // Statement tracking.
   String GetJSCommand();
@@ -220,24 +310,44 @@ public:
   String MethodURI(const String& AMethodName, plat::TVarArray Params);
   String MethodURI(const String& AMethodName);
 
+  // What the component model reads and sets.
+  TExtObjectList* OwnerList() const { return FOwnerList.Get(); }
+  plat::TStringList* OwnerJSObjects() const { return FOwnerJSObjects; }
+  void SetOwnerJSObjects(plat::TStringList* Value) { FOwnerJSObjects = Value; }
+  plat::TComponent* AttachedComponent() const { return FAttachedComponent; }
+  void SetAttachedComponent(plat::TComponent* Value) { FAttachedComponent = Value; }
+  bool IsMobile() const { return FIsMobile; }
+  void SetIsMobile(bool Value) { FIsMobile = Value; }
+  bool JSForceDestroy() const { return FJSForceDestroy; }
+  void SetJSForceDestroy(bool Value) { FJSForceDestroy = Value; }
+  bool JSAutoDestroy() const { return FJSAutoDestroy; }
+  void SetJSAutoDestroy(bool Value) { FJSAutoDestroy = Value; }
+  const TExtHandleEventIntercept& HandleEventIntercept() const { return FHandleEventIntercept; }
+  void SetHandleEventIntercept(const TExtHandleEventIntercept& Value) { FHandleEventIntercept = Value; }
   bool AsyncCall() const { return FAsyncCall; }
   void SetAsyncCall(bool Value) { FAsyncCall = Value; }
-  // Where the session sends the proxy's browser events: the intercept when one is set (the
-  // component that owns the proxy), else HandleEvent.
-  virtual void HandleEvent(const String& AEvtName);
-  const TExtHandleEventIntercept& HandleEventIntercept() const { return FHandleEventIntercept; }
   bool HasStatement() const { return FHasStatement; }
+  void SetHasStatement(bool Value) { FHasStatement = Value; }
   bool AutoDispose() const { return FAutoDispose; }
+  void SetAutoDispose(bool Value) { FAutoDispose = Value; }
+  bool ISConfigObject() const { return FISConfigObject; }
+  void SetISConfigObject(bool Value) { FISConfigObject = Value; }
   const String& ExtClassName() const { return FExtClassName; }
 
 protected:
+  ~TExtObject() override;
+  void BeforeDestruction() override;
   void Destroy() override;
 
   String FExtClassName;
-  TExtObjectList* FOwnerList = nullptr; // not owned: the array proxy this proxy was added to
+  TExtRef<TExtObjectList> FOwnerList;           // the array proxy this proxy was added to last
+  plat::TStringList* FOwnerJSObjects = nullptr; // not owned: the owning control's object list
   bool FIsMobile = false;
+  plat::TComponent* FAttachedComponent = nullptr; // not owned
   bool FLocal = false;
   bool FCreated = false;
+  bool FJSForceDestroy = false;
+  bool FJSAutoDestroy = false;
   bool FHasStatement = false;
   bool FISConfigObject = false;
   bool FAutoDispose = false;
@@ -247,24 +357,64 @@ protected:
   TExtHandleEventIntercept FHandleEventIntercept;
 
 private:
+  friend class TExtArena;
+  friend class TExtObjectList;
+  template <class> friend class TExtRef;
+
   String publishedName(const TExtProcedure& Method) const;
   // Draws a placeholder key and formats its value; the placeholder list exists afterwards.
   String placeholder(const String& Expression, plat::TVarArray MethodsValues, String& Value);
   String paramValueText(const plat::TVarRec& Value, bool IsUrlParam);
   String ajaxValueText(const plat::TVarRec& Value);
   void expireJSCommand();
+  // The session whose registry names this proxy: the arena's, else the thread's current one.
+  TIdExtSession* ownSession() const;
+  void endLife();
+  // The first tracked statement, as ExtractJSCommand would take it.
+  String firstJSCommand();
 
   uint64_t FJSCommandRequest = 0; // the request whose statements FJSCommand tracks
+  std::shared_ptr<TExtLife> FLife;
+  TExtArena* FArena = nullptr; // not owned: the arena that owns this proxy, null outside sessions
+  TExtObject* FArenaOlder = nullptr;
+  TExtObject* FArenaNewer = nullptr;
 };
+
+template <class T>
+TExtRef<T>::TExtRef(T* Obj) : FLife(Obj ? static_cast<TExtObject*>(Obj)->FLife : nullptr) {}
 
 // A proxy that stands for a JavaScript function or value; the generated wrappers derive from it.
 class TExtFunction : public TExtObject {
   PLAT_CLASS(TExtFunction, TExtObject)
 };
 
-// The proxy of an array attribute of another object (a container's items, its plugins ...).
+// The proxy of an array attribute of another object (a container's items, its plugins ...), or
+// of an array variable. Its Add decides how a new element comes to exist in the browser: inside
+// the owner's literal while that is open, by an add or insert call on the owner in a later Ajax
+// request. The elements are referred to, not owned; those created in the browser are released
+// with the list.
 class TExtObjectList : public TExtFunction {
   PLAT_CLASS(TExtObjectList, TExtFunction)
+public:
+  // Named from the session counter but not registered; an owner of null makes an array variable.
+  void Create(TExtObject* pOwner, const String& pAttribute);
+  // No name and no owner: the attribute only.
+  void CreateSingleton(const String& pAttribute);
+
+  void Add(TExtObject* Obj, int index = -1);
+  // Null below 0, beyond the last element and for an element that has been freed.
+  TExtObject* Objects(int I) const;
+  int Count() const { return int(FObjects.size()); }
+  const String& Attribute() const { return FAttribute; }
+  TExtObject* Owner() const { return FOwner.Get(); }
+
+protected:
+  void Destroy() override;
+
+private:
+  std::vector<TExtRef<TExtObject>> FObjects;
+  String FAttribute;
+  TExtRef<TExtObject> FOwner;
 };
 
 // The proxy of a DOM element.

@@ -163,6 +163,4 @@ void TExtThread::Alert(const String& Msg) {
   JSCode("alert(" + StrToJS(Msg) + ");", "", "", "");
 }
 
-void TExtObject::HandleEvent(const String&) {}
-
 } // namespace zol

@@ -130,6 +130,11 @@ void BridgeTest::NextRequest() {
   session->BeginJSRequest();
 }
 
+void BridgeTest::NextRequest(bool Ajax, const String& Query) {
+  NextRequest();
+  session->SetRequest(Query, Ajax);
+}
+
 String ObjectName(unsigned Sequence) {
   std::ostringstream hex;
   hex << std::uppercase << std::hex << Sequence;

@@ -3,6 +3,8 @@
 // the test chooses, the clean-up that the response pipeline applies before text leaves the
 // server, and a syntax check of that text by node.
 #include "bridge/ExtWend.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,11 @@ public:
   void Home() override {}
   // Reports as the session layer does: an error box in the buffer.
   void OnError(const plat::Exception* E, const String& Msg) override;
+  // The parameters of the request being handled, as the request road splits them ("a=1&b=2").
+  void SetRequest(const String& Query, bool Ajax) {
+    FParams->SetDelimitedText(Query);
+    FIsAjax = Ajax;
+  }
 
   // The published methods of this session class, as the method table would list them.
   void Download() {}
@@ -74,6 +81,8 @@ protected:
   void Check(const String& Label, const String& CleanText);
   // A new request of the same session: the buffer emptied and the bridge's request state reset.
   void NextRequest();
+  // The same, as an Ajax request or not, with the given parameters.
+  void NextRequest(bool Ajax, const String& Query = String());
 
   TTestSession* session = nullptr;
 
@@ -81,6 +90,16 @@ private:
   std::optional<zol::CurrentSessionGuard> FGuard;
   std::vector<std::pair<String, String>> FChecked;
 };
+
+// The message of what Body raises, or "" when it raises nothing.
+template <class F> String ErrorOf(F&& Body) {
+  try {
+    Body();
+  } catch (const plat::Exception& e) {
+    return e.Message;
+  }
+  return String();
+}
 
 // The name a proxy gets for a sequence number, before the clean-up.
 String ObjectName(unsigned Sequence);

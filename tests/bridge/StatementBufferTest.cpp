@@ -15,18 +15,7 @@ using namespace zoltest;
 
 namespace {
 
-class StatementBuffer : public BridgeTest {
-protected:
-  // The message of what Body raises, or "" when it raises nothing.
-  template <class F> String ErrorOf(F&& Body) {
-    try {
-      Body();
-    } catch (const plat::Exception& e) {
-      return e.Message;
-    }
-    return String();
-  }
-};
+class StatementBuffer : public BridgeTest {};
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -77,7 +78,7 @@ int statusForReadError(const error_code& ec, bool requestBegun, const RequestPar
   return 0;
 }
 
-String peerAddress(const tcp::endpoint& ep) {
+String addressText(const tcp::endpoint& ep) {
   asio::ip::address a = ep.address();
   if (a.is_v6() && a.to_v6().is_v4_mapped())
     a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
@@ -90,20 +91,19 @@ int64_t unixNow() {
 
 } // namespace
 
-// One accepted connection. The list of connections owns it; its thread refers to it until the
-// thread ends, after which the server joins the thread and drops the entry.
+// One accepted connection, in the server's list from its acceptance to the end of its thread's
+// work on it.
 struct Connection {
-  enum class State { Opening, Idle, Active, Closing };
+  enum class State { Opening, Idle, Active };
 
   explicit Connection(asio::io_context& io) : socket(io) {}
 
   tcp::socket socket;
-  std::thread thread;
   State state = State::Opening;
   bool refused = false;
   bool tls = false;
-  bool finished = false;
   Clock::time_point created = Clock::now();
+  std::list<Connection>::iterator self; // its place in the list
 };
 
 struct Listener {
@@ -133,12 +133,20 @@ struct TIdHTTPServer::Impl {
   int serving = 0;
   int refusing = 0;
   int activeRequests = 0;
+  // Connection threads. A thread serves one connection at a time; when it is done it waits a
+  // while for the next one, which spares the system a thread start and end per connection.
+  std::condition_variable workWaiting;
+  std::deque<Connection*> pending; // accepted, for a waiting thread to take
+  int idleThreads = 0;
+  std::list<std::thread> threads;
+  std::list<std::thread> endedThreads; // for the listener to join
 
   void open();
   void close();
   void listen(Listener& l);
   void admit(tcp::socket socket, const Listener& l);
   void reap();
+  void work(std::list<std::thread>::iterator self, Connection* first);
   void run(Connection& c);
   void serve(Connection& c);
   void refuse(Connection& c);
@@ -225,6 +233,7 @@ void TIdHTTPServer::Impl::close() {
     if (!active)
       return;
     stopping = true;
+    workWaiting.notify_all();
   }
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t w = ::write(stopEvent, &one, sizeof one);
@@ -243,15 +252,19 @@ void TIdHTTPServer::Impl::close() {
   changed.wait_until(lock, Clock::now() + milliseconds(std::max(server.FTerminateWaitTime, 0)),
                      [this] { return activeRequests == 0; });
   cut(false);
-  std::vector<std::thread> threads;
-  for (Connection& c : connections)
-    threads.push_back(std::move(c.thread));
+  std::vector<std::thread> all;
+  for (std::list<std::thread>* list : {&threads, &endedThreads})
+    for (std::thread& t : *list)
+      all.push_back(std::move(t));
   lock.unlock();
-  for (std::thread& t : threads)
+  for (std::thread& t : all)
     if (t.joinable())
       t.join();
   lock.lock();
+  threads.clear();
+  endedThreads.clear();
   connections.clear();
+  pending.clear();
   active = false;
   ::close(stopEvent);
   stopEvent = -1;
@@ -261,33 +274,36 @@ void TIdHTTPServer::Impl::close() {
 // --- listening ---
 
 void TIdHTTPServer::Impl::listen(Listener& l) {
+  // Takes every connection that waits, so that bursts do not overflow the listen queue.
+  constexpr int kAcceptsPerWake = 64;
   for (;;) {
     pollfd fds[2] = {{l.acceptor.native_handle(), POLLIN, 0}, {stopEvent, POLLIN, 0}};
     const int r = ::poll(fds, 2, 1000);
     reap();
     if (isStopping())
       return;
-    if (r <= 0 || !(fds[0].revents & POLLIN))
-      continue;
-    tcp::socket socket(io);
-    error_code ec;
-    l.acceptor.accept(socket, ec);
-    if (ec == asio::error::would_block || ec == asio::error::try_again ||
-        ec == asio::error::connection_aborted)
-      continue;
-    if (ec) {
-      if (server.FOnListenException) {
-        try {
-          server.FOnListenException(l.binding, EIdSocketError("Accept failed: " + ec.message()));
-        } catch (...) {
-          // The listener goes on whatever the handler does.
+    for (int n = 0; r > 0 && (fds[0].revents & POLLIN) && n < kAcceptsPerWake; ++n) {
+      tcp::socket socket(io);
+      error_code ec;
+      l.acceptor.accept(socket, ec);
+      if (ec == asio::error::would_block || ec == asio::error::try_again)
+        break;
+      if (ec == asio::error::connection_aborted)
+        continue;
+      if (ec) {
+        if (server.FOnListenException) {
+          try {
+            server.FOnListenException(l.binding, EIdSocketError("Accept failed: " + ec.message()));
+          } catch (...) {
+            // The listener goes on whatever the handler does.
+          }
         }
+        // Out of descriptors or memory: give the system a moment instead of spinning.
+        std::this_thread::sleep_for(milliseconds(100));
+        break;
       }
-      // Out of descriptors or memory: give the system a moment instead of spinning.
-      std::this_thread::sleep_for(milliseconds(100));
-      continue;
+      admit(std::move(socket), l);
     }
-    admit(std::move(socket), l);
   }
 }
 
@@ -297,34 +313,57 @@ void TIdHTTPServer::Impl::admit(tcp::socket socket, const Listener& l) {
   if (stopping || (refuse && refusing >= kMaxRefusing))
     return; // the socket closes with its scope
   Connection& c = connections.emplace_back(io);
+  c.self = std::prev(connections.end());
   c.socket = std::move(socket);
   c.refused = refuse;
   c.tls = l.tls;
   ++(refuse ? refusing : serving);
+  if (idleThreads > int(pending.size())) {
+    pending.push_back(&c);
+    workWaiting.notify_one();
+    return;
+  }
   try {
-    c.thread = std::thread(&Impl::run, this, std::ref(c));
+    auto self = threads.emplace(threads.end());
+    *self = std::thread(&Impl::work, this, self, &c);
   } catch (const std::system_error&) {
+    threads.pop_back();
     --(refuse ? refusing : serving);
-    connections.pop_back();
+    connections.erase(c.self);
   }
 }
 
 void TIdHTTPServer::Impl::reap() {
-  std::vector<std::thread> done;
+  std::list<std::thread> done;
   {
     std::lock_guard lock(mutex);
-    for (auto it = connections.begin(); it != connections.end();) {
-      if (it->finished) {
-        done.push_back(std::move(it->thread));
-        it = connections.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    done.swap(endedThreads);
   }
   for (std::thread& t : done)
     if (t.joinable())
       t.join();
+}
+
+void TIdHTTPServer::Impl::work(std::list<std::thread>::iterator self, Connection* first) {
+  // Threads kept waiting for connections, and for how long.
+  constexpr int kMaxIdleThreads = 32;
+  constexpr auto kIdleTime = std::chrono::seconds(10);
+  Connection* c = first;
+  for (;;) {
+    run(*c);
+    std::unique_lock lock(mutex);
+    if (stopping || idleThreads >= kMaxIdleThreads)
+      break;
+    ++idleThreads;
+    workWaiting.wait_for(lock, kIdleTime, [this] { return stopping || !pending.empty(); });
+    --idleThreads;
+    if (pending.empty())
+      break;
+    c = pending.front();
+    pending.pop_front();
+  }
+  std::lock_guard lock(mutex);
+  endedThreads.splice(endedThreads.end(), threads, self);
 }
 
 bool TIdHTTPServer::Impl::isStopping() {
@@ -356,11 +395,10 @@ void TIdHTTPServer::Impl::run(Connection& c) {
   std::lock_guard lock(mutex);
   if (c.state == Connection::State::Active)
     --activeRequests;
-  c.state = Connection::State::Closing;
   --(c.refused ? refusing : serving);
   error_code ec;
   c.socket.close(ec);
-  c.finished = true;
+  connections.erase(c.self);
   changed.notify_all();
 }
 
@@ -398,21 +436,25 @@ void TIdHTTPServer::Impl::fire(const TIdServerThreadEvent& ev, TIdContext* ctx) 
 }
 
 void TIdHTTPServer::Impl::serve(Connection& c) {
-  error_code ec;
+  error_code localError, peerError;
+  const tcp::endpoint local = c.socket.local_endpoint(localError), peer = c.socket.remote_endpoint(peerError);
+  if (localError || peerError)
+    return; // gone before we looked
   TIdSocketHandle* binding = NewObject<TIdSocketHandle>();
   binding->SetHandle(c.socket.native_handle());
-  const tcp::endpoint local = c.socket.local_endpoint(ec), peer = c.socket.remote_endpoint(ec);
-  if (ec) {
-    binding->Free();
-    return; // gone before we looked
-  }
-  binding->SetIP(peerAddress(local));
+  binding->SetIP(addressText(local));
   binding->SetPort(local.port());
   binding->SetIPVersion(local.protocol() == tcp::v6() ? Id_IPv6 : Id_IPv4);
-  binding->SetPeerIP(peerAddress(peer));
+  binding->SetPeerIP(addressText(peer));
   binding->SetPeerPort(peer.port());
 
-  TIdContext* ctx = CreateContext(server.FContextClass, binding, c.tls);
+  TIdContext* ctx = nullptr;
+  try {
+    ctx = CreateContext(server.FContextClass, binding, c.tls);
+  } catch (...) {
+    reportCurrent(nullptr);
+    return;
+  }
   struct ContextGuard {
     TIdContext* ctx;
     ~ContextGuard() { ctx->Free(); }
@@ -433,6 +475,7 @@ void TIdHTTPServer::Impl::serve(Connection& c) {
   if (!handshake(tls, timer, ctx))
     return;
   converse(c, tls, timer, ctx);
+  error_code ec;
   timer.expiresAfter(kTlsShutdownTime);
   tls.shutdown(ec);
 }
@@ -451,9 +494,7 @@ bool TIdHTTPServer::Impl::handshake(Stream& stream, TimedSocket& timer, TIdConte
 
 template <class Stream>
 void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& timer, TIdContext* ctx) {
-  bool connected = false;
   try {
-    connected = true;
     fire(server.FOnConnect, ctx);
     boost::beast::flat_buffer buffer;
     for (;;) {
@@ -477,7 +518,8 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
         setState(c, Connection::State::Active);
         if (parser.expectsContinue() && !parser.is_done()) {
           timer.expiresOnSilence(milliseconds(server.FWriteTimeout));
-          asio::write(stream, asio::buffer(String("HTTP/1.1 100 Continue\r\n\r\n")), ec);
+          static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+          asio::write(stream, asio::buffer(kContinue, sizeof kContinue - 1), ec);
         }
         if (!ec && !parser.is_done()) {
           timer.expiresOnSilence(milliseconds(server.FReadTimeout));
@@ -497,12 +539,10 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
   } catch (...) {
     reportCurrent(ctx);
   }
-  if (connected) {
-    try {
-      fire(server.FOnDisconnect, ctx);
-    } catch (...) {
-      reportCurrent(ctx);
-    }
+  try {
+    fire(server.FOnDisconnect, ctx);
+  } catch (...) {
+    reportCurrent(ctx);
   }
 }
 

@@ -13,7 +13,9 @@ PLAT_IMPLEMENT_CLASS(TOwnedCollection, TCollection)
 
 // --- TCollectionItem ---
 
-void TCollectionItem::Create(TCollection* Collection) { SetCollection(Collection); }
+void TCollectionItem::Create(TCollection* Collection) {
+  SetCollection(Collection);
+}
 
 void TCollectionItem::Destroy() {
   SetCollection(nullptr);
@@ -47,7 +49,9 @@ void TCollectionItem::SetIndex(int Value) {
   Changed(true);
 }
 
-TPersistent* TCollectionItem::GetOwner() const { return FCollection; }
+TPersistent* TCollectionItem::GetOwner() const {
+  return FCollection;
+}
 
 String TCollectionItem::GetNamePath() const {
   if (!FCollection)
@@ -81,15 +85,7 @@ TCollectionItem* TCollection::Items(int Index) const {
 }
 
 TCollectionItem* TCollection::Add() {
-  auto* item = static_cast<TCollectionItem*>(FItemClass->NewInstance());
-  try {
-    item->Create(this);
-    item->AfterConstruction();
-  } catch (...) {
-    item->DestroyFailedConstruction();
-    throw;
-  }
-  return item;
+  return Construct(static_cast<TCollectionItem*>(FItemClass->NewInstance()), this);
 }
 
 TCollectionItem* TCollection::Insert(int Index) {

@@ -233,10 +233,16 @@ void TComponent::DefineProperties(TFiler* Filer) {
   auto lo = [](int32_t v) { return uint16_t(uint32_t(v) & 0xFFFF); };
   auto hi = [](int32_t v) { return uint16_t(uint32_t(v) >> 16); };
   Filer->DefineProperty(
-      "Left", [this, hi](TReader* r) { FDesignInfo = int32_t((uint32_t(hi(FDesignInfo)) << 16) | uint16_t(r->ReadInteger())); },
+      "Left",
+      [this, hi](TReader* r) {
+        FDesignInfo = int32_t((uint32_t(hi(FDesignInfo)) << 16) | uint16_t(r->ReadInteger()));
+      },
       [this, lo](TWriter* w) { w->WriteInteger(lo(FDesignInfo)); }, lo(FDesignInfo) != lo(info));
   Filer->DefineProperty(
-      "Top", [this, lo](TReader* r) { FDesignInfo = int32_t((uint32_t(uint16_t(r->ReadInteger())) << 16) | lo(FDesignInfo)); },
+      "Top",
+      [this, lo](TReader* r) {
+        FDesignInfo = int32_t((uint32_t(uint16_t(r->ReadInteger())) << 16) | lo(FDesignInfo));
+      },
       [this, hi](TWriter* w) { w->WriteInteger(hi(FDesignInfo)); }, hi(FDesignInfo) != hi(info));
 }
 
@@ -261,15 +267,7 @@ void TComponent::SetComponentStateItem(TComponentStateItem Item, bool On) {
 TComponent* CreateComponent(TClass AClass, TComponent* AOwner) {
   if (!AClass || !AClass->InheritsFrom(TComponent::StaticClass()) || !AClass->NewInstance)
     throw EInvalidCast("Invalid class typecast");
-  auto* obj = static_cast<TComponent*>(AClass->NewInstance());
-  try {
-    obj->Create(AOwner);
-    obj->AfterConstruction();
-  } catch (...) {
-    obj->DestroyFailedConstruction();
-    throw;
-  }
-  return obj;
+  return Construct(static_cast<TComponent*>(AClass->NewInstance()), AOwner);
 }
 
 bool IsValidIdent(const String& Ident) {

@@ -59,10 +59,9 @@ protected:
   virtual void Destroy() {}
 };
 
-// Allocates T and runs its construction step Create(args...), then AfterConstruction.
+// Runs the construction step Create(args...) of an allocated object, then AfterConstruction.
 // When the step raises, the destroy path runs and the exception goes on.
-template <class T, class... A> T* NewObject(A&&... args) {
-  T* obj = new T();
+template <class T, class... A> T* Construct(T* obj, A&&... args) {
   try {
     obj->Create(std::forward<A>(args)...);
     obj->AfterConstruction();
@@ -71,6 +70,11 @@ template <class T, class... A> T* NewObject(A&&... args) {
     throw;
   }
   return obj;
+}
+
+// Allocates T and constructs it.
+template <class T, class... A> T* NewObject(A&&... args) {
+  return Construct(new T(), std::forward<A>(args)...);
 }
 
 // Frees the object a pointer refers to and clears the pointer first, as the platform does.

@@ -33,10 +33,25 @@ void set(TObject* Instance, PPropInfo PropInfo, const TPropValue& Value) {
   PropInfo->SetProc(Instance, Value);
 }
 
+// Access to a property that must be of one kind, in that kind's domain.
+template <class T> T getOfKind(TObject* Instance, PPropInfo PropInfo, TTypeKind Kind) {
+  require(PropInfo, PropInfo->PropType->Kind == Kind);
+  return std::get<T>(get(Instance, PropInfo));
+}
+
+void setOfKind(TObject* Instance, PPropInfo PropInfo, TTypeKind Kind, const TPropValue& Value) {
+  require(PropInfo, PropInfo->PropType->Kind == Kind);
+  set(Instance, PropInfo, Value);
+}
+
 // A variant as a whole number: floats are truncated, text is read as a number.
 int64_t truncated(const Variant& Value) {
-  if (VarIsFloat(Value) || VarType(Value) == varDate)
-    return int64_t(std::trunc(Value.AsDouble()));
+  if (VarIsFloat(Value) || VarType(Value) == varDate) {
+    double d = std::trunc(Value.AsDouble());
+    if (!(std::fabs(d) < 9.2e18))
+      throw EPropertyConvertError("Invalid property value");
+    return int64_t(d);
+  }
   return Value.AsInt64();
 }
 
@@ -54,7 +69,9 @@ int64_t charValue(const Variant& Value) {
 
 } // namespace
 
-bool IsPublishedProp(TClass AClass, const String& PropName) { return GetPropInfo(AClass, PropName) != nullptr; }
+bool IsPublishedProp(TClass AClass, const String& PropName) {
+  return GetPropInfo(AClass, PropName) != nullptr;
+}
 
 bool IsPublishedProp(const TObject* Instance, const String& PropName) {
   return GetPropInfo(Instance, PropName) != nullptr;
@@ -102,48 +119,44 @@ void SetSetProp(TObject* Instance, PPropInfo PropInfo, const String& Value) {
   SetOrdProp(Instance, PropInfo, StringToSet(PropInfo->PropType, Value));
 }
 
-int64_t GetInt64Prop(TObject* Instance, PPropInfo PropInfo) { return GetOrdProp(Instance, PropInfo); }
+int64_t GetInt64Prop(TObject* Instance, PPropInfo PropInfo) {
+  return GetOrdProp(Instance, PropInfo);
+}
 
-void SetInt64Prop(TObject* Instance, PPropInfo PropInfo, int64_t Value) { SetOrdProp(Instance, PropInfo, Value); }
+void SetInt64Prop(TObject* Instance, PPropInfo PropInfo, int64_t Value) {
+  SetOrdProp(Instance, PropInfo, Value);
+}
 
 long double GetFloatProp(TObject* Instance, PPropInfo PropInfo) {
-  require(PropInfo, PropInfo->PropType->Kind == tkFloat);
-  return std::get<long double>(get(Instance, PropInfo));
+  return getOfKind<long double>(Instance, PropInfo, tkFloat);
 }
 
 void SetFloatProp(TObject* Instance, PPropInfo PropInfo, long double Value) {
-  require(PropInfo, PropInfo->PropType->Kind == tkFloat);
-  set(Instance, PropInfo, Value);
+  setOfKind(Instance, PropInfo, tkFloat, Value);
 }
 
 String GetStrProp(TObject* Instance, PPropInfo PropInfo) {
-  require(PropInfo, PropInfo->PropType->Kind == tkString);
-  return std::get<String>(get(Instance, PropInfo));
+  return getOfKind<String>(Instance, PropInfo, tkString);
 }
 
 void SetStrProp(TObject* Instance, PPropInfo PropInfo, const String& Value) {
-  require(PropInfo, PropInfo->PropType->Kind == tkString);
-  set(Instance, PropInfo, Value);
+  setOfKind(Instance, PropInfo, tkString, Value);
 }
 
 TObject* GetObjectProp(TObject* Instance, PPropInfo PropInfo) {
-  require(PropInfo, PropInfo->PropType->Kind == tkClass);
-  return std::get<TObject*>(get(Instance, PropInfo));
+  return getOfKind<TObject*>(Instance, PropInfo, tkClass);
 }
 
 void SetObjectProp(TObject* Instance, PPropInfo PropInfo, TObject* Value) {
-  require(PropInfo, PropInfo->PropType->Kind == tkClass);
-  set(Instance, PropInfo, Value);
+  setOfKind(Instance, PropInfo, tkClass, Value);
 }
 
 TMethod GetMethodProp(TObject* Instance, PPropInfo PropInfo) {
-  require(PropInfo, PropInfo->PropType->Kind == tkMethod);
-  return std::get<TMethod>(get(Instance, PropInfo));
+  return getOfKind<TMethod>(Instance, PropInfo, tkMethod);
 }
 
 void SetMethodProp(TObject* Instance, PPropInfo PropInfo, const TMethod& Value) {
-  require(PropInfo, PropInfo->PropType->Kind == tkMethod);
-  set(Instance, PropInfo, Value);
+  setOfKind(Instance, PropInfo, tkMethod, Value);
 }
 
 int64_t GetOrdProp(TObject* Instance, const String& PropName) {

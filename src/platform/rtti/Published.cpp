@@ -19,7 +19,9 @@ std::map<TClass, std::unique_ptr<const std::vector<PPropInfo>>>& propLists() {
   return map;
 }
 
-const TPublishedTable* ownTable(TClass c) { return c->Published ? c->Published() : nullptr; }
+const TPublishedTable* ownTable(TClass c) {
+  return c->Published ? c->Published() : nullptr;
+}
 
 std::vector<PPropInfo> buildPropInfos(TClass AClass) {
   std::vector<PPropInfo> list;
@@ -27,7 +29,8 @@ std::vector<PPropInfo> buildPropInfos(TClass AClass) {
     list = GetPropInfos(AClass->Parent);
   if (const TPublishedTable* table = ownTable(AClass))
     for (const TPropInfo& info : table->Properties) {
-      auto same = std::find_if(list.begin(), list.end(), [&](PPropInfo p) { return SameText(p->Name, info.Name); });
+      auto same =
+          std::find_if(list.begin(), list.end(), [&](PPropInfo p) { return SameText(p->Name, info.Name); });
       if (same != list.end())
         *same = &info;
       else
@@ -73,13 +76,24 @@ PPropInfo GetPropInfo(const TObject* Instance, const String& PropName) {
   return Instance ? GetPropInfo(Instance->ClassType(), PropName) : nullptr;
 }
 
-const TPublishedMethod* FindPublishedMethod(TClass AClass, const String& Name) {
+namespace {
+
+// The first entry of a table (Methods or Fields) of the class or its ancestors that matches.
+template <class Entry, class Match>
+const Entry* findMember(TClass AClass, std::vector<Entry> TPublishedTable::*Members, Match matches) {
   for (TClass c = AClass; c; c = c->Parent)
     if (const TPublishedTable* table = ownTable(c))
-      for (const TPublishedMethod& m : table->Methods)
-        if (SameText(m.Name, Name))
-          return &m;
+      for (const Entry& e : table->*Members)
+        if (matches(e))
+          return &e;
   return nullptr;
+}
+
+} // namespace
+
+const TPublishedMethod* FindPublishedMethod(TClass AClass, const String& Name) {
+  return findMember(AClass, &TPublishedTable::Methods,
+                    [&](const TPublishedMethod& m) { return SameText(m.Name, Name); });
 }
 
 TMethod::Code MethodAddress(TClass AClass, const String& Name) {
@@ -88,32 +102,22 @@ TMethod::Code MethodAddress(TClass AClass, const String& Name) {
 }
 
 String MethodName(TClass AClass, TMethod::Code Code) {
-  if (!Code)
-    return "";
-  for (TClass c = AClass; c; c = c->Parent)
-    if (const TPublishedTable* table = ownTable(c))
-      for (const TPublishedMethod& m : table->Methods)
-        if (m.Code == Code)
-          return m.Name;
-  return "";
+  const TPublishedMethod* m = Code ? findMember(AClass, &TPublishedTable::Methods,
+                                                [&](const TPublishedMethod& e) { return e.Code == Code; })
+                                   : nullptr;
+  return m ? m->Name : "";
 }
 
 const TPublishedField* FindPublishedField(TClass AClass, const String& Name) {
-  for (TClass c = AClass; c; c = c->Parent)
-    if (const TPublishedTable* table = ownTable(c))
-      for (const TPublishedField& f : table->Fields)
-        if (SameText(f.Name, Name))
-          return &f;
-  return nullptr;
+  return findMember(AClass, &TPublishedTable::Fields,
+                    [&](const TPublishedField& f) { return SameText(f.Name, Name); });
 }
 
 TClass GetFieldClass(TClass AClass, const String& ClassName) {
-  for (TClass c = AClass; c; c = c->Parent)
-    if (const TPublishedTable* table = ownTable(c))
-      for (const TPublishedField& f : table->Fields)
-        if (SameText(f.FieldClass->Name, ClassName))
-          return f.FieldClass;
-  return nullptr;
+  const TPublishedField* f = findMember(AClass, &TPublishedTable::Fields, [&](const TPublishedField& e) {
+    return SameText(e.FieldClass->Name, ClassName);
+  });
+  return f ? f->FieldClass : nullptr;
 }
 
 namespace detail {

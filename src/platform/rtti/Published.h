@@ -110,9 +110,15 @@ template <class V> V fromPropValue(PTypeInfo Type, const TPropValue& pv) {
     checkOrdinal(Type, v);
     return V::FromBits(uint64_t(v));
   } else if constexpr (std::is_floating_point_v<V>) {
-    return static_cast<V>(std::get<long double>(pv));
+    long double v = std::get<long double>(pv);
+    if (std::isfinite(v) && std::fabs(v) > static_cast<long double>(std::numeric_limits<V>::max()))
+      throw EPropertyConvertError("Invalid property value");
+    return static_cast<V>(v);
   } else if constexpr (std::is_same_v<V, Currency>) {
-    return Currency{static_cast<int64_t>(std::llroundl(std::get<long double>(pv) * 10000.0L))};
+    long double scaled = std::nearbyint(std::get<long double>(pv) * 10000.0L);
+    if (!(std::fabs(scaled) < 9.2e18L))
+      throw EPropertyConvertError("Invalid property value");
+    return Currency{static_cast<int64_t>(scaled)};
   } else if constexpr (std::is_same_v<V, String>) {
     return std::get<String>(pv);
   } else if constexpr (std::is_pointer_v<V>) {
@@ -152,8 +158,7 @@ public:
       return *this;
     }
     template <class F>
-      requires(!std::is_same_v<F, bool>)
-    TPropBuilder& Stored(F isStored) {
+    requires(!std::is_same_v<F, bool>) TPropBuilder& Stored(F isStored) {
       info().StoredProc = [isStored](TObject* o) { return bool(std::invoke(isStored, *static_cast<T*>(o))); };
       return *this;
     }
@@ -169,7 +174,8 @@ public:
     size_t FIndex;
   };
 
-  template <class G, class S = std::nullptr_t> TPropBuilder Property(const char* Name, G Getter, S Setter = nullptr) {
+  template <class G, class S = std::nullptr_t>
+  TPropBuilder Property(const char* Name, G Getter, S Setter = nullptr) {
     using V = std::remove_cvref_t<std::invoke_result_t<G, T&>>;
     TPropInfo info;
     info.Name = Name;
@@ -192,15 +198,15 @@ public:
   }
 
   template <class C, class R, class... A>
-    requires std::is_base_of_v<C, T>
+  requires std::is_base_of_v<C, T>
   void Method(const char* Name, R (C::*Handler)(A...)) {
     using Code = R (TObject::*)(A...);
-    FTable.Methods.push_back(TPublishedMethod{Name, std::bit_cast<TMethod::Code>(static_cast<Code>(Handler)),
-                                              &typeid(R(A...))});
+    FTable.Methods.push_back(
+        TPublishedMethod{Name, std::bit_cast<TMethod::Code>(static_cast<Code>(Handler)), &typeid(R(A...))});
   }
 
   template <class C>
-    requires std::is_base_of_v<TObject, C>
+  requires std::is_base_of_v<TObject, C>
   void Field(const char* Name, C* T::*Member) {
     FTable.Fields.push_back(TPublishedField{Name, C::StaticClass(), [Member](TObject* o, TObject* value) {
                                               static_cast<T*>(o)->*Member = ObjectAs<C>(value);

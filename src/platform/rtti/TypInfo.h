@@ -43,10 +43,10 @@ struct TTypeInfo {
   String Name;
   int64_t MinValue = 0; // ordinal kinds
   int64_t MaxValue = 0;
-  std::vector<String> EnumNames;     // tkEnumeration: the names of 0, 1, ...
-  const TTypeInfo* CompType = nullptr; // tkSet: the member enumeration
-  TFloatType FloatType = ftDouble;   // tkFloat
-  TClass ClassType = nullptr;        // tkClass
+  std::vector<String> EnumNames;             // tkEnumeration: the names of 0, 1, ...
+  const TTypeInfo* CompType = nullptr;       // tkSet: the member enumeration
+  TFloatType FloatType = ftDouble;           // tkFloat
+  TClass ClassType = nullptr;                // tkClass
   const std::type_info* Signature = nullptr; // tkMethod: the handler's function type
 };
 using PTypeInfo = const TTypeInfo*;
@@ -90,13 +90,9 @@ TTypeInfo classInfo(TClass Class);
 TTypeInfo methodInfo(const std::type_info& Signature);
 
 template <class V> struct IsSet : std::false_type {};
-template <class E> struct IsSet<TSet<E>> : std::true_type {
-  using Member = E;
-};
+template <class E> struct IsSet<TSet<E>> : std::true_type { using Member = E; };
 template <class V> struct IsEvent : std::false_type {};
-template <class Sig> struct IsEvent<TEvent<Sig>> : std::true_type {
-  using Signature = Sig;
-};
+template <class Sig> struct IsEvent<TEvent<Sig>> : std::true_type { using Signature = Sig; };
 template <class V> inline constexpr bool alwaysFalse = false;
 
 template <class I> TTypeInfo integerInfo() {
@@ -111,7 +107,8 @@ template <class I> TTypeInfo integerInfo() {
     name = "Word";
   else if constexpr (std::is_same_v<I, uint32_t>)
     name = "Cardinal";
-  return IntegerTypeInfo(name, int64_t(std::numeric_limits<I>::min()), int64_t(std::numeric_limits<I>::max()));
+  return IntegerTypeInfo(name, int64_t(std::numeric_limits<I>::min()),
+                         int64_t(std::numeric_limits<I>::max()));
 }
 
 } // namespace detail
@@ -167,14 +164,14 @@ template <class V> PTypeInfo TypeInfo() {
 
 // Gives an enumeration declared elsewhere its type information; the names are its
 // enumerators in order, from 0. Use at namespace scope, in the enumeration's namespace.
-#define PLAT_ENUM_INFO(E, ...)                                                                         \
-  inline ::plat::PTypeInfo PlatTypeInfo(E*) {                                                          \
-    static const ::plat::TTypeInfo info = ::plat::detail::enumInfo(#E, #__VA_ARGS__);                  \
-    return &info;                                                                                      \
+#define PLAT_ENUM_INFO(E, ...)                                                                               \
+  inline ::plat::PTypeInfo PlatTypeInfo(E*) {                                                                \
+    static const ::plat::TTypeInfo info = ::plat::detail::enumInfo(#E, #__VA_ARGS__);                        \
+    return &info;                                                                                            \
   }
 
 // Declares an enumeration whose values are visible unqualified, with its type information.
-#define PLAT_ENUM(E, ...)                                                                              \
-  enum class E { __VA_ARGS__ };                                                                        \
-  using enum E;                                                                                        \
+#define PLAT_ENUM(E, ...)                                                                                    \
+  enum class E { __VA_ARGS__ };                                                                              \
+  using enum E;                                                                                              \
   PLAT_ENUM_INFO(E, __VA_ARGS__)

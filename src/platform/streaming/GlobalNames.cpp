@@ -69,7 +69,9 @@ std::vector<TFindGlobalComponent>& finders() {
 
 } // namespace
 
-void BeginGlobalLoading() { tLoadingPhases.push_back(std::make_unique<std::vector<TComponent*>>()); }
+void BeginGlobalLoading() {
+  tLoadingPhases.push_back(std::make_unique<std::vector<TComponent*>>());
+}
 
 void NotifyGlobalLoading() {
   if (tLoadingPhases.empty())
@@ -85,7 +87,9 @@ void EndGlobalLoading() {
     tLoadingPhases.pop_back();
 }
 
-std::vector<TComponent*>* GlobalLoaded() { return tLoadingPhases.empty() ? nullptr : tLoadingPhases.back().get(); }
+std::vector<TComponent*>* GlobalLoaded() {
+  return tLoadingPhases.empty() ? nullptr : tLoadingPhases.back().get();
+}
 
 // --- Global components ---
 

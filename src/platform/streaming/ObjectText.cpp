@@ -73,11 +73,13 @@ String extendedText(long double value) {
   String fixed = fixedText(value);
   if (!fixed.empty() && readsBackAs(fixed, value))
     return fixed;
-  for (int precision = 17;; ++precision) {
+  for (int precision = 17; precision <= 20; ++precision) {
     String text = exponentText(value, precision);
-    if (precision >= 20 || readsBackAs(text, value))
+    if (readsBackAs(text, value))
       return text;
   }
+  // Denormal bit patterns have no text that reads back.
+  throw EReadError("Invalid floating point value");
 }
 
 // The shortest text that reads back as the same value.
@@ -112,6 +114,10 @@ bool isDottedIdent(const String& s) {
 
 bool isDigits(const String& s, size_t from) {
   return s.size() > from && s.find_first_not_of("0123456789", from) == String::npos;
+}
+
+bool isInteger(const String& s) {
+  return isDigits(s, !s.empty() && s[0] == '-' ? 1 : 0);
 }
 
 // A word that would end an object's properties when it stood first on a property line.
@@ -257,7 +263,7 @@ private:
           break;
         if (i > 0)
           FOut += ", ";
-        FOut += checked(name, isIdent(name) || isDigits(name, 0) || (name[0] == '#' && isDigits(name, 1)));
+        FOut += checked(name, isIdent(name) || isInteger(name) || (name[0] == '#' && isDigits(name, 1)));
       }
       FOut += ']';
       break;
@@ -312,7 +318,8 @@ private:
     FReader->ReadValue();
     uint8_t len[4];
     FReader->Read(len, 4);
-    int64_t count = int32_t(uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 | uint32_t(len[3]) << 24);
+    int64_t count =
+        int32_t(uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 | uint32_t(len[3]) << 24);
     if (count < 0)
       throw EReadError("Invalid stream format at byte " + IntToStr(FReader->Position()));
     FOut += '{';
@@ -342,11 +349,8 @@ private:
       newLine();
       FOut += "item";
       TValueType next = FReader->NextValue();
-      if (next == vaInt8 || next == vaInt16 || next == vaInt32 || next == vaInt64) {
-        FOut += " [";
-        convertValue();
-        FOut += ']';
-      }
+      if (next == vaInt8 || next == vaInt16 || next == vaInt32 || next == vaInt64)
+        FOut += " [" + IntToStr(FReader->ReadInt64()) + "]";
       FOut += '\n';
       if (FReader->ReadValue() != vaList)
         throw EReadError("Invalid stream format");
@@ -563,10 +567,13 @@ private:
         String member = FParser->TokenString();
         switch (FParser->Token()) {
         case toInteger:
+          member = IntToStr(FParser->TokenInt());
           break;
         case toString:
         case toWString:
-          member = "#" + std::to_string(FParser->TokenWideString().empty() ? 0 : unsigned(FParser->TokenWideString()[0]));
+          member = "#" + std::to_string(FParser->TokenWideString().empty()
+                                            ? 0
+                                            : unsigned(FParser->TokenWideString()[0]));
           break;
         default:
           FParser->CheckToken(toSymbol);

@@ -11,9 +11,15 @@ PLAT_IMPLEMENT_CLASS(TParser, TObject)
 
 namespace {
 
-bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isIdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool isIdentChar(char c) {
+  return isIdentStart(c) || (c >= '0' && c <= '9');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 int hexValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -47,7 +53,9 @@ void TParser::Create(TStream* Stream) {
   NextToken();
 }
 
-void TParser::Error(const String& Message) const { throw EParserError(Message, FTokenLine); }
+void TParser::Error(const String& Message) const {
+  throw EParserError(Message, FTokenLine);
+}
 
 void TParser::skipBlanks() {
   while (!atEnd() && static_cast<unsigned char>(FText[FPos]) <= ' ') {
@@ -192,7 +200,9 @@ String TParser::TokenComponentIdent() {
   return TokenString();
 }
 
-bool TParser::TokenSymbolIs(const String& S) const { return FToken == toSymbol && SameText(S, TokenString()); }
+bool TParser::TokenSymbolIs(const String& S) const {
+  return FToken == toSymbol && SameText(S, TokenString());
+}
 
 void TParser::CheckToken(char T) const {
   if (FToken == T)

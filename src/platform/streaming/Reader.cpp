@@ -53,6 +53,17 @@ std::vector<GlobalFixup> gFixups;
 std::vector<TComponent*> gFinished; // holders whose fix-ups were resolved in the current pass
 bool gProcessing = false;
 
+// Drops the fix-ups whose holder goes; while a pass runs, they are only marked.
+template <class Pred> void forgetFixups(Pred goes) {
+  std::lock_guard lock(gFixupsLock);
+  for (GlobalFixup& f : gFixups)
+    if (goes(f.Holder))
+      f.Dead = true;
+  std::erase_if(gFinished, goes);
+  if (!gProcessing)
+    std::erase_if(gFixups, [](const GlobalFixup& f) { return f.Dead; });
+}
+
 bool ownedBy(TComponent* c, TComponent* root) {
   for (; c; c = c->Owner())
     if (c == root)
@@ -69,11 +80,15 @@ String latin1OrUtf8(const String& bytes) {
   return result;
 }
 
-bool isIntegerValue(TValueType t) { return t == vaInt8 || t == vaInt16 || t == vaInt32 || t == vaInt64; }
+bool isIntegerValue(TValueType t) {
+  return t == vaInt8 || t == vaInt16 || t == vaInt32 || t == vaInt64;
+}
 
 } // namespace
 
-TReaderSetNameProc SetReaderSetNameProc(TReaderSetNameProc Proc) { return gSetNameProc.exchange(Proc); }
+TReaderSetNameProc SetReaderSetNameProc(TReaderSetNameProc Proc) {
+  return gSetNameProc.exchange(Proc);
+}
 
 // --- Construction ---
 
@@ -170,7 +185,9 @@ void TReader::formatError(const String& Message) {
   throw EReadError(Message + " at byte " + IntToStr(FConsumed));
 }
 
-void TReader::propValueError() { throw EReadError("Invalid property value"); }
+void TReader::propValueError() {
+  throw EReadError("Invalid property value");
+}
 
 void TReader::seekTo(int64_t Consumed) {
   if (FStartPos < 0 || FStream->Seek(FStartPos + Consumed, soBeginning) < 0)
@@ -261,7 +278,8 @@ long double TReader::ReadFloat() {
   case vaExtended: {
     readByte();
     Read(b, kExtendedSize);
-    static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the x87 extended type");
+    static_assert(std::numeric_limits<long double>::digits == 64,
+                  "long double must be the x87 extended type");
     long double v = 0;
     std::memcpy(&v, b, kExtendedSize);
     return v;
@@ -303,7 +321,9 @@ double TReader::ReadDouble() {
   return static_cast<double>(v);
 }
 
-TDateTime TReader::ReadDate() { return ReadDouble(); }
+TDateTime TReader::ReadDate() {
+  return ReadDouble();
+}
 
 Currency TReader::ReadCurrency() {
   if (NextValue() == vaCurrency) {
@@ -573,14 +593,7 @@ TComponent* TReader::createComponentInstance(TClass ComponentClass, bool Inline)
     obj->FComponentState.Include(csLoading);
     obj->FComponentState.Include(csInline);
   }
-  try {
-    obj->Create(FOwner);
-    obj->AfterConstruction();
-  } catch (...) {
-    obj->DestroyFailedConstruction();
-    throw;
-  }
-  return obj;
+  return Construct(obj, FOwner);
 }
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
@@ -742,7 +755,8 @@ void TReader::ReadProperty(TPersistent* AInstance) {
           FPropName = propPath;
           break;
         }
-        auto* sub = info->PropType->Kind == tkClass ? ObjectAs<TPersistent>(GetObjectProp(instance, info)) : nullptr;
+        auto* sub =
+            info->PropType->Kind == tkClass ? ObjectAs<TPersistent>(GetObjectProp(instance, info)) : nullptr;
         if (!sub) {
           SkipValue();
           throw EReadError("Invalid property path");
@@ -921,7 +935,8 @@ void TReader::DefineProperty(const String& Name, const TReaderProc& ReadData, co
   }
 }
 
-void TReader::DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc&, bool) {
+void TReader::DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc&,
+                                   bool) {
   if (!ReadData || !SameText(Name, FPropName))
     return;
   if (NextValue() != vaBinary) {
@@ -1017,8 +1032,8 @@ void TReader::doFixupReferences() {
       try {
         SetObjectProp(f.Instance, f.PropInfo, reference);
       } catch (const Exception& e) {
-        throw EReadError("Error reading " + (f.Holder ? f.Holder->Name() : String()) + "." + f.PropInfo->Name + ": " +
-                         e.Message);
+        throw EReadError("Error reading " + (f.Holder ? f.Holder->Name() : String()) + "." +
+                         f.PropInfo->Name + ": " + e.Message);
       }
       continue;
     }
@@ -1026,32 +1041,24 @@ void TReader::doFixupReferences() {
     if (sep != String::npos && f.Holder) {
       size_t rest = name.compare(sep, 2, "->") == 0 ? sep + 2 : sep + 1;
       std::lock_guard lock(gFixupsLock);
-      gFixups.push_back(GlobalFixup{f.Instance, f.Holder, f.PropInfo, name.substr(0, sep), name.substr(rest)});
+      gFixups.push_back(
+          GlobalFixup{f.Instance, f.Holder, f.PropInfo, name.substr(0, sep), name.substr(rest)});
       f.Holder->FComponentState.Include(csFixups);
     }
   }
 }
 
 void TReader::removeFixupsOf(TComponent* Root) {
-  std::lock_guard lock(gFixupsLock);
-  for (GlobalFixup& f : gFixups)
-    if (!f.Dead && ownedBy(f.Holder, Root))
-      f.Dead = true;
-  if (!gProcessing)
-    std::erase_if(gFixups, [](const GlobalFixup& f) { return f.Dead; });
+  forgetFixups([Root](TComponent* holder) { return ownedBy(holder, Root); });
 }
 
 void RemoveFixups(TComponent* Instance) {
-  std::lock_guard lock(gFixupsLock);
-  for (GlobalFixup& f : gFixups)
-    if (f.Holder == Instance)
-      f.Dead = true;
-  std::erase(gFinished, Instance);
-  if (!gProcessing)
-    std::erase_if(gFixups, [](const GlobalFixup& f) { return f.Dead; });
+  forgetFixups([Instance](TComponent* holder) { return holder == Instance; });
 }
 
-void GlobalFixupReferences() { TReader::resolveGlobalFixups(); }
+void GlobalFixupReferences() {
+  TReader::resolveGlobalFixups();
+}
 
 void TReader::resolveGlobalFixups() {
   std::lock_guard lock(gFixupsLock);
@@ -1091,7 +1098,8 @@ void TReader::resolveGlobalFixups() {
   gProcessing = false;
   std::erase_if(gFixups, [](const GlobalFixup& f) { return f.Dead; });
   for (TComponent* holder : gFinished)
-    if (std::none_of(gFixups.begin(), gFixups.end(), [holder](const GlobalFixup& f) { return f.Holder == holder; }))
+    if (std::none_of(gFixups.begin(), gFixups.end(),
+                     [holder](const GlobalFixup& f) { return f.Holder == holder; }))
       holder->FComponentState.Exclude(csFixups);
   gFinished.clear();
 }

@@ -17,15 +17,18 @@ class TReader;
 
 // The hooks of a reader (all optional).
 using TReaderError = std::function<void(TReader* Reader, const String& Message, bool& Handled)>;
-using TFindMethodEvent = std::function<void(TReader* Reader, const String& MethodName, TMethod& Method,
-                                            bool& Error)>;
+using TFindMethodEvent =
+    std::function<void(TReader* Reader, const String& MethodName, TMethod& Method, bool& Error)>;
 using TSetNameEvent = std::function<void(TReader* Reader, TComponent* Component, String& Name)>;
 using TReferenceNameEvent = std::function<void(TReader* Reader, String& Name)>;
 using TAncestorNotFoundEvent = std::function<void(TReader* Reader, const String& ComponentName,
                                                   TClass ComponentClass, TComponent*& Component)>;
-using TCreateComponentEvent = std::function<void(TReader* Reader, TClass ComponentClass, TComponent*& Component)>;
-using TFindComponentClassEvent = std::function<void(TReader* Reader, const String& ClassName, TClass& ComponentClass)>;
-using TFindComponentInstanceEvent = std::function<void(TReader* Reader, const String& Name, TComponent*& Instance)>;
+using TCreateComponentEvent =
+    std::function<void(TReader* Reader, TClass ComponentClass, TComponent*& Component)>;
+using TFindComponentClassEvent =
+    std::function<void(TReader* Reader, const String& ClassName, TClass& ComponentClass)>;
+using TFindComponentInstanceEvent =
+    std::function<void(TReader* Reader, const String& Name, TComponent*& Instance)>;
 
 // A process-wide replacement of the reader's name-setting step (SetName) for every reader.
 using TReaderSetNameProc = void (*)(TReader* Reader, TComponent* Component, String& Name);
@@ -162,8 +165,8 @@ private:
   int FDepth = 0;
   bool FFormatError = false;
   bool FCanHandleExcepts = false;
-  TComponent* FOwner = nullptr;  // not owned
-  TComponent* FParent = nullptr; // not owned
+  TComponent* FOwner = nullptr;   // not owned
+  TComponent* FParent = nullptr;  // not owned
   TComponent* FCurrent = nullptr; // the component whose properties are being read
   String FPropName;
   std::vector<Fixup>* FFixups = nullptr;       // points at the outermost ReadData's list

@@ -100,8 +100,8 @@ bool initComponent(TComponent* Instance, TClass ClassType, TClass RootAncestor) 
 
 bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor) {
   TGlobalNameSpaceWriteGuard nameSpace;
-  bool localLoading = !Instance->ComponentState().Contains(csInline) &&
-                      !Instance->ComponentState().Contains(csLoading);
+  bool localLoading =
+      !Instance->ComponentState().Contains(csInline) && !Instance->ComponentState().Contains(csLoading);
   if (!localLoading)
     return initComponent(Instance, Instance->ClassType(), RootAncestor);
   BeginGlobalLoading();

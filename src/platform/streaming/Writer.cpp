@@ -21,6 +21,13 @@ template <class T> void toLittleEndian(T value, uint8_t* out) {
     out[i] = uint8_t(bits >> (8 * i));
 }
 
+template <class T> void writeNumber(TWriter* writer, TValueType type, T value) {
+  uint8_t b[sizeof(T)];
+  toLittleEndian(value, b);
+  writer->WriteValue(type);
+  writer->Write(b, sizeof(T));
+}
+
 bool isAscii(const std::u16string& s) {
   for (char16_t c : s)
     if (c >= 0x80)
@@ -42,14 +49,18 @@ bool hasUnpairedSurrogate(const std::u16string& s) {
 
 // --- Values ---
 
-void TWriter::Write(const void* Buffer, int64_t Count) { FStream->WriteBuffer(Buffer, Count); }
+void TWriter::Write(const void* Buffer, int64_t Count) {
+  FStream->WriteBuffer(Buffer, Count);
+}
 
 void TWriter::WriteValue(TValueType Value) {
   uint8_t b = uint8_t(Value);
   Write(&b, 1);
 }
 
-void TWriter::WriteSignature() { Write(FilerSignature, 4); }
+void TWriter::WriteSignature() {
+  Write(FilerSignature, 4);
+}
 
 void TWriter::WritePrefix(TFilerFlags Flags, int AChildPos) {
   if (Flags.Empty())
@@ -61,24 +72,14 @@ void TWriter::WritePrefix(TFilerFlags Flags, int AChildPos) {
 }
 
 void TWriter::WriteInteger(int64_t Value) {
-  uint8_t b[8];
-  if (Value >= INT8_MIN && Value <= INT8_MAX) {
-    WriteValue(vaInt8);
-    toLittleEndian(int8_t(Value), b);
-    Write(b, 1);
-  } else if (Value >= INT16_MIN && Value <= INT16_MAX) {
-    WriteValue(vaInt16);
-    toLittleEndian(int16_t(Value), b);
-    Write(b, 2);
-  } else if (Value >= INT32_MIN && Value <= INT32_MAX) {
-    WriteValue(vaInt32);
-    toLittleEndian(int32_t(Value), b);
-    Write(b, 4);
-  } else {
-    WriteValue(vaInt64);
-    toLittleEndian(Value, b);
-    Write(b, 8);
-  }
+  if (Value >= INT8_MIN && Value <= INT8_MAX)
+    writeNumber(this, vaInt8, int8_t(Value));
+  else if (Value >= INT16_MIN && Value <= INT16_MAX)
+    writeNumber(this, vaInt16, int16_t(Value));
+  else if (Value >= INT32_MIN && Value <= INT32_MAX)
+    writeNumber(this, vaInt32, int32_t(Value));
+  else
+    writeNumber(this, vaInt64, Value);
 }
 
 void TWriter::WriteFloat(long double Value) {
@@ -90,38 +91,32 @@ void TWriter::WriteFloat(long double Value) {
 }
 
 void TWriter::WriteSingle(float Value) {
-  uint8_t b[4];
-  toLittleEndian(Value, b);
-  WriteValue(vaSingle);
-  Write(b, 4);
+  writeNumber(this, vaSingle, Value);
 }
 
 void TWriter::WriteCurrency(Currency Value) {
-  uint8_t b[8];
-  toLittleEndian(Value.Scaled, b);
-  WriteValue(vaCurrency);
-  Write(b, 8);
+  writeNumber(this, vaCurrency, Value.Scaled);
 }
 
 void TWriter::WriteDate(TDateTime Value) {
-  uint8_t b[8];
-  toLittleEndian(Value, b);
-  WriteValue(vaDate);
-  Write(b, 8);
+  writeNumber(this, vaDate, Value);
 }
 
 void TWriter::WriteDouble(double Value) {
-  uint8_t b[8];
-  toLittleEndian(Value, b);
-  WriteValue(vaDouble);
-  Write(b, 8);
+  writeNumber(this, vaDouble, Value);
 }
 
-void TWriter::WriteBoolean(bool Value) { WriteValue(Value ? vaTrue : vaFalse); }
+void TWriter::WriteBoolean(bool Value) {
+  WriteValue(Value ? vaTrue : vaFalse);
+}
 
-void TWriter::WriteChar(char Value) { WriteWideString(std::u16string(1, char16_t(static_cast<unsigned char>(Value)))); }
+void TWriter::WriteChar(char Value) {
+  WriteWideString(std::u16string(1, char16_t(static_cast<unsigned char>(Value))));
+}
 
-void TWriter::WriteWideChar(char16_t Value) { WriteWideString(std::u16string(1, Value)); }
+void TWriter::WriteWideChar(char16_t Value) {
+  WriteWideString(std::u16string(1, Value));
+}
 
 void TWriter::writeAscii(const std::u16string& Value) {
   String bytes(Value.begin(), Value.end());
@@ -138,7 +133,9 @@ void TWriter::writeAscii(const std::u16string& Value) {
   Write(bytes.data(), int64_t(bytes.size()));
 }
 
-void TWriter::WriteString(const String& Value) { WriteWideString(Utf8ToUtf16(Value)); }
+void TWriter::WriteString(const String& Value) {
+  WriteWideString(Utf8ToUtf16(Value));
+}
 
 void TWriter::WriteWideString(const std::u16string& Value) {
   if (Value.size() > size_t(INT32_MAX) / 2)
@@ -269,7 +266,9 @@ void TWriter::WriteProperties(TPersistent* Instance) {
   Instance->DefineProperties(this);
 }
 
-void TWriter::writePropName(const String& Name) { WriteStr(FPropPath + Name); }
+void TWriter::writePropName(const String& Name) {
+  WriteStr(FPropPath + Name);
+}
 
 String TWriter::componentValue(TComponent* Component) const {
   if (Component->Owner() == FLookupRoot)
@@ -348,7 +347,8 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
   case tkMethod: {
     // Only a published handler of the root can be named; others cannot be read back.
     TMethod method = GetMethodProp(Instance, PropInfo);
-    String name = FLookupRoot && method.data == FLookupRoot ? MethodName(FLookupRoot->ClassType(), method.code) : "";
+    String name =
+        FLookupRoot && method.data == FLookupRoot ? MethodName(FLookupRoot->ClassType(), method.code) : "";
     if (!name.empty()) {
       writePropName(PropInfo->Name);
       WriteIdent(name);
@@ -380,7 +380,8 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
   }
 }
 
-void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
+void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData,
+                             bool HasData) {
   if (HasData && WriteData) {
     writePropName(Name);
     WriteData(this);

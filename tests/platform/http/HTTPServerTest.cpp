@@ -7,7 +7,10 @@
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +34,21 @@ template <class Pred> bool eventually(Pred pred) {
   }
   return true;
 }
+
+// Holds a handler inside its request until the test lets it go.
+class Gate {
+public:
+  void hold() {
+    FEntered.set_value();
+    FReleased.wait();
+  }
+  void waitUntilHeld() { FEntered.get_future().wait(); }
+  void open() { FRelease.set_value(); }
+
+private:
+  std::promise<void> FEntered, FRelease;
+  std::shared_future<void> FReleased = FRelease.get_future().share();
+};
 
 void answerText(TIdHTTPResponseInfo* rs, const std::string& text) {
   rs->SetContentType("text/plain");
@@ -386,13 +404,10 @@ TEST(HTTPServer, ConnectionsOverTheLimitGet503) {
 
 TEST(HTTPServer, ClientResetsAreNotErrors) {
   ServerFixture f;
-  std::promise<void> entered, release;
-  std::shared_future<void> released = release.get_future().share();
+  Gate gate;
   f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
-    if (rq->Document() == "/wait") {
-      entered.set_value();
-      released.wait();
-    }
+    if (rq->Document() == "/wait")
+      gate.hold();
     answerText(rs, std::string(1 << 20, 'r')); // more than the socket buffers hold
   };
   const uint16_t port = f.start();
@@ -404,9 +419,9 @@ TEST(HTTPServer, ClientResetsAreNotErrors) {
   {
     TestClient gone(port);
     ASSERT_TRUE(gone.send("GET /wait HTTP/1.1\r\nHost: a\r\n\r\n"));
-    entered.get_future().wait();
+    gate.waitUntilHeld();
     gone.reset();
-    release.set_value();
+    gate.open();
   }
   ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 0; }));
   EXPECT_EQ(f.sink().connects, f.sink().disconnects);
@@ -415,13 +430,10 @@ TEST(HTTPServer, ClientResetsAreNotErrors) {
 
 TEST(HTTPServer, GracefulStopWaitsForTheRequestInProgress) {
   ServerFixture f;
-  std::promise<void> entered, release;
-  std::shared_future<void> released = release.get_future().share();
+  Gate gate;
   f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
-    if (rq->Document() == "/slow") {
-      entered.set_value();
-      released.wait();
-    }
+    if (rq->Document() == "/slow")
+      gate.hold();
     answerText(rs, "done");
   };
   const uint16_t port = f.start();
@@ -429,7 +441,7 @@ TEST(HTTPServer, GracefulStopWaitsForTheRequestInProgress) {
   ASSERT_TRUE(idle.request("GET", "/"));
   TestClient busy(port);
   ASSERT_TRUE(busy.send("GET /slow HTTP/1.1\r\nHost: a\r\n\r\n"));
-  entered.get_future().wait();
+  gate.waitUntilHeld();
 
   std::atomic<bool> stopped{false};
   std::thread stopper([&] {
@@ -438,7 +450,7 @@ TEST(HTTPServer, GracefulStopWaitsForTheRequestInProgress) {
   });
   EXPECT_TRUE(idle.closedByServer()); // idle connections go at once
   EXPECT_FALSE(stopped);              // the handler still holds its request
-  release.set_value();
+  gate.open();
   auto r = busy.readResponse();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "done");
@@ -530,4 +542,55 @@ TEST(HTTPServer, PlainTextOnATlsPortIsCut) {
   const auto reported = f.sink().takeExceptions();
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].rfind("EIdOSSLError: TLS handshake failed", 0), 0u);
+}
+
+TEST(HTTPServer, ContextsKnowTheirConnectionAndSetItsOptions) {
+  ServerFixture f;
+  struct Seen {
+    std::string peer, local;
+    int keepAlive = -1, idle = -1, interval = -1;
+  } seen;
+  f.sink().onContextCreated = [](TIdContext* c) { c->Binding()->SetKeepAliveValues(true, 120000, 30000); };
+  f.sink().onGet = [&](TIdContext* c, TIdHTTPRequestInfo*, TIdHTTPResponseInfo*) {
+    TIdSocketHandle* b = c->Binding();
+    seen.peer = b->PeerIP() + ":" + std::to_string(b->PeerPort() != 0);
+    seen.local = b->IP() + ":" + std::to_string(b->Port());
+    socklen_t n = sizeof(int);
+    getsockopt(b->Handle(), SOL_SOCKET, SO_KEEPALIVE, &seen.keepAlive, &n);
+    getsockopt(b->Handle(), IPPROTO_TCP, TCP_KEEPIDLE, &seen.idle, &n);
+    getsockopt(b->Handle(), IPPROTO_TCP, TCP_KEEPINTVL, &seen.interval, &n);
+  };
+  const uint16_t port = f.start();
+  ASSERT_TRUE(TestClient(port).request("GET", "/"));
+  EXPECT_EQ(seen.peer, "127.0.0.1:1");
+  EXPECT_EQ(seen.local, "127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(seen.keepAlive, 1);
+  EXPECT_EQ(seen.idle, 120);
+  EXPECT_EQ(seen.interval, 30);
+}
+
+namespace {
+
+// A context of the framework's kind: a subclass with a construction step of its own.
+class CountingContext : public TIdContext {
+  PLAT_CLASS(CountingContext, TIdContext)
+public:
+  static inline std::atomic<int> made{0};
+  void Create(TIdSocketHandle* ABinding, bool AIsTLS) override {
+    inherited::Create(ABinding, AIsTLS);
+    ++made;
+  }
+};
+PLAT_IMPLEMENT_CLASS(CountingContext, TIdContext)
+
+} // namespace
+
+TEST(HTTPServer, ContextsAreMadeOfTheContextClass) {
+  ServerFixture f;
+  EXPECT_THROW(f.server()->SetContextClass(TIdSocketHandle::StaticClass()), EInvalidCast);
+  f.server()->SetContextClass(CountingContext::StaticClass());
+  const uint16_t port = f.start();
+  ASSERT_TRUE(TestClient(port).request("GET", "/"));
+  ASSERT_TRUE(TestClient(port).request("GET", "/"));
+  EXPECT_EQ(CountingContext::made, 2);
 }

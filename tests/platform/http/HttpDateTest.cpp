@@ -9,7 +9,7 @@ using namespace plat;
 
 namespace {
 
-// 1994-11-06 08:49:37 UTC, the example date of the HTTP specifications.
+// 1994-11-06 08:49:37 UTC, the example date of the HTTP RFCs.
 constexpr int64_t kExample = 784111777;
 
 // Runs the test body with the process in a time zone that is not UTC.

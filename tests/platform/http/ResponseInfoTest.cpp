@@ -156,20 +156,19 @@ TEST(ResponseInfo, BodiesByStatusAndCharset) {
 TEST(ResponseInfo, ContentStreamsAreOwnedUnlessSaidOtherwise) {
   CountedStream::freed = 0;
   CountedStream* kept = NewObject<CountedStream>();
-  plat::TObject* disowned = nullptr;
+  CountedStream* second = NewObject<CountedStream>();
   {
     Response r;
     r->SetContentStream(NewObject<CountedStream>());
     r->SetContentStream(r->ContentStream()); // the same stream again: nothing freed
     EXPECT_EQ(CountedStream::freed, 0);
-    r->SetContentStream(NewObject<CountedStream>());
+    r->SetContentStream(second);
     EXPECT_EQ(CountedStream::freed, 1);
-    r->SetFreeContentStream(false);
-    disowned = r->ContentStream();
-    r->SetContentStream(kept); // the owned one is left to its owner now
+    r->SetFreeContentStream(false); // from now on the caller owns what it sets, the current one too
+    r->SetContentStream(kept);
   }
   EXPECT_EQ(CountedStream::freed, 1);
   kept->Free();
-  EXPECT_EQ(CountedStream::freed, 2);
-  disowned->Free();
+  second->Free();
+  EXPECT_EQ(CountedStream::freed, 3);
 }

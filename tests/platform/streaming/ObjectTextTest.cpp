@@ -15,7 +15,9 @@ using stest::TextToBinary;
 
 namespace {
 
-std::string object(const std::string& body) { return "object Form1: TTestForm\n" + body + "end\n"; }
+std::string object(const std::string& body) {
+  return "object Form1: TTestForm\n" + body + "end\n";
+}
 
 std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
@@ -52,11 +54,14 @@ const std::vector<std::string> kLayouts = {
     "  F = {0A0B}\n"
     "  G = {\n    000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\n    2021}\n",
     // collections: empty, with items, with an order
-    "  A = <>\n  B = <\n    item\n      Caption = 'one'\n    end\n    item [3]\n      Value = 2\n      Sub = <\n"
+    "  A = <>\n  B = <\n    item\n      Caption = 'one'\n    end\n    item [3]\n      Value = 2\n      Sub = "
+    "<\n"
     "        item\n        end>\n    end>\n",
     // dotted property names and nested objects of every kind
-    "  Font.Name = 'Arial'\n  object Panel1: TTestControl\n    Left = 1\n    inherited Button1: TTestControl\n"
-    "      Top = 2\n    end\n    inline Frame1: TTestControl [2]\n    end\n  end\n  object TTestControl\n  end\n",
+    "  Font.Name = 'Arial'\n  object Panel1: TTestControl\n    Left = 1\n    inherited Button1: "
+    "TTestControl\n"
+    "      Top = 2\n    end\n    inline Frame1: TTestControl [2]\n    end\n  end\n  object TTestControl\n  "
+    "end\n",
 };
 
 } // namespace
@@ -124,9 +129,11 @@ TEST(ObjectText, HeaderFlagsAndStringsOfEveryKindConvert) {
                                          25)));
   // A long string and a wide string written by other writers read the same as ours.
   std::string longText(300, 'x');
-  std::string lstring = std::string("TPF0\x02TX\x00\x01P\x0C\x2C\x01\x00\x00", 15) + longText + std::string(2, '\0');
+  std::string lstring =
+      std::string("TPF0\x02TX\x00\x01P\x0C\x2C\x01\x00\x00", 15) + longText + std::string(2, '\0');
   EXPECT_EQ(TextToBinary(BinaryToText(lstring)), lstring);
-  std::string wide = std::string("TPF0\x02TX\x00\x01P\x12\x02\x00\x00\x00h\x00i\x00", 19) + std::string(2, '\0');
+  std::string wide =
+      std::string("TPF0\x02TX\x00\x01P\x12\x02\x00\x00\x00h\x00i\x00", 19) + std::string(2, '\0');
   EXPECT_EQ(BinaryToText(wide), "object TX\n  P = 'hi'\nend\n");
 }
 
@@ -201,6 +208,9 @@ TEST(ObjectText, DamagedBinaryRaisesWhatAndWhere) {
                    16),
        "Invalid name 'end' at byte 12"},
       {std::string("TPF0\x02TX\x00\x01P\x05\x00\x00\x00\x00\x00\x00\x00\xC0\xFF\x7F\x00\x00", 23),
+       "Invalid floating point value"},
+      // a denormal extended has no text that reads back as itself
+      {std::string("TPF0\x02TX\x00\x01P\x05\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 23),
        "Invalid floating point value"},
   };
   for (const Case& c : cases) {

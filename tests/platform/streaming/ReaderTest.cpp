@@ -182,7 +182,8 @@ TEST_F(Reader, ErrorsNameComponentPropertyAndReason) {
       {formWith("    Items = <\n      item\n        Nope = 1\n      end>"),
        "Error reading Button1.Items: Error reading TTestItem.Nope: Property Nope does not exist"},
       {formWith("  end\n  object Button1: TTestControl"), "A component named Button1 already exists"},
-      {formWith("    Data = {}\n    object Inner: TNope\n    end", "    Data = {0102FF}"), "Class TNope not found"},
+      {formWith("    Data = {}\n    object Inner: TNope\n    end", "    Data = {0102FF}"),
+       "Class TNope not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -293,11 +294,12 @@ TEST_F(Reader, HooksFindClassesNamesAndReferences) {
 TEST_F(Reader, ProcessWideNameStepReplacesTheReaders) {
   static int calls = 0;
   calls = 0;
-  TReaderSetNameProc previous = SetReaderSetNameProc([](TReader* reader, TComponent* component, String& name) {
-    ++calls;
-    name += "x";
-    reader->DefaultSetName(component, name);
-  });
+  TReaderSetNameProc previous =
+      SetReaderSetNameProc([](TReader* reader, TComponent* component, String& name) {
+        ++calls;
+        name += "x";
+        reader->DefaultSetName(component, name);
+      });
   TAutoFree<TComponent> root(ReadBinary(TextToBinary(kFormText), nullptr));
   SetReaderSetNameProc(previous);
   EXPECT_EQ(calls, 2);
@@ -338,7 +340,9 @@ TEST_F(Reader, InheritedObjectsReadIntoTheExistingOnes) {
 namespace {
 
 TComponent* gModule = nullptr;
-TComponent* findModule(const String& name) { return gModule && SameText(name, gModule->Name()) ? gModule : nullptr; }
+TComponent* findModule(const String& name) {
+  return gModule && SameText(name, gModule->Name()) ? gModule : nullptr;
+}
 
 } // namespace
 

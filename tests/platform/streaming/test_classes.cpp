@@ -45,7 +45,9 @@ PTypeInfo TestColorType() {
 }
 
 PLAT_IMPLEMENT_PUBLISHED(TTestFont, TPersistent) {
-  P.Property("Name", &TTestFont::Name, &TTestFont::Name).Stored([](const TTestFont& f) { return f.Name != "Tahoma"; });
+  P.Property("Name", &TTestFont::Name, &TTestFont::Name).Stored([](const TTestFont& f) {
+    return f.Name != "Tahoma";
+  });
   P.Property("Size", &TTestFont::Size, &TTestFont::Size).Default(8);
   P.Property("Style", &TTestFont::Style, &TTestFont::Style).Default(TTestStyles{});
 }
@@ -63,6 +65,15 @@ void TTestFont::Assign(TPersistent* Source) {
 PLAT_IMPLEMENT_PUBLISHED(TTestItem, TCollectionItem) {
   P.Property("Caption", &TTestItem::Caption, &TTestItem::Caption);
   P.Property("Value", &TTestItem::Value, &TTestItem::Value).Default(0);
+}
+
+void TTestItem::Assign(TPersistent* Source) {
+  if (auto* item = ObjectAs<TTestItem>(Source)) {
+    Caption = item->Caption;
+    Value = item->Value;
+  } else {
+    inherited::Assign(Source);
+  }
 }
 
 PLAT_IMPLEMENT_PUBLISHED(TTestControl, TComponent) {

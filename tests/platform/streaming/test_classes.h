@@ -35,6 +35,7 @@ public:
 class TTestItem : public plat::TCollectionItem {
   PLAT_CLASS(TTestItem, plat::TCollectionItem)
 public:
+  void Assign(plat::TPersistent* Source) override;
   String Caption;
   int32_t Value = 0;
 };
@@ -66,12 +67,12 @@ public:
   char Accel = 0;
   char16_t Mark = 0;
   int32_t Color = clBtnFace;
-  TTestFont* Font = nullptr;            // owned
-  TTestControl* Link = nullptr;         // not owned; cleared when it goes
+  TTestFont* Font = nullptr;    // owned
+  TTestControl* Link = nullptr; // not owned; cleared when it goes
   plat::TNotifyEvent OnClick;
   plat::TOwnedCollection* Items = nullptr; // owned
   plat::TStringList* Lines = nullptr;      // owned
-  std::vector<uint8_t> Data;            // streamed as defined binary data
+  std::vector<uint8_t> Data;               // streamed as defined binary data
   int LoadedCalls = 0;
 
 protected:

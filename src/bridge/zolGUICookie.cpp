@@ -1,0 +1,139 @@
+#include "bridge/zolGUICookie.h"
+
+#include "bridge/ExtWendUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace zol {
+
+PLAT_IMPLEMENT_CLASS(TZolGUICookies, plat::TPersistent)
+
+namespace {
+
+bool isControl(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
+// A token of the cookie grammar: visible ASCII without separators.
+bool isCookieName(const String& Name) {
+  static const String kSeparators = "()<>@,;:\\\"/[]?={} \t";
+  return !Name.empty() && std::all_of(Name.begin(), Name.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return !isControl(c) && c < 0x80 && kSeparators.find(ch) == String::npos;
+  });
+}
+
+bool isCookieOctet(unsigned char c) {
+  return c == 0x21 || (c >= 0x23 && c <= 0x2B) || (c >= 0x2D && c <= 0x3A) || (c >= 0x3C && c <= 0x5B) ||
+         (c >= 0x5D && c <= 0x7E);
+}
+
+// Bytes that may not stand in a cookie value, and "%" so that the encoding can be undone, as %XX.
+String encodeCookieValue(const String& Value) {
+  String out;
+  for (char ch : Value) {
+    const auto c = static_cast<unsigned char>(ch);
+    out += isCookieOctet(c) && c != '%' ? String(1, ch) : "%" + plat::IntToHex(c, 2);
+  }
+  return out;
+}
+
+bool isCookiePath(const String& Path) {
+  return std::none_of(Path.begin(), Path.end(),
+                      [](char c) { return c == ';' || isControl(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+void TZolGUICookies::Create() {
+  FIndyCookies = plat::NewObject<plat::TIdCookies>();
+}
+
+void TZolGUICookies::Destroy() {
+  plat::FreeAndNil(FIndyChangedCookies);
+  plat::FreeAndNil(FIndyCookies);
+  inherited::Destroy();
+}
+
+void TZolGUICookies::SetCookie(const String& ACookieName, const String& AValue, plat::TDateTime AExpires,
+                               bool ASecure, bool AHTTPOnly, const String& APath) {
+  if (plat::Trim(ACookieName).empty() || !isCookieName(ACookieName) || !isCookiePath(APath))
+    return;
+  FChanged = true;
+  plat::TIdCookie cookie;
+  cookie.CookieName = ACookieName;
+  cookie.Value = encodeCookieValue(AValue);
+  cookie.Path = APath;
+  cookie.Expires = AExpires;
+  cookie.Secure = ASecure;
+  cookie.HttpOnly = AHTTPOnly;
+  const plat::TIdCookie* stored = FIndyCookies->AddCookie(cookie);
+  if (std::find(FChangedList.begin(), FChangedList.end(), ACookieName) == FChangedList.end())
+    FChangedList.push_back(ACookieName);
+  UpdateAjax(stored);
+}
+
+String TZolGUICookies::GetCookie(const String& ACookieName) const {
+  const plat::TIdCookie* cookie = FIndyCookies->Cookie(ACookieName);
+  return cookie ? cookie->Value : String();
+}
+
+bool TZolGUICookies::Changed() {
+  const bool changed = FChanged;
+  FChanged = false;
+  return changed;
+}
+
+String TZolGUICookies::AjaxText(bool AClear) {
+  const String text = FAjaxText;
+  if (AClear)
+    FAjaxText.clear();
+  return text;
+}
+
+plat::TIdCookies* TZolGUICookies::ChangedCookies(bool AClear) {
+  if (!FIndyChangedCookies)
+    FIndyChangedCookies = plat::NewObject<plat::TIdCookies>();
+  FIndyChangedCookies->Clear();
+  for (const String& name : FChangedList)
+    if (const plat::TIdCookie* cookie = FIndyCookies->Cookie(name))
+      FIndyChangedCookies->AddCookie(*cookie);
+  if (AClear)
+    FChangedList.clear();
+  return FIndyChangedCookies;
+}
+
+void TZolGUICookies::UpdateAjax(const plat::TIdCookie* C) {
+  if (FIsAjax && C)
+    FAjaxText += "document.cookie=" + StrToJS(C->ServerCookie()) + ";";
+}
+
+void TZolGUICookies::Assign(plat::TPersistent* Source) {
+  auto* collection = plat::ObjectAs<plat::TIdCookies>(Source);
+  auto* jar = plat::ObjectAs<TZolGUICookies>(Source);
+  if (!collection && jar)
+    collection = jar->FIndyCookies;
+  if (!collection) {
+    inherited::Assign(Source);
+    return;
+  }
+  if (collection == FIndyCookies)
+    return;
+  std::vector<plat::TIdCookie> pending;
+  for (const String& name : FChangedList)
+    if (const plat::TIdCookie* cookie = FIndyCookies->Cookie(name))
+      pending.push_back(*cookie);
+  FIndyCookies->Assign(collection);
+  for (const plat::TIdCookie& cookie : pending)
+    FIndyCookies->AddCookie(cookie);
+}
+
+void TZolGUICookies::AssignTo(plat::TPersistent* Dest) {
+  if (auto* collection = plat::ObjectAs<plat::TIdCookies>(Dest))
+    collection->Assign(FIndyCookies);
+  else
+    inherited::AssignTo(Dest);
+}
+
+} // namespace zol
