@@ -2,11 +2,27 @@
 
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtti/Published.h"
 #include "server/zolGUIConst.h"
 
 namespace zol {
 
-PLAT_IMPLEMENT_CLASS(TZolServerMessages, plat::TPersistent)
+PLAT_IMPLEMENT_PUBLISHED(TZolServerMessages, plat::TPersistent) {
+  using T = TZolServerMessages;
+  P.Property("UnavailableErrMsg", &T::UnavailableErrMsg, &T::SetUnavailableErrMsg)
+      .Stored(&T::IsUnavailableErrMsgStored);
+  P.Property("LoadingMessage", &T::LoadingMessage, &T::SetLoadingMessage).Stored(&T::IsLoadingMessageStored);
+  P.Property("ExceptionTemplate", &T::ExceptionTemplate, &T::SetExceptionTemplate)
+      .Stored(&T::IsExceptionTemplateStored);
+  P.Property("InvalidSessionTemplate", &T::InvalidSessionTemplate, &T::SetInvalidSessionTemplate)
+      .Stored(&T::IsInvalidSessionTemplateStored);
+  P.Property("TerminateTemplate", &T::TerminateTemplate, &T::SetTerminateTemplate)
+      .Stored(&T::IsTerminateTemplateStored);
+  P.Property("InvalidSessionMessage", &T::InvalidSessionMessage, &T::SetInvalidSessionMessage)
+      .Stored(&T::IsInvalidSessionMessageStored);
+  P.Property("TerminateMessage", &T::TerminateMessage, &T::SetTerminateMessage)
+      .Stored(&T::IsTerminateMessageStored);
+}
 
 namespace {
 
@@ -16,8 +32,10 @@ plat::TStringList* newTemplate(const char* Text) {
   return list;
 }
 
+// The default goes through a list too, so both texts have the same line breaks.
 bool templateDiffers(const plat::TStrings* List, const char* Default) {
-  return plat::Trim(List->Text()) != plat::Trim(Default);
+  plat::TAutoFree<plat::TStringList> def(newTemplate(Default));
+  return plat::Trim(List->Text()) != plat::Trim(def->Text());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Settings objects and value types that many units share.
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtti/TypInfo.h"
 
 #include <string>
 
@@ -12,12 +13,10 @@ class TStringList;
 
 namespace zol {
 
-enum class TZolFaviconOption { foVisible, foLocalCache };
-using enum TZolFaviconOption;
+PLAT_ENUM(TZolFaviconOption, foVisible, foLocalCache)
 using TZolFaviconOptions = plat::TSet<TZolFaviconOption>;
 
-enum class TZolXFrameOptions { zxoDefault, zxoDeny, zxoSameOrigin };
-using enum TZolXFrameOptions;
+PLAT_ENUM(TZolXFrameOptions, zxoDefault, zxoDeny, zxoSameOrigin)
 
 // The texts and page templates that the server sends in place of the application: when a
 // session is invalid or ended, when an exception reaches the browser, and while it loads.

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "platform/streaming/Resources.h"
 
 #include <memory>
 
@@ -49,13 +50,16 @@ std::string VersionFromText(const std::string& Text) {
 }
 
 std::string ReadVersion(const std::string& ResName, uintptr_t Instance) {
-  (void)Instance;
-  throw plat::EResNotFound("Resource " + ResName + " not found");
+  (void)Instance; // the program's resources are one store
+  std::unique_ptr<plat::TResourceStream, void (*)(plat::TResourceStream*)> res(
+      plat::NewObject<plat::TResourceStream>(ResName), [](plat::TResourceStream* r) { r->Free(); });
+  return VersionFromText(std::string(reinterpret_cast<const char*>(res->Memory()), size_t(res->Size())));
 }
 
 void initializeZolGUIConst() {
   if (gUnitCounter-- != 0)
     return;
+  FrameWorkversion = ReadVersion(kBuildVersionResource);
   ZolExtJSVersion = ZOL_EXTJS_VERSION;
   ZolTouchVersion = "2.4.2";
 }

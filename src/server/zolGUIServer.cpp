@@ -7,6 +7,8 @@
 #include "platform/http/SocketHandle.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtti/Published.h"
+#include "platform/streaming/Reader.h"
 #include "server/zolGUIConst.h"
 #include "server/zolLogger.h"
 #include "server/zolWinUtils.h"
@@ -16,16 +18,170 @@
 
 namespace zol {
 
-PLAT_IMPLEMENT_CLASS(TZolSSL, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolConnectionFailureRecovery, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolServerLogger, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolHTTPServerOptions, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolISAPI, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolGUIServerLimits, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolExServerOptions, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolNodeRecycling, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolBrindleNode, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolGUIServerModule, plat::TDataModule)
+PLAT_IMPLEMENT_PUBLISHED(TZolSSL, plat::TPersistent) {
+  using T = TZolSSL;
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(false);
+  P.Property("SSLOptions", &T::SSLOptions, &T::SetSSLOptions);
+  P.Property("SSLPassword", &T::SSLPassword, &T::SetSSLPassword);
+  P.Property("SSLPasswordEnv", &T::SSLPasswordEnv, &T::SetSSLPasswordEnv);
+  P.Property("SSLPasswordFile", &T::SSLPasswordFile, &T::SetSSLPasswordFile);
+  P.Property("SSLPort", &T::SSLPort, &T::SetSSLPort).Default(0);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolConnectionFailureRecovery, plat::TPersistent) {
+  using T = TZolConnectionFailureRecovery;
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("DetailedLog", &T::DetailedLog, &T::SetDetailedLog).Default(false);
+  P.Property("FullSequenceLog", &T::FullSequenceLog, &T::SetFullSequenceLog).Default(false);
+  P.Property("LogEnabled", &T::LogEnabled, &T::SetLogEnabled).Default(true);
+  P.Property("ErrorMessage", &T::ErrorMessage, &T::SetErrorMessage);
+  P.Property("RetryMessage", &T::RetryMessage, &T::SetRetryMessage);
+  P.Property("ShowMessage", &T::ShowMessage, &T::SetShowMessage).Default(true);
+  P.Property("TextColor", &T::TextColor, &T::SetTextColor).Type(plat::TColorTypeInfo()).Default(11162880);
+  P.Property("ShowMaskAfterErrorCount", &T::ShowMaskAfterErrorCount, &T::SetShowMaskAfterErrorCount)
+      .Default(1);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolServerLogger, plat::TPersistent) {
+  using T = TZolServerLogger;
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("Options", &T::Options, &T::SetOptions)
+      .Default(TZolLoggerOptions{logIndyExceptions, logSessionExceptions});
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolHTTPServerOptions, plat::TPersistent) {
+  using T = TZolHTTPServerOptions;
+  P.Property("DisableKeepAliveInDebugMode", &T::DisableKeepAliveInDebugMode,
+             &T::SetDisableKeepAliveInDebugMode)
+      .Default(true);
+  P.Property("KeepAlive", &T::KeepAlive, &T::SetKeepAlive).Default(true);
+  P.Property("MaxAliveSecs", &T::MaxAliveSecs, &T::SetMaxAliveSecs).Default(120);
+  P.Property("MaxPoolSize", &T::MaxPoolSize, &T::SetMaxPoolSize).Default(200);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolISAPI, plat::TPersistent) {
+  using T = TZolISAPI;
+  P.Property("AsyncMode", &T::AsyncMode, &T::SetAsyncMode).Default(false);
+  P.Property("LegacyOmniHttpd", &T::LegacyOmniHttpd, &T::SetLegacyOmniHttpd).Default(false);
+  P.Property("ThreadPoolEnabled", &T::ThreadPoolEnabled, &T::SetThreadPoolEnabled).Default(true);
+  P.Property("ThreadPoolsize", &T::ThreadPoolsize, &T::SetThreadPoolsize).Default(100);
+  P.Property("ThreadRecycleCount", &T::ThreadRecycleCount, &T::SetThreadRecycleCount).Default(100);
+  P.Property("ThreadStackSize", &T::ThreadStackSize, &T::SetThreadStackSize).Default(0);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolGUIServerLimits, plat::TPersistent) {
+  using T = TZolGUIServerLimits;
+  P.Property("ThreadPoolSize", &T::ThreadPoolSize, &T::SetThreadPoolSize).Default(250);
+  P.Property("MaxSessions", &T::MaxSessions, &T::SetMaxSessions).Default(T::kDefaultMaxSessions);
+  P.Property("MaxRequests", &T::MaxRequests, &T::SetMaxRequests).Default(50);
+  P.Property("MaxConnections", &T::MaxConnections, &T::SetMaxConnections).Default(500);
+  P.Property("MaxGDIObjects", &T::MaxGDIObjects, &T::SetMaxGDIObjects).Default(10000);
+  P.Property("SessionRestrict", &T::SessionRestrict, &T::SetSessionRestrict).Default(srNone);
+  P.Property("AntiFloodPerIP", &T::AntiFloodPerIP, &T::SetAntiFloodPerIP).Default(0);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolExServerOptions, plat::TPersistent) {
+  using T = TZolExServerOptions;
+  P.Property("PatchVCL", &T::PatchVCL, &T::SetPatchVCL).Default(true);
+  P.Property("AllowUIChangeInDataRequest", &T::AllowUIChangeInDataRequest, &T::SetAllowUIChangeInDataRequest)
+      .Default(true);
+  P.Property("XFrameOptions", &T::XFrameOptions, &T::SetXFrameOptions).Default(zxoDefault);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolNodeRecycling, plat::TPersistent) {
+  using T = TZolNodeRecycling;
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("RecycleAfterSecs", &T::RecycleAfterSecs, &T::SetRecycleAfterSecs).Default(3600);
+  P.Property("RecycleAfterSessions", &T::RecycleAfterSessions, &T::SetRecycleAfterSessions).Default(0);
+  P.Property("RecycleAfterIdleSecs", &T::RecycleAfterIdleSecs, &T::SetRecycleAfterIdleSecs).Default(300);
+  P.Property("RecycleWhenEmpty", &T::RecycleWhenEmpty, &T::SetRecycleWhenEmpty).Default(true);
+}
+
+PLAT_IMPLEMENT_PUBLISHED(TZolBrindleNode, plat::TPersistent) {
+  P.Property("NodeRecycling", &TZolBrindleNode::NodeRecycling, &TZolBrindleNode::SetNodeRecycling);
+}
+
+// The published settings in their published order; a setting equal to its default is not stored.
+PLAT_IMPLEMENT_PUBLISHED(TZolGUIServerModule, plat::TDataModule) {
+  using T = TZolGUIServerModule;
+  auto differs = [](const std::string& (T::*Get)() const, const char* Default) {
+    return [Get, Default](const T& m) { return (m.*Get)() != Default; };
+  };
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("AutoCoInitialize", &T::AutoCoInitialize, &T::SetAutoCoInitialize).Default(false);
+  P.Property("CacheFolder", &T::CacheFolder, &T::SetCacheFolder);
+  P.Property("FilesFolder", &T::FilesFolder, &T::SetFilesFolder).Stored(differs(&T::FilesFolder, "files\\"));
+  P.Property("TempFolder", &T::TempFolder, &T::SetTempFolder);
+  P.Property("ExtRoot", &T::ExtRoot, &T::SetExtRoot).Stored(differs(&T::ExtRoot, "[ext]\\"));
+  P.Property("ZolRoot", &T::ZolRoot, &T::SetZolRoot).Stored(differs(&T::ZolRoot, "[zol]\\"));
+  P.Property("ZolPackagesRoot", &T::ZolPackagesRoot, &T::SetZolPackagesRoot)
+      .Stored(differs(&T::ZolPackagesRoot, "[zolpack]\\"));
+  P.Property("ServerRoot", &T::ServerRoot, &T::SetServerRoot);
+  P.Property("SessionTimeout", &T::SessionTimeout, &T::SetSessionTimeout).Default(600000);
+  P.Property("IdleTimeoutSecs", &T::IdleTimeoutSecs, &T::SetIdleTimeoutSecs).Default(0);
+  P.Property("Port", &T::Port, &T::SetPort).Default(8077);
+  P.Property("Title", &T::Title, &T::SetTitle);
+  P.Property("BGColor", &T::BGColor, &T::SetBGColor).Type(plat::TColorTypeInfo()).Default(8404992);
+  P.Property("BGColorLogin", &T::BGColorLogin, &T::SetBGColorLogin)
+      .Type(plat::TColorTypeInfo())
+      .Default(16777215);
+  P.Property("CharSet", &T::CharSet, &T::SetCharSet).Stored(differs(&T::CharSet, "utf-8"));
+  P.Property("FaviconOptions", &T::FaviconOptions, &T::SetFaviconOptions)
+      .Default(TZolFaviconOptions{foVisible, foLocalCache});
+  P.Property("AjaxTimeout", &T::AjaxTimeout, &T::SetAjaxTimeout).Default(30000);
+  P.Property("AsyncRequest", &T::AsyncRequest, &T::SetAsyncRequest).Default(true);
+  P.Property("DefaultImageFormat", &T::DefaultImageFormat, &T::SetDefaultImageFormat).Default(cfJpeg);
+  P.Property("UseGlobalImageCache", &T::UseGlobalImageCache, &T::SetUseGlobalImageCache).Default(true);
+  P.Property("SuppressErrors", &T::SuppressErrors, &T::SetSuppressErrors);
+  P.Property("Bindings", &T::Bindings, &T::SetBindings);
+  P.Property("BlockedIPList", &T::BlockedIPList, &T::SetBlockedIPList);
+  P.Property("WhiteIPList", &T::WhiteIPList, &T::SetWhiteIPList);
+  P.Property("ExtJSVersion", &T::ExtJSVersion, &T::SetExtJSVersion).Stored(false);
+  P.Property("ZolGUIVersion", &T::ZolGUIVersion);
+  P.Property("MainFormDisplayMode", &T::MainFormDisplayMode, &T::SetMainFormDisplayMode).Default(mfWindow);
+  P.Property("AllowMultiIP", &T::AllowMultiIP, &T::SetAllowMultiIP).Default(true);
+  P.Property("CustomFiles", &T::CustomFiles, &T::SetCustomFiles);
+  P.Property("CustomCSS", &T::CustomCSS, &T::SetCustomCSS);
+  P.Property("CustomMeta", &T::CustomMeta, &T::SetCustomMeta);
+  P.Property("ServerMessages", &T::ServerMessages, &T::SetServerMessages);
+  P.Property("ISAPIOptions", &T::ISAPIOptions, &T::SetISAPIOptions);
+  P.Property("AllowWebMonitor", &T::AllowWebMonitor, &T::SetAllowWebMonitor).Default(true);
+  P.Property("ExtLocale", &T::ExtLocale, &T::SetExtLocale).Stored(differs(&T::ExtLocale, "[Auto]"));
+  P.Property("Compression", &T::Compression, &T::SetCompression);
+  P.Property("ServerLimits", &T::ServerLimits, &T::SetServerLimits);
+  P.Property("SSL", &T::SSL, &T::SetSSL);
+  P.Property("Options", &T::Options, &T::SetOptions)
+      .Default(TZolServerOptions{soAutoPlatformSwitch, soWipeShadowSessions});
+  P.Property("ExOptions", &T::ExOptions, &T::SetExOptions);
+  P.Property("ServerLogger", &T::ServerLogger, &T::SetServerLogger);
+  P.Property("ConnectionFailureRecovery", &T::ConnectionFailureRecovery, &T::SetConnectionFailureRecovery);
+  P.Property("UrlPath", &T::UrlPath, &T::SetUrlPath);
+  P.Property("UrlReferer", &T::UrlReferer, &T::SetUrlReferer);
+  P.Property("HTTPServerOptions", &T::HTTPServerOptions, &T::SetHTTPServerOptions);
+  P.Property("OnBeforeInit", &T::OnBeforeInit, &T::OnBeforeInit);
+  P.Property("OnException", &T::OnException, &T::OnException);
+  P.Property("OnControlPanelLogin", &T::OnControlPanelLogin, &T::OnControlPanelLogin);
+  P.Property("OnHTTPCommand", &T::OnHTTPCommand, &T::OnHTTPCommand);
+  P.Property("OnHTTPDocument", &T::OnHTTPDocument, &T::OnHTTPDocument);
+  P.Property("OnBeforeShutdown", &T::OnBeforeShutdown, &T::OnBeforeShutdown);
+  P.Property("ZolMobileRoot", &T::ZolMobileRoot, &T::SetZolMobileRoot)
+      .Stored(differs(&T::ZolMobileRoot, "[zolm]\\"));
+}
+
+// Settings that older resources hold; they are read and never written.
+void TZolGUIServerModule::DefineProperties(plat::TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "StandAloneServer", [](plat::TReader* Reader) { Reader->ReadBoolean(); }, nullptr, false);
+  Filer->DefineProperty(
+      "LoadingMessage",
+      [this](plat::TReader* Reader) { FServerMessages->SetLoadingMessage(Reader->ReadString()); }, nullptr,
+      false);
+  Filer->DefineProperty(
+      "UnavailableErrMsg",
+      [this](plat::TReader* Reader) { FServerMessages->SetUnavailableErrMsg(Reader->ReadString()); }, nullptr,
+      false);
+}
 
 namespace {
 
@@ -412,7 +568,9 @@ void TZolGUIServerModule::SetExtLocale(const std::string& Value) {
 }
 
 void TZolGUIServerModule::SetUrlPath(const std::string& Value) {
-  std::string v = RemoveTrailingChar(RemoveLeadingChar(plat::Trim(Value), '/'), '/');
+  std::string v = plat::Trim(Value);
+  size_t first = v.find_first_not_of('/');
+  v = first == std::string::npos ? "" : v.substr(first, v.find_last_not_of('/') - first + 1);
   FUrlPath = v.empty() ? "" : "/" + v;
 }
 
@@ -507,7 +665,6 @@ void TZolGUIServerModule::readCommandLine() {
   FOptions.Include(soRestartSessionOnTimeout);
   zolProcessNodeId = FNodeId;
   FNodeMaxSessions = plat::StrToIntDef(FCommandLines->Values("max_sessions"), -1);
-  FNewNode = true;
   FNoGUI = true;
 }
 

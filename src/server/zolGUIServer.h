@@ -9,6 +9,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtti/TypInfo.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Graphics.h"
 #include "server/zolGUIServerUtils.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 namespace plat {
+class TFiler;
 class TIdContext;
 class TIdHTTPServer;
 class TIdHTTPRequestInfo;
@@ -42,34 +44,22 @@ class TZolLogger;
 class TZolThreadTimer;
 class TZolWebServer;
 
-enum class TZolServerOption {
-  soAutoPlatformSwitch,
-  soDisableBrowserCompatibilityMessage,
-  soRestartSessionOnTimeout,
-  soAllowSessionRecording,
-  soWipeShadowSessions,
-  soControlNameAsId,
-  soDontLoadJQueryLib
-};
-using enum TZolServerOption;
+PLAT_ENUM(TZolServerOption, soAutoPlatformSwitch, soDisableBrowserCompatibilityMessage,
+          soRestartSessionOnTimeout, soAllowSessionRecording, soWipeShadowSessions, soControlNameAsId,
+          soDontLoadJQueryLib)
 using TZolServerOptions = plat::TSet<TZolServerOption>;
 
-enum class TZolLoggerOption { logIndyExceptions, logSessionExceptions };
-using enum TZolLoggerOption;
+PLAT_ENUM(TZolLoggerOption, logIndyExceptions, logSessionExceptions)
 using TZolLoggerOptions = plat::TSet<TZolLoggerOption>;
 
-enum class TZolSuppressError { errObjectNotFound, errAjax };
-using enum TZolSuppressError;
+PLAT_ENUM(TZolSuppressError, errObjectNotFound, errAjax)
 using TZolSuppressErrors = plat::TSet<TZolSuppressError>;
 
-enum class TZolImageCacheFormat { cfJpeg, cfPNG };
-using enum TZolImageCacheFormat;
+PLAT_ENUM(TZolImageCacheFormat, cfJpeg, cfPNG)
 
-enum class TZolMainFormDisplayMode { mfWindow, mfPage };
-using enum TZolMainFormDisplayMode;
+PLAT_ENUM(TZolMainFormDisplayMode, mfWindow, mfPage)
 
-enum class TZolSessionRestrict { srNone, srOnePerIP, srOnePerPC };
-using enum TZolSessionRestrict;
+PLAT_ENUM(TZolSessionRestrict, srNone, srOnePerIP, srOnePerPC)
 
 // HTTPS of the listener. The key's password never appears in a log line or a message; a
 // deployment may keep it out of the executable in an environment variable or a file.
@@ -369,6 +359,7 @@ public:
   void Create(plat::TComponent* AOwner) override;
   void CreateNew(plat::TComponent* AOwner, int Dummy = 0) override;
   void AfterConstruction() override;
+  void DefineProperties(plat::TFiler* Filer) override;
   // The hosted application's hook, run while the defaults are set; it hands over its classes
   // (InitServerModule).
   virtual void FirstInit() {}
@@ -591,8 +582,6 @@ public:
   // ---- Hooks of the listener (connection threads) ----
   void H_OnIndyException(plat::TIdContext* AContext, const plat::Exception& AException);
   void H_OnIndyListenException(plat::TIdSocketHandle* ABinding, const plat::Exception& AException);
-  void H_OnIndyConnect(plat::TIdContext* AContext);
-  void H_OnIndyDisconnect(plat::TIdContext* AContext);
   // The desktop application's exception event.
   void H_OnVCLException(plat::TObject* Sender, std::exception_ptr E);
   // The process-wide exception hook of threads and component construction.
@@ -609,7 +598,6 @@ protected:
   void BeforeDestructionTasks();
 
 private:
-  friend class TZolPatchTApp;
   friend class TZolWebServer;
 
   std::string addFolderDelimiter(const std::string& Value) const;
@@ -629,7 +617,7 @@ private:
   void onQuerySSLPort(uint16_t APort, bool& VUseSSL);
   void logLine(const std::string& Message);
   void reportListenerFailure(const std::string& Reason);
-  bool guarded(const std::function<void()>& Work);
+  void guarded(const std::function<void()>& Work);
   void freeOwned();
 
   // Settings.
@@ -692,22 +680,17 @@ private:
   TZolGUISessionManager* FSessionManager = nullptr;
   TZolWebServer* FWebServer = nullptr;
   TZolThreadTimer* FThreadTimer = nullptr; // owned as a component
-  TZolCriticalSection FServerLock;
+  mutable TZolCriticalSection FServerLock;
   TZolCriticalSection FGlobalListLock;
 
   // State.
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FNotActive{false};
-  bool FActivated = false;
   bool FNoGUI = false;
   bool FIsService = false;
-  bool FServerISAPI = false;
   bool FDebugMode = false;
   bool FServerEnabled = true;
-  bool FDesktopGUI = false;
-  bool FStandAloneServer = true;
   bool FNodeMode = false;
-  bool FNewNode = false;
   int32_t FNodeId = -1;
   int32_t FNodeMaxSessions = -1;
   uint16_t FPortOverride = 0;
@@ -726,7 +709,6 @@ private:
   std::string FZolPackagesPath;
   std::string FExtJSSig;
   std::string FExtJSVersion;
-  std::string FTouchVersion;
   std::string FZolGUIVersion;
   std::string FZolThemesVersion;
   std::string FLastExceptionMessage; // guarded by FServerLock

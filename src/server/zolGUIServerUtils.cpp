@@ -1,6 +1,7 @@
 #include "server/zolGUIServerUtils.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtti/Published.h"
 #include "platform/sys/Clock.h"
 
 #include <cstdlib>
@@ -35,7 +36,14 @@ bool zolGetTimePassed(uint32_t& LastTick, uint32_t Interval) {
   return passed;
 }
 
-PLAT_IMPLEMENT_CLASS(TZolHTTPCompression, plat::TPersistent)
+PLAT_IMPLEMENT_PUBLISHED(TZolHTTPCompression, plat::TPersistent) {
+  using T = TZolHTTPCompression;
+  P.Property("Level", &T::Level, &T::SetLevel).Default(zcMax);
+  P.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  P.Property("Options", &T::Options, &T::SetOptions)
+      .Default(TZolCompressionOptions{coResponseText, coTextFilesOnly});
+  P.Property("MinTextSize", &T::MinTextSize, &T::SetMinTextSize).Default(512);
+}
 
 void TZolHTTPCompression::Assign(plat::TPersistent* Source) {
   if (auto* s = plat::ObjectAs<TZolHTTPCompression>(Source)) {

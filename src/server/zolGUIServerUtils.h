@@ -4,6 +4,7 @@
 // semaphore that the releasing owner hands on.
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtti/TypInfo.h"
 #include "platform/sys/SyncObjs.h"
 #include "platform/sys/Threads.h"
 
@@ -55,24 +56,9 @@ bool zolGetTimePassed(uint32_t& LastTick, uint32_t Interval);
 // else the web folder of the source tree the program was built from when it exists, else "".
 std::string zolGUIGetFrameworkDefaultRoot();
 
-enum class TZolCompressionLevel {
-  zcNone,
-  zcFastest,
-  zcDefault,
-  zcMax,
-  zcLevel1,
-  zcLevel2,
-  zcLevel3,
-  zcLevel4,
-  zcLevel5,
-  zcLevel6,
-  zcLevel7,
-  zcLevel8,
-  zcLevel9
-};
-using enum TZolCompressionLevel;
-enum class TZolCompressionOption { coResponseText, coTextFilesOnly };
-using enum TZolCompressionOption;
+PLAT_ENUM(TZolCompressionLevel, zcNone, zcFastest, zcDefault, zcMax, zcLevel1, zcLevel2, zcLevel3, zcLevel4,
+          zcLevel5, zcLevel6, zcLevel7, zcLevel8, zcLevel9)
+PLAT_ENUM(TZolCompressionOption, coResponseText, coTextFilesOnly)
 using TZolCompressionOptions = plat::TSet<TZolCompressionOption>;
 
 // How answers and files are compressed for the browser: the settings the server module

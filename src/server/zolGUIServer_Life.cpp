@@ -165,7 +165,6 @@ void TZolGUIServerModule::AfterConstruction() {
 void TZolGUIServerModule::PreInit() {
   plat::IsConsole = true;
   FEnabled = true;
-  FStandAloneServer = true;
 
   FCommandLines = plat::NewObject<plat::TStringList>();
   FStringCache = plat::NewObject<plat::TStringList>();
@@ -190,7 +189,6 @@ void TZolGUIServerModule::PreInit() {
   FOptions = {soAutoPlatformSwitch, soWipeShadowSessions};
 
   FExtJSVersion = ZolExtJSVersion;
-  FTouchVersion = ZolTouchVersion;
   FZolGUIVersion = FrameWorkversion;
   FExtRoot = "[ext]\\";
   FZolPackagesRoot = "[zolpack]\\";
@@ -385,7 +383,7 @@ void TZolGUIServerModule::SetTerminated(bool Value) {
 }
 
 std::string TZolGUIServerModule::ListenerFailure() const {
-  ZolLockGuard g(const_cast<TZolCriticalSection&>(FServerLock));
+  ZolLockGuard g(FServerLock);
   return FListenerFailure;
 }
 
@@ -451,16 +449,14 @@ void ZolTerminate() {
   logger->Free();
 }
 
-bool TZolGUIServerModule::guarded(const std::function<void()>& Work) {
+void TZolGUIServerModule::guarded(const std::function<void()>& Work) {
   try {
     Work();
-    return true;
   } catch (const std::exception& e) {
     logLine(e.what());
   } catch (...) {
     logLine(ExceptionLogMessage(std::current_exception()));
   }
-  return false;
 }
 
 void TZolGUIServerModule::BeforeDestructionTasks() {
@@ -624,7 +620,7 @@ void TZolGUIServerModule::LogException(plat::TObject* Sender, std::exception_ptr
 }
 
 std::string TZolGUIServerModule::LastExceptionMessage() const {
-  ZolLockGuard g(const_cast<TZolCriticalSection&>(FServerLock));
+  ZolLockGuard g(FServerLock);
   return FLastExceptionMessage;
 }
 

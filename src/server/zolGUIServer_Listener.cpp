@@ -89,8 +89,11 @@ bool TZolWebServer::WaitRequests(uint32_t TimeoutMs) {
 }
 
 void TZolWebServer::Stop() {
-  WaitRequests();
-  plat::Sleep(500);
+  if (FServer->Active()) {
+    WaitRequests();
+    // Lets the answers just written leave before the connections close.
+    plat::Sleep(500);
+  }
   // Listening stops before the events are released, so no connection thread reads an event
   // while it changes.
   FServer->SetActive(false);
@@ -179,7 +182,6 @@ void TZolGUIServerModule::InitWebServer(bool Activate) {
 
     if (Activate) {
       FWebServer->Activate();
-      FActivated = true;
       logLine("HTTP Server Started on Port: " + std::to_string(port));
     }
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "platform/http/IdExceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtti/Published.h"
 
 #include <algorithm>
 
@@ -10,7 +11,18 @@
 
 namespace plat {
 
-PLAT_IMPLEMENT_CLASS(TIdSSLOptions, TPersistent)
+PLAT_IMPLEMENT_PUBLISHED(TIdSSLOptions, TPersistent) {
+  P.Property("RootCertFile", &TIdSSLOptions::RootCertFile, &TIdSSLOptions::SetRootCertFile);
+  P.Property("CertFile", &TIdSSLOptions::CertFile, &TIdSSLOptions::SetCertFile);
+  P.Property("KeyFile", &TIdSSLOptions::KeyFile, &TIdSSLOptions::SetKeyFile);
+  P.Property("Method", &TIdSSLOptions::Method, &TIdSSLOptions::SetMethod).Default(sslvTLSv1);
+  P.Property("SSLVersions", &TIdSSLOptions::SSLVersions, &TIdSSLOptions::SetSSLVersions)
+      .Default(TIdSSLVersions{sslvTLSv1});
+  P.Property("Mode", &TIdSSLOptions::Mode, &TIdSSLOptions::SetMode).Default(sslmUnassigned);
+  P.Property("VerifyMode", &TIdSSLOptions::VerifyMode, &TIdSSLOptions::SetVerifyMode)
+      .Default(TIdSSLVerifyModeSet{});
+  P.Property("VerifyDepth", &TIdSSLOptions::VerifyDepth, &TIdSSLOptions::SetVerifyDepth).Default(0);
+}
 PLAT_IMPLEMENT_CLASS(TIdServerIOHandlerSSLOpenSSL, TComponent)
 
 namespace ssl = boost::asio::ssl;
@@ -77,6 +89,9 @@ void TIdSSLOptions::Assign(TPersistent* Source) {
   FKeyFile = other->FKeyFile;
   FMethod = other->FMethod;
   FSSLVersions = other->FSSLVersions;
+  FMode = other->FMode;
+  FVerifyMode = other->FVerifyMode;
+  FVerifyDepth = other->FVerifyDepth;
 }
 
 void TIdServerIOHandlerSSLOpenSSL::Create(TComponent* AOwner) {

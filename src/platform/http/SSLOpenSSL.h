@@ -6,6 +6,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtti/TypInfo.h"
 
 #include <memory>
 
@@ -15,9 +16,13 @@ class context;
 
 namespace plat {
 
-enum class TIdSSLVersion { sslvSSLv2, sslvSSLv23, sslvSSLv3, sslvTLSv1, sslvTLSv1_1, sslvTLSv1_2 };
-using enum TIdSSLVersion;
+PLAT_ENUM(TIdSSLVersion, sslvSSLv2, sslvSSLv23, sslvSSLv3, sslvTLSv1, sslvTLSv1_1, sslvTLSv1_2)
 using TIdSSLVersions = TSet<TIdSSLVersion>;
+// The side a TLS end plays, and what it asks of its peer's certificate. A server reads them
+// from its settings; it acts as a server and asks clients for no certificate.
+PLAT_ENUM(TIdSSLMode, sslmUnassigned, sslmClient, sslmServer, sslmBoth)
+PLAT_ENUM(TIdSSLVerifyMode, sslvrfPeer, sslvrfFailIfNoPeerCert, sslvrfClientOnce)
+using TIdSSLVerifyModeSet = TSet<TIdSSLVerifyMode>;
 
 class TIdSSLOptions : public TPersistent {
   PLAT_CLASS(TIdSSLOptions, TPersistent)
@@ -38,6 +43,13 @@ public:
   const TIdSSLVersions& SSLVersions() const { return FSSLVersions; }
   void SetSSLVersions(const TIdSSLVersions& Value);
 
+  TIdSSLMode Mode() const { return FMode; }
+  void SetMode(TIdSSLMode Value) { FMode = Value; }
+  const TIdSSLVerifyModeSet& VerifyMode() const { return FVerifyMode; }
+  void SetVerifyMode(const TIdSSLVerifyModeSet& Value) { FVerifyMode = Value; }
+  int VerifyDepth() const { return FVerifyDepth; }
+  void SetVerifyDepth(int Value) { FVerifyDepth = Value; }
+
   // The lowest protocol version a server with these options accepts, as OpenSSL numbers it
   // (TLS1_2_VERSION at most); 0 lets OpenSSL choose.
   int lowestProtocolVersion() const;
@@ -50,6 +62,9 @@ private:
   String FKeyFile;
   TIdSSLVersion FMethod = sslvTLSv1;
   TIdSSLVersions FSSLVersions{sslvTLSv1};
+  TIdSSLMode FMode = sslmUnassigned;
+  TIdSSLVerifyModeSet FVerifyMode;
+  int FVerifyDepth = 0;
 };
 
 using TIdPasswordEvent = TEvent<void(String& APassword)>;

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtti/Published.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -9,8 +10,12 @@
 
 namespace plat {
 
-PLAT_IMPLEMENT_CLASS(TIdSocketHandle, TObject)
-PLAT_IMPLEMENT_CLASS(TIdSocketHandles, TPersistent)
+PLAT_IMPLEMENT_PUBLISHED(TIdSocketHandle, TCollectionItem) {
+  P.Property("IP", &TIdSocketHandle::IP, &TIdSocketHandle::SetIP);
+  P.Property("IPVersion", &TIdSocketHandle::IPVersion, &TIdSocketHandle::SetIPVersion).Default(Id_IPv4);
+  P.Property("Port", &TIdSocketHandle::Port, &TIdSocketHandle::SetPort).Default(0);
+}
+PLAT_IMPLEMENT_CLASS(TIdSocketHandles, TCollection)
 
 void TIdSocketHandle::SetKeepAliveValues(bool AEnabled, int ATimeMS, int AIntervalMS) {
   if (FHandle < 0)
@@ -32,41 +37,11 @@ void TIdSocketHandle::AssignBinding(const TIdSocketHandle& Source) {
   FIPVersion = Source.FIPVersion;
 }
 
-TIdSocketHandle* TIdSocketHandles::Items(int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
-  return FItems[size_t(Index)];
-}
-
-TIdSocketHandle* TIdSocketHandles::Add() {
-  FItems.reserve(FItems.size() + 1);
-  FItems.push_back(NewObject<TIdSocketHandle>());
-  return FItems.back();
-}
-
-void TIdSocketHandles::Clear() {
-  std::vector<TIdSocketHandle*> items;
-  items.swap(FItems);
-  for (TIdSocketHandle* h : items)
-    h->Free();
-}
-
-void TIdSocketHandles::Assign(TPersistent* Source) {
-  auto* other = ObjectAs<TIdSocketHandles>(Source);
-  if (!other) {
+void TIdSocketHandle::Assign(TPersistent* Source) {
+  if (auto* other = ObjectAs<TIdSocketHandle>(Source))
+    AssignBinding(*other);
+  else
     inherited::Assign(Source);
-    return;
-  }
-  if (other == this)
-    return;
-  Clear();
-  for (const TIdSocketHandle* h : other->FItems)
-    Add()->AssignBinding(*h);
-}
-
-void TIdSocketHandles::Destroy() {
-  Clear();
-  inherited::Destroy();
 }
 
 } // namespace plat

@@ -1,20 +1,21 @@
 #pragma once
 // Socket bindings: the addresses and ports a server listens on (its Bindings collection), and
 // the two ends of one accepted connection, through which a connection's TCP options are set.
-#include "platform/rtl/Component.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtti/TypInfo.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace plat {
 
-enum class TIdIPVersion { Id_IPv4, Id_IPv6 };
-using enum TIdIPVersion;
+PLAT_ENUM(TIdIPVersion, Id_IPv4, Id_IPv6)
 
-class TIdSocketHandle : public TObject {
-  PLAT_CLASS(TIdSocketHandle, TObject)
+// One binding of a server's Bindings collection, or, made on its own, the two ends of one
+// accepted connection.
+class TIdSocketHandle : public TCollectionItem {
+  PLAT_CLASS(TIdSocketHandle, TCollectionItem)
 public:
-  virtual void Create() {}
+  void Create(TCollection* Collection = nullptr) override { inherited::Create(Collection); }
 
   // The local end. An empty IP listens on every address of its IP version.
   const String& IP() const { return FIP; }
@@ -41,6 +42,7 @@ public:
 
   // Copies the local end (IP, port, IP version).
   void AssignBinding(const TIdSocketHandle& Source);
+  void Assign(TPersistent* Source) override;
 
 private:
   String FIP;
@@ -51,25 +53,16 @@ private:
   int FHandle = -1;
 };
 
-class TIdSocketHandles : public TPersistent {
-  PLAT_CLASS(TIdSocketHandles, TPersistent)
+// The addresses and ports a server listens on; form resources store it as an item list.
+class TIdSocketHandles : public TCollection {
+  PLAT_CLASS(TIdSocketHandles, TCollection)
 public:
-  virtual void Create() {}
+  using TCollection::Create;
+  virtual void Create() { inherited::Create(TIdSocketHandle::StaticClass()); }
 
-  int Count() const { return int(FItems.size()); }
   // EListError for an index out of range.
-  TIdSocketHandle* Items(int Index) const;
-  TIdSocketHandle* Add();
-  void Clear();
-
-  // From another binding collection: copies of its bindings replace these.
-  void Assign(TPersistent* Source) override;
-
-protected:
-  void Destroy() override;
-
-private:
-  std::vector<TIdSocketHandle*> FItems; // owned, ended with Free
+  TIdSocketHandle* Items(int Index) const { return static_cast<TIdSocketHandle*>(inherited::Items(Index)); }
+  TIdSocketHandle* Add() { return static_cast<TIdSocketHandle*>(inherited::Add()); }
 };
 
 } // namespace plat

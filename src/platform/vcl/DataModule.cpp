@@ -1,15 +1,39 @@
 #include "platform/vcl/DataModule.h"
 
 #include "platform/rtl/System.h"
+#include "platform/rtti/Published.h"
+#include "platform/streaming/GlobalNames.h"
+#include "platform/streaming/Reader.h"
+#include "platform/streaming/Resources.h"
+#include "platform/streaming/Writer.h"
 
 namespace plat {
 
-PLAT_IMPLEMENT_CLASS(TDataModule, TComponent)
+PLAT_IMPLEMENT_PUBLISHED(TDataModule, TComponent) {
+  P.Property("OldCreateOrder", &TDataModule::OldCreateOrder, &TDataModule::SetOldCreateOrder);
+  P.Property("OnCreate", &TDataModule::OnCreate, &TDataModule::SetOnCreate);
+  P.Property("OnDestroy", &TDataModule::OnDestroy, &TDataModule::SetOnDestroy);
+}
 
 void TDataModule::Create(TComponent* AOwner) {
+  TGlobalNameSpaceWriteGuard guard;
   CreateNew(AOwner, 0);
-  if (OldCreateOrder())
-    DoCreate();
+  if (ClassType() != TDataModule::StaticClass() && !ComponentState().Contains(csDesigning)) {
+    if (!InitInheritedComponent(this, TDataModule::StaticClass()))
+      throw EResNotFound("Resource " + ClassName() + " not found");
+    if (OldCreateOrder())
+      DoCreate();
+  }
+}
+
+void TDataModule::DefineProperties(TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "Height", [this](TReader* Reader) { FHeight = Reader->ReadInteger(); },
+      [this](TWriter* Writer) { Writer->WriteInteger(FHeight); }, FHeight != 0);
+  Filer->DefineProperty(
+      "Width", [this](TReader* Reader) { FWidth = Reader->ReadInteger(); },
+      [this](TWriter* Writer) { Writer->WriteInteger(FWidth); }, FWidth != 0);
 }
 
 void TDataModule::CreateNew(TComponent* AOwner, int) {

@@ -11,7 +11,8 @@ namespace plat {
 class TDataModule : public TComponent {
   PLAT_CLASS(TDataModule, TComponent)
 public:
-  // CreateNew, then, for a class derived from this one, the class's form resource.
+  // CreateNew, then, for a class derived from this one, the form resources of its class
+  // levels; EResNotFound when none has one.
   void Create(TComponent* AOwner) override;
   // The module without its resource.
   virtual void CreateNew(TComponent* AOwner, int Dummy = 0);
@@ -29,6 +30,7 @@ public:
   void SetHeight(int Value) { FHeight = Value; }
   int Width() const { return FWidth; }
   void SetWidth(int Value) { FWidth = Value; }
+  void DefineProperties(TFiler* Filer) override;
 
 protected:
   // Fire the events; an exception goes to ApplicationHandleException when one is installed.
@@ -45,5 +47,18 @@ private:
   int FHeight = 0;
   int FWidth = 0;
 };
+
+// Builds a data module the way its bare constructor does: without its form resource.
+template <class T> T* CreateNewDataModule(TComponent* AOwner) {
+  T* module = new T();
+  try {
+    module->CreateNew(AOwner, 0);
+    module->AfterConstruction();
+  } catch (...) {
+    module->DestroyFailedConstruction();
+    throw;
+  }
+  return module;
+}
 
 } // namespace plat

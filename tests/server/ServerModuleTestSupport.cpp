@@ -1,0 +1,97 @@
+#include "ServerModuleTestSupport.h"
+
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/System.h"
+#include "platform/rtti/Published.h"
+#include "platform/streaming/ObjectText.h"
+#include "platform/streaming/Resources.h"
+#include "server/ZolGUIVars.h"
+#include "server/zolGUIConst.h"
+#include "server/zolGUIMainModule.h"
+#include "server/zolLogger.h"
+
+#include <deque>
+
+namespace servertest {
+
+PLAT_IMPLEMENT_PUBLISHED(TTestServerModule, zol::TZolGUIServerModule) {
+  P.Method("ModuleBeforeInit", &TTestServerModule::ModuleBeforeInit);
+  P.Method("ModuleCreate", &TTestServerModule::ModuleCreate);
+  P.Method("ModuleBeforeShutdown", &TTestServerModule::ModuleBeforeShutdown);
+  P.Method("ModuleDestroy", &TTestServerModule::ModuleDestroy);
+  P.Method("ModuleRaise", &TTestServerModule::ModuleRaise);
+}
+
+PLAT_IMPLEMENT_CLASS(TTestBareModule, zol::TZolGUIServerModule)
+
+void TTestBareModule::FirstInit() {
+  zol::InitServerModule(this);
+  SetProcessPath(TTestServerModule::NextFolder);
+  SetProcessName("servertest");
+}
+
+PLAT_IMPLEMENT_CLASS(TTestMainModule, zol::TZolGUIMainModule)
+
+void TTestServerModule::FirstInit() {
+  zol::InitServerModule(this);
+  SetProcessPath(NextFolder);
+  SetProcessName("servertest");
+}
+
+void TTestServerModule::ModuleBeforeInit(plat::TObject*) {
+  Logger()->AddLog("Test", "OnBeforeInit");
+}
+void TTestServerModule::ModuleCreate(plat::TObject*) {
+  Logger()->AddLog("Test", "OnCreate");
+}
+void TTestServerModule::ModuleBeforeShutdown(plat::TObject*) {
+  Logger()->AddLog("Test", "OnBeforeShutdown");
+}
+void TTestServerModule::ModuleDestroy(plat::TObject*) {
+  Logger()->AddLog("Test", "OnDestroy");
+}
+
+void TTestServerModule::ModuleRaise(plat::TObject*) {
+  throw zol::EZolGUIException("raised by a handler");
+}
+
+void TTestServerModule::ModuleException(zol::TZolGUIMainModule* Sender, std::exception_ptr, bool& Handled) {
+  ++ExceptionCalls;
+  LastSender = Sender;
+  if (RaiseInHandler)
+    throw plat::EConvertError("handler failed");
+  Handled = HandleIt;
+}
+
+void UseResource(const std::string& Text) {
+  // Resources must outlive every reader; the old ones are kept.
+  static std::deque<std::vector<uint8_t>> store;
+  plat::TAutoFree<plat::TStringStream> in(plat::NewObject<plat::TStringStream>(Text));
+  plat::TAutoFree<plat::TMemoryStream> out(plat::NewObject<plat::TMemoryStream>());
+  plat::ObjectTextToBinary(in.get(), out.get());
+  store.emplace_back(out->Memory(), out->Memory() + out->Size());
+  plat::RegisterResource("TTESTSERVERMODULE", store.back().data(), store.back().size());
+}
+
+std::string ModuleText(std::initializer_list<std::string> PropertyLines) {
+  std::string text = "object TestServerModule: TTestServerModule\n  OldCreateOrder = False\n";
+  for (const std::string& line : PropertyLines)
+    text += "  " + line + "\n";
+  return text + "  Height = 150\n  Width = 215\nend\n";
+}
+
+void UseArguments(std::initializer_list<std::string> Args) {
+  std::vector<std::string> all{"servertest"};
+  all.insert(all.end(), Args.begin(), Args.end());
+  std::vector<const char*> argv;
+  for (const std::string& a : all)
+    argv.push_back(a.c_str());
+  plat::SetProgramArguments(int(argv.size()), argv.data());
+}
+
+TTestServerModule* MakeModule(const std::string& Folder) {
+  TTestServerModule::NextFolder = Folder;
+  return plat::NewComponent<TTestServerModule>(nullptr);
+}
+
+} // namespace servertest

@@ -1,0 +1,363 @@
+#include "ServerModuleTestSupport.h"
+#include "support/ServerTestSupport.h"
+#include "support/SysTestSupport.h"
+
+#include "platform/http/HTTPServer.h"
+#include "platform/http/IdExceptions.h"
+#include "platform/http/SocketHandle.h"
+#include "platform/rtl/System.h"
+#include "platform/vcl/Application.h"
+#include "server/zolGUIConst.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+
+using namespace servertest;
+using namespace zol;
+
+namespace {
+
+const std::string kOpening = "[]:>--------------------------------------------------------------<";
+const std::string kClosing = "[]:<-------------------------------------------------------------->";
+
+std::string loopbackBinding(uint16_t Port) {
+  return "Bindings = <\n    item\n      IP = '127.0.0.1'\n      Port = " + std::to_string(Port) +
+         "\n    end>";
+}
+
+class ServerLifeTest : public ::testing::Test {
+protected:
+  void SetUp() override { UseArguments({}); }
+  void TearDown() override {
+    if (Module)
+      Module->Free();
+  }
+  TTestServerModule* Make(std::initializer_list<std::string> Lines) {
+    UseResource(ModuleText(Lines));
+    Module = MakeModule(Dir.Path);
+    return Module;
+  }
+  void Free() {
+    Module->Free();
+    Module = nullptr;
+  }
+  std::vector<std::string> Log() { return LogLines(Dir.Path); }
+
+  testsupport::TempDir Dir;
+  TTestServerModule* Module = nullptr;
+};
+
+std::exception_ptr raised(const std::function<void()>& Raise) {
+  try {
+    Raise();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+} // namespace
+
+TEST_F(ServerLifeTest, StartAndShutdownRunInTheirOrder) {
+  Make({"Port = 0", loopbackBinding(0), "OnBeforeInit = ModuleBeforeInit", "OnCreate = ModuleCreate",
+        "OnBeforeShutdown = ModuleBeforeShutdown", "OnDestroy = ModuleDestroy"});
+  ASSERT_TRUE(Module->Active());
+  EXPECT_EQ(ZolGlobalServer(), Module);
+  uint16_t port = Module->WebServer()->Server()->Bindings()->Items(0)->Port();
+  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 404 Not Found") << "no document is routed yet";
+  Free();
+  EXPECT_EQ(ZolGlobalServer(), nullptr);
+  std::vector<std::string> log = Log();
+  EXPECT_TRUE(
+      InOrder(log, {"[Test]:OnBeforeInit", kOpening, "[TTestServerModule]:Server First Init.",
+                    "[Test]:OnCreate", "[TTestServerModule]:Starting HTTP Server on Port: 0...",
+                    "[TTestServerModule]:HTTP Server Started on Port: 0",
+                    "[TTestServerModule]:Shutting Down Server.", "[Test]:OnBeforeShutdown",
+                    "[TTestServerModule]:Stopping HTTP Server.", "[TTestServerModule]:HTTP Server Stopped.",
+                    "[Test]:OnDestroy", "[TTestServerModule]:Server Shutdown Completed.", kClosing}))
+      << [&] {
+           std::string all;
+           for (auto& l : log)
+             all += l + "\n";
+           return all;
+         }();
+  EXPECT_EQ(log.back(), kClosing);
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path + "cache/servertest/res")) << "the global cache is emptied";
+}
+
+TEST_F(ServerLifeTest, ADisabledServerMakesItsListenerWithoutStartingIt) {
+  Make({"Enabled = False"});
+  EXPECT_FALSE(Module->Active());
+  EXPECT_EQ(Module->ListenerFailure(), "");
+  Free();
+  std::vector<std::string> log = Log();
+  EXPECT_TRUE(InOrder(log, {"[TTestServerModule]:Starting HTTP Server on Port: 8077...",
+                            "[TTestServerModule]:Shutting Down Server."}));
+  EXPECT_FALSE(InOrder(log, {"[TTestServerModule]:HTTP Server Started on Port: 8077"}));
+}
+
+TEST_F(ServerLifeTest, AListenerThatCannotStartIsLoggedAndKeptAsTheReason) {
+  testsupport::LoopbackPort busy(true);
+  Make({"Port = " + std::to_string(busy.Port), loopbackBinding(busy.Port), "SSL.SSLPassword = 'TopSecret'"});
+  EXPECT_FALSE(Module->Active());
+  std::string reason = Module->ListenerFailure();
+  EXPECT_EQ(reason.rfind("HTTP Server failed to start on Port: " + std::to_string(busy.Port) + ": ", 0), 0u)
+      << reason;
+  Free();
+  bool logged = false;
+  for (const std::string& line : Log()) {
+    logged |= line.rfind("[InitWebServer]:EIdCouldNotBindSocket : ", 0) == 0;
+    EXPECT_EQ(line.find("HTTP Server Started"), std::string::npos);
+  }
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(ServerLifeTest, TheKeyPasswordNeverReachesTheLogOrTheReason) {
+  Make({"Port = 0", loopbackBinding(0), "SSL.Enabled = True", "SSL.SSLPassword = 'TopSecret'",
+        "SSL.SSLOptions.CertFile = 'missing-cert.pem'"});
+  EXPECT_FALSE(Module->Active());
+  std::string reason = Module->ListenerFailure();
+  EXPECT_NE(reason, "");
+  EXPECT_EQ(reason.find("TopSecret"), std::string::npos);
+  Free();
+  for (const std::string& line : Log())
+    EXPECT_EQ(line.find("TopSecret"), std::string::npos) << line;
+}
+
+TEST(ZolSSL, KeyPasswordComesFromTheEnvironmentThenTheFileThenTheSetting) {
+  testsupport::TempDir dir;
+  plat::TAutoFree<TZolSSL> ssl(plat::NewObject<TZolSSL>());
+  ssl->SetSSLPassword("built-in");
+  EXPECT_EQ(ssl->KeyPassword(dir.Path), "built-in");
+  ssl->SetSSLPasswordFile("key.pass");
+  EXPECT_EQ(ssl->KeyPassword(dir.Path), "built-in") << "a file that cannot be read is passed over";
+  std::ofstream(dir.Path + "key.pass") << "from-file\r\nsecond line\n";
+  EXPECT_EQ(ssl->KeyPassword(dir.Path), "from-file");
+  ssl->SetSSLPasswordEnv("ZOLTEST_KEY_PASSWORD");
+  EXPECT_EQ(ssl->KeyPassword(dir.Path), "from-file") << "an unset variable is passed over";
+  setenv("ZOLTEST_KEY_PASSWORD", "from-env", 1);
+  EXPECT_EQ(ssl->KeyPassword(dir.Path), "from-env");
+  unsetenv("ZOLTEST_KEY_PASSWORD");
+}
+
+TEST_F(ServerLifeTest, AModuleWithoutItsResourceFailsAndCleansUp) {
+  TTestServerModule::NextFolder = Dir.Path;
+  try {
+    plat::NewComponent<TTestBareModule>(nullptr);
+    FAIL() << "constructed without its resource";
+  } catch (const plat::EResNotFound& e) {
+    EXPECT_EQ(e.Message, "Resource TTestBareModule not found");
+  }
+  EXPECT_TRUE(InOrder(Log(), {"[]:EResNotFound : Resource TTestBareModule not found : Addr: $00000000",
+                              "[TTestBareModule]:Server Shutdown Completed."}));
+  EXPECT_FALSE(plat::ApplicationHandleException().Assigned()) << "the exception hook is put back";
+}
+
+TEST_F(ServerLifeTest, AnExceptionOfACreateHandlerIsLoggedAndTheStartGoesOn) {
+  Make({"Enabled = False", "OnCreate = ModuleRaise"});
+  EXPECT_EQ(plat::ApplicationHandleException().Target(), Module);
+  EXPECT_TRUE(InOrder(Log(), {"[]:EZolGUIException : raised by a handler : Addr: $00000000",
+                              "[TTestServerModule]:Starting HTTP Server on Port: 8077..."}));
+  Free();
+  EXPECT_FALSE(plat::ApplicationHandleException().Assigned());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions
+
+TEST_F(ServerLifeTest, HandleExceptionLogsOffersAndAnswers) {
+  Make({"Enabled = False"});
+  Module->OnException = TZolExceptionEvent(Module, &TTestServerModule::ModuleException);
+  struct Case {
+    const char* name;
+    std::exception_ptr e;
+    bool handleIt;
+    bool result;
+    int calls;
+    std::string line; // "" when nothing is logged
+  };
+  const Case cases[] = {
+      {"abort", raised([] { plat::Abort(); }), true, true, 0, ""},
+      {"framework", raised([] { throw EZolGUIException("boom"); }), false, false, 1,
+       "[Src]:EZolGUIException : boom : Addr: $00000000"},
+      {"handled", raised([] { throw plat::EConvertError("bad"); }), true, true, 1,
+       "[Src]:EConvertError : bad : Addr: $00000000"},
+      {"standard", raised([] { throw std::runtime_error("rt"); }), false, false, 1,
+       "[Src]:std::runtime_error : rt : Addr: $00000000"},
+      {"foreign", raised([] { throw 42; }), false, false, 1, "[Src]:Exception at $00000000"},
+      {"none", nullptr, false, false, 1, "[Src]:Exception Object is nil"},
+  };
+  for (const Case& c : cases) {
+    Module->HandleIt = c.handleIt;
+    Module->ExceptionCalls = 0;
+    size_t before = Log().size();
+    EXPECT_EQ(Module->HandleException(nullptr, c.e, "Src", true), c.result) << c.name;
+    EXPECT_EQ(Module->ExceptionCalls, c.calls) << c.name;
+    std::vector<std::string> log = Log();
+    if (c.line.empty()) {
+      EXPECT_EQ(log.size(), before) << c.name;
+    } else {
+      ASSERT_EQ(log.size(), before + 1) << c.name;
+      EXPECT_EQ(log.back(), c.line) << c.name;
+      EXPECT_EQ("[Src]:" + Module->LastExceptionMessage(), c.line) << c.name;
+    }
+  }
+}
+
+TEST_F(ServerLifeTest, HandleExceptionTakesTheExceptionInFlight) {
+  Make({"Enabled = False"});
+  try {
+    throw EZolGUIException("in flight");
+  } catch (...) {
+    Module->HandleException(nullptr, nullptr, "Src", true);
+  }
+  EXPECT_EQ(Log().back(), "[Src]:EZolGUIException : in flight : Addr: $00000000");
+}
+
+TEST_F(ServerLifeTest, LoggerOptionsLeaveSessionAndHttpLayerExceptionsOut) {
+  struct Case {
+    const char* options;
+    bool session, http;
+  };
+  for (const Case& c : {Case{"[logIndyExceptions, logSessionExceptions]", true, true},
+                        Case{"[logSessionExceptions]", true, false}, Case{"[logIndyExceptions]", false, true},
+                        Case{"[]", false, false}}) {
+    Make({"Enabled = False", std::string("ServerLogger.Options = ") + c.options});
+    Module->OnException = TZolExceptionEvent(Module, &TTestServerModule::ModuleException);
+    size_t before = Log().size();
+    Module->HandleException(nullptr, raised([] { throw EZolSessionException("expired"); }), "S", true);
+    Module->HandleException(nullptr, raised([] { throw plat::EIdSocketError("reset"); }), "H", true);
+    std::vector<std::string> log = Log();
+    std::vector<std::string> added(log.begin() + long(before), log.end());
+    EXPECT_EQ(InOrder(added, {"[S]:EZolSessionException : expired : Addr: $00000000"}), c.session)
+        << c.options;
+    EXPECT_EQ(InOrder(added, {"[H]:EIdSocketError : reset : Addr: $00000000"}), c.http) << c.options;
+    EXPECT_EQ(Module->ExceptionCalls, 2) << "filtered or not, the application hears of both";
+    Free();
+  }
+}
+
+TEST_F(ServerLifeTest, AMainModuleSenderNamesItsClient) {
+  Make({"Enabled = False"});
+  Module->OnException = TZolExceptionEvent(Module, &TTestServerModule::ModuleException);
+  plat::TAutoFree<TTestMainModule> mainModule(plat::CreateNewDataModule<TTestMainModule>(nullptr));
+  Module->HandleException(mainModule.get(), raised([] { throw EZolGUIException("x"); }), "Src", true);
+  EXPECT_EQ(Module->LastSender, mainModule.get());
+  EXPECT_EQ(Log().back(), "[Src-10.0.0.9]:EZolGUIException : x : Addr: $00000000");
+  Module->LogException(mainModule.get(), raised([] { throw EZolGUIException("y"); }), "");
+  EXPECT_EQ(Log().back(), "[10.0.0.9]:EZolGUIException : y : Addr: $00000000");
+}
+
+TEST_F(ServerLifeTest, AFailingExceptionHandlerIsLoggedToo) {
+  Make({"Enabled = False"});
+  Module->OnException = TZolExceptionEvent(Module, &TTestServerModule::ModuleException);
+  Module->RaiseInHandler = true;
+  EXPECT_FALSE(
+      Module->HandleException(nullptr, raised([] { throw EZolGUIException("first"); }), "Src", true));
+  EXPECT_TRUE(InOrder(
+      Log(), {"[TZolGUIServerModule.HandleException]:EConvertError : handler failed : Addr: $00000000",
+              "[Src]:EZolGUIException : first : Addr: $00000000"}));
+}
+
+TEST_F(ServerLifeTest, ListenerExceptionsAreLoggedAtMostOncePer500Ms) {
+  Make({"Enabled = False"});
+  testsupport::ScopedManualClock clock;
+  auto countLines = [&] {
+    int n = 0;
+    for (const std::string& line : Log())
+      n += line.rfind("[IndyListen]:", 0) == 0;
+    return n;
+  };
+  plat::EIdSocketError error("accept failed");
+  Module->H_OnIndyListenException(nullptr, error);
+  Module->H_OnIndyListenException(nullptr, error);
+  EXPECT_EQ(countLines(), 1);
+  clock.Clock.Advance(499);
+  Module->H_OnIndyListenException(nullptr, error);
+  EXPECT_EQ(countLines(), 1);
+  clock.Clock.Advance(1);
+  Module->H_OnIndyListenException(nullptr, error);
+  EXPECT_EQ(countLines(), 2);
+}
+
+TEST_F(ServerLifeTest, ConnectionExceptionsOfTheHttpLayerAreOnlyLogged) {
+  Make({"Enabled = False"});
+  Module->OnException = TZolExceptionEvent(Module, &TTestServerModule::ModuleException);
+  Module->H_OnIndyException(nullptr, plat::EIdSocketError("reset"));
+  EXPECT_EQ(Module->ExceptionCalls, 0);
+  EXPECT_EQ(Log().back(), "[Indy]:EIdSocketError : reset : Addr: $00000000");
+  Module->H_OnIndyException(nullptr, EZolGUIException("handler"));
+  EXPECT_EQ(Module->ExceptionCalls, 1);
+  EXPECT_EQ(Log().back(), "[Indy]:EZolGUIException : handler : Addr: $00000000");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The main loop and the end of the program
+
+class ServerLoopTest : public ServerLifeTest {
+protected:
+  void SetUp() override {
+    ServerLifeTest::SetUp();
+    App = plat::CreateApplication();
+  }
+  void TearDown() override {
+    ServerLifeTest::TearDown();
+    plat::DoneApplication();
+    plat::SetExitProc(nullptr);
+    plat::ExitCode = 0;
+  }
+  // Runs the application's run routine on another thread; false when it did not end.
+  bool RunEnds() {
+    auto done = std::async(std::launch::async, [this] { App->Run(); });
+    return done.wait_for(testsupport::kHangGuard) == std::future_status::ready;
+  }
+  plat::TApplication* App = nullptr;
+};
+
+TEST_F(ServerLoopTest, TheLoopHandlesMessagesUntilTerminated) {
+  Make({"Enabled = False"});
+  int handled = 0;
+  App->PostMessage([&] { ++handled; });
+  App->PostMessage([] { throw EZolGUIException("in the loop"); });
+  App->PostMessage([&] { ++handled; });
+  App->PostMessage([&] { Module->SetTerminated(true); });
+  App->PostMessage([&] { ++handled; });
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(handled, 2) << "the loop ends after the message that terminated it";
+  EXPECT_TRUE(Module->Terminated());
+  EXPECT_EQ(Log().back(), "[]:EZolGUIException : in the loop : Addr: $00000000");
+}
+
+TEST_F(ServerLoopTest, TerminatingFromAnotherThreadWakesTheLoop) {
+  Make({"Enabled = False"});
+  std::thread stopper([&] { Module->SetTerminated(true); });
+  EXPECT_TRUE(RunEnds());
+  stopper.join();
+}
+
+TEST_F(ServerLoopTest, AServerThatCannotListenEndsTheLoopWithItsReason) {
+  testsupport::LoopbackPort busy(true);
+  Make({"Port = " + std::to_string(busy.Port), loopbackBinding(busy.Port)});
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(RunEnds());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "servertest: " + Module->ListenerFailure() + "\n");
+  EXPECT_EQ(plat::ExitCode.load(), 1);
+  EXPECT_TRUE(Module->Terminated());
+}
+
+TEST_F(ServerLoopTest, EndingTheProgramWhileTheServerRunsIsRefused) {
+  Make({"Enabled = False"});
+  ASSERT_EQ(ZolGlobalServer(), Module);
+  plat::SetExitProc(&ZolExitProc);
+  EXPECT_THROW(plat::RunExitProcedures(5), plat::EAbort);
+  EXPECT_EQ(plat::ExitCode.load(), 0);
+  EXPECT_EQ(plat::ExitProc(), &ZolExitProc) << "the refusal stands for the next attempt";
+  EXPECT_EQ(Log().back(), "[Exit]:Unexpected attempt to terminate server application with Exit Code: 5");
+
+  Module->SetTerminated(true);
+  ZolExitProc();
+  EXPECT_EQ(plat::ExitProc(), nullptr) << "once terminated, the chain goes on";
+}
