@@ -1,31 +1,12 @@
 #include "server/SessionTestSupport.h"
 
-#include "platform/rtl/SysUtils.h"
-#include "server/zolLogger.h"
+#include "server/ServerModuleTestSupport.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace sessiontest {
 
 PLAT_IMPLEMENT_CLASS(TestSession, zol::ManagedSession)
-
-namespace {
-
-// Where the next test server keeps its folders: FirstInit runs inside the module's construction,
-// before the test could hand it anything.
-std::string gNextServerFolder;
-
-class TestServer : public zol::TZolGUIServerModule {
-public:
-  void FirstInit() override {
-    SetEnabled(false);
-    SetProcessPath(gNextServerFolder);
-    SetProcessName("sessiontest");
-  }
-};
-
-} // namespace
 
 void TestSession::CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) {
   inherited::CreateInitialized(AOwner, SessionID, RemoteIP);
@@ -92,32 +73,37 @@ zol::TZolGUISessions* NewSessionList(int32_t NodeId) {
 }
 
 ServerWithManager::ServerWithManager(const ServerSettings& Settings) {
-  gNextServerFolder = Dir.Path;
-  Server = zol::NewExt<TestServer>(&zol::TZolGUIServerModule::CreateNew, nullptr, 0);
-  Server->ServerLimits()->SetThreadPoolSize(Settings.ThreadPoolSize);
-  Server->SetAjaxTimeout(Settings.AjaxTimeout);
-  Manager = plat::NewObject<zol::TZolGUISessionManager>(Server);
+  if (Settings.NodeId > -1)
+    servertest::UseArguments({"/mode=node", "/node_id=" + std::to_string(Settings.NodeId)});
+  else
+    servertest::UseArguments({});
+  servertest::UseResource(
+      servertest::ModuleText({"Enabled = False", "AjaxTimeout = " + std::to_string(Settings.AjaxTimeout),
+                              "ServerLimits.ThreadPoolSize = " + std::to_string(Settings.ThreadPoolSize)}));
+  Server = servertest::MakeModule(Dir.Path);
+  servertest::UseArguments({});
+  Manager = Server->SessionManager();
   Sessions = Manager->Sessions();
 }
 
 ServerWithManager::~ServerWithManager() {
-  FreeManager();
-  Server->Free();
+  FreeServer();
 }
 
-void ServerWithManager::FreeManager() {
+void ServerWithManager::FreeServer() {
   Sessions = nullptr;
-  plat::FreeAndNil(Manager);
+  Manager = nullptr;
+  plat::FreeAndNil(Server);
+  zol::zolProcessNodeId = -1;
 }
 
-String ServerWithManager::LogText() const {
-  String text;
-  const std::string folder = plat::ToNativePath(Server->Logger()->GetFullPath());
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.path().extension() == ".log")
-      text += testsupport::ReadFile(entry.path().string());
-  return text;
+std::vector<String> ServerWithManager::Log() const {
+  return testsupport::LogLines(Dir.Path);
+}
+
+bool ServerWithManager::Logged(const String& Line) const {
+  const std::vector<String> lines = Log();
+  return std::find(lines.begin(), lines.end(), Line) != lines.end();
 }
 
 TestSession* ServerWithManager::NewIdleSession() {
@@ -125,17 +111,6 @@ TestSession* ServerWithManager::NewIdleSession() {
       static_cast<TestSession*>(Sessions->zolCreateUniqueSession("127.0.0.1", TestSession::StaticClass()));
   session->DecBusy();
   return session;
-}
-
-bool InOrder(const String& Text, const std::vector<String>& Parts) {
-  size_t at = 0;
-  for (const String& part : Parts) {
-    at = Text.find(part, at);
-    if (at == String::npos)
-      return false;
-    at += part.size();
-  }
-  return true;
 }
 
 } // namespace sessiontest

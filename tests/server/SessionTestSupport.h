@@ -1,11 +1,11 @@
 #pragma once
 // Shared pieces of the session tests: a session class whose time-out event, end and error
 // reports a test can script and watch; a proxy whose browser events run a test's function; and
-// a server module made from its defaults alone (no listener, folders in a temporary folder) with
-// the session manager under test.
+// a server module without listener, in a temporary folder, with the session manager it made.
 #include "server/zolGUIServer.h"
 #include "server/zolGUISessionManager.h"
 
+#include "support/ServerTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include <atomic>
@@ -66,10 +66,12 @@ zol::TZolGUISessions* NewSessionList(int32_t NodeId = -1);
 struct ServerSettings {
   int32_t ThreadPoolSize = 250;
   int32_t AjaxTimeout = 30000;
+  // Node mode with this node id; -1: a stand-alone server.
+  int32_t NodeId = -1;
 };
 
-// A server module with its settings and a session manager made from it; both are freed, the
-// manager first, when the object goes.
+// A server module started from its resource with these settings and no listener, in a
+// temporary folder; its start made the session manager under test.
 class ServerWithManager {
 public:
   explicit ServerWithManager(const ServerSettings& Settings = ServerSettings());
@@ -77,10 +79,11 @@ public:
   ServerWithManager(const ServerWithManager&) = delete;
   ServerWithManager& operator=(const ServerWithManager&) = delete;
 
-  // Frees the manager now (its shutdown under test).
-  void FreeManager();
-  // Every line logged so far.
-  String LogText() const;
+  // Shuts the server down now, which frees the manager.
+  void FreeServer();
+  // "[source]:message" of every line logged so far.
+  std::vector<String> Log() const;
+  bool Logged(const String& Line) const;
   // A new session from 127.0.0.1, no longer counted busy.
   TestSession* NewIdleSession();
 
@@ -89,8 +92,5 @@ public:
   zol::TZolGUISessionManager* Manager = nullptr;
   zol::TZolGUISessions* Sessions = nullptr;
 };
-
-// True when every string of Parts occurs in Text, in this order.
-bool InOrder(const String& Text, const std::vector<String>& Parts);
 
 } // namespace sessiontest

@@ -109,6 +109,38 @@ TEST(SessionManager, ReportsItsStatusAsNameValuePairs) {
   EXPECT_NE(env.Manager->StatusStr().find(";purged=true;"), String::npos);
 }
 
+TEST(SessionManager, ANodeNamesItsSessionsAfterItselfAndReportsTheFreedOnes) {
+  ScopedManualClock clock;
+  ServerWithManager env(ServerSettings{250, 30000, 7});
+  ASSERT_TRUE(env.Manager->NodeMode());
+  TestSession* session = env.NewIdleSession();
+  env.NewIdleSession();
+  const String id = session->SessionId();
+  EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9]{10}[0-9A-F]+_7"))) << id;
+  session->TerminateAfterSecs(0);
+  clock.Clock.Advance(1);
+  env.Sessions->PurgeStaleSessions();
+  EXPECT_EQ(env.Sessions->FreedSessionsList(), id);
+}
+
+// A node that is recycled when empty takes no new session once its last one has gone.
+TEST(SessionManager, ANodeIsPurgedWithItsLastSession) {
+  for (const int32_t nodeId : {-1, 4}) {
+    ScopedManualClock clock;
+    ServerWithManager env(ServerSettings{250, 30000, nodeId});
+    TestSession* first = env.NewIdleSession();
+    TestSession* last = env.NewIdleSession();
+    first->TerminateAfterSecs(0);
+    clock.Clock.Advance(1);
+    env.Sessions->PurgeStaleSessions();
+    EXPECT_FALSE(env.Manager->IsPurged()) << nodeId;
+    last->TerminateAfterSecs(0);
+    clock.Clock.Advance(1);
+    env.Sessions->PurgeStaleSessions();
+    EXPECT_EQ(env.Manager->IsPurged(), nodeId > -1) << nodeId;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cache eraser
 
@@ -146,9 +178,8 @@ TEST_F(CacheEraser, DeletesFilesAndFoldersAndLogsWhatItCannotDelete) {
   env.Manager->AddPurgedFolder("");
   drain();
   EXPECT_FALSE(fs::exists(folder));
-  EXPECT_NE(env.LogText().find("[TZolGUICacheEraser]:Error deleting file: \"" + missing + "\" [OS Error:2]"),
-            String::npos)
-      << env.LogText();
+  EXPECT_TRUE(env.Logged("[TZolGUICacheEraser]:Error deleting file: \"" + missing + "\" [OS Error:2]"))
+      << testsupport::Joined(env.Log());
 }
 
 TEST_F(CacheEraser, ErasesNothingOutsideTheCacheRootForAnId) {
@@ -404,16 +435,20 @@ TEST(SessionManagerShutdown, EndsEverySessionAndThreadInOrder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     busy->DecBusy();
   });
-  env.FreeManager();
+  env.FreeServer();
   request.join();
 
   for (const String& id : ids)
     EXPECT_TRUE(WasDestroyed(id)) << id;
   EXPECT_EQ(threadCount(), threadsBefore);
-  EXPECT_TRUE(InOrder(env.LogText(), {"[TZolGUISessionManager]:Terminating Session manager.",
-                                      "[TZolGUISessionManager]:Stopping Cache Eraser...",
-                                      "[TZolGUISessionManager]:Cache Eraser Stopped.",
-                                      "[TZolGUISessionManager]:Destroying Worker Threads.",
-                                      "[TZolGUISessionManager]:Session manager terminated."}))
-      << env.LogText();
+  const std::vector<String> log = env.Log();
+  EXPECT_TRUE(testsupport::InOrder(log, {"[TTestServerModule]:Shutting Down Server.",
+                                         "[TTestServerModule]:HTTP Server Stopped.",
+                                         "[TZolGUISessionManager]:Terminating Session manager.",
+                                         "[TZolGUISessionManager]:Stopping Cache Eraser...",
+                                         "[TZolGUISessionManager]:Cache Eraser Stopped.",
+                                         "[TZolGUISessionManager]:Destroying Worker Threads.",
+                                         "[TZolGUISessionManager]:Session manager terminated.",
+                                         "[TTestServerModule]:Server Shutdown Completed."}))
+      << testsupport::Joined(log);
 }

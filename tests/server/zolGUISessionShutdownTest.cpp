@@ -26,6 +26,7 @@ const char* const kStuckWorker =
 const char* const kWorkersLeft =
     "[TZolGUISessionManager]:Worker threads still running after 30000 ms: 1; they are left running.";
 const char* const kTerminated = "[TZolGUISessionManager]:Session manager terminated.";
+const char* const kShutdownCompleted = "[TTestServerModule]:Server Shutdown Completed.";
 
 enum class Stuck { InRequest, AfterRequest };
 
@@ -59,12 +60,12 @@ enum class Stuck { InRequest, AfterRequest };
   }
   bool ok = stage.WaitFor([](const int& s) { return s >= 1; });
 
-  auto shutdown = std::async(std::launch::async, [env] { env->FreeManager(); });
+  auto shutdown = std::async(std::launch::async, [env] { env->FreeServer(); });
   while (shutdown.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
     clock.Clock.Advance(30000);
-  const String log = env->LogText();
-  ok = ok && log.find(Where == Stuck::InRequest ? kStuckRequest : kStuckWorker) != String::npos &&
-       InOrder(log, {kWorkersLeft, kTerminated});
+  const std::vector<String> log = env->Log();
+  ok = ok && testsupport::InOrder(log, {Where == Stuck::InRequest ? kStuckRequest : kStuckWorker,
+                                        kWorkersLeft, kTerminated, kShutdownCompleted});
 
   // What was left running finishes after the manager has gone, touching nothing of it.
   stage.Set(2);
@@ -72,7 +73,7 @@ enum class Stuck { InRequest, AfterRequest };
        testsupport::Eventually([&] { return worker->BusyLevel() == 0; });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (!ok)
-    std::fprintf(stderr, "%s\n", log.c_str());
+    std::fprintf(stderr, "%s\n", testsupport::Joined(log).c_str());
   std::error_code ec;
   std::filesystem::remove_all(env->Dir.Path, ec);
   std::fflush(nullptr);
