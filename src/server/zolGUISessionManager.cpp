@@ -291,22 +291,25 @@ bool TZolGUISessions::QuerySession(const String& SessionId) {
 }
 
 void TZolGUISessions::PurgeSessionById(const String& SessionId) {
-  const String id = plat::Trim(SessionId);
-  if (id.empty())
-    return;
-  ZolLockGuard g(FLockCS);
-  for (ManagedSession* session : FSessionsList)
-    if (session && plat::SameText(session->SessionId(), id))
-      session->TerminateAfterSecs(0);
+  terminateMatching(SessionId, [](ManagedSession* Session, const String& Id) {
+    return plat::SameText(Session->SessionId(), Id);
+  });
 }
 
 void TZolGUISessions::PurgeSessionByIP(const String& Address) {
-  const String address = plat::Trim(Address);
-  if (address.empty())
+  terminateMatching(Address, [](ManagedSession* Session, const String& Host) {
+    return !Session->ServerMonitor() && plat::SameText(Session->RemoteHost(), Host);
+  });
+}
+
+void TZolGUISessions::terminateMatching(const String& Key,
+                                        const std::function<bool(ManagedSession*, const String&)>& Matches) {
+  const String key = plat::Trim(Key);
+  if (key.empty())
     return;
   ZolLockGuard g(FLockCS);
   for (ManagedSession* session : FSessionsList)
-    if (session && !session->ServerMonitor() && plat::SameText(session->RemoteHost(), address))
+    if (session && Matches(session, key))
       session->TerminateAfterSecs(0);
 }
 

@@ -156,6 +156,9 @@ protected:
   void Destroy() override;
 
 private:
+  // Schedules the removal of every session that Matches the trimmed Key; nothing for an empty Key.
+  void terminateMatching(const String& Key,
+                         const std::function<bool(ManagedSession*, const String&)>& Matches);
   // Takes the session out of the list (the caller holds the list lock).
   void unlinkSession(ManagedSession* Session);
   // In node mode, notes the id for the front server (the caller holds the list lock).

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -332,20 +333,37 @@ TEST(WorkerPool, WithoutALimitMakesAWorkerForEveryWaitingSession) {
   EXPECT_EQ(env.Manager->PooledThreads(), 3);
 }
 
-TEST(WorkerPool, AFullPoolHandsTheNextFreedWorkerToAWaitingSession) {
+// A pool of one whose worker is busy, and a second session asking for a worker meanwhile.
+class FullPool {
+public:
+  explicit FullPool(int32_t AjaxTimeout) : env(ServerSettings{1, AjaxTimeout}) {}
+  // False when the second session did not come to wait.
+  bool Start() {
+    if (!clock.Clock.WaitForWaitsBegun(kThreadWaitsAtStart))
+      return false;
+    blocked = std::make_unique<BlockedHandlers>(env, 1);
+    if (!blocked->WaitAllStarted(1))
+      return false;
+    waiting = env.NewIdleSession();
+    worker = std::async(std::launch::async, [this] { return env.Manager->GetSessionWorker(waiting); });
+    return clock.Clock.WaitForWaitsBegun(kThreadWaitsAtStart + 1);
+  }
+
   ScopedManualClock clock;
-  ServerWithManager env(ServerSettings{1, 30000});
-  ASSERT_TRUE(clock.Clock.WaitForWaitsBegun(kThreadWaitsAtStart));
-  BlockedHandlers blocked(env, 1);
-  ASSERT_TRUE(blocked.WaitAllStarted(1));
-  TestSession* waiting = env.NewIdleSession();
-  auto worker = std::async(std::launch::async, [&] { return env.Manager->GetSessionWorker(waiting); });
-  ASSERT_TRUE(clock.Clock.WaitForWaitsBegun(kThreadWaitsAtStart + 1));
-  blocked.Release();
-  ASSERT_TRUE(ready(worker));
-  EXPECT_EQ(worker.get(), waiting->Worker());
-  EXPECT_EQ(env.Manager->TotalThreads(), 1);
-  EXPECT_TRUE(waiting->Worker()->PushEvent(blocked.Proxy(), "click"));
+  ServerWithManager env;
+  std::unique_ptr<BlockedHandlers> blocked;
+  TestSession* waiting = nullptr;
+  std::future<TZolSessionWorkerThread*> worker;
+};
+
+TEST(WorkerPool, AFullPoolHandsTheNextFreedWorkerToAWaitingSession) {
+  FullPool pool(30000);
+  ASSERT_TRUE(pool.Start());
+  pool.blocked->Release();
+  ASSERT_TRUE(ready(pool.worker));
+  EXPECT_EQ(pool.worker.get(), pool.waiting->Worker());
+  EXPECT_EQ(pool.env.Manager->TotalThreads(), 1);
+  EXPECT_TRUE(pool.waiting->Worker()->PushEvent(pool.blocked->Proxy(), "click"));
 }
 
 TEST(WorkerPool, AFullPoolFailsTheEventWhenNoWorkerIsFreedInTime) {
@@ -354,23 +372,17 @@ TEST(WorkerPool, AFullPoolFailsTheEventWhenNoWorkerIsFreedInTime) {
     uint64_t Wait;
   } cases[] = {{30000, 20000}, {2500, 500}, {1000, 1}};
   for (const auto& c : cases) {
-    ScopedManualClock clock;
-    ServerWithManager env(ServerSettings{1, c.AjaxTimeout});
-    ASSERT_TRUE(clock.Clock.WaitForWaitsBegun(kThreadWaitsAtStart));
-    BlockedHandlers blocked(env, 1);
-    ASSERT_TRUE(blocked.WaitAllStarted(1));
-    TestSession* waiting = env.NewIdleSession();
-    auto worker = std::async(std::launch::async, [&] { return env.Manager->GetSessionWorker(waiting); });
-    ASSERT_TRUE(clock.Clock.WaitForWaitsBegun(kThreadWaitsAtStart + 1));
-    clock.Clock.Advance(c.Wait);
-    ASSERT_TRUE(ready(worker)) << c.AjaxTimeout;
+    FullPool pool(c.AjaxTimeout);
+    ASSERT_TRUE(pool.Start());
+    pool.clock.Clock.Advance(c.Wait);
+    ASSERT_TRUE(ready(pool.worker)) << c.AjaxTimeout;
     try {
-      worker.get();
+      pool.worker.get();
       ADD_FAILURE() << "a worker was handed out";
     } catch (const plat::Exception& e) {
       EXPECT_EQ(e.Message, "TZolGUISessionManager.GetSessionWorker: Unable to create more worker threads.");
     }
-    EXPECT_EQ(waiting->Worker(), nullptr);
+    EXPECT_EQ(pool.waiting->Worker(), nullptr);
   }
 }
 

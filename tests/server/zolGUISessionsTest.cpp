@@ -48,6 +48,13 @@ std::vector<String> split(const String& Text) {
   return parts;
 }
 
+// Lets Ms pass and runs a purge round; answers whether the session has gone.
+bool goneAfter(TZolGUISessions* List, ScopedManualClock& Clock, uint64_t Ms, const String& Id) {
+  Clock.Clock.Advance(Ms);
+  List->PurgeStaleSessions();
+  return !List->QuerySession(Id);
+}
+
 int64_t timeSuffixNow() {
   return int64_t(std::nearbyint(plat::Now() * 100000.0));
 }
@@ -252,13 +259,8 @@ TEST(SessionPurge, RemovesASessionOneMillisecondAfterItsTimeout) {
   session->SetSessionTimeout(1000);
   const String id = session->SessionId();
 
-  clock.Clock.Advance(1000);
-  list->PurgeStaleSessions();
-  EXPECT_TRUE(list->QuerySession(id));
-
-  clock.Clock.Advance(1);
-  list->PurgeStaleSessions();
-  EXPECT_FALSE(list->QuerySession(id));
+  EXPECT_FALSE(goneAfter(list.get(), clock, 1000, id));
+  EXPECT_TRUE(goneAfter(list.get(), clock, 1, id));
   EXPECT_TRUE(WasDestroyed(id));
 }
 
@@ -269,14 +271,9 @@ TEST(SessionPurge, LeavesASessionAloneWhileARequestIsInside) {
   const String id = session->SessionId();
   ASSERT_EQ(list->GetSession(id, ""), session);
   session->TerminateAfterSecs(0);
-  clock.Clock.Advance(1);
-
-  list->PurgeStaleSessions();
-  EXPECT_TRUE(list->QuerySession(id));
-
+  EXPECT_FALSE(goneAfter(list.get(), clock, 1, id));
   session->DecBusy();
-  list->PurgeStaleSessions();
-  EXPECT_FALSE(list->QuerySession(id));
+  EXPECT_TRUE(goneAfter(list.get(), clock, 0, id));
 }
 
 TEST(SessionPurge, ScheduledRemovalFreezesTheLastAccess) {
@@ -291,13 +288,8 @@ TEST(SessionPurge, ScheduledRemovalFreezesTheLastAccess) {
   // A request does not keep a frozen session alive.
   ASSERT_EQ(list->GetSession(id, ""), session);
   session->DecBusy();
-  clock.Clock.Advance(500);
-  list->PurgeStaleSessions();
-  EXPECT_TRUE(list->QuerySession(id));
-
-  clock.Clock.Advance(1);
-  list->PurgeStaleSessions();
-  EXPECT_FALSE(list->QuerySession(id));
+  EXPECT_FALSE(goneAfter(list.get(), clock, 500, id));
+  EXPECT_TRUE(goneAfter(list.get(), clock, 1, id));
 }
 
 TEST(SessionPurge, ByIdAndByAddressEndTheMatchingSessionsAtTheNextRound) {
@@ -386,12 +378,8 @@ TEST(SessionPurge, ExtendedTimeoutReplacesTheOldOneForGood) {
   list->PurgeStaleSessions();
   EXPECT_EQ(session->SessionTimeout(), 60000);
 
-  clock.Clock.Advance(60000);
-  list->PurgeStaleSessions();
-  EXPECT_TRUE(list->QuerySession(id));
-  clock.Clock.Advance(1);
-  list->PurgeStaleSessions();
-  EXPECT_FALSE(list->QuerySession(id));
+  EXPECT_FALSE(goneAfter(list.get(), clock, 60000, id));
+  EXPECT_TRUE(goneAfter(list.get(), clock, 1, id));
   EXPECT_EQ(calls, 2);
 }
 
