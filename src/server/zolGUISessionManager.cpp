@@ -514,11 +514,6 @@ String TZolGUICacheEraser::GetNextJob() {
   return job;
 }
 
-size_t TZolGUICacheEraser::JobCount() {
-  ZolLockGuard g(FCS);
-  return FJobsList.size();
-}
-
 void TZolGUICacheEraser::Stop() {
   Terminate();
   FEvent.SetEvent();

@@ -199,7 +199,6 @@ public:
   String GetNextJob();
   // Ends the thread and waits until it has.
   void Stop();
-  size_t JobCount();
 
 protected:
   void Execute() override;
@@ -295,7 +294,6 @@ public:
   void AddPurgedFile(const String& FileName);
   void AddPurgedFolder(const String& Folder);
   void AddPurgedSessionFolder(const String& SessionId);
-  TZolGUICacheEraser* CacheEraser() const { return FCacheEraser; }
 
   // The worker pool.
   TZolSessionWorkerThread* GetSessionWorker(ManagedSession* Session);
@@ -322,7 +320,8 @@ private:
   // Polls Done every Step ms until it holds; once the shutdown has begun, no longer than its
   // bound. Answers Done's last answer.
   bool waitUntil(const std::function<bool()>& Done, uint32_t Step);
-  // At shutdown, waits for the requests inside the session to leave; false when the bound ran out.
+  // Waits for the requests inside the session to leave, then takes its worker off; false when
+  // the shutdown bound ran out first.
   bool waitSessionIdle(ManagedSession* Session);
   // Takes the worker off its session and back into the pool (the caller holds FSMLock).
   void detachLocked(TZolSessionWorkerThread* Worker);
