@@ -22,7 +22,11 @@ echo "== ThreadSanitizer run (locks, timers, sessions)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$root/build/tsan" -j "$jobs" --output-on-failure || status=1
 
-echo "== fuzzing (libFuzzer, ${ZOL_FUZZ_SECONDS:-20} s per target)"
+# A fixed seed and number of runs make the run repeatable, so a result never depends on luck;
+# raise ZOL_FUZZ_RUNS (or change ZOL_FUZZ_SEED) for a longer hunt by hand.
+runs=${ZOL_FUZZ_RUNS:-20000}
+seed=${ZOL_FUZZ_SEED:-1}
+echo "== fuzzing (libFuzzer, $runs runs per target, seed $seed)"
 fuzz="$root/build/fuzz"
 if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON -DZOL_FUZZ=ON; then
   corpus=$(mktemp -d)
@@ -30,7 +34,7 @@ if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON
   cp "$root"/src/app/*.dfm "$corpus/text/"
   for target in reader text; do
     # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
-    if "$fuzz/tests/fuzz/fuzz_$target" -max_total_time="${ZOL_FUZZ_SECONDS:-20}" -artifact_prefix="$fuzz/" \
+    if "$fuzz/tests/fuzz/fuzz_$target" -runs="$runs" -seed="$seed" -max_total_time=300 -artifact_prefix="$fuzz/" \
       "$corpus/$target" "$root/tests/fuzz/corpus/$target" >"$fuzz/fuzz_$target.log" 2>&1; then
       echo "fuzz_$target: $(grep -o 'Done [0-9]* runs' "$fuzz/fuzz_$target.log"), no failure"
     else

@@ -3,6 +3,7 @@
 // to stop. The end of the program shuts the server down through the exit procedures.
 #include "app/FormResources.h"
 #include "app/MainModule.h"
+#include "app/Mainm.h"
 #include "app/ServerModule.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -38,9 +39,11 @@ void initializeUnits() {
   zol::initializeZolGUIVars();
   pellum::initializeServerModule();
   pellum::initializeMainModule();
+  pellum::initializeMainm();
 }
 
 void finalizeUnits() {
+  pellum::finalizeMainm();
   pellum::finalizeMainModule();
   pellum::finalizeServerModule();
   zol::finalizeZolGUIVars();

@@ -18,6 +18,10 @@ using TZolFaviconOptions = plat::TSet<TZolFaviconOption>;
 
 PLAT_ENUM(TZolXFrameOptions, zxoDefault, zxoDeny, zxoSameOrigin)
 
+// What a browser runs on, as its user agent tells.
+PLAT_ENUM(TZolPlatform, zpDesktop, zpMobile, zpPhone, zpTablet, zpAndroid, zpiPhone, zpiPad, zpiPod, zpiOS)
+using TZolPlatforms = plat::TSet<TZolPlatform>;
+
 // The texts and page templates that the server sends in place of the application: when a
 // session is invalid or ended, when an exception reaches the browser, and while it loads.
 class TZolServerMessages : public plat::TPersistent {

@@ -1,10 +1,14 @@
 #pragma once
 // General helpers of the framework.
+#include "components/zolGUITypes.h"
+
 #include <string>
 
 namespace plat {
 class TStrings;
-}
+class TIdHTTPRequestInfo;
+class TIdHTTPResponseInfo;
+} // namespace plat
 
 namespace zol {
 
@@ -20,5 +24,38 @@ int EmptyFolder(const std::string& APath, bool EraseFolder, TZolLogger* ALogger,
 // The program's "/name=value" parameters as "name=value" lines, each lower-cased as a whole;
 // parameters without the leading "/" or without "=" are left out. Nothing for a null list.
 void ResolveCommandLines(plat::TStrings* OutS);
+
+// ---- Requests and responses ----
+// ADoc without one leading "/".
+std::string zolHTTPDocument(const std::string& ADoc);
+// Whether the browser sent it as an Ajax call; false for no request.
+bool ZolIsAjaxRequest(plat::TIdHTTPRequestInfo* ARequest);
+// Whether the document, without its leading "/", names a file: not empty and holding a ".".
+bool ZolIsFileRequest(plat::TIdHTTPRequestInfo* ARequest);
+// An empty content type becomes "text/html; charset=utf-8".
+void AdjustContentType(plat::TIdHTTPResponseInfo* AResponse);
+// "http(s)://" + AHost + "/" + AUrlPath (no host: "/" + AUrlPath), then "/" + AAPath when given.
+std::string zolCreateUrl(const std::string& AHost, const std::string& AUrlPath, bool ASSL,
+                         const std::string& AAPath = "");
+
+// ---- Scripts that replace the browser's document ----
+// Value as it is for an Ajax answer, else inside a script element.
+std::string zolSendDoc(const std::string& Value, bool IsAjax);
+// ADoc is a JavaScript expression giving the new page's HTML; ACookie script that sets cookies.
+std::string zolWriteDocument(const std::string& ADoc, const std::string& ACookie, bool IsAjax);
+// URL is written as a JavaScript string, so no character of it can end the string early.
+std::string zolRedirect(const std::string& ACookie, const std::string& URL, bool IsAjax);
+std::string zolRestart(const std::string& ACookie, const std::string& AURL);
+// The template's lines with AMsg and AUrl in their places (both as given: a caller with outside
+// text escapes it for HTML first), or a bare page of AMsg without a template.
+std::string zolTerminateMsg(const std::string& AMsg, const std::string& AUrl, const std::string& ACookie,
+                            plat::TStrings* ATemplate, bool IsAjax);
+// Text for an HTML page: "&", "<", ">", the two quotes.
+std::string htmlEscape(const std::string& Text);
+
+// ---- The browser's platform, from its user agent ----
+bool isPhone(const std::string& Aua);
+bool isTablet(const std::string& Aua);
+TZolPlatforms zolGetPlatforms(const std::string& Aua);
 
 } // namespace zol

@@ -5,6 +5,7 @@
 // logger, the listener, the session manager. It also runs the program's life: start-up, the
 // main thread's loop, exception handling and the orderly shutdown.
 #include "components/zolGUITypes.h"
+#include "platform/http/Context.h"
 #include "platform/http/SSLOpenSSL.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Event.h"
@@ -15,9 +16,11 @@
 #include "server/zolGUIServerUtils.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,8 +39,11 @@ class TStringList;
 
 namespace zol {
 
+class IZolSessionList;
+class TIdExtSession;
 class TZolGUIMainModule;
 class TZolGUIServerModule;
+class TZolGUIServerStats;
 class TZolGUISession;
 class TZolGUISessionManager;
 class TZolLogger;
@@ -576,12 +582,12 @@ public:
   void InitWebServer(bool Activate);
   // Waits for running requests, stops the listener and frees it.
   void ShutDownWebServer();
-  // Called by the session list whenever a session has gone.
-  void ProcessStatus();
 
   // ---- Hooks of the listener (connection threads) ----
   void H_OnIndyException(plat::TIdContext* AContext, const plat::Exception& AException);
   void H_OnIndyListenException(plat::TIdSocketHandle* ABinding, const plat::Exception& AException);
+  void H_OnIndyConnect(plat::TIdContext* AContext);
+  void H_OnIndyDisconnect(plat::TIdContext* AContext);
   // The desktop application's exception event.
   void H_OnVCLException(plat::TObject* Sender, std::exception_ptr E);
   // The process-wide exception hook of threads and component construction.
@@ -589,6 +595,51 @@ public:
 
   // The longest that shutdown waits for running requests before it stops the listener anyway.
   static constexpr uint32_t kShutdownWaitMs = 30000;
+
+  // ---- Routing (connection threads) ----
+  // The session list the router looks sessions up in and makes them through; not owned. Without
+  // one no session is found or made.
+  IZolSessionList* SessionList() const { return FSessionList.load(); }
+  void SetSessionList(IZolSessionList* Value) { FSessionList = Value; }
+  TZolGUIServerStats* ServerStats() const { return FServerStats; }
+
+  // The application's document hooks; true when one of them answered.
+  bool HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  // Node commands, request slots, then the session; the session is returned still counted busy.
+  TIdExtSession* HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                   plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
+  TIdExtSession* GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                  plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
+  // Answers a node command; false for a command that is none (or not in node mode).
+  bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer);
+  // The document without its leading "/", lower-cased, split at the first "@".
+  static void ExtractCommand(const std::string& Document, std::string& Command, std::string& Param);
+  // The referer, lower-cased, after its last "/".
+  static std::string ExtractReferer(const std::string& Referer);
+  // Waits while MaxRequests requests are inside sessions.
+  void CheckWaitRequest();
+  void CheckLimits(bool IsMonitor);
+  // Whether Key was seen within its interval (which then starts anew); Interval 0 forgets Key.
+  bool CheckFloodRecord(const std::string& Key, int32_t Interval);
+  void FreeFloodList();
+  void CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo);
+  static std::string GetSessionCookike(plat::TIdHTTPRequestInfo* ARequestInfo);
+  // At most one automatic restart per session id in 300 seconds.
+  void HandleRestart(const std::string& Referer, const std::string& SessionId, std::string& Answer);
+  void AdjustDocumenUrlPath(plat::TIdHTTPRequestInfo* ARequestInfo);
+  void ProcessCustomHeaders(plat::TIdHTTPResponseInfo* AResponseInfo);
+  static void SendResponse(const std::string& Text, plat::TIdHTTPResponseInfo* AResponseInfo);
+  void ClearSessionBusy(TIdExtSession* ASession);
+  void AddSentBytes(int64_t Count);
+  void AddSentBytes(plat::TIdHTTPResponseInfo* AResponseInfo);
+  void AddReceivedBytes(plat::TIdHTTPRequestInfo* ARequestInfo);
+  std::string GetNodeInformation();
+  std::string ProcessNodeStatus(const std::string& Param);
+  // A session was deleted: a node that recycles when empty reports itself purged.
+  void ProcessStatus();
+  static void GetNodePath(int32_t Id, std::string& Path);
+  // Serves a document that names a file. Until the file roads are built every one is missing.
+  void HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
 
 protected:
   void Destroy() override;
@@ -720,6 +771,28 @@ private:
   std::vector<plat::TClass> FModuleClassList;
   bool FEraseSessionFoldersOnly = false;
   bool FExceptionHandlingInstalled = false;
+
+  // Routing.
+  struct TZolFloodRecord {
+    std::string Key;   // at most 80 characters
+    uint64_t Time = 0; // interval clock, ms
+    int32_t Interval = 0;
+  };
+  friend class TZolIdContext;
+  // The answer to an exception of the request's road; never raises.
+  void handleRequestError(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo,
+                          std::exception_ptr E, bool IsSSL, const std::string& ScriptName);
+  std::string restartReferer(plat::TIdHTTPRequestInfo* ARequestInfo, bool IsSSL,
+                             const std::string& ScriptName) const;
+  std::string scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const;
+  // Answers a client that the address lists refuse.
+  bool refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  void requestLeft();
+  std::atomic<IZolSessionList*> FSessionList{nullptr};
+  TZolGUIServerStats* FServerStats = nullptr; // owned
+  std::vector<TZolFloodRecord> FFloodList;    // guarded by FServerLock
+  std::mutex FRequestSlotLock;                // with FRequestSlotFreed: wakes CheckWaitRequest
+  std::condition_variable FRequestSlotFreed;
 };
 
 // The listener: the HTTP server component configured from the module's settings, with the
@@ -763,6 +836,26 @@ private:
   TZolGUIServerModule* FZolServerModule = nullptr;          // not owned: the module owns this
   plat::TClass FSessionClass = nullptr;
   std::atomic<int32_t> FCurrActiveRequests{0};
+};
+
+// The listener's context of one connection: it tracks how long the connection has been used, so
+// that a connection kept alive too long, or while too many are open, is closed after an answer.
+class TZolIdContext : public plat::TIdContext {
+  PLAT_CLASS(TZolIdContext, plat::TIdContext)
+public:
+  void Create(plat::TIdSocketHandle* ABinding, bool AIsTLS) override;
+
+  // Starts the age at the first request after a reset.
+  void TrackTime();
+  // Whether the connection is older than Count seconds, or more connections than the pool
+  // allows are open; either resets the age.
+  bool ShouldDisconnect(int32_t Count);
+
+private:
+  uint64_t FLastUsed = 0;                    // interval clock, ms; 0 = not set
+  TZolGUIServerModule* FZolServer = nullptr; // not owned
+  int32_t FMaxPool = 0;
+  int32_t FKeepAliveTOut = 0;
 };
 
 // The main thread's loop in place of the desktop application's run routine, and the exit

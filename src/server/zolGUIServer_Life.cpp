@@ -16,6 +16,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
 #include "server/zolGUISessionManager.h"
 #include "server/zolLogger.h"
 #include "server/zolThreadTimer.h"
@@ -171,6 +172,7 @@ void TZolGUIServerModule::PreInit() {
   FIndyMaxLineLength = 65536;
   FConnectionFailureRecovery = plat::NewObject<TZolConnectionFailureRecovery>();
   FLogger = plat::NewComponent<TZolLogger>(nullptr);
+  FServerStats = plat::NewObject<TZolGUIServerStats>();
   FExOptions = plat::NewObject<TZolExServerOptions>();
   FISAPIOptions = plat::NewObject<TZolISAPI>();
   FServerLogger = plat::NewObject<TZolServerLogger>();
@@ -508,6 +510,8 @@ void TZolGUIServerModule::freeOwned() {
   plat::FreeAndNil(FCustomCSS);
   plat::FreeAndNil(FCustomMeta);
   plat::FreeAndNil(FBrindleNode);
+  FreeFloodList();
+  plat::FreeAndNil(FServerStats);
   plat::FreeAndNil(FCompressUtil);
   plat::FreeAndNil(FServerLimits);
 }

@@ -1,5 +1,6 @@
 // The server module's listener: set-up from the settings, activation, pause and the orderly
-// stop. Requests are routed from CommandGet.
+// stop, and the connection context that limits how long a connection is kept. Requests are
+// routed from CommandGet (zolGUIServer_Routing.cpp).
 #include "bridge/zolStrUtils.h"
 #include "platform/http/Context.h"
 #include "platform/http/HTTPServer.h"
@@ -8,29 +9,17 @@
 #include "platform/http/SocketHandle.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
+#include "server/session_routes.h"
 #include "server/zolGUIServer.h"
-#include "server/zolGUISessionManager.h"
+#include "server/zolGUIServerStats.h"
 #include "server/zolLogger.h"
+
+#include <algorithm>
 
 namespace zol {
 
 PLAT_IMPLEMENT_CLASS(TZolWebServer, plat::TObject)
-
-namespace {
-
-// Counts a request as running for as long as it is handled.
-class ActiveRequest {
-public:
-  explicit ActiveRequest(std::atomic<int32_t>& Counter) : FCounter(Counter) { ++FCounter; }
-  ~ActiveRequest() { --FCounter; }
-  ActiveRequest(const ActiveRequest&) = delete;
-  ActiveRequest& operator=(const ActiveRequest&) = delete;
-
-private:
-  std::atomic<int32_t>& FCounter;
-};
-
-} // namespace
+PLAT_IMPLEMENT_CLASS(TZolIdContext, plat::TIdContext)
 
 // ---------------------------------------------------------------------------------------------
 // TZolWebServer
@@ -69,6 +58,7 @@ void TZolWebServer::Activate() {
   FCurrActiveRequests = 0;
   FServer->SetBindings(FZolServerModule->Bindings());
   FServer->SetListenQueue(plat::TIdHTTPServer::kDefaultListenQueue);
+  FServer->SetContextClass(TZolIdContext::StaticClass());
   CaptureIndyEvents(true);
   FServer->SetActive(true);
 }
@@ -108,31 +98,48 @@ void TZolWebServer::CaptureIndyEvents(bool Value) {
     FServer->SetOnException(plat::TIdServerThreadExceptionEvent(m, &TZolGUIServerModule::H_OnIndyException));
     FServer->SetOnListenException(
         plat::TIdListenExceptionEvent(m, &TZolGUIServerModule::H_OnIndyListenException));
+    FServer->SetOnConnect(plat::TIdServerThreadEvent(m, &TZolGUIServerModule::H_OnIndyConnect));
+    FServer->SetOnDisconnect(plat::TIdServerThreadEvent(m, &TZolGUIServerModule::H_OnIndyDisconnect));
   } else {
     FServer->SetOnCommandGet(nullptr);
     FServer->SetOnCommandOther(nullptr);
     FServer->SetOnException(nullptr);
     FServer->SetOnListenException(nullptr);
+    FServer->SetOnConnect(nullptr);
+    FServer->SetOnDisconnect(nullptr);
   }
 }
 
-void TZolWebServer::CommandGet(plat::TIdContext*, plat::TIdHTTPRequestInfo*,
-                               plat::TIdHTTPResponseInfo* AResponseInfo) {
-  if (FZolServerModule->NotActive()) {
-    AResponseInfo->SetResponseNo(503);
-    return;
+// ---------------------------------------------------------------------------------------------
+// TZolIdContext
+
+void TZolIdContext::Create(plat::TIdSocketHandle* ABinding, bool AIsTLS) {
+  inherited::Create(ABinding, AIsTLS);
+  FZolServer = ZolGlobalServer();
+  if (FZolServer) {
+    FKeepAliveTOut = FZolServer->HTTPServerOptions()->MaxAliveSecs() * 1000;
+    FMaxPool = FZolServer->HTTPServerOptions()->MaxPoolSize();
   }
-  ActiveRequest counted(FCurrActiveRequests);
-  // No document is routed yet.
-  AResponseInfo->SetResponseNo(404);
+  if (FKeepAliveTOut > 0)
+    Binding()->SetKeepAliveValues(true, FKeepAliveTOut, 30000);
 }
 
-void TZolWebServer::CommandOther(plat::TIdContext*, plat::TIdHTTPRequestInfo* ARequestInfo,
-                                 plat::TIdHTTPResponseInfo* AResponseInfo) {
-  if (FZolServerModule->OnHTTPCommand.Assigned()) {
-    bool handled = false;
-    FZolServerModule->OnHTTPCommand(ARequestInfo, AResponseInfo, handled);
-  }
+void TZolIdContext::TrackTime() {
+  if (FLastUsed == 0)
+    FLastUsed = plat::CurrentIntervalClock().Now();
+}
+
+bool TZolIdContext::ShouldDisconnect(int32_t Count) {
+  const int32_t connections =
+      FZolServer && FZolServer->ServerStats() ? FZolServer->ServerStats()->Connections() : 0;
+  const uint64_t now = plat::CurrentIntervalClock().Now();
+  bool result = FLastUsed != 0 && now - FLastUsed > uint64_t(std::max(Count, 0)) * 1000;
+  if (FMaxPool > 0 && !result)
+    result = connections > FMaxPool;
+  if (result)
+    FLastUsed = 0;
+  TrackTime();
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,15 +150,13 @@ void TZolGUIServerModule::InitWebServer(bool Activate) {
   logLine("Starting HTTP Server on Port: " + std::to_string(port) + "...");
   SetZolGlobalServer(this);
   try {
-    FWebServer = plat::NewObject<TZolWebServer>(this, FTitle, nullptr, port, uint32_t(FSessionTimeout),
-                                                FServerLimits->MaxConnections());
+    FWebServer = plat::NewObject<TZolWebServer>(this, FTitle, DesktopSessionClass(), port,
+                                                uint32_t(FSessionTimeout), FServerLimits->MaxConnections());
     plat::TIdHTTPServer* server = FWebServer->Server();
     bool keepAlive = (FDebugMode && FHTTPServerOptions->DisableKeepAliveInDebugMode())
                          ? false
                          : (FHTTPServerOptions->KeepAlive() || FNodeMode);
     server->SetKeepAlive(keepAlive);
-    if (keepAlive)
-      server->setMaxConnectionAge(FHTTPServerOptions->MaxAliveSecs() * 1000);
 
     if (FNodeMode)
       FBindings->Clear();
@@ -225,30 +230,19 @@ void TZolGUIServerModule::ShutDownWebServer() {
 }
 
 bool TZolGUIServerModule::Active() const {
-  return FWebServer && FWebServer->Server()->Active();
+  return FWebServer && FWebServer->Server()->Active() && !FNotActive;
 }
 
+// A pause keeps listening, so that every request meanwhile gets its 503 rather than a refused
+// connection; it waits for the requests already running.
 void TZolGUIServerModule::SetActive(bool Value) {
   FNotActive = !Value;
   if (!FWebServer)
     return;
   if (!Value)
     FWebServer->WaitRequests();
-  FWebServer->Server()->SetActive(Value);
-}
-
-// A node that is recycled when empty takes no new session once its last one has gone, so that
-// the front server can replace it.
-void TZolGUIServerModule::ProcessStatus() {
-  if (!FNodeMode || !FSessionManager || !FBrindleNode)
-    return;
-  TZolNodeRecycling* recycling = FBrindleNode->NodeRecycling();
-  if (!recycling->Enabled() || !recycling->RecycleWhenEmpty())
-    return;
-  TZolGUISessions* sessions = FSessionManager->Sessions();
-  ZolLockGuard g(*sessions);
-  if (sessions->SessionList().empty())
-    FSessionManager->SetIsPurged(true);
+  else if (!FWebServer->Server()->Active())
+    FWebServer->Activate();
 }
 
 } // namespace zol

@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
 #include "server/zolLogger.h"
 #include "server/zolWinUtils.h"
 
@@ -440,6 +441,19 @@ void TZolGUISessions::Clear() {
   FSessionIdList.clear();
 }
 
+bool TZolGUISessions::IsPurged() const {
+  return FOwner && FOwner->IsPurged();
+}
+
+void TZolGUISessions::SetIsPurged(bool Value) {
+  if (FOwner)
+    FOwner->SetIsPurged(Value);
+}
+
+String TZolGUISessions::StatusStr() {
+  return FOwner ? FOwner->StatusStr() : String();
+}
+
 int TZolGUISessions::Count() {
   ZolLockGuard g(FLockCS);
   return int(FSessionsList.size());
@@ -503,15 +517,25 @@ void TZolGUICacheEraser::AddEraseJob(const String& Job) {
   }
   if (wasEmpty)
     FEvent.SetEvent();
+  countJobs(1);
 }
 
 String TZolGUICacheEraser::GetNextJob() {
-  ZolLockGuard g(FCS);
-  if (FJobsList.empty())
-    return String();
-  String job = std::move(FJobsList.front());
-  FJobsList.pop_front();
+  String job;
+  {
+    ZolLockGuard g(FCS);
+    if (FJobsList.empty())
+      return String();
+    job = std::move(FJobsList.front());
+    FJobsList.pop_front();
+  }
+  countJobs(-1);
   return job;
+}
+
+void TZolGUICacheEraser::countJobs(int Change) {
+  if (FServer && FServer->ServerStats())
+    FServer->ServerStats()->AddStat(stFoldersInGarbage, Change);
 }
 
 void TZolGUICacheEraser::Stop() {
@@ -712,6 +736,8 @@ void TZolGUISessionManager::Create(TZolGUIServerModule* Server) {
   FSessions->SetOwner(this);
   FSessions->SetNodeId(Server ? Server->NodeId() : -1);
   FSessions->Init();
+  if (Server)
+    Server->SetSessionList(FSessions);
 
   FPoolSize = Server ? Server->ServerLimits()->ThreadPoolSize() : 250;
 
@@ -759,6 +785,8 @@ void TZolGUISessionManager::Destroy() {
   }
   // From here on, waits for requests and workers end when the bound has run out.
   FShutdownDeadline = uint64_t(clockNow()) + TZolGUIServerModule::kShutdownWaitMs;
+  if (FOwner && FSessions && FOwner->SessionList() == FSessions)
+    FOwner->SetSessionList(nullptr);
   plat::FreeAndNil(FSessions);
   Log("Destroying Worker Threads.", kManagerSource);
   DestroyWorkerThreads();
@@ -874,6 +902,7 @@ TZolSessionWorkerThread* TZolGUISessionManager::GetSessionWorker(ManagedSession*
         worker->FAttachedSession = Session;
         worker->FRunning = true;
         ++FRunningThreads;
+        AssignThreadStats();
         return worker;
       }
     } catch (...) {
@@ -896,6 +925,16 @@ void TZolGUISessionManager::ReleaseWorker(TZolSessionWorkerThread* Worker) {
   FPoolEvent.SetEvent();
 }
 
+// Under the pool lock, so that what is published last is what the counters hold.
+void TZolGUISessionManager::AssignThreadStats() {
+  if (!FOwner || !FOwner->ServerStats())
+    return;
+  ZolLockGuard g(FSMLock);
+  FOwner->ServerStats()->AssignThreadStat(stSessionsTotalThreads, FTotalThreads.load());
+  FOwner->ServerStats()->AssignThreadStat(stSessionsActiveThreads, FRunningThreads.load());
+  FOwner->ServerStats()->AssignThreadStat(stSessionsPooledThreads, FPooledThreads.load());
+}
+
 // Whoever comes first, the worker at the end of its round or a session that is ending, puts the
 // worker back; the other finds it done.
 void TZolGUISessionManager::detachLocked(TZolSessionWorkerThread* Worker) {
@@ -906,6 +945,7 @@ void TZolGUISessionManager::detachLocked(TZolSessionWorkerThread* Worker) {
   FPooledThreads = int32_t(FSessionThreadPool.size());
   Worker->DisposeSessionQueue();
   Worker->FActive = false;
+  AssignThreadStats();
   if (ManagedSession* session = Worker->FAttachedSession.exchange(nullptr)) {
     session->FWorker = nullptr;
     session->WakeupSession();
@@ -964,6 +1004,7 @@ void TZolGUISessionManager::DestroyWorkerThreads() {
     }
     for (TZolSessionWorkerThread* worker : idle)
       destroyWorker(worker);
+    AssignThreadStats();
   } catch (...) {
     HandleException(std::current_exception(), "DestroyWorkerThreads");
   }

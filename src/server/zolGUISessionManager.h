@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/sys/SyncObjs.h"
 #include "platform/sys/Threads.h"
+#include "server/session_routes.h"
 #include "server/zolGUIServerUtils.h"
 
 #include <atomic>
@@ -30,12 +31,11 @@ class TZolGUISessions;
 class TZolLogger;
 class TZolSessionWorkerThread;
 
-PLAT_EXCEPTION(EZolNodePurgedException, ::plat::Exception)
-
 // A session as the session list, its purge and the worker pool see it: the requests inside it,
 // its last access and time-out, its freeze for removal, the worker it is attached to and the
-// event its network thread sleeps on while that worker runs. The session class derives from it.
-class ManagedSession : public TExtThread {
+// event its network thread sleeps on while that worker runs. The session class derives from it
+// and gives it the rest of what the router tells a new session (InitRoute).
+class ManagedSession : public TExtThread, public IZolRoutedSession {
   PLAT_CLASS(ManagedSession, TExtThread)
 public:
   void CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) override;
@@ -44,7 +44,7 @@ public:
   // counts it out. A busy session is never purged.
   int32_t BusyCount() const { return FBusy.load(); }
   void IncBusy() { ++FBusy; }
-  void DecBusy() { --FBusy; }
+  int32_t ReleaseBusy() override { return --FBusy; }
 
   // Milliseconds; the purge reads it from its own thread, so it is changed only through here.
   int32_t SessionTimeout() const;
@@ -109,15 +109,16 @@ private:
 
 // The server-wide list of sessions: creation with unique ids, look-up by id, counting, the
 // purge of stale sessions and, in node mode, the ids freed since the front server last asked.
-class TZolGUISessions : public plat::TObject {
+// The router reaches it, and the parts of the manager it needs, through IZolSessionList.
+class TZolGUISessions : public plat::TObject, public IZolSessionList {
   PLAT_CLASS(TZolGUISessions, plat::TObject)
 public:
   virtual void Create() {}
   // Called once the owner and the node id are set.
   void Init();
 
-  void Lock() { FLockCS.Lock(); }
-  void Unlock() { FLockCS.Unlock(); }
+  void Lock() override { FLockCS.Lock(); }
+  void Unlock() override { FLockCS.Unlock(); }
 
   TZolGUISessionManager* Owner() const { return FOwner; }
   void SetOwner(TZolGUISessionManager* Value) { FOwner = Value; }
@@ -127,25 +128,29 @@ public:
   // A new random id: Len characters of the id alphabet, the time, and the node when there is one.
   String GetSessionString(int Len) const;
   // A new session of SessionClass with a fresh id, counted busy for the request creating it.
-  ManagedSession* zolCreateUniqueSession(const String& RemoteIP, plat::TClass SessionClass);
+  ManagedSession* zolCreateUniqueSession(const String& RemoteIP, plat::TClass SessionClass) override;
   ManagedSession* zolCreateSession(const String& RemoteIP, const String& SessionId,
                                    plat::TClass SessionClass);
   // The session with exactly this id (from RemoteIP unless that is empty), counted busy; null
   // when there is none.
-  ManagedSession* GetSession(const String& SessionId, const String& RemoteIP);
+  ManagedSession* GetSession(const String& SessionId, const String& RemoteIP) override;
   bool QuerySession(const String& SessionId);
-  void PurgeSessionById(const String& SessionId);
-  void PurgeSessionByIP(const String& Address);
+  void PurgeSessionById(const String& SessionId) override;
+  void PurgeSessionByIP(const String& Address) override;
   void PurgeStaleSessions();
   void RemoveIdFromList(const String& SessionId);
   // Whether an id is still reserved: handed out, and its cache folder not yet erased.
   bool SessionIdReserved(const String& SessionId);
   void Clear();
 
-  int Count();
-  String AllSessionsList();
-  String FreedSessionsList();
-  void ResetFreedSessionsList();
+  int Count() override;
+  String AllSessionsList() override;
+  String FreedSessionsList() override;
+  void ResetFreedSessionsList() override;
+  // The manager's; a list without one is never purged and has no status.
+  bool IsPurged() const override;
+  void SetIsPurged(bool Value) override;
+  String StatusStr() override;
   // Read access for a caller that holds Lock().
   const std::vector<ManagedSession*>& SessionList() const { return FSessionsList; }
 
@@ -206,6 +211,8 @@ protected:
 private:
   friend class TZolGUISessionManager;
   int eraseFolderJob(const String& Job);
+  // Keeps the server's count of what waits to be erased.
+  void countJobs(int Change);
 
   String FGlobalCacheRoot;
   TZolLogger* FLogger = nullptr;           // not owned: the server module's
@@ -302,6 +309,8 @@ public:
   // bound ran out.
   bool DetachSessionWorker(ManagedSession* Session, bool Wait);
   void DestroyWorkerThreads();
+  // Publishes the three thread counters to the server's statistics.
+  void AssignThreadStats();
   int32_t TotalThreads() const { return FTotalThreads.load(); }
   int32_t RunningThreads() const { return FRunningThreads.load(); }
   int32_t PooledThreads() const { return FPooledThreads.load(); }

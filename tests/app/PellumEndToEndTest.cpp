@@ -150,7 +150,7 @@ TEST(PellumEndToEnd, StartsServesAndShutsDownOnSigterm) {
   Program pellum;
   pellum.Start({"/port=" + std::to_string(port)});
   ASSERT_TRUE(pellum.WaitForLog("HTTP Server Started on Port: " + std::to_string(port))) << pellum.StdErr();
-  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 200 OK");
   EXPECT_FALSE(listeningAddresses(port).empty());
   for (const char* folder : {"cache/pellum/res", "temp", "files"})
     EXPECT_TRUE(fs::is_directory(pellum.Dir.Path + folder)) << folder;
@@ -169,7 +169,7 @@ TEST(PellumEndToEnd, NodeModeListensOnLoopbackOnlyAndEndsOnSigint) {
   pellum.Start({"/mode=node", "/node_id=7", "/port=" + std::to_string(port)});
   ASSERT_TRUE(pellum.WaitForLog("HTTP Server Started on Port: " + std::to_string(port))) << pellum.StdErr();
   EXPECT_EQ(listeningAddresses(port), (std::vector<std::string>{"0100007F"}));
-  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 200 OK");
 
   pellum.Signal(SIGINT);
   EXPECT_EQ(pellum.WaitForExit(), 0) << pellum.StdErr();
@@ -201,7 +201,7 @@ TEST(PellumEndToEnd, ASecondInstanceOnABusyPortEndsWithItsReason) {
                                  kModule + "Server Shutdown Completed.", "[Terminated]:Exit Code: 1"}))
       << testsupport::Joined(log);
 
-  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 404 Not Found") << "the first one serves on";
+  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 200 OK") << "the first one serves on";
   first.Signal(SIGTERM);
   EXPECT_EQ(first.WaitForExit(), 0);
 }

@@ -109,7 +109,7 @@ bool ServerWithManager::Logged(const String& Line) const {
 TestSession* ServerWithManager::NewIdleSession() {
   auto* session =
       static_cast<TestSession*>(Sessions->zolCreateUniqueSession("127.0.0.1", TestSession::StaticClass()));
-  session->DecBusy();
+  session->ReleaseBusy();
   return session;
 }
 

@@ -25,6 +25,7 @@ class TestSession : public zol::ManagedSession {
 public:
   void CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) override;
   void Home() override {}
+  void InitRoute(const zol::TZolSessionRoute& Route) override { SetServerMonitor(Route.ServerMonitor); }
   void OnError(const plat::Exception* E, const String& Msg) override;
   bool GetTerminated() override { return FTestTerminated.load(); }
   void AddException(plat::TObject* Sender, std::exception_ptr E, const String& Message) override;

@@ -66,7 +66,7 @@ TEST_F(ServerLifeTest, StartAndShutdownRunInTheirOrder) {
   ASSERT_TRUE(Module->Active());
   EXPECT_EQ(ZolGlobalServer(), Module);
   uint16_t port = Module->WebServer()->Server()->Bindings()->Items(0)->Port();
-  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 404 Not Found") << "no document is routed yet";
+  EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 200 OK") << "the listener routes its requests";
   Free();
   EXPECT_EQ(ZolGlobalServer(), nullptr);
   std::vector<std::string> log = Log();

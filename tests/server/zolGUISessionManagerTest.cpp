@@ -4,6 +4,7 @@
 #include "server/SessionTestSupport.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "server/zolGUIServerStats.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,20 @@ TEST(SessionManager, ANodeIsPurgedWithItsLastSession) {
   }
 }
 
+// The router reaches the sessions, and the node status, through the list the manager gave it.
+TEST(SessionManager, IsTheListTheRouterUses) {
+  ServerWithManager env(ServerSettings{250, 30000, 2});
+  ASSERT_EQ(env.Server->SessionList(), env.Sessions);
+  TestSession* session = env.NewIdleSession();
+  ASSERT_EQ(env.Server->SessionList()->GetSession(session->SessionId(), ""), session);
+  auto* routed = dynamic_cast<IZolRoutedSession*>(static_cast<TIdExtSession*>(session));
+  ASSERT_NE(routed, nullptr);
+  EXPECT_EQ(routed->ReleaseBusy(), 0);
+  EXPECT_EQ(env.Server->ProcessNodeStatus("3").substr(0, 22), "count=1;purged=false;m");
+  env.Sessions->Clear();
+  EXPECT_EQ(env.Server->ProcessNodeStatus("3").substr(0, 21), "count=0;purged=true;m");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cache eraser
 
@@ -167,6 +182,9 @@ TEST_F(CacheEraser, ErasesTheFolderOfAnEndedSessionThenReleasesItsId) {
   drain();
   EXPECT_FALSE(fs::exists(cacheRoot() / id));
   EXPECT_FALSE(env.Sessions->SessionIdReserved(id));
+  // The server counts what waits to be erased.
+  EXPECT_EQ(env.Server->ServerStats()->FoldersInGarbage(), 0);
+  EXPECT_GE(env.Server->ServerStats()->PeakFoldersInGarbage(), 1);
 }
 
 TEST_F(CacheEraser, DeletesFilesAndFoldersAndLogsWhatItCannotDelete) {
@@ -229,6 +247,11 @@ TEST(WorkerPool, RunsEventsOnAPooledWorkerWhileTheNetworkThreadWaits) {
   EXPECT_EQ(env.Manager->TotalThreads(), 1);
   EXPECT_EQ(env.Manager->RunningThreads(), 0);
   EXPECT_EQ(env.Manager->PooledThreads(), 1);
+  const TZolGUIServerStats* stats = env.Server->ServerStats();
+  EXPECT_EQ(stats->SessionsTotalThreads(), 1);
+  EXPECT_EQ(stats->SessionsActiveThreads(), 0);
+  EXPECT_EQ(stats->SessionsPooledThreads(), 1);
+  EXPECT_EQ(stats->PeakSessionsActiveThreads(), 1);
 }
 
 TEST(WorkerPool, HandlerWaitingForTheBrowserLetsTheRequestGoAndRunsTheNextEvent) {
@@ -445,7 +468,7 @@ TEST(SessionManagerShutdown, EndsEverySessionAndThreadInOrder) {
   ids.push_back(busy->SessionId());
   std::thread request([busy] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    busy->DecBusy();
+    busy->ReleaseBusy();
   });
   env.FreeServer();
   request.join();

@@ -30,13 +30,13 @@ using ListHolder = plat::TAutoFree<TZolGUISessions>;
 TestSession* newSession(TZolGUISessions* List, const String& Address = "127.0.0.1") {
   auto* session =
       static_cast<TestSession*>(List->zolCreateUniqueSession(Address, TestSession::StaticClass()));
-  session->DecBusy();
+  session->ReleaseBusy();
   return session;
 }
 
 TestSession* newSessionWithId(TZolGUISessions* List, const String& Id, const String& Address) {
   auto* session = static_cast<TestSession*>(List->zolCreateSession(Address, Id, TestSession::StaticClass()));
-  session->DecBusy();
+  session->ReleaseBusy();
   return session;
 }
 
@@ -210,7 +210,7 @@ TEST(SessionList, FindsSessionsByExactIdAndAddress) {
     ManagedSession* found = list->GetSession(c.Id, c.Address);
     EXPECT_EQ(found, c.Found) << c.Id << " from " << c.Address;
     if (found)
-      found->DecBusy();
+      found->ReleaseBusy();
   }
   EXPECT_TRUE(list->QuerySession("AbcDEF1234X"));
   EXPECT_FALSE(list->QuerySession("abcDEF1234X"));
@@ -272,7 +272,7 @@ TEST(SessionPurge, LeavesASessionAloneWhileARequestIsInside) {
   ASSERT_EQ(list->GetSession(id, ""), session);
   session->TerminateAfterSecs(0);
   EXPECT_FALSE(goneAfter(list.get(), clock, 1, id));
-  session->DecBusy();
+  session->ReleaseBusy();
   EXPECT_TRUE(goneAfter(list.get(), clock, 0, id));
 }
 
@@ -287,7 +287,7 @@ TEST(SessionPurge, ScheduledRemovalFreezesTheLastAccess) {
   clock.Clock.Advance(1500);
   // A request does not keep a frozen session alive.
   ASSERT_EQ(list->GetSession(id, ""), session);
-  session->DecBusy();
+  session->ReleaseBusy();
   EXPECT_FALSE(goneAfter(list.get(), clock, 500, id));
   EXPECT_TRUE(goneAfter(list.get(), clock, 1, id));
 }

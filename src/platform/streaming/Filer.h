@@ -51,6 +51,10 @@ inline constexpr int kExtendedSize = 10;
 // Deeper nesting of objects, lists or collections is taken for a damaged stream.
 inline constexpr int kMaxNesting = 200;
 
+// A class name's length byte must stay below the flags prefix (0xF0..0xFF) that may stand in
+// its place, or the reader takes the name for a prefix.
+inline constexpr size_t kMaxClassNameLength = 0xF0;
+
 class TReader;
 class TWriter;
 using TReaderProc = std::function<void(TReader*)>;

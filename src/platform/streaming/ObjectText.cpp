@@ -423,6 +423,9 @@ private:
       FParser->NextToken();
       flags.Include(ffChildPos);
     }
+    // A length byte of 0xF0 or more would read back as the flags prefix of the object.
+    if (className.size() >= kMaxClassNameLength)
+      FParser->Error("Class name too long");
     FWriter->WritePrefix(flags, position);
     FWriter->WriteStr(className);
     FWriter->WriteStr(objectName);

@@ -237,6 +237,8 @@ void TWriter::WriteData(TComponent* Instance) {
   TFilerFlags flags;
   if (Instance->ComponentState().Contains(csInline))
     flags.Include(ffInline);
+  if (Instance->ClassName().size() >= kMaxClassNameLength)
+    throw EWriteError("Class name too long: " + Instance->ClassName().substr(0, 32) + "...");
   WritePrefix(flags, 0);
   WriteStr(Instance->ClassName());
   WriteStr(Instance->Name());

@@ -183,6 +183,10 @@ TEST(ObjectText, NestingAndNamesAreBounded) {
   EXPECT_THROW(TextToBinary(deep), EParserError);
   std::string longName(300, 'N');
   EXPECT_THROW(TextToBinary("object A: TA\n  " + longName + " = 1\nend\n"), EParserError);
+  // A class name of 240 bytes or more would read back as a flags prefix; 239 still round-trips.
+  EXPECT_THROW(TextToBinary("object A: T" + std::string(239, 'C') + "\nend\n"), EParserError);
+  const std::string longest = "object A: T" + std::string(238, 'C') + "\nend\n";
+  EXPECT_EQ(BinaryToText(TextToBinary(longest)), longest);
   // A byte-order mark in front is skipped.
   EXPECT_EQ(BinaryToText(TextToBinary("\xEF\xBB\xBFobject A: TA\nend\n")), "object A: TA\nend\n");
 }

@@ -1,0 +1,88 @@
+#pragma once
+// What the request router needs of the session layer, kept to narrow interfaces: the session
+// list that finds and makes sessions, what the router tells a session it has made, and the
+// registry that names a session class for each URL prefix.
+#include "platform/rtl/Object.h"
+#include "server/zolGUIConst.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zol {
+
+class TIdExtSession;
+
+// Raised by session creation on a node that its front server has purged.
+PLAT_EXCEPTION(EZolNodePurgedException, EZolGUIException)
+
+// Where a new session's first request came from.
+struct TZolSessionRoute {
+  bool IsSSL = false;
+  std::string ScriptPath; // the path the application is published under, "" at the root
+  std::string AuxPath;    // the server's UrlPath
+  std::string Host;       // validated; "" when the request named none that could be used
+  bool ServerMonitor = false;
+  bool StressTest = false;
+};
+
+// A session as the router sees it. Lookup and creation count the request as inside the session,
+// so that the session manager never purges it under the request; the router ends that count.
+class IZolRoutedSession {
+public:
+  virtual void InitRoute(const TZolSessionRoute& Route) = 0;
+  // Ends one request's count; answers the requests still inside.
+  virtual int32_t ReleaseBusy() = 0;
+
+protected:
+  ~IZolRoutedSession() = default;
+};
+
+// The server's session list and the parts of its manager that the router uses.
+class IZolSessionList {
+public:
+  // The session of that id (exactly), from RemoteIP (letter case ignored) unless RemoteIP is
+  // empty; counted busy. Null when there is none.
+  virtual TIdExtSession* GetSession(const std::string& SessionId, const std::string& RemoteIP) = 0;
+  // A new session of SessionClass under a new unique id, counted busy. EZolNodePurgedException
+  // on a purged node.
+  virtual TIdExtSession* zolCreateUniqueSession(const std::string& RemoteIP, plat::TClass SessionClass) = 0;
+  // End the sessions of an address (server monitors excepted), or of an id, at the next purge.
+  virtual void PurgeSessionByIP(const std::string& Address) = 0;
+  virtual void PurgeSessionById(const std::string& SessionId) = 0;
+  // Every id followed by ";".
+  virtual std::string AllSessionsList() = 0;
+  // Node mode: the ids freed since the last reset, ";"-delimited; the reset forgets those
+  // reported, keeping any freed since.
+  virtual std::string FreedSessionsList() = 0;
+  virtual void ResetFreedSessionsList() = 0;
+  virtual int Count() = 0;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+  // The manager's: a purged node makes no new session.
+  virtual bool IsPurged() const = 0;
+  virtual void SetIsPurged(bool Value) = 0;
+  virtual std::string StatusStr() = 0;
+
+protected:
+  ~IZolSessionList() = default;
+};
+
+// ---- Session classes by URL prefix ----
+// Registered while the program starts, by the session units; the desktop class serves the
+// empty prefix.
+void AddSessionClassType(const std::string& Prefix, plat::TClass SessionClass, bool IsMobile);
+template <class S> void AddSessionClassType(const std::string& Prefix) {
+  AddSessionClassType(Prefix, S::StaticClass(), S::IsMobile());
+}
+void RemoveSessionClassType(const std::string& Prefix);
+// Letter case ignored.
+bool IsSessionClassType(const std::string& Prefix);
+// The class for a document path: its first three characters, without one leading and one
+// trailing "/" when they are two or more, looked up ignoring case. Null when none is registered.
+plat::TClass GetSessionClassType(const std::string& Path);
+// Whether a session class was registered as a mobile one.
+bool IsMobileSessionClass(plat::TClass SessionClass);
+plat::TClass DesktopSessionClass();
+void SetDesktopSessionClass(plat::TClass SessionClass);
+
+} // namespace zol

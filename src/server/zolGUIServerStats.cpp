@@ -1,0 +1,73 @@
+#include "server/zolGUIServerStats.h"
+
+namespace zol {
+
+PLAT_IMPLEMENT_CLASS(TZolGUIServerStats, plat::TObject)
+
+// A compare-and-swap loop, so that two concurrent updates never leave the peak below the
+// highest value reached.
+void TZolGUIServerStats::raisePeak(Counter* Peak, int32_t Value) {
+  if (!Peak)
+    return;
+  int32_t peak = Peak->load();
+  while (peak < Value && !Peak->compare_exchange_weak(peak, Value)) {
+  }
+}
+
+TZolGUIServerStats::Slot TZolGUIServerStats::slot(TZolStatsType Kind) {
+  switch (Kind) {
+  case stActiveSessions:
+    return {&FActiveSessions, &FPeakSessions, false};
+  case stSessionsInGarbage:
+    return {&FSessionsInGarbage, &FPeakSessionsInGarbage, false};
+  case stFoldersInGarbage:
+    return {&FFoldersInGarbage, &FPeakFoldersInGarbage, false};
+  case stActiveRequests:
+    return {&FActiveRequests, &FPeakRequests, true};
+  case stHTTPConnections:
+    return {&FConnections, &FPeakConnections, true};
+  case stSessionsTotalThreads:
+    return {&FSessionsTotalThreads, &FPeakSessionsTotalThreads, false};
+  case stSessionsActiveThreads:
+    return {&FSessionsActiveThreads, &FPeakSessionsActiveThreads, false};
+  case stSessionsPooledThreads:
+    return {&FSessionsPooledThreads, &FPeakSessionsPooledThreads, false};
+  case stServerMonitors:
+    return {&FServerMonitorCnt, nullptr, true};
+  default:
+    return {};
+  }
+}
+
+void TZolGUIServerStats::AddStat(TZolStatsType Kind, int64_t Value) {
+  if (Kind == stBytesSent || Kind == stBytesReceived) {
+    ZolLockGuard g(FCS);
+    (Kind == stBytesSent ? FBytesSent : FBytesReceived) += Value;
+    return;
+  }
+  const Slot s = slot(Kind);
+  if (!s.Value)
+    return;
+  const int32_t delta = s.Stepwise ? (Value >= 1 ? 1 : -1) : int32_t(Value);
+  raisePeak(s.Peak, s.Value->fetch_add(delta) + delta);
+}
+
+void TZolGUIServerStats::AssignThreadStat(TZolStatsType Kind, int32_t Value) {
+  if (Kind != stSessionsTotalThreads && Kind != stSessionsActiveThreads && Kind != stSessionsPooledThreads)
+    return;
+  const Slot s = slot(Kind);
+  *s.Value = Value;
+  raisePeak(s.Peak, Value);
+}
+
+int64_t TZolGUIServerStats::BytesSent() const {
+  ZolLockGuard g(FCS);
+  return FBytesSent;
+}
+
+int64_t TZolGUIServerStats::BytesReceived() const {
+  ZolLockGuard g(FCS);
+  return FBytesReceived;
+}
+
+} // namespace zol

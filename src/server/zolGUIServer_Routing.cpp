@@ -1,0 +1,691 @@
+// The road of every request: pause, the application's document hooks, files, node commands,
+// request slots, address lists, session lookup, session limits and flood rules, the mobile
+// redirect and session creation, and the answer to whatever went wrong on the way.
+#include "bridge/ExtHTTPServer.h"
+#include "bridge/zolGUIJSUtils.h"
+#include "bridge/zolStrUtils.h"
+#include "components/zolGUIUtils.h"
+#include "platform/http/HTTPServer.h"
+#include "platform/http/RequestInfo.h"
+#include "platform/http/ResponseInfo.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtti/PropAccess.h"
+#include "platform/sys/Clock.h"
+#include "server/session_routes.h"
+#include "server/zolGUIConst.h"
+#include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
+#include "server/zolLogger.h"
+#include "server/zolWinUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace zol {
+
+namespace {
+
+const char* const kSessionCookie = "ZOL_GUI_SESSION_ID";
+constexpr size_t kFloodKeyLength = 80;
+
+using StringListPtr = std::unique_ptr<plat::TStringList, void (*)(plat::TStringList*)>;
+
+StringListPtr newStringList() {
+  return StringListPtr(plat::NewObject<plat::TStringList>(), [](plat::TStringList* l) { l->Free(); });
+}
+
+// Counts a request as running for as long as it is handled.
+class ActiveRequest {
+public:
+  explicit ActiveRequest(std::atomic<int32_t>& Counter) : FCounter(Counter) { ++FCounter; }
+  ~ActiveRequest() { --FCounter; }
+  ActiveRequest(const ActiveRequest&) = delete;
+  ActiveRequest& operator=(const ActiveRequest&) = delete;
+
+private:
+  std::atomic<int32_t>& FCounter;
+};
+
+bool isAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool allOf(const std::string& Text, const char* Extra) {
+  for (char c : Text)
+    if (!isAsciiAlnum(c) && !std::strchr(Extra, c))
+      return false;
+  return true;
+}
+
+// A Host header goes into URLs of pages and scripts: only a host name or address with an
+// optional port is taken; anything else counts as no host, and the URLs become relative.
+std::string validHost(const std::string& Host) {
+  if (Host.empty() || Host.size() > 255)
+    return std::string();
+  std::string name = Host;
+  std::string port;
+  if (name[0] == '[') {
+    const size_t close = name.find(']');
+    if (close == std::string::npos || !allOf(name.substr(1, close - 1), ":."))
+      return std::string();
+    port = name.substr(close + 1);
+    name = name.substr(0, close + 1);
+  } else if (size_t colon = name.find(':'); colon != std::string::npos) {
+    port = name.substr(colon);
+    name = name.substr(0, colon);
+    if (name.empty() || !allOf(name, ".-"))
+      return std::string();
+  } else if (!allOf(name, ".-")) {
+    return std::string();
+  }
+  if (!port.empty() && (port[0] != ':' || port.size() < 2 || port.size() > 6 ||
+                        port.find_first_not_of("0123456789", 1) != std::string::npos))
+    return std::string();
+  return Host;
+}
+
+bool isLoopback(const std::string& Address) {
+  return Address.rfind("127.", 0) == 0 || Address == "::1" || Address.rfind("::ffff:127.", 0) == 0;
+}
+
+// The text of an exception for an answer or a log line.
+std::string exceptionText(std::exception_ptr E) {
+  try {
+    std::rethrow_exception(E);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+
+template <class T> bool isA(std::exception_ptr E) {
+  try {
+    std::rethrow_exception(E);
+  } catch (const T&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The front server's "name=value;..." settings for node recycling; names that are not published
+// settings are left alone.
+void applyNodeParams(TZolNodeRecycling* Target, const std::string& Text) {
+  StringListPtr pairs = newStringList();
+  pairs->SetDelimiter(';');
+  pairs->SetStrictDelimiter(true);
+  pairs->SetQuoteChar('\0');
+  pairs->SetDelimitedText(Text);
+  for (int i = 0; i < pairs->Count(); ++i) {
+    const std::string name = plat::Trim(pairs->Names(i));
+    if (!name.empty() && plat::IsPublishedProp(Target, name))
+      plat::SetPropValue(Target, name, plat::Variant(pairs->ValueFromIndex(i)));
+  }
+}
+
+// Holds the session list's lock for a scope.
+class SessionListLock {
+public:
+  explicit SessionListLock(IZolSessionList* List) : FList(List) { FList->Lock(); }
+  ~SessionListLock() { FList->Unlock(); }
+  SessionListLock(const SessionListLock&) = delete;
+  SessionListLock& operator=(const SessionListLock&) = delete;
+
+private:
+  IZolSessionList* FList;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The listener's events
+
+void TZolWebServer::CommandGet(plat::TIdContext* AContext, plat::TIdHTTPRequestInfo* ARequestInfo,
+                               plat::TIdHTTPResponseInfo* AResponseInfo) {
+  TZolGUIServerModule* m = FZolServerModule;
+  if (m->NotActive()) {
+    AResponseInfo->SetResponseNo(503);
+    return;
+  }
+  if (auto* ctx = dynamic_cast<TZolIdContext*>(AContext); ctx && FServer->KeepAlive()) {
+    ctx->TrackTime();
+    const int32_t maxAlive = m->HTTPServerOptions()->MaxAliveSecs();
+    if (maxAlive > 0 && ctx->ShouldDisconnect(maxAlive))
+      AResponseInfo->SetCloseConnection(true);
+  }
+  bool isSSL = false;
+  if (m->NodeMode()) {
+    plat::TStrings* headers = ARequestInfo->RawHeaders();
+    if (headers->IndexOfName("Zol-Host") >= 0)
+      ARequestInfo->SetHost(headers->Values("Zol-Host"));
+    if (headers->IndexOfName("Zol-remoteip") >= 0)
+      ARequestInfo->SetRemoteIP(headers->Values("Zol-remoteip"));
+    isSSL = plat::SameText(headers->Values("Zol-SSL"), "true");
+  }
+  ARequestInfo->SetHost(validHost(ARequestInfo->Host()));
+  const std::string scriptName = m->scriptName(ARequestInfo);
+
+  ActiveRequest counted(FCurrActiveRequests);
+  TIdExtSession* session = nullptr;
+  try {
+    // The address lists come first: a refused client reaches neither the application's hooks
+    // nor the files.
+    if (m->refuseAddress(ARequestInfo, AResponseInfo)) {
+      // refused
+    } else if (m->HandleDocument(ARequestInfo, AResponseInfo)) {
+      // answered by the application
+    } else if (ZolIsFileRequest(ARequestInfo)) {
+      m->HandleFileRequest(ARequestInfo, AResponseInfo);
+    } else {
+      if (!isSSL)
+        isSSL = ARequestInfo->IsTLS();
+      ExtractCookies(ARequestInfo);
+      bool handled = false;
+      session = m->HandleHTTPRequest(ARequestInfo, AResponseInfo, isSSL, handled);
+    }
+  } catch (...) {
+    m->handleRequestError(ARequestInfo, AResponseInfo, std::current_exception(), isSSL, scriptName);
+  }
+  m->ClearSessionBusy(session);
+}
+
+void TZolWebServer::CommandOther(plat::TIdContext*, plat::TIdHTTPRequestInfo* ARequestInfo,
+                                 plat::TIdHTTPResponseInfo* AResponseInfo) {
+  if (FZolServerModule->OnHTTPCommand.Assigned()) {
+    bool handled = false;
+    FZolServerModule->OnHTTPCommand(ARequestInfo, AResponseInfo, handled);
+  }
+}
+
+void TZolGUIServerModule::H_OnIndyConnect(plat::TIdContext*) {
+  if (FServerStats)
+    FServerStats->AddStat(stHTTPConnections, 1);
+}
+
+void TZolGUIServerModule::H_OnIndyDisconnect(plat::TIdContext*) {
+  if (FServerStats)
+    FServerStats->AddStat(stHTTPConnections, -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions of a request
+
+void TZolGUIServerModule::handleRequestError(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                             plat::TIdHTTPResponseInfo* AResponseInfo, std::exception_ptr E,
+                                             bool IsSSL, const std::string& ScriptName) {
+  HandleException(this, E, ARequestInfo->RemoteIP(), true);
+  const bool isAjax = ZolIsAjaxRequest(ARequestInfo);
+  const bool sessionError = isA<EZolSessionException>(E);
+  const std::string message = exceptionText(E);
+  std::string restart;
+  if (sessionError && isAjax && FOptions.Contains(soRestartSessionOnTimeout))
+    HandleRestart(restartReferer(ARequestInfo, IsSSL, ScriptName),
+                  ExtractSessionId(ARequestInfo->UnparsedParams()), restart);
+  plat::TStrings* page =
+      sessionError ? FServerMessages->InvalidSessionTemplate() : FServerMessages->ExceptionTemplate();
+  // The message and the URL go into an HTML page: neither an exception's text (which may quote
+  // the request) nor anything else from outside may add markup to it.
+  if (AResponseInfo->ResponseNo() == 200)
+    AResponseInfo->SetContentText(
+        !restart.empty() ? restart
+                         : zolTerminateMsg(htmlEscape(message),
+                                           htmlEscape(zolCreateUrl(ARequestInfo->Host(), ScriptName, IsSSL)),
+                                           "", page, isAjax));
+  else
+    AResponseInfo->SetContentText(plat::Format("<html> %s </html>", {htmlEscape(message)}));
+  AdjustContentType(AResponseInfo);
+}
+
+// The page a browser is sent back to after its session ran out: its own page when the Referer
+// names this server, else the application's entry, so that no other site's address (nor a
+// script URL) can be planted through the header.
+std::string TZolGUIServerModule::restartReferer(plat::TIdHTTPRequestInfo* ARequestInfo, bool IsSSL,
+                                                const std::string& ScriptName) const {
+  const std::string host = ARequestInfo->Host();
+  const std::string referer = ARequestInfo->Referer();
+  if (!host.empty())
+    for (const char* scheme : {"http://", "https://"}) {
+      const std::string origin = scheme + host;
+      if (referer.size() >= origin.size() && plat::SameText(referer.substr(0, origin.size()), origin) &&
+          (referer.size() == origin.size() || referer[origin.size()] == '/'))
+        return referer;
+    }
+  return zolCreateUrl(host, ScriptName, IsSSL);
+}
+
+// The path the application is published under. Only a front server (node mode) tells it; a
+// client's parameter of that name is not taken, and a value that is no plain path is dropped.
+std::string TZolGUIServerModule::scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const {
+  if (!FNodeMode)
+    return std::string();
+  std::string name = ARequestInfo->Params()->Values("SCRIPT_NAME");
+  if (name.empty() || name[0] != '/' || !allOf(name, "/._~-"))
+    return std::string();
+  return name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The application's hooks and files
+
+bool TZolGUIServerModule::HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                         plat::TIdHTTPResponseInfo* AResponseInfo) {
+  if (FNotActive) {
+    AResponseInfo->SetResponseNo(503);
+    return true;
+  }
+  const int status = AResponseInfo->ResponseNo();
+  try {
+    bool handled = false;
+    if (OnHTTPCommand.Assigned()) {
+      OnHTTPCommand(ARequestInfo, AResponseInfo, handled);
+      if (handled) {
+        AdjustContentType(AResponseInfo);
+        return true;
+      }
+    }
+    if (OnHTTPDocument.Assigned()) {
+      StringListPtr params = newStringList();
+      const std::string& raw = ARequestInfo->UnparsedParams();
+      size_t start = 0;
+      while (start < raw.size()) {
+        size_t amp = raw.find('&', start);
+        if (amp == std::string::npos)
+          amp = raw.size();
+        params->Add(DecodeParam(raw.substr(start, amp - start), ARequestInfo->CharSet()));
+        start = amp + 1;
+      }
+      OnHTTPDocument(RemoveEnclosed(ARequestInfo->Document(), '/', '/'), params.get(), ARequestInfo,
+                     AResponseInfo, handled);
+      if (handled)
+        AdjustContentType(AResponseInfo);
+    }
+    return handled;
+  } catch (...) {
+    if (AResponseInfo->ResponseNo() == status)
+      AResponseInfo->SetResponseNo(500);
+    throw;
+  }
+}
+
+void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo*,
+                                            plat::TIdHTTPResponseInfo* AResponseInfo) {
+  AResponseInfo->SetResponseNo(404);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Node commands
+
+void TZolGUIServerModule::ExtractCommand(const std::string& Document, std::string& Command,
+                                         std::string& Param) {
+  const std::string doc = plat::AnsiLowerCase(zolHTTPDocument(Document));
+  const size_t at = doc.find('@');
+  Command = doc.substr(0, at);
+  Param = at == std::string::npos ? std::string() : doc.substr(at + 1);
+}
+
+std::string TZolGUIServerModule::ExtractReferer(const std::string& Referer) {
+  const std::string referer = plat::AnsiLowerCase(Referer);
+  const size_t slash = referer.rfind('/');
+  return slash == std::string::npos ? referer : referer.substr(slash + 1);
+}
+
+bool TZolGUIServerModule::ProcessCommand(const std::string& Command, const std::string& Param,
+                                         std::string& Answer) {
+  if (Command == "ping") {
+    Answer = "OK";
+    return true;
+  }
+  if (!FNodeMode)
+    return false;
+  IZolSessionList* list = SessionList();
+  if (Command == "read_status") {
+    Answer = ProcessNodeStatus(Param);
+  } else if (Command == "all_sessions") {
+    Answer = list ? list->AllSessionsList() : std::string();
+  } else if (Command == "node_params") {
+    applyNodeParams(FBrindleNode->NodeRecycling(), Param);
+    Answer = "OK";
+  } else if (Command == "freed_sessions") {
+    Answer = list ? list->FreedSessionsList() : std::string();
+  } else if (Command == "freed_sessions_rst") {
+    if (list)
+      list->ResetFreedSessionsList();
+    Answer = "OK";
+  } else if (Command == "node_info") {
+    Answer = GetNodeInformation();
+  } else if (Command == "terminate_node") {
+    if (FLogger)
+      FLogger->AddLog("Node-" + std::to_string(FNodeId) + ", Terminate Started.");
+    SetTerminated(true);
+    Answer = "OK";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string TZolGUIServerModule::GetNodeInformation() {
+  return "file_version=" + GetFileVersion(GetLibraryName()) + ";zol_version=" + FZolGUIVersion +
+         ";ext_version=" + ExtJSVersion();
+}
+
+std::string TZolGUIServerModule::ProcessNodeStatus(const std::string& Param) {
+  IZolSessionList* list = SessionList();
+  if (!list)
+    return std::string();
+  if (plat::StrToIntDef(Param, -1) == 3 && !list->IsPurged()) {
+    SessionListLock g(list);
+    if (list->Count() == 0)
+      list->SetIsPurged(true);
+  }
+  return list->StatusStr();
+}
+
+void TZolGUIServerModule::ProcessStatus() {
+  IZolSessionList* list = SessionList();
+  TZolNodeRecycling* recycling = FBrindleNode->NodeRecycling();
+  if (!list || !FNodeMode || !recycling->Enabled() || !recycling->RecycleWhenEmpty())
+    return;
+  SessionListLock g(list);
+  if (list->Count() == 0)
+    list->SetIsPurged(true);
+}
+
+void TZolGUIServerModule::GetNodePath(int32_t Id, std::string& Path) {
+  Path = Id >= 0 ? Path + "n" + std::to_string(Id) + "\\" : std::string();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Into a session
+
+TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                                      plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL,
+                                                      bool& Handled) {
+  if (FNodeMode) {
+    std::string command, param, answer;
+    ExtractCommand(ARequestInfo->Document(), command, param);
+    if (ProcessCommand(command, param, answer)) {
+      AResponseInfo->SetResponseNo(200);
+      AResponseInfo->SetContentText(answer);
+      Handled = true;
+      return nullptr;
+    }
+  }
+  CheckWaitRequest();
+  FServerStats->AddStat(stActiveRequests, 1);
+  struct RequestSlot {
+    TZolGUIServerModule* Module;
+    ~RequestSlot() { Module->requestLeft(); }
+  } slot{this};
+
+  TIdExtSession* session = nullptr;
+  try {
+    session = GetZolGUISession(ARequestInfo, AResponseInfo, IsSSL, Handled);
+  } catch (const EZolNodePurgedException&) {
+    AResponseInfo->SetResponseNo(700);
+  }
+  if (session) {
+    try {
+      session->HandleRequest(ARequestInfo, AResponseInfo);
+    } catch (...) {
+      ClearSessionBusy(session);
+      throw;
+    }
+  }
+  ProcessCustomHeaders(AResponseInfo);
+  return session;
+}
+
+void TZolGUIServerModule::CheckWaitRequest() {
+  const int32_t limit = FServerLimits->MaxRequests();
+  if (limit <= 0)
+    return;
+  while (FServerStats->ActiveRequests() >= limit)
+    plat::TimedWait(FRequestSlotLock, FRequestSlotFreed, 50,
+                    [&] { return FServerStats->ActiveRequests() < limit; });
+}
+
+void TZolGUIServerModule::requestLeft() {
+  FServerStats->AddStat(stActiveRequests, -1);
+  { std::lock_guard<std::mutex> g(FRequestSlotLock); }
+  FRequestSlotFreed.notify_all();
+}
+
+bool TZolGUIServerModule::refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                        plat::TIdHTTPResponseInfo* AResponseInfo) {
+  const std::string address = ARequestInfo->RemoteIP();
+  const bool refused =
+      FWhiteIPList->Count() > 0 ? FWhiteIPList->IndexOf(address) < 0 : FBlockedIPList->IndexOf(address) >= 0;
+  if (!refused)
+    return false;
+  AResponseInfo->SetContentType("text/html; charset=utf-8");
+  AResponseInfo->SetResponseNo(200);
+  AResponseInfo->SetContentText(zolTerminateMsg(plat::Format("Access denied %s.", {htmlEscape(address)}), "",
+                                                "", nullptr, ZolIsAjaxRequest(ARequestInfo)));
+  return true;
+}
+
+TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                                     plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL,
+                                                     bool& Handled) {
+  Handled = false;
+  if (refuseAddress(ARequestInfo, AResponseInfo)) {
+    Handled = true;
+    return nullptr;
+  }
+  if (ZolIsFileRequest(ARequestInfo)) {
+    HandleFileRequest(ARequestInfo, AResponseInfo);
+    Handled = true;
+    return nullptr;
+  }
+  AdjustDocumenUrlPath(ARequestInfo);
+  AddReceivedBytes(ARequestInfo);
+  SetZolServerInstance(this);
+
+  StringListPtr params = newStringList();
+  SplitParams(ARequestInfo->UnparsedParams(), params.get());
+  const std::string address = ARequestInfo->RemoteIP();
+  const std::string script = scriptName(ARequestInfo);
+  AResponseInfo->SetContentType("text/html");
+  AResponseInfo->SetCharSet(FCharSet);
+
+  std::string sessionId = ExtractSessionId(params.get());
+  if (sessionId.empty())
+    sessionId = ExtractSessionId(ARequestInfo->UnparsedParams());
+  IZolSessionList* list = SessionList();
+  TIdExtSession* session = nullptr;
+  if (!sessionId.empty() && list)
+    session = list->GetSession(sessionId, FAllowMultiIP ? std::string() : address);
+
+  if (!session) {
+    bool isMonitor = false;
+    try {
+      std::string document = zolHTTPDocument(ARequestInfo->Document());
+      if (plat::SameText(document, "server") && FAllowWebMonitor) {
+        isMonitor = true;
+        ARequestInfo->SetDocument(std::string());
+        document.clear();
+      }
+      if (params->Text().find("DUMMYTEST=1") != std::string::npos || plat::SameText(document, "DUMMYTEST")) {
+        Handled = true;
+        plat::Abort();
+      }
+      plat::TClass sessionClass = DesktopSessionClass();
+      if (!document.empty()) {
+        sessionClass = GetSessionClassType(document);
+        if (!sessionClass)
+          throw EZolSessionException(FServerMessages->InvalidSessionMessage());
+      }
+      CheckLimits(isMonitor);
+
+      // The redirect makes no session, so the rules for new sessions do not count it: a
+      // browser sent on to the mobile entry must not find its own first request held against it.
+      if (!isMonitor && MainFormClass(true) && !IsMobileSessionClass(sessionClass) &&
+          (!MainFormClass(false) || (FOptions.Contains(soAutoPlatformSwitch) &&
+                                     zolGetPlatforms(ARequestInfo->UserAgent()).Contains(zpMobile)))) {
+        std::string query = ARequestInfo->QueryParams();
+        if (size_t cut = query.find("&SCRIPT_NAME"); cut != std::string::npos)
+          query.erase(cut);
+        if (!query.empty())
+          query = "?" + query;
+        SendResponse(zolRedirect("", RemoveTrailingChar(script, '/') + "/m" + query, false), AResponseInfo);
+        Handled = true;
+        return nullptr;
+      }
+
+      const TZolSessionRestrict restrict = FServerLimits->SessionRestrict();
+      if (!isMonitor) {
+        if (restrict == srOnePerIP) {
+          if (CheckFloodRecord(address, 5000))
+            throw EZolGUIException("Server Limit Exceeded: One Session Per IP Address.");
+          if (list)
+            list->PurgeSessionByIP(address);
+        } else if (restrict == srOnePerPC) {
+          CheckPurgeSession(ARequestInfo);
+        }
+        const int32_t flood = FServerLimits->AntiFloodPerIP();
+        if (flood > 0 && CheckFloodRecord("NEW_" + address, flood))
+          throw EZolGUIException("Session flood detected, IP: " + address);
+      }
+
+      if (!list || !sessionClass)
+        throw EZolSessionException(FServerMessages->InvalidSessionMessage());
+      session = list->zolCreateUniqueSession(address, sessionClass);
+      if (auto* routed = dynamic_cast<IZolRoutedSession*>(session)) {
+        TZolSessionRoute route;
+        route.IsSSL = IsSSL;
+        route.ScriptPath = script;
+        route.AuxPath = FUrlPath;
+        route.Host = ARequestInfo->Host();
+        route.ServerMonitor = isMonitor;
+        // A stress test changes how the session answers; only the machine itself or the front
+        // server may ask for one.
+        route.StressTest = ARequestInfo->RawHeaders()->Values("ZOL_STRESS_TEST") == "1" &&
+                           (FNodeMode || isLoopback(ARequestInfo->RemoteIP()));
+        routed->InitRoute(route);
+      }
+      if (restrict == srOnePerIP)
+        CheckFloodRecord(address, 0);
+    } catch (...) {
+      if (isMonitor && FLogger)
+        FLogger->AddLog("GetZolGUISession", exceptionText(std::current_exception()));
+      ClearSessionBusy(session);
+      throw;
+    }
+  }
+  Handled = Handled || session;
+  return session;
+}
+
+void TZolGUIServerModule::CheckLimits(bool IsMonitor) {
+  ZolLockGuard g(FServerLock);
+  const int32_t maxSessions = FServerLimits->MaxSessions();
+  if (maxSessions <= 0 || (IsMonitor && maxSessions < 25))
+    return;
+  IZolSessionList* list = SessionList();
+  const int32_t current = list ? list->Count() : 0;
+  if (current >= maxSessions)
+    throw EZolGUIException(
+        plat::Format("Can not create more sessions: [Max= %d, Current= %d]", {maxSessions, current}));
+}
+
+bool TZolGUIServerModule::CheckFloodRecord(const std::string& Key, int32_t Interval) {
+  if (plat::Trim(Key).empty())
+    return false;
+  const std::string key = Key.substr(0, kFloodKeyLength);
+  ZolLockGuard g(FServerLock);
+  const uint64_t now = plat::CurrentIntervalClock().Now();
+  for (size_t i = FFloodList.size(); i-- > 0;) {
+    TZolFloodRecord& record = FFloodList[i];
+    if (now - record.Time > uint64_t(std::max(record.Interval, 0)) || (record.Key == key && Interval == 0)) {
+      FFloodList.erase(FFloodList.begin() + std::ptrdiff_t(i));
+    } else if (record.Key == key) {
+      record.Time = now;
+      return true;
+    }
+  }
+  if (Interval > 0)
+    FFloodList.push_back({key, now, Interval});
+  return false;
+}
+
+void TZolGUIServerModule::FreeFloodList() {
+  ZolLockGuard g(FServerLock);
+  FFloodList.clear();
+}
+
+void TZolGUIServerModule::CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo) {
+  const std::string id = GetSessionCookike(ARequestInfo);
+  if (IZolSessionList* list = SessionList(); list && !id.empty())
+    list->PurgeSessionById(id);
+}
+
+std::string TZolGUIServerModule::GetSessionCookike(plat::TIdHTTPRequestInfo* ARequestInfo) {
+  const plat::TIdCookie* cookie = ARequestInfo->Cookies()->Cookie(kSessionCookie);
+  return cookie ? cookie->Value : std::string();
+}
+
+void TZolGUIServerModule::HandleRestart(const std::string& Referer, const std::string& SessionId,
+                                        std::string& Answer) {
+  Answer = CheckFloodRecord(SessionId, 300000) ? "\"\"" : zolRedirect("", Referer, true);
+}
+
+void TZolGUIServerModule::AdjustDocumenUrlPath(plat::TIdHTTPRequestInfo* ARequestInfo) {
+  if (FUrlPath.empty())
+    return;
+  std::string doc = AddTrailingChar(ARequestInfo->Document(), '/');
+  if (doc.rfind(FUrlPath + "/", 0) != 0)
+    return;
+  doc.erase(0, FUrlPath.size());
+  if (doc != "/")
+    doc = RemoveTrailingChar(doc, '/');
+  ARequestInfo->SetDocument(doc);
+}
+
+void TZolGUIServerModule::ProcessCustomHeaders(plat::TIdHTTPResponseInfo* AResponseInfo) {
+  switch (FExOptions->XFrameOptions()) {
+  case zxoDeny:
+    AResponseInfo->CustomHeaders()->SetValues("X-Frame-Options", "DENY");
+    break;
+  case zxoSameOrigin:
+    AResponseInfo->CustomHeaders()->SetValues("X-Frame-Options", "SAMEORIGIN");
+    break;
+  default:
+    break;
+  }
+}
+
+void TZolGUIServerModule::SendResponse(const std::string& Text, plat::TIdHTTPResponseInfo* AResponseInfo) {
+  AResponseInfo->SetContentText(Text);
+  AResponseInfo->SetResponseNo(200);
+}
+
+void TZolGUIServerModule::ClearSessionBusy(TIdExtSession* ASession) {
+  if (!ASession)
+    return;
+  try {
+    if (auto* routed = dynamic_cast<IZolRoutedSession*>(ASession))
+      routed->ReleaseBusy();
+  } catch (...) {
+    HandleException(this, std::current_exception(), "Fatal Error: ClearSessionBusy();", true);
+  }
+}
+
+void TZolGUIServerModule::AddSentBytes(int64_t Count) {
+  FServerStats->AddStat(stBytesSent, Count);
+}
+
+void TZolGUIServerModule::AddSentBytes(plat::TIdHTTPResponseInfo* AResponseInfo) {
+  plat::TStream* stream = AResponseInfo->ContentStream();
+  AddSentBytes(int64_t(AResponseInfo->ContentText().size()) + (stream ? stream->Size() : 0));
+}
+
+void TZolGUIServerModule::AddReceivedBytes(plat::TIdHTTPRequestInfo* ARequestInfo) {
+  FServerStats->AddStat(stBytesReceived, ARequestInfo->RawHeaderLength());
+}
+
+} // namespace zol

@@ -1,0 +1,188 @@
+// A server module in node mode behind its front server: node commands, the front server's
+// headers, and the loopback-only binding; and a module's own listener over a real socket.
+#include "server/RoutingTestSupport.h"
+
+#include "components/zolGUIUtils.h"
+#include "platform/http/HTTPServer.h"
+#include "platform/http/SocketHandle.h"
+#include "platform/http/TestClient.h"
+#include "server/zolGUIConst.h"
+#include "server/zolWinUtils.h"
+
+namespace routetest {
+namespace {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+class NodeRoutingTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Module = NewModule({"/mode=node", "/node_id=7"});
+    Module->SetSessionList(&List);
+  }
+  static void TearDownTestSuite() {
+    Module->Free();
+    Module = nullptr;
+    List.Clear();
+  }
+  void SetUp() override {
+    zol::SetDesktopSessionClass(TRouteSession::StaticClass());
+    Module->SetMainFormClass(false, plat::TComponent::StaticClass());
+    List.Clear();
+  }
+  void TearDown() override {
+    zol::SetDesktopSessionClass(nullptr);
+    Module->WhiteIPList()->Clear();
+  }
+  Answer Get(const std::string& Target, Headers H = {}) {
+    Request r;
+    r.target = Target;
+    r.headers = std::move(H);
+    return Send(Module, r);
+  }
+
+  static TRouteTestModule* Module;
+  static TestSessionList List;
+};
+
+TRouteTestModule* NodeRoutingTest::Module = nullptr;
+TestSessionList NodeRoutingTest::List;
+
+TEST_F(NodeRoutingTest, NodeCommandsAnswerWithoutSession) {
+  List.Add("A1", "10.0.0.1");
+  List.Add("A2", "10.0.0.1");
+  struct Case {
+    const char* target;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"/ping", "OK"},
+      {"/PING", "OK"},
+      {"/all_sessions", "A1;A2;"},
+      {"/freed_sessions", "f1;f2"},
+      {"/freed_sessions_rst", "OK"},
+      {"/read_status", "count=2;purged=false"},
+      {"/read_status@3", "count=2;purged=false"},
+      {"/node_info", "file_version=" + zol::GetFileVersion(zol::GetLibraryName()) + ";zol_version=" +
+                         Module->ZolGUIVersion() + ";ext_version=" + Module->ExtJSVersion()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Answer a = Get(c.target);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, c.answer);
+  }
+  EXPECT_EQ(List.Resets.load(), 1);
+  EXPECT_EQ(List.Count(), 2);
+}
+
+TEST_F(NodeRoutingTest, ReadStatusThreeMarksAnEmptyNodePurged) {
+  EXPECT_EQ(Get("/read_status@3").body, "count=0;purged=true");
+  EXPECT_TRUE(List.IsPurged());
+  EXPECT_EQ(Get("/").status, 200);
+}
+
+TEST_F(NodeRoutingTest, NodeParamsSetTheRecyclingSettings) {
+  zol::TZolNodeRecycling* r = Module->BrindleNode()->NodeRecycling();
+  EXPECT_EQ(Get("/node_params@RecycleAfterSecs=99;RecycleWhenEmpty=false;NoSuchSetting=1").body, "OK");
+  EXPECT_EQ(r->RecycleAfterSecs(), 99);
+  EXPECT_FALSE(r->RecycleWhenEmpty());
+  r->SetRecycleAfterSecs(3600);
+  r->SetRecycleWhenEmpty(true);
+}
+
+TEST_F(NodeRoutingTest, EmptiedNodeReportsItselfPurgedWhenItRecyclesWhenEmpty) {
+  List.Add("A1", "10.0.0.1");
+  Module->ProcessStatus();
+  EXPECT_FALSE(List.IsPurged());
+  List.Clear();
+  Module->ProcessStatus();
+  EXPECT_TRUE(List.IsPurged());
+}
+
+TEST_F(NodeRoutingTest, FrontServerHeadersAndScriptNameAreTaken) {
+  Get("/?SCRIPT_NAME=/app",
+      {{"Zol-Host", "public.example"}, {"Zol-remoteip", "192.0.2.4"}, {"Zol-SSL", "TRUE"}});
+  ASSERT_EQ(List.Count(), 1);
+  TRouteSession* s = List.Sessions[0];
+  EXPECT_EQ(s->RemoteHost(), "192.0.2.4");
+  EXPECT_EQ(s->Route.Host, "public.example");
+  EXPECT_TRUE(s->Route.IsSSL);
+  EXPECT_EQ(s->Route.ScriptPath, "/app");
+
+  // A script name that is no plain path is not taken.
+  for (const char* name : {"javascript:alert(1)", "/a\"b", "app"}) {
+    List.Clear();
+    Get(std::string("/?SCRIPT_NAME=") + name);
+    ASSERT_EQ(List.Count(), 1);
+    EXPECT_EQ(List.Sessions[0]->Route.ScriptPath, "") << name;
+  }
+}
+
+TEST_F(NodeRoutingTest, StressTestIsHonouredFromTheFrontServer) {
+  Get("/", {{"ZOL_STRESS_TEST", "1"}, {"Zol-remoteip", "192.0.2.4"}});
+  ASSERT_EQ(List.Count(), 1);
+  EXPECT_TRUE(List.Sessions[0]->Route.StressTest);
+}
+
+TEST_F(NodeRoutingTest, RefusedAddressFromTheFrontServerIsEscapedInThePage) {
+  Module->WhiteIPList()->Add("192.0.2.4");
+  Answer a = Get("/", {{"Zol-remoteip", "<img src=x onerror=alert(1)>"}});
+  EXPECT_EQ(a.body, zol::zolTerminateMsg("Access denied &lt;img src=x onerror=alert(1)&gt;.", "", "", nullptr,
+                                         false));
+}
+
+TEST_F(NodeRoutingTest, TerminateNodeEndsTheServer) {
+  EXPECT_FALSE(Module->Terminated());
+  EXPECT_EQ(Get("/terminate_node").body, "OK");
+  EXPECT_TRUE(Module->Terminated());
+  EXPECT_NE(LogText().find("Node-7, Terminate Started."), std::string::npos);
+}
+
+TEST(NodeBindingTest, NodeListensOnLoopbackOnly) {
+  TRouteTestModule* module = NewModule({"/mode=node", "/node_id=3", "/port=8099"}, true);
+  ASSERT_EQ(module->Bindings()->Count(), 1);
+  EXPECT_EQ(module->Bindings()->Items(0)->IP(), "127.0.0.1");
+  EXPECT_EQ(module->Bindings()->Items(0)->Port(), 8099);
+  EXPECT_EQ(module->Bindings()->Items(0)->IPVersion(), plat::Id_IPv4);
+  module->Free();
+}
+
+// The module's own listener: pause keeps it open and every request meanwhile gets a bare 503.
+TEST(ListenerTest, PauseAnswers503OnTheOpenListener) {
+  TRouteTestModule* module = NewModule({});
+  TestSessionList list;
+  module->SetSessionList(&list);
+  zol::SetDesktopSessionClass(TRouteSession::StaticClass());
+  module->SetMainFormClass(false, plat::TComponent::StaticClass());
+  module->SetActive(true);
+  ASSERT_TRUE(module->Active());
+  const uint16_t port = module->WebServer()->Server()->Bindings()->Items(0)->Port();
+
+  httptest::TestClient client(port);
+  ASSERT_TRUE(client.connected());
+  auto a = client.request("GET", "/");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->status, 200);
+  EXPECT_EQ(a->body, "session S1");
+
+  module->SetActive(false);
+  EXPECT_FALSE(module->Active());
+  for (const char* target : {"/", "/x.js"}) {
+    httptest::TestClient paused(port);
+    ASSERT_TRUE(paused.connected()) << target;
+    auto p = paused.request("GET", target);
+    ASSERT_TRUE(p) << target;
+    EXPECT_EQ(p->status, 503) << target;
+    EXPECT_EQ(p->body, "") << target;
+  }
+  module->SetActive(true);
+  auto b = client.request("GET", "/");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->status, 200);
+  module->Free();
+  zol::SetDesktopSessionClass(nullptr);
+}
+
+} // namespace
+} // namespace routetest
