@@ -5,20 +5,13 @@
 # by side. Installs wrk and nginx (Debian) when missing.
 #   bench/http/run.sh [seconds per run, default 5] [connections, default 50]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$(dirname "$0")/../common.sh"
+root=$bench_root
 seconds=${1:-5}
 connections=${2:-50}
 
-need=()
-command -v wrk >/dev/null || need+=(wrk)
-command -v nginx >/dev/null || need+=(nginx-light)
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
-
-"$root/scripts/build.sh" "$root/build/bench" Release -DZOL_BENCH=ON -DZOL_TESTS=OFF
+bench_tools wrk:wrk nginx:nginx-light
+bench_build
 
 work=$(mktemp -d /tmp/zol-http-bench-XXXXXX)
 chmod 755 "$work"
@@ -44,34 +37,20 @@ for _ in $(seq 100); do grep -q '^tls ' "$work/ports" 2>/dev/null && break; slee
 zol_plain=$(awk '/^plain /{print $2}' "$work/ports")
 zol_tls=$(awk '/^tls /{print $2}' "$work/ports")
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 nginx_plain=$(free_port)
 nginx_tls=$(free_port)
-mkdir -p "$work/www" "$work/tmp"
+mkdir -p "$work/www"
 printf 'Hello, world!\n' >"$work/www/index.txt"
 chmod -R a+rX "$work/www"
-cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
-pid $work/nginx.pid;
-error_log $work/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
+bench_nginx "$work" "
   default_type text/plain;
-  client_body_temp_path $work/tmp; proxy_temp_path $work/tmp; fastcgi_temp_path $work/tmp;
-  uwsgi_temp_path $work/tmp; scgi_temp_path $work/tmp;
   server {
     listen 127.0.0.1:$nginx_plain;
     listen 127.0.0.1:$nginx_tls ssl;
     ssl_certificate $work/cert.pem;
     ssl_certificate_key $work/key.pem;
     location / { root $work/www; try_files /index.txt =404; }
-  }
-}
-CONF
-nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' &
-nginx_pid=$!
-sleep 1
+  }"
 
 rps() { # url [extra wrk args]
   local url=$1; shift

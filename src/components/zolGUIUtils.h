@@ -1,6 +1,7 @@
 #pragma once
 // General helpers of the framework.
 #include "components/zolGUITypes.h"
+#include "platform/rtl/DateTime.h"
 
 #include <string>
 
@@ -57,5 +58,18 @@ std::string htmlEscape(const std::string& Text);
 bool isPhone(const std::string& Aua);
 bool isTablet(const std::string& Aua);
 TZolPlatforms zolGetPlatforms(const std::string& Aua);
+
+// The file for a URL path under a special folder: when the lower-cased AValue begins with ASig
+// (given a leading "/" when AValue has one), SRoot + SFolder + the rest of AValue resolved
+// against ARoot and expanded to an absolute, normalised path; empty otherwise and when SRoot is
+// empty. The result may lie outside SRoot: callers that serve it must check.
+std::string zolAdjustSpecialPath(const std::string& ARoot, const std::string& SRoot,
+                                 const std::string& AValue, const std::string& ASig,
+                                 const std::string& SFolder);
+// ADoc without its leading session-type prefixes ("/m/x.js" gives "/x.js"); AApp receives the
+// session class of the first prefix removed, null when none was.
+std::string zolRemoveSessionSig(const std::string& ADoc, plat::TClass& AApp);
+// The file's local time stamp; 0 when it cannot be read.
+plat::TDateTime zolFileAge(const std::string& AFileName);
 
 } // namespace zol

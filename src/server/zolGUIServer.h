@@ -538,6 +538,50 @@ public:
   // SessionFoldersOnly) and, outside node mode, the start folder's "records" folder.
   int EmptyGlobalCacheFolder(bool SessionFoldersOnly);
 
+  // ---- Files and caches (zolGUIServer_Files.cpp) ----
+  // Answers a request for a file of the served folders (framework folders, caches, temporary
+  // files, files, the server root): 404 for a path that leaves its folder or names no file, 401
+  // for what the access rule refuses (never the log folder, keys, certificates or the
+  // executable), 304 for an unchanged file, 206 or 416 for a byte range of a download, else the
+  // file with its type, caching headers and content coding.
+  void HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  // Whether the file must be sent again; FileDate receives the time stamp an answer carries,
+  // IsDownload whether the file lies in a download folder.
+  bool CheckIfFileIsModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
+                             const std::string& MimeType, plat::TDateTime& FileDate, bool& IsDownload);
+  // Whether a path lies in a no-cache folder.
+  static bool AvoidCache(const std::string& Path);
+  // Compresses a session's text answer when the browser and the settings allow.
+  void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+
+  // The cache URLs end with "/", the paths with a delimiter. Local means the calling thread's
+  // session; the local ones raise EZolGUIException outside a session. The URLs begin with the
+  // session's URL path, which the session class tells through SetSessionURLPath ("/" without
+  // it, and outside a session).
+  using TZolSessionURLPath = std::string (*)(TIdExtSession* Session);
+  static void SetSessionURLPath(TZolSessionURLPath Value);
+  std::string GetGlobalCacheURL() const;
+  std::string GetGlobalResourceCacheURL() const;
+  std::string GetLocalCachePath() const;
+  std::string GetLocalCacheURL() const;
+  // A new folder of a random name in the session's cache (with SubFolder inside it); its path.
+  std::string NewCacheFolder(const std::string& SubFolder, std::string& Url);
+  // The path of a new file in the global resource cache or the session's cache, named FileName
+  // (a random name when empty) with the extension Ext; NoCache puts it in the no-cache folder.
+  std::string NewCacheFileUrl(bool Global, const std::string& Ext, const std::string& FileName,
+                              const std::string& SubFolder, std::string& Url, bool NoCache = false);
+  std::string NewCacheFile(const std::string& Ext, const std::string& FileName, const std::string& SubFolder,
+                           bool NoCache = false);
+  // Whether the caller must create the cache file now. With CheckAge the file is shared: one
+  // thread at a time creates it, the others wait and then use it; the creator calls
+  // ResourceUnlock when done, also when creating failed.
+  bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force);
+  void ResourceUnlock(const std::string& FileName, bool CheckAge);
+  // The URL of Name.Ext in the session's cache when that file exists, else "".
+  std::string LocalResourceExists(const std::string& Name, const std::string& Ext);
+  // Writes the application's icon as favicon.ico into the global cache.
+  void CreateAppIcon();
+
   // ---- Process ----
   plat::TDateTime StartTime() const { return FStartTime; }
   const std::string& StartPath() const { return FStartPath; }
@@ -638,8 +682,6 @@ public:
   // A session was deleted: a node that recycles when empty reports itself purged.
   void ProcessStatus();
   static void GetNodePath(int32_t Id, std::string& Path);
-  // Serves a document that names a file. Until the file roads are built every one is missing.
-  void HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
 
 protected:
   void Destroy() override;

@@ -4,6 +4,7 @@
 // semaphore that the releasing owner hands on.
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtti/TypInfo.h"
 #include "platform/sys/SyncObjs.h"
 #include "platform/sys/Threads.h"
@@ -61,8 +62,15 @@ PLAT_ENUM(TZolCompressionLevel, zcNone, zcFastest, zcDefault, zcMax, zcLevel1, z
 PLAT_ENUM(TZolCompressionOption, coResponseText, coTextFilesOnly)
 using TZolCompressionOptions = plat::TSet<TZolCompressionOption>;
 
+// What the browser's Accept-Encoding allows: gzip, and gzip or deflate at all.
+struct TZolCompressFlags {
+  bool UseGzip = false;
+  bool CanCompress = false;
+};
+
 // How answers and files are compressed for the browser: the settings the server module
-// publishes as Compression.
+// publishes as Compression, the compression itself, and the byte totals from which the
+// statistics take the average compression rate (any thread).
 class TZolHTTPCompression : public plat::TPersistent {
   PLAT_CLASS(TZolHTTPCompression, plat::TPersistent)
 public:
@@ -80,11 +88,61 @@ public:
 
   void Assign(plat::TPersistent* Source) override;
 
+  // Fills Flags from the request's Accept-Encoding; a coding the browser gives the weight 0
+  // counts as refused. Answers CanCompress.
+  bool InitCompress(TZolCompressFlags& Flags, const std::string& AcceptEncoding) const;
+  // Enabled, a level other than zcNone and a browser that takes a coding.
+  bool DoCompression(const TZolCompressFlags& Flags) const;
+  // The body for a file: compressed (Encoding "gzip" or "deflate", gzip first) when
+  // DoCompression holds and, with coTextFilesOnly, Mime is a text type; else the file itself
+  // (Encoding empty). The file is read piece by piece; one larger than kMaxInMemoryCompression
+  // is compressed into a temporary file that is deleted with the stream. The caller owns the
+  // stream, which stands at its start.
+  plat::TStream* CompressFileStream(const TZolCompressFlags& Flags, const std::string& FileName,
+                                    std::string& Encoding, const std::string& Mime);
+  // The same for bytes already in memory; without DoCompression they are copied as they are.
+  plat::TMemoryStream* CompressText(const TZolCompressFlags& Flags, const std::string& Text,
+                                    std::string& Encoding);
+  void AddTraffic(int64_t In, int64_t Out);
+  // Bytes sent as they are.
+  void AddExtraBytes(int64_t N);
+  void CalcAvg();
+  void SetAvgCompression(double& Value);
+  // 1 - bytes out / bytes in over everything counted so far.
+  double AvgCompression();
+
+  static constexpr int64_t kMaxInMemoryCompression = 4 * 1024 * 1024;
+
 private:
+  int zlibLevel() const;
+  // Compresses Source from its position onto Dest, which is then rewound; Encoding names the
+  // coding.
+  void compress(const TZolCompressFlags& Flags, plat::TStream& Source, int64_t SourceSize,
+                plat::TStream& Dest, std::string& Encoding);
+
   TZolCompressionLevel FCompLevel = zcMax;
   bool FEnabled = true;
   TZolCompressionOptions FOptions{coResponseText, coTextFilesOnly};
   int32_t FMinTextSize = 512;
+  TZolCriticalSection FCS; // guards the three below
+  double FAvgCompress = 0;
+  int64_t FTotIn = 0;
+  int64_t FTotOut = 0;
+};
+
+// A file stream that can take its file with it: with AutoDeleteFile the file is deleted once
+// the stream has closed it, so that a temporary answer leaves nothing behind.
+class TZolFileStream : public plat::TFileStream {
+  PLAT_CLASS(TZolFileStream, plat::TFileStream)
+public:
+  bool AutoDeleteFile() const { return FAutoDeleteFile; }
+  void SetAutoDeleteFile(bool Value) { FAutoDeleteFile = Value; }
+
+protected:
+  void Destroy() override;
+
+private:
+  bool FAutoDeleteFile = false;
 };
 
 } // namespace zol

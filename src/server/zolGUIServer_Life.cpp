@@ -358,6 +358,7 @@ void TZolGUIServerModule::PostInit() {
     for (const std::string& folder :
          {GetGlobalResourceCachePath(), GetTempFolderPath(), GetFilesFolderPath()})
       plat::ForceDirectories(plat::ToNativePath(folder));
+    CreateAppIcon();
 
     if (FNodeMode) {
       FHTTPServerOptions->SetMaxPoolSize(240);

@@ -311,11 +311,6 @@ bool TZolGUIServerModule::HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo,
   }
 }
 
-void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo*,
-                                            plat::TIdHTTPResponseInfo* AResponseInfo) {
-  AResponseInfo->SetResponseNo(404);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Node commands
 

@@ -124,6 +124,9 @@ void TZolThreadTimer::SetEnabled(bool Value) {
       else
         FThread->FSig.SetEvent();
     }
+    // Not stored again below: the worker may already have fired and switched the timer off
+    // after a raising handler, and that must stand.
+    return;
   }
   FEnabled.store(Value);
 }

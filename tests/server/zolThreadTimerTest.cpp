@@ -273,6 +273,7 @@ TEST_F(ThreadTimer, WithoutAServerHandlerTheExceptionIsLoggedThroughTheFallbackL
       log = testsupport::ReadFile(entry.path().string());
     return log.find("[TZolThreadTimer.OnTimer]:EZolGUIException : boom\n") != std::string::npos;
   })) << log;
+  // Switched off before the report, and not switched on again by the SetEnabled that started it.
   EXPECT_FALSE(Timer->GetEnabled());
   plat::FreeAndNil(Timer);
   SetZolTimerFallbackLogger(nullptr);

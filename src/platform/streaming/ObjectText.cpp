@@ -68,8 +68,8 @@ String exponentText(long double value, int Precision) {
 String extendedText(long double value) {
   if (!std::isfinite(value))
     throw EReadError("Invalid floating point value");
-  if (value == 0)
-    return "0.000000000000000000";
+  if (value == 0) // the sign of a negative zero is kept, so the bytes read back the same
+    return std::signbit(value) ? "-0.000000000000000000" : "0.000000000000000000";
   String fixed = fixedText(value);
   if (!fixed.empty() && readsBackAs(fixed, value))
     return fixed;

@@ -183,6 +183,11 @@ TEST(ObjectText, NestingAndNamesAreBounded) {
   EXPECT_THROW(TextToBinary(deep), EParserError);
   std::string longName(300, 'N');
   EXPECT_THROW(TextToBinary("object A: TA\n  " + longName + " = 1\nend\n"), EParserError);
+  // A negative zero keeps its sign through the text form.
+  const std::string negativeZero = "object A: TA\n  X = -0.000000000000000000\nend\n";
+  EXPECT_EQ(BinaryToText(TextToBinary(negativeZero)), negativeZero);
+  EXPECT_EQ(TextToBinary(BinaryToText(TextToBinary("object A: TA\n  X = -.0E-129\nend\n"))),
+            TextToBinary(negativeZero));
   // A class name of 240 bytes or more would read back as a flags prefix; 239 still round-trips.
   EXPECT_THROW(TextToBinary("object A: T" + std::string(239, 'C') + "\nend\n"), EParserError);
   const std::string longest = "object A: T" + std::string(238, 'C') + "\nend\n";

@@ -1,0 +1,48 @@
+# Shared steps of the benchmark scripts, sourced by them: the Debian packages of missing tools,
+# the build of the benchmark programs, and free ports of 127.0.0.1.
+bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Installs the package of every command that is missing: bench_tools <command>:<package> ...
+bench_tools() {
+  local need=() pair
+  for pair in "$@"; do
+    command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
+  done
+  if [ ${#need[@]} -gt 0 ]; then
+    local SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
+  fi
+}
+
+# The benchmark programs, in build/bench/bench.
+bench_build() {
+  "$bench_root/scripts/build.sh" "$bench_root/build/bench" Release -DZOL_BENCH=ON -DZOL_TESTS=OFF
+}
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Starts nginx (as a background job, nginx_pid) with its files in <work> and these lines inside
+# its http block. It never holds descriptor 3, through which the scripts end their own server.
+bench_nginx() { # work http-lines
+  local work=$1
+  mkdir -p "$work/tmp"
+  cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $work/tmp; proxy_temp_path $work/tmp; fastcgi_temp_path $work/tmp;
+  uwsgi_temp_path $work/tmp; scgi_temp_path $work/tmp;
+$2
+}
+CONF
+  nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' 3>&- &
+  nginx_pid=$!
+  sleep 1
+}

@@ -1,0 +1,588 @@
+// The server module's file roads: files of the served folders with their access rule, caching
+// headers, ranges and compression; the cache folders with their paths, URLs and new names; the
+// locks through which threads create shared cache files; the application icon; and the
+// compression of session answers.
+#include "bridge/ExtHTTPServer.h"
+#include "bridge/ExtWendUtils.h"
+#include "bridge/zolGUIJSUtils.h"
+#include "bridge/zolStrUtils.h"
+#include "components/zolGUIUtils.h"
+#include "platform/http/MimeTable.h"
+#include "platform/http/RequestInfo.h"
+#include "platform/http/ResponseInfo.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/streaming/Resources.h"
+#include "platform/sys/Clock.h"
+#include "server/session_routes.h"
+#include "server/zolGUIConst.h"
+#include "server/zolGUIServer.h"
+#include "server/zolLogger.h"
+#include "server/zolWinUtils.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace zol {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kNoCacheFolder = "$z$z$z";
+const char* const kDownloadFolder = "$$$";
+const char* const kNoCacheControl = "max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate";
+constexpr int kCacheDays = 30;
+constexpr double kSharedFileSettleSecs = 300;
+constexpr uint32_t kSharedFilePollMs = 50;
+
+// A folder path in its absolute, normalised form with a trailing delimiter.
+std::string folderForm(const std::string& Folder) {
+  return plat::IncludeTrailingPathDelimiter(plat::ExpandFileName(Folder));
+}
+
+// The path with every link resolved; "" when it does not exist.
+std::string realPath(const std::string& Path) {
+  std::error_code ec;
+  fs::path p = fs::canonical(plat::ToNativePath(Path), ec);
+  return ec ? std::string() : p.string();
+}
+
+// The folder with every link resolved and a trailing delimiter; "" when it does not exist.
+std::string realFolder(const std::string& Folder) {
+  std::string real = realPath(Folder);
+  return real.empty() ? real : plat::IncludeTrailingPathDelimiter(real);
+}
+
+bool within(const std::string& Path, const std::string& Folder) {
+  return !Folder.empty() && Path.size() > Folder.size() && plat::StartsStr(Folder, Path);
+}
+
+// Whether the path's folder (its last element, or an element anywhere with Anywhere) is Name.
+bool inFolderNamed(const std::string& Path, const std::string& Name, bool Anywhere) {
+  for (const char* d : {"/", "\\"}) {
+    std::string element = d + Name + d;
+    if (Anywhere ? plat::ContainsStr(Path, element) : plat::EndsStr(element, plat::ExtractFilePath(Path)))
+      return true;
+  }
+  return false;
+}
+
+// A file a request asks for and the folder it must stay in (absolute, with a delimiter).
+struct ServedPath {
+  std::string Path;
+  std::string Root;
+};
+
+// The files that are never served, whatever folder they lie in and whatever the MIME table
+// says: keys and certificates, the executable, and the log folder. Both the path as named and
+// the path with its links resolved are kept, so that either form of a requested path is caught.
+class ProtectedFiles {
+public:
+  explicit ProtectedFiles(TZolGUIServerModule& Server) {
+    const std::string& start = Server.StartPath();
+    addFile("", GetLibraryName());
+    addFile(start, Server.ProcessName());
+    if (plat::TIdSSLOptions* ssl = Server.SSL()->SSLOptions())
+      for (const std::string& name : {ssl->CertFile(), ssl->RootCertFile(), ssl->KeyFile()})
+        addFile(start, name);
+    addFile(start, Server.SSL()->SSLPasswordFile());
+    if (TZolLogger* logger = Server.Logger())
+      addFolder(TranslateFullPath(logger->GetRootPath(), logger->GetPath(), true));
+  }
+
+  bool Contains(const std::string& Path) const {
+    std::string ext = plat::LowerCase(plat::ExtractFileExt(Path));
+    if (ext == ".pem" || ext == ".key")
+      return true;
+    return std::find(FFiles.begin(), FFiles.end(), Path) != FFiles.end() ||
+           std::any_of(FFolders.begin(), FFolders.end(),
+                       [&](const std::string& f) { return within(Path, f); });
+  }
+
+private:
+  // Name relative to Folder, or absolute with an empty Folder.
+  void addFile(const std::string& Folder, const std::string& Name) {
+    if (Name.empty())
+      return;
+    const std::string file = Folder.empty() ? Name : TranslateFullPath(Folder, Name, false);
+    FFiles.push_back(plat::ExpandFileName(file));
+    if (std::string real = realPath(file); !real.empty())
+      FFiles.push_back(real);
+  }
+  void addFolder(const std::string& Name) {
+    FFolders.push_back(folderForm(Name));
+    if (std::string real = realFolder(Name); !real.empty())
+      FFolders.push_back(real);
+  }
+
+  std::vector<std::string> FFiles;
+  std::vector<std::string> FFolders;
+};
+
+// The document mapped to its file by the first virtual folder whose URL prefix it begins with;
+// any other document is a path below the server root.
+ServedPath mapDocument(TZolGUIServerModule& Server, const std::string& Doc, bool Mobile) {
+  struct Road {
+    bool Open;
+    std::string Sig;
+    std::string Folder;
+  };
+  const Road roads[] = {
+      {Server.Options().Contains(soAllowSessionRecording), "records/",
+       TranslateFullPath(Server.StartPath(), "records\\", true)},
+      {Mobile, "/zolm-" + FrameWorkversion + "/", Server.ZolmFullPath()},
+      {true, "/zolpackages-" + ZolThemeVersion + "/", Server.ZolPackagesFullPath()},
+      {true, "/zol-" + FrameWorkversion + "/", Server.ZolFullPath()},
+      {true, Server.ExtJSSig(), Server.ExtFullPath()},
+      {true, "/cache/", Server.GetGlobalCacheRootPath()},
+      {true, "/temp/", Server.GetTempFolderPath()},
+      {true, "/files/", Server.GetFilesFolderPath()},
+  };
+  const std::string root = Server.ActiveServerRoot();
+  for (const Road& road : roads) {
+    if (!road.Open)
+      continue;
+    std::string path = zolAdjustSpecialPath(root, road.Folder, Doc, road.Sig, "");
+    if (!path.empty())
+      return {path, folderForm(road.Folder)};
+  }
+  return {plat::ExpandFileName(TranslateFullPath(root, RemoveLeadingChar(Doc, '/'), false)),
+          folderForm(root)};
+}
+
+// The access rule by type: nothing of a program type, and nothing the MIME table does not know.
+bool refusedByType(const std::string& Path, const std::string& Mime,
+                   const std::vector<std::string>& StartFolders) {
+  std::string ext = plat::LowerCase(plat::ExtractFileExt(Path));
+  std::string folder = plat::ExtractFilePath(Path);
+  if (std::find(StartFolders.begin(), StartFolders.end(), folder) != StartFolders.end() &&
+      (ext == ".dll" || ext == ".exe" || plat::ContainsText(Mime, "application")))
+    return true;
+  return ext == ".dll" || plat::SameText(Mime, plat::TIdMimeTable::kDefaultMimeType);
+}
+
+// A Range header "bytes=first-[last]" against a file of Size bytes. Suffix ranges, lists of
+// ranges, other units and malformed values ask for nothing: the whole file is the answer.
+struct ByteRange {
+  enum { None, Part, Unsatisfiable } Kind = None;
+  int64_t First = -1;
+  int64_t Last = -1;
+};
+
+bool readCount(const std::string& Text, int64_t& Value) {
+  if (Text.empty() || Text.size() > 18 ||
+      !std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  Value = std::stoll(Text);
+  return true;
+}
+
+ByteRange parseRange(const std::string& Header, int64_t Size) {
+  ByteRange r;
+  std::string value = plat::Trim(Header);
+  const std::string unit = "bytes=";
+  if (!plat::StartsText(unit, value))
+    return r;
+  value = plat::Trim(value.substr(unit.size()));
+  size_t dash = value.find('-');
+  if (dash == std::string::npos || !readCount(plat::Trim(value.substr(0, dash)), r.First))
+    return r;
+  std::string last = plat::Trim(value.substr(dash + 1));
+  if (last.empty())
+    r.Last = Size - 1;
+  else if (!readCount(last, r.Last) || r.Last < r.First)
+    return r;
+  r.Kind = r.First >= Size ? ByteRange::Unsatisfiable : ByteRange::Part;
+  r.Last = std::min(r.Last, Size - 1);
+  return r;
+}
+
+// Part of a file, read straight from it, so that a range needs neither a copy in memory nor a
+// temporary file that another request could share.
+class TFilePartStream : public plat::TStream {
+  PLAT_CLASS(TFilePartStream, plat::TStream)
+public:
+  virtual void Create(const std::string& FileName, int64_t Start, int64_t Length) {
+    FFile = plat::NewObject<plat::TFileStream>(FileName, uint16_t(plat::fmOpenRead | plat::fmShareDenyNone));
+    FStart = Start;
+    FLength = Length;
+  }
+  int64_t Read(void* Buffer, int64_t Count) override {
+    Count = std::max<int64_t>(0, std::min(Count, FLength - FPosition));
+    if (Count == 0)
+      return 0;
+    FFile->SetPosition(FStart + FPosition);
+    int64_t n = FFile->Read(Buffer, Count);
+    FPosition += std::max<int64_t>(n, 0);
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override {
+    throw plat::EStreamError("The part of a file is read-only");
+  }
+  int64_t Seek(int64_t Offset, plat::TSeekOrigin Origin) override {
+    int64_t base = Origin == plat::soBeginning ? 0 : Origin == plat::soCurrent ? FPosition : FLength;
+    if (base + Offset < 0)
+      return -1;
+    FPosition = base + Offset;
+    return FPosition;
+  }
+  int64_t Size() override { return FLength; }
+
+protected:
+  void Destroy() override {
+    plat::FreeAndNil(FFile);
+    inherited::Destroy();
+  }
+
+private:
+  plat::TFileStream* FFile = nullptr; // owned
+  int64_t FStart = 0;
+  int64_t FLength = 0;
+  int64_t FPosition = 0;
+};
+
+PLAT_IMPLEMENT_CLASS(TFilePartStream, plat::TStream)
+
+// The 16 x 16 image of an icon file's bytes as an icon file of its own; the icon unchanged when
+// it has no image of that size; "" when the bytes are no icon.
+std::string smallIcon(const uint8_t* Data, size_t Size) {
+  auto u16 = [&](size_t At) { return uint32_t(Data[At]) | uint32_t(Data[At + 1]) << 8; };
+  auto u32 = [&](size_t At) { return u16(At) | u16(At + 2) << 16; };
+  const size_t kHeader = 6, kEntry = 16;
+  if (Size < kHeader || u16(0) != 0 || u16(2) != 1 || u16(4) == 0 || Size < kHeader + u16(4) * kEntry)
+    return "";
+  const uint32_t count = u16(4);
+  int best = -1;
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t e = kHeader + i * kEntry;
+    uint64_t end = uint64_t(u32(e + 12)) + u32(e + 8);
+    if (end > Size)
+      return "";
+    if (Data[e] == 16 && Data[e + 1] == 16 && (best < 0 || u16(e + 6) > u16(kHeader + best * kEntry + 6)))
+      best = int(i);
+  }
+  if (best < 0)
+    return std::string(reinterpret_cast<const char*>(Data), Size);
+  const size_t e = kHeader + size_t(best) * kEntry;
+  std::string out(reinterpret_cast<const char*>(Data), kHeader + kEntry);
+  out[4] = 1;
+  out[5] = 0;
+  std::memcpy(out.data() + kHeader, Data + e, kEntry);
+  const uint32_t offset = kHeader + kEntry;
+  for (int b = 0; b < 4; ++b)
+    out[kHeader + 12 + b] = char((offset >> (8 * b)) & 0xFF);
+  out.append(reinterpret_cast<const char*>(Data) + u32(e + 12), u32(e + 8));
+  return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Files of the served folders
+
+bool TZolGUIServerModule::AvoidCache(const std::string& Path) {
+  return inFolderNamed(Path, kNoCacheFolder, true);
+}
+
+bool TZolGUIServerModule::CheckIfFileIsModified(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                                const std::string& FileName, const std::string& MimeType,
+                                                plat::TDateTime& FileDate, bool& IsDownload) {
+  FileDate = 0;
+  IsDownload = false;
+  if (plat::SameText(MimeType, "text/cache-manifest"))
+    return true;
+  IsDownload = inFolderNamed(FileName, kDownloadFolder, false);
+  if (IsDownload)
+    return true;
+  FileDate = zolFileAge(FileName);
+  // A date that cannot be read says nothing about the browser's copy: the file goes again.
+  std::optional<plat::TDateTime> since = ARequestInfo ? ARequestInfo->IfModifiedSince() : std::nullopt;
+  if (!since || *since == 0)
+    return true;
+  return std::abs(*since - FileDate) * plat::kSecsPerDay >= 2;
+}
+
+void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                            plat::TIdHTTPResponseInfo* AResponseInfo) {
+  AdjustDocumenUrlPath(ARequestInfo);
+  AddReceivedBytes(ARequestInfo);
+  plat::TClass sessionClass = nullptr;
+  const std::string doc = zolRemoveSessionSig(ARequestInfo->Document(), sessionClass);
+  const bool mobile = IsMobileSessionClass(sessionClass ? sessionClass : DesktopSessionClass());
+  const ServedPath served = mapDocument(*this, doc, mobile);
+  const std::string shown = htmlEscape(RemoveSpecialChars(plat::ExtractFileName(served.Path)));
+  const std::string source = "HandleFileRequest[" + ARequestInfo->RemoteIP() + "]";
+  auto answer = [&](int Status, const std::string& Text, const std::string& LogLine) {
+    AResponseInfo->SetResponseNo(Status);
+    AResponseInfo->SetContentType("text/html; charset=utf-8");
+    AResponseInfo->SetContentText("<html>" + Text + "</html>");
+    if (FLogger)
+      FLogger->AddLog(source, LogLine);
+  };
+  auto notFound = [&] { answer(404, "File " + shown + " not found.", "File not found: " + served.Path); };
+  auto denied = [&] { answer(401, "Access denied: " + shown + ".", "Access denied: " + served.Path + "."); };
+
+  // A path that leaves its folder, by its name or through a link, is not there for the client.
+  if (!within(served.Path, served.Root)) {
+    notFound();
+    return;
+  }
+  const std::string real = realPath(served.Path);
+  if (!real.empty() && !within(real, realFolder(served.Root))) {
+    notFound();
+    return;
+  }
+
+  const std::string mime = FMimeTable->GetFileMIMEType(served.Path);
+  const std::vector<std::string> startFolders{folderForm(FStartPath), realFolder(FStartPath)};
+  const ProtectedFiles protectedFiles(*this);
+  auto refused = [&](const std::string& Path, const std::string& Mime) {
+    return refusedByType(Path, Mime, startFolders) || protectedFiles.Contains(Path);
+  };
+  if (refused(served.Path, mime) || (!real.empty() && refused(real, FMimeTable->GetFileMIMEType(real)))) {
+    denied();
+    return;
+  }
+  std::error_code ec;
+  if (real.empty() || !fs::is_regular_file(real, ec)) {
+    notFound();
+    return;
+  }
+
+  plat::TDateTime fileDate = 0;
+  bool download = false;
+  if (!CheckIfFileIsModified(ARequestInfo, served.Path, mime, fileDate, download)) {
+    AResponseInfo->SetResponseNo(304);
+    return;
+  }
+
+  // The file is opened by its resolved name, so a link changed meanwhile cannot lead elsewhere.
+  std::string encoding;
+  if (download) {
+    const int64_t size = plat::FileSize(real);
+    const ByteRange range = parseRange(ARequestInfo->Range(), size);
+    if (range.Kind == ByteRange::Unsatisfiable) {
+      AResponseInfo->SetResponseNo(416);
+      AResponseInfo->CustomHeaders()->Add("Content-Range=bytes */" + std::to_string(size));
+      return;
+    }
+    if (range.Kind == ByteRange::Part) {
+      // A part is always of the file as it is on disk: its offsets mean nothing in a compressed form.
+      AResponseInfo->SetContentStream(
+          plat::NewObject<TFilePartStream>(real, range.First, range.Last - range.First + 1));
+      AResponseInfo->SetContentRangeStart(range.First);
+      AResponseInfo->SetContentRangeEnd(range.Last);
+      AResponseInfo->SetContentRangeInstanceLength(size);
+      AResponseInfo->SetResponseNo(206);
+    }
+  }
+  if (!AResponseInfo->ContentStream()) {
+    TZolCompressFlags flags;
+    FCompressUtil->InitCompress(flags, ARequestInfo->AcceptEncoding());
+    AResponseInfo->SetContentStream(FCompressUtil->CompressFileStream(flags, real, encoding, mime));
+  }
+  AResponseInfo->SetFreeContentStream(true);
+  AResponseInfo->SetContentLength(AResponseInfo->ContentStream()->Size());
+  AResponseInfo->SetContentEncoding(encoding);
+
+  const bool noCache = download || AvoidCache(served.Path) || plat::SameText(mime, "text/cache-manifest");
+  if (download) {
+    const plat::TDateTime stamp = GetFileModDate(real);
+    AResponseInfo->SetLastModified(stamp);
+    AResponseInfo->SetETag("\"" + plat::FormatDateTime("ddmmyyhhnnsszzz", stamp) + "\"");
+    AResponseInfo->SetContentDisposition("attachment");
+    AResponseInfo->SetAcceptRanges("bytes");
+    AResponseInfo->SetContentRangeUnits("bytes");
+  } else {
+    AResponseInfo->SetLastModified(fileDate);
+  }
+  if (noCache) {
+    AResponseInfo->SetExpires(0);
+    AResponseInfo->SetCacheControl(kNoCacheControl);
+    AResponseInfo->SetPragma("no-cache");
+  } else {
+    AResponseInfo->SetExpires(plat::IncDay(plat::Now(), kCacheDays));
+  }
+  if (IsTextMime(mime)) {
+    AResponseInfo->SetContentType(mime + "; charset=utf-8");
+  } else {
+    AResponseInfo->SetContentType(mime);
+    AResponseInfo->SetCharSet("");
+  }
+  AddSentBytes(AResponseInfo->ContentLength());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cache folders
+
+namespace {
+
+std::atomic<TZolGUIServerModule::TZolSessionURLPath> gSessionURLPath{nullptr};
+
+std::string currentSessionId() {
+  TIdExtSession* session = CurrentFCGIThread();
+  if (!session || session->SessionId().empty())
+    throw EZolGUIException("A session's cache is asked for outside a session.");
+  return session->SessionId();
+}
+
+std::string ensureFolder(const std::string& Folder) {
+  if (!plat::DirectoryExists(Folder))
+    plat::ForceDirectories(Folder);
+  return Folder;
+}
+
+} // namespace
+
+void TZolGUIServerModule::SetSessionURLPath(TZolSessionURLPath Value) {
+  gSessionURLPath = Value;
+}
+
+std::string TZolGUIServerModule::GetGlobalCacheURL() const {
+  TIdExtSession* session = CurrentFCGIThread();
+  TZolSessionURLPath urlPath = gSessionURLPath.load();
+  std::string url = session && urlPath ? urlPath(session) : "/";
+  // The node level follows the folder's rule, so URL and folder always name the same place.
+  std::string node = FNodeId >= 0 ? "n" + std::to_string(FNodeId) + "/" : "";
+  return AddTrailingChar(url, '/') + "cache/" + FProcessNameCache + "/" + node;
+}
+
+std::string TZolGUIServerModule::GetGlobalResourceCacheURL() const {
+  return GetGlobalCacheURL() + "res/";
+}
+
+std::string TZolGUIServerModule::GetLocalCachePath() const {
+  return TranslateFullPath(GetGlobalCachePath(), currentSessionId(), true);
+}
+
+std::string TZolGUIServerModule::GetLocalCacheURL() const {
+  return GetGlobalCacheURL() + currentSessionId() + "/";
+}
+
+std::string TZolGUIServerModule::NewCacheFolder(const std::string& SubFolder, std::string& Url) {
+  const std::string base = GetLocalCachePath();
+  std::string name, path;
+  do {
+    name = zolGetRandomFileName();
+    path = TranslateFullPath(base, name, true);
+  } while (plat::DirectoryExists(path));
+  plat::ForceDirectories(path);
+  Url = GetLocalCacheURL() + name + "/";
+  if (!SubFolder.empty()) {
+    Url += SubFolder + "/";
+    path = ensureFolder(TranslateFullPath(path, SubFolder, true));
+  }
+  return path;
+}
+
+std::string TZolGUIServerModule::NewCacheFileUrl(bool Global, const std::string& Ext,
+                                                 const std::string& FileName, const std::string& SubFolder,
+                                                 std::string& Url, bool NoCache) {
+  std::string folder = Global ? GetGlobalResourceCachePath() : GetLocalCachePath();
+  Url = Global ? GetGlobalResourceCacheURL() : GetLocalCacheURL();
+  for (const std::string& sub : {NoCache ? std::string(kNoCacheFolder) : std::string(), SubFolder}) {
+    if (sub.empty())
+      continue;
+    folder = ensureFolder(TranslateFullPath(folder, sub, true));
+    Url += sub + "/";
+  }
+  const std::string name = FileName.empty() ? zolGetRandomFileName() : FileName;
+  std::string result = folder + name;
+  Url += name;
+  if (!Ext.empty()) {
+    const std::string ext = "." + RemoveLeadingChar(Ext, '.');
+    result += ext;
+    Url += ext;
+  }
+  return result;
+}
+
+std::string TZolGUIServerModule::NewCacheFile(const std::string& Ext, const std::string& FileName,
+                                              const std::string& SubFolder, bool NoCache) {
+  std::string url;
+  return NewCacheFileUrl(false, Ext, FileName, SubFolder, url, NoCache);
+}
+
+std::string TZolGUIServerModule::LocalResourceExists(const std::string& Name, const std::string& Ext) {
+  if (Name.empty())
+    return "";
+  const std::string file = Name + "." + Ext;
+  return plat::FileExists(GetLocalCachePath() + file) ? GetLocalCacheURL() + file : "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared cache files
+
+bool TZolGUIServerModule::ResourceLock(const std::string& FileName, bool CheckAge, bool Force) {
+  if (!CheckAge)
+    return Force || !plat::FileExists(FileName);
+  // A file that has not changed for a while is complete; a younger one may still be written.
+  const plat::TDateTime stamp = GetFileModDate(FileName);
+  if (stamp > 0 && (plat::Now() - stamp) * plat::kSecsPerDay > kSharedFileSettleSecs)
+    return false;
+  for (;;) {
+    {
+      ZolLockGuard g(FGlobalListLock);
+      if (FGlobalFileList->IndexOf(FileName) < 0) {
+        const bool create = !plat::FileExists(FileName);
+        if (create)
+          FGlobalFileList->Add(FileName);
+        return create;
+      }
+    }
+    plat::Sleep(kSharedFilePollMs);
+  }
+}
+
+void TZolGUIServerModule::ResourceUnlock(const std::string& FileName, bool CheckAge) {
+  if (!CheckAge)
+    return;
+  ZolLockGuard g(FGlobalListLock);
+  int i = FGlobalFileList->IndexOf(FileName);
+  if (i >= 0)
+    FGlobalFileList->Delete(i);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The application icon and session answers
+
+void TZolGUIServerModule::CreateAppIcon() {
+  const plat::TResourceData* res = plat::FindResource("MAINICON");
+  if (!res)
+    return;
+  const std::string icon = smallIcon(res->Data, res->Size);
+  if (icon.empty())
+    return;
+  plat::TAutoFree<plat::TFileStream> out(
+      plat::NewObject<plat::TFileStream>(GetGlobalCachePath() + "favicon.ico", plat::fmCreate));
+  out->WriteBuffer(icon.data(), int64_t(icon.size()));
+}
+
+void TZolGUIServerModule::HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                            plat::TIdHTTPResponseInfo* AResponseInfo) {
+  TZolCompressFlags flags;
+  const bool possible = FCompressUtil->InitCompress(flags, ARequestInfo->AcceptEncoding());
+  const std::string& text = AResponseInfo->ContentText();
+  if (possible && FCompressUtil->Enabled() && FCompressUtil->Options().Contains(coResponseText) &&
+      !AResponseInfo->ContentStream() &&
+      plat::Utf8Length(text) > size_t(std::max(FCompressUtil->MinTextSize(), 0))) {
+    const RawByteString bytes = EncodeCharSet(text, FCharSet);
+    AResponseInfo->SetContentText("");
+    std::string encoding;
+    AResponseInfo->SetContentStream(FCompressUtil->CompressText(flags, bytes, encoding));
+    AResponseInfo->SetContentLength(AResponseInfo->ContentStream()->Size());
+    AResponseInfo->SetContentEncoding(encoding);
+    return;
+  }
+  FCompressUtil->AddExtraBytes(int64_t(text.size()));
+}
+
+} // namespace zol

@@ -1,0 +1,42 @@
+#pragma once
+// The real pellum for end-to-end tests: started from a copy of itself in a temporary folder of
+// its own on a free port of the loopback address, ended (and waited for) when the object goes.
+#include "platform/http/TestClient.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace pellumtest {
+
+class Pellum {
+public:
+  explicit Pellum(std::vector<std::string> Arguments);
+  ~Pellum();
+  Pellum(const Pellum&) = delete;
+  Pellum& operator=(const Pellum&) = delete;
+
+  bool ready() const { return FReady; }
+  uint16_t port() const { return FPort; }
+  // The program's folder, with a trailing "/".
+  std::string folder() const { return FFolder + "/"; }
+  std::optional<httptest::Response> get(const std::string& Target, const std::string& Headers = "");
+  // Waits for the process to end by itself; its exit status, or -1.
+  int waitExit(std::chrono::seconds Limit);
+  void signal(int Signal) const;
+
+private:
+  bool start();
+  void stop();
+
+  std::vector<std::string> FArguments;
+  std::string FFolder;
+  pid_t FPid = -1;
+  uint16_t FPort = 0;
+  bool FReady = false;
+};
+
+} // namespace pellumtest

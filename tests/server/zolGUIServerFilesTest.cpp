@@ -1,0 +1,712 @@
+#include "RoutingTestSupport.h"
+#include "ServerModuleTestSupport.h"
+#include "BodyTestSupport.h"
+#include "support/SysTestSupport.h"
+
+#include "bridge/zolGUIJSUtils.h"
+#include "components/zolGUIUtils.h"
+#include "platform/http/HttpDate.h"
+#include "platform/http/MimeTable.h"
+#include "platform/http/RequestInfo.h"
+#include "platform/http/ResponseInfo.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/streaming/Resources.h"
+#include "server/session_routes.h"
+#include "server/zolGUIConst.h"
+#include "server/zolLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+using namespace servertest;
+using namespace zol;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Response = plat::TAutoFree<plat::TIdHTTPResponseInfo>;
+
+const char* const kSessionId = "AbCdEfGhIj1F2E3D";
+std::string gSessionUrlPath = "/";
+
+std::string testSessionURLPath(TIdExtSession*) {
+  return gSessionUrlPath;
+}
+
+std::string body(plat::TIdHTTPResponseInfo* R) {
+  return R->ContentStream() ? StreamBytes(R->ContentStream()) : R->ContentText();
+}
+
+std::string decodedBody(plat::TIdHTTPResponseInfo* R) {
+  return Decoded(body(R), R->ContentEncoding());
+}
+
+std::string text(size_t Size, const std::string& Seed = "line") {
+  std::string s;
+  for (size_t i = 0; s.size() < Size; ++i)
+    s += Seed + " " + std::to_string(i) + "\n";
+  s.resize(Size);
+  return s;
+}
+
+class FileServingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    UseArguments({});
+    setenv("ZOLGUI_HOME", (Dir.Path + "fw/").c_str(), 1);
+    Make({});
+  }
+  void TearDown() override {
+    if (Module)
+      Module->Free();
+    if (Session) {
+      SetCurrentFCGIThread(nullptr);
+      Session->Free();
+      RemoveSessionClassType("m");
+      SetDesktopSessionClass(nullptr);
+      TZolGUIServerModule::SetSessionURLPath(nullptr);
+    }
+    gSessionUrlPath = "/";
+    unsetenv("ZOLGUI_HOME");
+  }
+
+  void Make(std::initializer_list<std::string> Lines) {
+    if (Module)
+      Module->Free();
+    std::vector<std::string> all{"Enabled = False"};
+    all.insert(all.end(), Lines.begin(), Lines.end());
+    std::string resource = "object TestServerModule: TTestServerModule\n  OldCreateOrder = False\n";
+    for (const std::string& line : all)
+      resource += "  " + line + "\n";
+    UseResource(resource + "end\n");
+    Module = MakeModule(Dir.Path);
+  }
+
+  // The test's thread handles a request of a session, whose classes are registered.
+  void InSession() {
+    SetDesktopSessionClass(routetest::TRouteSession::StaticClass());
+    AddSessionClassType<routetest::TRoutemSession>("m");
+    TZolGUIServerModule::SetSessionURLPath(&testSessionURLPath);
+    Session = static_cast<routetest::TRouteSession*>(routetest::TRouteSession::StaticClass()->NewInstance());
+    Session->CreateInitialized(nullptr, kSessionId, "127.0.0.9");
+    Session->AfterConstruction();
+    SetCurrentFCGIThread(Session);
+  }
+
+  // Writes the file (and its folders); answers its name.
+  static std::string Write(const std::string& Path, const std::string& Content) {
+    fs::create_directories(fs::path(Path).parent_path());
+    std::ofstream(Path, std::ios::binary) << Content;
+    return Path;
+  }
+
+  Response Get(const std::string& Uri, const plat::THeaderFields& Headers = {}) {
+    plat::TAutoFree<plat::TIdHTTPRequestInfo> request(plat::NewObject<plat::TIdHTTPRequestInfo>());
+    request->Build("GET", Uri, "HTTP/1.1", Headers, "");
+    request->SetRemoteIP("127.0.0.9");
+    Response response(plat::NewObject<plat::TIdHTTPResponseInfo>());
+    Module->HandleFileRequest(request.get(), response.get());
+    return response;
+  }
+
+  std::string Files() const { return Module->GetFilesFolderPath(); }
+
+  testsupport::TempDir Dir;
+  TTestServerModule* Module = nullptr;
+  routetest::TRouteSession* Session = nullptr;
+};
+
+} // namespace
+
+TEST_F(FileServingTest, EachVirtualFolderServesFromItsOwnFolder) {
+  InSession();
+  struct Case {
+    std::string Uri;
+    std::string File;
+  };
+  const std::string start = Module->StartPath();
+  const Case cases[] = {
+      {Module->ExtJSSig() + "build/ext-all.js", Module->ExtFullPath() + "build/ext-all.js"},
+      {"/zol-" + FrameWorkversion + "/css/zol-ext.css", Module->ZolFullPath() + "css/zol-ext.css"},
+      {"/zolpackages-" + ZolThemeVersion + "/themes/t.css", Module->ZolPackagesFullPath() + "themes/t.css"},
+      {"/m/zolm-" + FrameWorkversion + "/m.css", Module->ZolmFullPath() + "m.css"},
+      {"/m/files/f.txt", Files() + "f.txt"},
+      {"/cache/servertest/res/a.txt", Module->GetGlobalResourceCachePath() + "a.txt"},
+      {"/CACHE/servertest/b.txt", Module->GetGlobalCachePath() + "b.txt"},
+      {"/temp/t.txt", Module->GetTempFolderPath() + "t.txt"},
+      {"/files/sub/f.txt", Files() + "sub/f.txt"},
+      {"/r.txt", start + "r.txt"},
+      {"/docs/r.html", start + "docs/r.html"},
+  };
+  for (const Case& c : cases) {
+    Write(c.File, "content of " + c.File);
+    Response r = Get(c.Uri);
+    EXPECT_EQ(r->ResponseNo(), 200) << c.Uri;
+    EXPECT_EQ(decodedBody(r.get()), "content of " + c.File) << c.Uri;
+  }
+  // The mobile folder is a mobile session's only.
+  EXPECT_EQ(Get("/zolm-" + FrameWorkversion + "/m.css")->ResponseNo(), 404);
+}
+
+TEST_F(FileServingTest, SessionRecordsAreServedOnlyWhenRecordingIsAllowed) {
+  Write(Module->StartPath() + "records/r1.urc", "record");
+  EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 401);
+  // A module empties the records folder when it ends.
+  Make({"Options = [soAllowSessionRecording]"});
+  Write(Module->StartPath() + "records/r1.urc", "record");
+  Response r = Get("/records/r1.urc");
+  EXPECT_EQ(r->ResponseNo(), 200);
+  EXPECT_EQ(decodedBody(r.get()), "record");
+}
+
+TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
+  testsupport::TempDir outside;
+  const std::string start = Module->StartPath();
+  const std::string outsideName = fs::path(outside.Path).parent_path().filename().string();
+  Write(outside.Path + "o.txt", "outside");
+  Write(start + "secret.txt", "server root");
+  Write(start + "key.pem", "key");
+  Write(start + "servertest", "the executable");
+  Write(start + "tool.exe", "program");
+  Write(start + "app.js", "script in the start folder");
+  Write(start + "private/server.txt", "configured key");
+  Write(start + "private/password.txt", "password");
+  Write(Module->Logger()->GetFullPath() + "notes.txt", "log");
+  for (const char* name : {"cert.pem", "site.key", "inner.pem", "lib.dll", "data.xyz", "app.js", "doc.pdf",
+                           "plain.txt", "sub.txt/x.txt"})
+    Write(Files() + name, name);
+  fs::create_symlink(outside.Path + "o.txt", Files() + "out.txt");
+  fs::create_symlink(outside.Path, Files() + "outdir");
+  fs::create_symlink(Files() + "inner.pem", Files() + "alias.txt");
+  fs::create_symlink(Files() + "plain.txt", Files() + "same.txt");
+  // Neither the MIME table nor the names of the TLS files open the way to them.
+  for (const char* ext : {"pem", "key", "exe", "txt"})
+    Module->MimeTable()->AddMimeType(ext, "text/plain");
+  Module->SSL()->SSLOptions()->SetKeyFile("private/server.txt");
+  Module->SSL()->SetSSLPasswordFile("private/password.txt");
+
+  struct Case {
+    std::string Uri;
+    int Status;
+  };
+  const Case cases[] = {
+      // Paths that leave their folder.
+      {"/files/../secret.txt", 404},
+      {"/files/%2e%2e/secret.txt", 404},
+      {"/files/%2E%2E%2Fsecret.txt", 404},
+      {"/files/..%5csecret.txt", 404},
+      {"/cache/../secret.txt", 404},
+      {"/temp/%2e%2e/%2e%2e/" + outsideName + "/o.txt", 404},
+      {"/../" + outsideName + "/o.txt", 404},
+      {"/%2e%2e/" + outsideName + "/o.txt", 404},
+      {"/files/out.txt", 404},
+      {"/files/outdir/o.txt", 404},
+      {"/files//etc/passwd.txt", 404},
+      // Keys, certificates, the executable, the TLS files and the log folder.
+      {"/key.pem", 401},
+      {"/files/cert.pem", 401},
+      {"/files/site.key", 401},
+      {"/files/alias.txt", 401},
+      {"/servertest", 401},
+      {"/private/server.txt", 401},
+      {"/private/password.txt", 401},
+      {"/log/servertest/notes.txt", 401},
+      {"/log/nothing.txt", 401},
+      // The access rule by type.
+      {"/missing.dll", 401},
+      {"/files/lib.dll", 401},
+      {"/files/data.xyz", 401},
+      {"/tool.exe", 401},
+      {"/app.js", 401},
+      {"/files/app.js", 200},
+      {"/files/doc.pdf", 200},
+      {"/files/same.txt", 200},
+      {"/secret.txt", 200},
+      // Nothing there.
+      {"/files/nothing.txt", 404},
+      {"/files/sub.txt", 404},
+  };
+  for (const Case& c : cases) {
+    Response r = Get(c.Uri);
+    EXPECT_EQ(r->ResponseNo(), c.Status) << c.Uri;
+    if (c.Status != 200) {
+      EXPECT_EQ(r->ContentStream(), nullptr) << c.Uri;
+    }
+  }
+}
+
+TEST_F(FileServingTest, RefusalsNameTheFileAndLogTheFullPath) {
+  const std::string start = Module->StartPath();
+  Write(start + "key.pem", "key");
+  Response denied = Get("/key.pem");
+  EXPECT_EQ(denied->ContentText(), "<html>Access denied: key.pem.</html>");
+  EXPECT_EQ(denied->ContentType(), "text/html");
+  Response missing = Get("/files/a%26b%3Cscript%3E.txt");
+  EXPECT_EQ(missing->ContentText(), "<html>File a&amp;bscript.txt not found.</html>");
+  Response left = Get("/files/../secret.txt");
+  EXPECT_EQ(left->ContentText(), "<html>File secret.txt not found.</html>");
+  EXPECT_TRUE(InOrder(LogLines(start),
+                      {
+                          "[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "key.pem.",
+                          "[HandleFileRequest[127.0.0.9]]:File not found: " + Files() + "a&b<script>.txt",
+                          "[HandleFileRequest[127.0.0.9]]:File not found: " + start + "secret.txt",
+                      }));
+}
+
+TEST_F(FileServingTest, FilesCarryTheirTypeAndCachingHeaders) {
+  InSession();
+  struct Case {
+    std::string Uri;
+    std::string File;
+    const char* ContentType;
+    const char* CharSet;
+    bool NoCache;
+  };
+  const std::string local = Module->GetLocalCachePath();
+  const Case cases[] = {
+      {"/files/a.css", Files() + "a.css", "text/css", "utf-8", false},
+      {"/files/a.png", Files() + "a.png", "image/png", "", false},
+      {"/files/a.js", Files() + "a.js", "application/javascript", "", false},
+      {"/cache/servertest/" + std::string(kSessionId) + "/$z$z$z/n.png", local + "$z$z$z/n.png", "image/png",
+       "", true},
+      {"/files/app.manifest", Files() + "app.manifest", "text/cache-manifest", "utf-8", true},
+  };
+  for (const Case& c : cases) {
+    Write(c.File, "x");
+    Response r = Get(c.Uri, {{"Accept-Encoding", "identity"}});
+    ASSERT_EQ(r->ResponseNo(), 200) << c.Uri;
+    EXPECT_EQ(r->ContentType(), c.ContentType) << c.Uri;
+    EXPECT_EQ(r->CharSet(), c.CharSet) << c.Uri;
+    EXPECT_EQ(r->ContentLength(), 1) << c.Uri;
+    EXPECT_EQ(r->ContentEncoding(), "") << c.Uri;
+    EXPECT_EQ(r->ContentDisposition(), "") << c.Uri;
+    if (c.NoCache) {
+      EXPECT_EQ(r->Expires(), 0) << c.Uri;
+      EXPECT_EQ(r->CacheControl(), "max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate")
+          << c.Uri;
+      EXPECT_EQ(r->Pragma(), "no-cache") << c.Uri;
+    } else {
+      EXPECT_NEAR(r->Expires(), plat::Now() + 30, 1.0 / 24) << c.Uri;
+      EXPECT_EQ(r->CacheControl(), "") << c.Uri;
+      EXPECT_EQ(r->LastModified(), zolFileAge(c.File)) << c.Uri;
+    }
+  }
+}
+
+TEST_F(FileServingTest, AnUnchangedFileIsAnsweredWith304) {
+  InSession();
+  const std::string css = Write(Files() + "a.css", "body{}");
+  const std::string manifest = Write(Files() + "a.manifest", "CACHE MANIFEST");
+  Write(Module->GetLocalCachePath() + "$$$/d.txt", "download");
+  const plat::TDateTime stamp = zolFileAge(css);
+  auto since = [&](double Seconds) {
+    return plat::localDateTimeToHttpStr(stamp + Seconds / plat::kSecsPerDay);
+  };
+  struct Case {
+    std::string Uri;
+    std::string Header; // empty: none
+    int Status;
+  };
+  const std::string download = "/cache/servertest/" + std::string(kSessionId) + "/$$$/d.txt";
+  const Case cases[] = {
+      {"/files/a.css", since(0), 304},
+      {"/files/a.css", since(1), 304},
+      {"/files/a.css", since(-1), 304},
+      {"/files/a.css", since(3), 200},
+      {"/files/a.css", since(-3), 200},
+      {"/files/a.css", "", 200},
+      {"/files/a.css", "yesterday", 200},
+      {"/files/a.css", "Sun, 99 Foo 1994 08:49:37 GMT", 200},
+      {"/files/a.manifest", plat::localDateTimeToHttpStr(zolFileAge(manifest)), 200},
+      {download, plat::localDateTimeToHttpStr(plat::Now()), 200},
+  };
+  for (const Case& c : cases) {
+    plat::THeaderFields headers;
+    if (!c.Header.empty())
+      headers.push_back({"If-Modified-Since", c.Header});
+    Response r = Get(c.Uri, headers);
+    EXPECT_EQ(r->ResponseNo(), c.Status) << c.Uri << " " << c.Header;
+    if (c.Status == 304) {
+      EXPECT_EQ(r->ContentStream(), nullptr);
+      EXPECT_EQ(r->ContentText(), "");
+    }
+  }
+}
+
+TEST_F(FileServingTest, ContentCodingFollowsTheBrowserAndTheSettings) {
+  const std::string css = text(20000, "body { margin: 0 }");
+  Write(Files() + "a.css", css);
+  Write(Files() + "a.png", css);
+  struct Case {
+    const char* File;
+    const char* AcceptEncoding;
+    TZolCompressionLevel Level;
+    bool Enabled;
+    TZolCompressionOptions Options;
+    const char* Encoding;
+  };
+  const TZolCompressionOptions defaults{coResponseText, coTextFilesOnly};
+  const Case cases[] = {
+      {"a.css", "gzip, deflate", zcMax, true, defaults, "gzip"},
+      {"a.css", "deflate", zcMax, true, defaults, "deflate"},
+      {"a.css", "gzip;q=0, deflate", zcMax, true, defaults, "deflate"},
+      {"a.css", "br", zcMax, true, defaults, ""},
+      {"a.css", "", zcMax, true, defaults, ""},
+      {"a.css", "gzip", zcNone, true, defaults, ""},
+      {"a.css", "gzip", zcMax, false, defaults, ""},
+      {"a.png", "gzip", zcMax, true, defaults, ""},
+      {"a.png", "gzip", zcFastest, true, {}, "gzip"},
+  };
+  for (const Case& c : cases) {
+    Module->Compression()->SetLevel(c.Level);
+    Module->Compression()->SetEnabled(c.Enabled);
+    Module->Compression()->SetOptions(c.Options);
+    Response r = Get(std::string("/files/") + c.File, {{"Accept-Encoding", c.AcceptEncoding}});
+    const std::string trace = std::string(c.File) + " " + c.AcceptEncoding;
+    EXPECT_EQ(r->ContentEncoding(), c.Encoding) << trace;
+    EXPECT_EQ(r->ContentLength(), r->ContentStream()->Size()) << trace;
+    EXPECT_EQ(decodedBody(r.get()), css) << trace;
+    if (*c.Encoding) {
+      EXPECT_LT(r->ContentLength(), int64_t(css.size()) / 4) << trace;
+    }
+  }
+}
+
+TEST_F(FileServingTest, LargeFilesAreCompressedThroughATemporaryFile) {
+  const std::string big = text(size_t(TZolHTTPCompression::kMaxInMemoryCompression) + 1000);
+  Write(Files() + "big.txt", big);
+  Module->Compression()->SetLevel(zcFastest);
+  Response r = Get("/files/big.txt", {{"Accept-Encoding", "gzip"}});
+  ASSERT_EQ(r->ContentEncoding(), "gzip");
+  auto* stream = plat::ObjectAs<TZolFileStream>(r->ContentStream());
+  ASSERT_NE(stream, nullptr);
+  const std::string temporary = stream->FileName();
+  EXPECT_TRUE(plat::FileExists(temporary));
+  EXPECT_EQ(decodedBody(r.get()), big);
+  r.reset();
+  EXPECT_FALSE(plat::FileExists(temporary));
+}
+
+TEST_F(FileServingTest, DownloadsAnswerByteRanges) {
+  InSession();
+  const std::string folder = Module->GetLocalCachePath() + "$$$/";
+  const std::string content = text(1000);
+  Write(folder + "report.txt", content);
+  const std::string uri = "/cache/servertest/" + std::string(kSessionId) + "/$$$/report.txt";
+  struct Case {
+    const char* Range;
+    int Status;
+    int64_t First;
+    int64_t Last;
+  };
+  const Case cases[] = {
+      {"", 200, -1, -1},
+      {"bytes=100-", 206, 100, 999},
+      {"bytes=0-9", 206, 0, 9},
+      {"Bytes=990-5000", 206, 990, 999},
+      {"bytes=999-999", 206, 999, 999},
+      {"bytes=1000-", 416, -1, -1},
+      {"bytes=2000-3000", 416, -1, -1},
+      {"bytes=abc", 200, -1, -1},
+      {"bytes=9-5", 200, -1, -1},
+      {"bytes=-5", 200, -1, -1},
+      {"bytes=0-1,5-6", 200, -1, -1},
+      {"bytes=+5-9", 200, -1, -1},
+      {"items=0-5", 200, -1, -1},
+  };
+  for (const Case& c : cases) {
+    Response r = Get(uri, {{"Accept-Encoding", "gzip"}, {"Range", c.Range}});
+    EXPECT_EQ(r->ResponseNo(), c.Status) << c.Range;
+    switch (c.Status) {
+    case 206:
+      EXPECT_EQ(body(r.get()), content.substr(size_t(c.First), size_t(c.Last - c.First + 1))) << c.Range;
+      EXPECT_EQ(r->ContentEncoding(), "") << c.Range;
+      EXPECT_EQ(r->ContentRangeStart(), c.First) << c.Range;
+      EXPECT_EQ(r->ContentRangeEnd(), c.Last) << c.Range;
+      EXPECT_EQ(r->ContentRangeInstanceLength(), 1000) << c.Range;
+      EXPECT_EQ(r->ContentLength(), c.Last - c.First + 1) << c.Range;
+      break;
+    case 416:
+      EXPECT_EQ(r->CustomHeaders()->Values("Content-Range"), "bytes */1000") << c.Range;
+      EXPECT_EQ(r->ContentStream(), nullptr) << c.Range;
+      break;
+    default:
+      EXPECT_EQ(r->ContentEncoding(), "gzip") << c.Range;
+      EXPECT_EQ(decodedBody(r.get()), content) << c.Range;
+      EXPECT_EQ(r->ContentRangeStart(), -1) << c.Range;
+    }
+    if (c.Status != 416) {
+      EXPECT_EQ(r->ContentDisposition(), "attachment") << c.Range;
+      EXPECT_EQ(r->AcceptRanges(), "bytes") << c.Range;
+      EXPECT_TRUE(std::regex_match(r->ETag(), std::regex("\"[0-9]{15}\""))) << r->ETag();
+      EXPECT_EQ(r->Pragma(), "no-cache") << c.Range;
+      EXPECT_EQ(r->LastModified(), zolFileAge(folder + "report.txt")) << c.Range;
+    }
+  }
+
+  // Answers held at the same time each read their own part, and nothing is left beside the file.
+  Response a = Get(uri, {{"Range", "bytes=0-99"}});
+  Response b = Get(uri, {{"Range", "bytes=500-"}});
+  EXPECT_EQ(body(b.get()), content.substr(500));
+  EXPECT_EQ(body(a.get()), content.substr(0, 100));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileServingTest, TheUrlPathIsCutOffFirst) {
+  Make({"UrlPath = '/app/'"});
+  Write(Files() + "f.txt", "f");
+  EXPECT_EQ(Get("/app/files/f.txt")->ResponseNo(), 200);
+  EXPECT_EQ(Get("/files/f.txt")->ResponseNo(), 200);
+  struct Case {
+    const char* Document;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"/app", "/"}, {"/app/", "/"}, {"/app/x/", "/x"}, {"/app/x.js", "/x.js"}, {"/apps/x.js", "/apps/x.js"},
+  };
+  for (const Case& c : cases) {
+    plat::TAutoFree<plat::TIdHTTPRequestInfo> request(plat::NewObject<plat::TIdHTTPRequestInfo>());
+    request->Build("GET", c.Document, "HTTP/1.1", {}, "");
+    Module->AdjustDocumenUrlPath(request.get());
+    EXPECT_EQ(request->Document(), c.Expected) << c.Document;
+  }
+}
+
+TEST_F(FileServingTest, CachePathsAndUrlsBelongToTheCurrentSession) {
+  const std::string global = Module->GetGlobalCachePath();
+  EXPECT_EQ(global, Module->StartPath() + "cache/servertest/");
+  EXPECT_EQ(Module->GetGlobalCacheURL(), "/cache/servertest/");
+  EXPECT_THROW(Module->GetLocalCachePath(), EZolGUIException);
+  EXPECT_THROW(Module->NewCacheFile("png", "", ""), EZolGUIException);
+
+  InSession();
+  gSessionUrlPath = "/app/m/";
+  EXPECT_EQ(Module->GetGlobalResourceCacheURL(), "/app/m/cache/servertest/res/");
+  EXPECT_EQ(Module->GetLocalCachePath(), global + kSessionId + "/");
+  EXPECT_EQ(Module->GetLocalCacheURL(), "/app/m/cache/servertest/" + std::string(kSessionId) + "/");
+}
+
+TEST_F(FileServingTest, NewCacheFilesAreNamedAndPlacedAsAsked) {
+  InSession();
+  const std::string local = Module->GetLocalCachePath();
+  const std::string res = Module->GetGlobalResourceCachePath();
+  const std::string localUrl = "/cache/servertest/" + std::string(kSessionId) + "/";
+  struct Case {
+    bool Global;
+    const char* Ext;
+    const char* Name;
+    const char* Sub;
+    bool NoCache;
+    std::string Path;
+    std::string Url;
+  };
+  const Case cases[] = {
+      {false, "png", "pic", "", false, local + "pic.png", localUrl + "pic.png"},
+      {false, ".png", "pic", "", false, local + "pic.png", localUrl + "pic.png"},
+      {false, "", "pic", "", false, local + "pic", localUrl + "pic"},
+      {true, "jpg", "hash", "", false, res + "hash.jpg", "/cache/servertest/res/hash.jpg"},
+      {false, "txt", "a", "", true, local + "$z$z$z/a.txt", localUrl + "$z$z$z/a.txt"},
+      {false, "txt", "a", "sub", true, local + "$z$z$z/sub/a.txt", localUrl + "$z$z$z/sub/a.txt"},
+      {true, "txt", "a", "sub", false, res + "sub/a.txt", "/cache/servertest/res/sub/a.txt"},
+  };
+  for (const Case& c : cases) {
+    std::string url;
+    EXPECT_EQ(Module->NewCacheFileUrl(c.Global, c.Ext, c.Name, c.Sub, url, c.NoCache), c.Path) << c.Path;
+    EXPECT_EQ(url, c.Url) << c.Path;
+    if (c.NoCache || *c.Sub) {
+      EXPECT_TRUE(plat::DirectoryExists(plat::ExtractFilePath(c.Path))) << c.Path;
+    }
+  }
+  const std::string random = Module->NewCacheFile("png", "", "");
+  EXPECT_TRUE(std::regex_match(random, std::regex(local + "[A-Z]{6}[0-9]{15}\\.png"))) << random;
+  EXPECT_NE(Module->NewCacheFile("png", "", ""), random);
+
+  // What the URL names is what the path holds, and a no-cache file is served as one.
+  std::string url;
+  Write(Module->NewCacheFileUrl(true, "txt", "", "", url, true), "fresh");
+  Response r = Get(url);
+  EXPECT_EQ(r->ResponseNo(), 200) << url;
+  EXPECT_EQ(decodedBody(r.get()), "fresh");
+  EXPECT_EQ(r->Pragma(), "no-cache");
+}
+
+TEST_F(FileServingTest, NewCacheFoldersAreFreshFoldersOfTheSession) {
+  InSession();
+  std::string url1, url2;
+  const std::string first = Module->NewCacheFolder("", url1);
+  const std::string second = Module->NewCacheFolder("imgs", url2);
+  const std::string local = Module->GetLocalCachePath();
+  EXPECT_TRUE(std::regex_match(first, std::regex(local + "[A-Z]{6}[0-9]{15}/"))) << first;
+  EXPECT_TRUE(plat::DirectoryExists(first));
+  EXPECT_TRUE(plat::DirectoryExists(second));
+  EXPECT_TRUE(plat::EndsStr("/imgs/", second)) << second;
+  EXPECT_NE(plat::ExtractFilePath(plat::ExcludeTrailingPathDelimiter(second)), first);
+  EXPECT_EQ(url1, Module->GetLocalCacheURL() +
+                      plat::ExtractFileName(plat::ExcludeTrailingPathDelimiter(first)) + "/");
+  EXPECT_TRUE(plat::EndsStr("/imgs/", url2)) << url2;
+}
+
+TEST_F(FileServingTest, LocalResourcesAreFoundByNameAndExtension) {
+  InSession();
+  Write(Module->GetLocalCachePath() + "form1_icon.png", "png");
+  EXPECT_EQ(Module->LocalResourceExists("form1_icon", "png"), Module->GetLocalCacheURL() + "form1_icon.png");
+  EXPECT_EQ(Module->LocalResourceExists("form2_icon", "png"), "");
+  EXPECT_EQ(Module->LocalResourceExists("", "png"), "");
+}
+
+TEST_F(FileServingTest, WithoutCheckAgeTheResourceLockOnlyLooksAtTheFile) {
+  const std::string file = Module->GetGlobalResourceCachePath() + "a.png";
+  EXPECT_TRUE(Module->ResourceLock(file, false, false));
+  EXPECT_TRUE(Module->ResourceLock(file, false, true));
+  Write(file, "png");
+  EXPECT_FALSE(Module->ResourceLock(file, false, false));
+  EXPECT_TRUE(Module->ResourceLock(file, false, true));
+  // Nothing was held: a shared lock of the name is free.
+  fs::remove(file);
+  EXPECT_TRUE(Module->ResourceLock(file, true, true));
+  Module->ResourceUnlock(file, true);
+}
+
+TEST_F(FileServingTest, ASettledSharedFileIsUsedAsItIs) {
+  const std::string file = Write(Module->GetGlobalResourceCachePath() + "old.png", "png");
+  fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(400));
+  EXPECT_FALSE(Module->ResourceLock(file, true, true));
+  const std::string young = Write(Module->GetGlobalResourceCachePath() + "young.png", "png");
+  EXPECT_FALSE(Module->ResourceLock(young, true, true));
+}
+
+TEST_F(FileServingTest, ASecondCreatorWaitsForTheFirstAndThenUsesItsFile) {
+  const std::string file = Module->GetGlobalResourceCachePath() + "shared.png";
+  ASSERT_TRUE(Module->ResourceLock(file, true, true));
+  std::atomic<int> answer{-1};
+  std::thread second([&] { answer = Module->ResourceLock(file, true, true) ? 1 : 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(answer.load(), -1) << "the second creator went on while the first was creating";
+  Write(file, "png");
+  Module->ResourceUnlock(file, true);
+  second.join();
+  EXPECT_EQ(answer.load(), 0);
+}
+
+TEST_F(FileServingTest, SessionsCreatingOneSharedFileAtOnceGetOneWholeFile) {
+  const std::string file = Module->GetGlobalResourceCachePath() + "hash.png";
+  const std::string whole = text(64 * 1024, "pixel");
+  constexpr int kSessions = 8;
+  std::atomic<int> writers{0};
+  std::atomic<int> ready{0};
+  std::vector<std::string> seen(kSessions);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSessions; ++i)
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (ready.load() < kSessions)
+        std::this_thread::yield();
+      if (Module->ResourceLock(file, true, true)) {
+        ++writers;
+        std::ofstream out(file, std::ios::binary);
+        for (size_t at = 0; at < whole.size(); at += 4096) {
+          out.write(whole.data() + at, 4096);
+          out.flush();
+          std::this_thread::yield();
+        }
+        out.close();
+        Module->ResourceUnlock(file, true);
+      }
+      seen[size_t(i)] = testsupport::ReadFile(file);
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(writers.load(), 1);
+  for (const std::string& s : seen)
+    EXPECT_EQ(s, whole);
+}
+
+TEST_F(FileServingTest, TheApplicationIconIsTheSmallImageOfTheProgramsIcon) {
+  // An icon of two images: 32 x 32 first, then 16 x 16.
+  static const std::vector<uint8_t> icon = [] {
+    std::vector<uint8_t> v{0, 0, 1, 0, 2, 0};
+    auto entry = [&](uint8_t Size, uint32_t Bytes, uint32_t Offset) {
+      const uint8_t e[16] = {Size,
+                             Size,
+                             0,
+                             0,
+                             1,
+                             0,
+                             32,
+                             0,
+                             uint8_t(Bytes),
+                             uint8_t(Bytes >> 8),
+                             0,
+                             0,
+                             uint8_t(Offset),
+                             uint8_t(Offset >> 8),
+                             0,
+                             0};
+      v.insert(v.end(), e, e + 16);
+    };
+    entry(32, 8, 38);
+    entry(16, 4, 46);
+    for (uint8_t b : {'L', 'L', 'L', 'L', 'L', 'L', 'L', 'L', 's', 'm', 'a', 'l'})
+      v.push_back(b);
+    return v;
+  }();
+  plat::RegisterResource("MAINICON", icon.data(), icon.size());
+  Module->CreateAppIcon();
+  const std::string written = testsupport::ReadFile(Module->GetGlobalCachePath() + "favicon.ico");
+  const std::vector<uint8_t> expected{0, 0, 1, 0, 1, 0,  16, 16, 0, 0,   1,   0,   32,
+                                      0, 4, 0, 0, 0, 22, 0,  0,  0, 's', 'm', 'a', 'l'};
+  EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
+}
+
+TEST_F(FileServingTest, SessionAnswersLongerThanTheMinimumAreCompressed) {
+  auto answer = [&](const std::string& Text, const char* AcceptEncoding, bool WithStream = false) {
+    plat::TAutoFree<plat::TIdHTTPRequestInfo> request(plat::NewObject<plat::TIdHTTPRequestInfo>());
+    request->Build("GET", "/HandleEvent", "HTTP/1.1", {{"Accept-Encoding", AcceptEncoding}}, "");
+    Response response(plat::NewObject<plat::TIdHTTPResponseInfo>());
+    response->SetContentText(Text);
+    if (WithStream)
+      response->SetContentStream(plat::NewObject<plat::TStringStream>("stream"));
+    Module->HandleCompression(request.get(), response.get());
+    return response;
+  };
+  const int min = Module->Compression()->MinTextSize();
+  // Characters are counted, not bytes: "é" is two bytes of UTF-8.
+  const std::string atMinimum = [&] {
+    std::string s;
+    for (int i = 0; i < min; ++i)
+      s += "\xC3\xA9";
+    return s;
+  }();
+  struct Case {
+    std::string Text;
+    const char* AcceptEncoding;
+    const char* Encoding;
+  };
+  const Case cases[] = {
+      {atMinimum, "gzip", ""},
+      {atMinimum + "x", "gzip", "gzip"},
+      {atMinimum + "x", "deflate", "deflate"},
+      {atMinimum + "x", "", ""},
+  };
+  for (const Case& c : cases) {
+    Response r = answer(c.Text, c.AcceptEncoding);
+    EXPECT_EQ(r->ContentEncoding(), c.Encoding) << c.Text.size() << " " << c.AcceptEncoding;
+    EXPECT_EQ(decodedBody(r.get()), c.Text) << c.Text.size() << " " << c.AcceptEncoding;
+    if (*c.Encoding) {
+      EXPECT_EQ(r->ContentText(), "");
+      EXPECT_EQ(r->ContentLength(), r->ContentStream()->Size());
+    }
+  }
+  Response streamed = answer(atMinimum + "x", "gzip", true);
+  EXPECT_EQ(streamed->ContentEncoding(), "");
+  EXPECT_EQ(body(streamed.get()), "stream");
+  Module->Compression()->SetOptions({coTextFilesOnly});
+  EXPECT_EQ(answer(atMinimum + "x", "gzip")->ContentEncoding(), "");
+}
