@@ -76,16 +76,6 @@ bool isSessionIdName(const String& Id) {
   });
 }
 
-String exceptionMessage(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
-}
-
 // Sets a thread's done flag however its loop ends.
 class DoneMark {
 public:
@@ -575,7 +565,7 @@ void TZolGUICacheEraser::Execute() {
       }
     } catch (...) {
       if (FLogger)
-        FLogger->AddLog(ClassName(), exceptionMessage(std::current_exception()));
+        FLogger->AddLog(ClassName(), exceptionText(std::current_exception()));
       if (!Terminated())
         FEvent.WaitFor(kEraserErrorPause);
     }
@@ -1028,7 +1018,7 @@ void TZolGUISessionManager::Log(const String& Message, const String& Source) {
 }
 
 void TZolGUISessionManager::LogError(std::exception_ptr E, const String& Source) {
-  const String message = exceptionMessage(E);
+  const String message = exceptionText(E);
   Log(Source.empty() ? message : Source + ":" + message, kManagerSource);
 }
 
