@@ -758,6 +758,9 @@ void TZolGUISessionManager::Execute() {
 void TZolGUISessionManager::Destroy() {
   InitializeServerInstance();
   Log("Terminating Session manager.", kManagerSource);
+  // From here on, waits for requests and workers, a purge round's included, end when the bound
+  // has run out.
+  FShutdownDeadline = uint64_t(clockNow()) + TZolGUIServerModule::kShutdownWaitMs;
   if (FCacheEraser) {
     Log("Stopping Cache Eraser...", kManagerSource);
     FCacheEraser->Stop();
@@ -773,8 +776,6 @@ void TZolGUISessionManager::Destroy() {
       plat::Sleep(kPollStep);
     Log("Session manager thread terminated.", kManagerSource);
   }
-  // From here on, waits for requests and workers end when the bound has run out.
-  FShutdownDeadline = uint64_t(clockNow()) + TZolGUIServerModule::kShutdownWaitMs;
   if (FOwner && FSessions && FOwner->SessionList() == FSessions)
     FOwner->SetSessionList(nullptr);
   plat::FreeAndNil(FSessions);
