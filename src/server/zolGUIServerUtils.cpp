@@ -56,6 +56,16 @@ void TZolHTTPCompression::Assign(plat::TPersistent* Source) {
   inherited::Assign(Source);
 }
 
+std::string exceptionText(std::exception_ptr E) {
+  try {
+    std::rethrow_exception(E);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+
 std::string zolGUIGetFrameworkDefaultRoot() {
   const char* home = std::getenv("ZOLGUI_HOME");
   if (home && *home)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace zol {
@@ -56,6 +57,10 @@ bool zolGetTimePassed(uint32_t& LastTick, uint32_t Interval);
 // and theme folders), with a trailing delimiter: the environment variable ZOLGUI_HOME when set,
 // else the web folder of the source tree the program was built from when it exists, else "".
 std::string zolGUIGetFrameworkDefaultRoot();
+
+// The message of an exception, for a log line or an answer; "Unknown exception" for one that
+// carries none.
+std::string exceptionText(std::exception_ptr E);
 
 PLAT_ENUM(TZolCompressionLevel, zcNone, zcFastest, zcDefault, zcMax, zcLevel1, zcLevel2, zcLevel3, zcLevel4,
           zcLevel5, zcLevel6, zcLevel7, zcLevel8, zcLevel9)

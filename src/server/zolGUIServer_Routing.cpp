@@ -91,17 +91,6 @@ bool isLoopback(const std::string& Address) {
   return Address.rfind("127.", 0) == 0 || Address == "::1" || Address.rfind("::ffff:127.", 0) == 0;
 }
 
-// The text of an exception for an answer or a log line.
-std::string exceptionText(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
-}
-
 template <class T> bool isA(std::exception_ptr E) {
   try {
     std::rethrow_exception(E);
