@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -59,7 +60,13 @@ TEST_F(ApplicationTest, TheDefaultRunEndsWithTerminateAndSurvivesExceptions) {
   App->OnException = TExceptionEvent(&rec, &Recorder::OnException);
   App->PostMessage([] { throw EConvertError("first"); });
   App->PostMessage([] { Abort(); });
-  std::thread other([this] { App->Terminate(); });
+  // Another thread ends the loop once both messages have been handled.
+  std::promise<void> handled;
+  App->PostMessage([&handled] { handled.set_value(); });
+  std::thread other([this, &handled] {
+    handled.get_future().wait();
+    App->Terminate();
+  });
   App->Run();
   other.join();
   EXPECT_TRUE(App->Terminated());
