@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# File benchmark, to be run by hand: wrk fetching the Ext JS script with gzip from the server
-# module's file road and from nginx serving the same file with gzip at the same level, both on
-# 127.0.0.1. Prints requests per second side by side and their ratio, at compression level 9
-# (the default, zcMax) and 1 (zcFastest). Installs wrk and nginx (Debian) when missing.
+# File benchmark, to be run by hand: wrk fetching files from the server module's file road and
+# from nginx serving the same files, both on 127.0.0.1 over keep-alive connections. Prints
+# requests per second side by side and their ratio, case by case:
+#   gzip level 9, 1      the Ext JS script with gzip at compression level 9 (the default, zcMax)
+#                        and 1 (zcFastest), with <connections> connections;
+#   small 100 B, 5 KB    files of 100 bytes and of 5 KB, asked for without compression;
+#   script, style sheet  a 1.5 MB script and a 500 KB style sheet asked for again and again with
+#                        gzip at the default level (9), nginx compressing at the same level;
+# the last two with 16 connections. The machine's load (uptime) and the answers of both servers,
+# checked before each case, go to stderr. Installs wrk and nginx (Debian) when missing.
 #   bench/files/run.sh [seconds per run, default 5] [connections, default 20] [file]
 # The file is the installed Ext JS script when there is one, else a text of the same size made
-# of this repository's sources.
+# of this repository's sources; the script of the last case is the same file.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 root=$bench_root
@@ -56,17 +62,69 @@ if [ -z "$file" ]; then
 fi
 echo "file: $file ($(stat -c %s "$file") bytes)"
 
-rps() { # url
-  wrk -t2 -c"$connections" -d"${seconds}s" -H 'Accept-Encoding: gzip' "$1" 2>/dev/null |
-    awk '/^Requests\/sec:/{printf "%.0f", $2}'
+# The style sheet and the small files, made here so that every run serves the same bytes.
+awk 'BEGIN {
+  srand(1)
+  for (i = 0; n < 500000; i++) {
+    rule = sprintf(".x-panel-%d .x-btn-%s-%d:hover > .x-inner {\n  color: #%06x;\n  padding: %dpx %dpx;\n  border: 1px solid #%06x;\n}\n",
+                   i, (i % 3 ? "small" : "large"), int(rand() * 1000), int(rand() * 16777216), int(rand() * 20),
+                   int(rand() * 20), int(rand() * 16777216))
+    printf "%s", rule
+    n += length(rule)
+  }
+}' >"$work/style.css"
+truncate -s 500000 "$work/style.css"
+head -c 100 "$file" >"$work/small-100.js"
+head -c 5120 "$file" >"$work/small-5k.js"
+
+# Requests per second, or "bad" when any answer was not a success; errors of the connections
+# (timeouts above all) go to stderr, since they lower the figure.
+rps() { # connections url [wrk options]
+  local connections=$1 url=$2 out
+  shift 2
+  out=$(wrk -t2 -c"$connections" -d"${seconds}s" "$@" "$url" 2>/dev/null)
+  grep '^ *Socket errors:' <<<"$out" | sed "s|^ *|$url: |" >&2 || true
+  if grep -q '^ *Non-2xx or 3xx responses:' <<<"$out"; then
+    echo bad
+  else
+    awk '/^Requests\/sec:/{printf "%.0f", $2}' <<<"$out"
+  fi
 }
 
-# The gzip body's size, or "none" when the answer is not gzip.
-gzip_size() { # url
-  curl -s -o "$work/body" -D "$work/head" -H 'Accept-Encoding: gzip' "$1"
-  if grep -qi '^content-encoding: *gzip' "$work/head"; then stat -c %s "$work/body"; else echo none; fi
+# The size of the body and its coding ("plain" or "gzip"), "status <code>" for an answer that
+# is no success: the check that both servers send the file as the case means.
+answer() { # url [curl options]
+  local url=$1 status
+  shift
+  status=$(curl -s -o "$work/body" -D "$work/head" -w '%{http_code}' "$@" "$url")
+  if [ "$status" != 200 ]; then
+    echo "status $status"
+  elif grep -qi '^content-encoding: *gzip' "$work/head"; then
+    echo "$(stat -c %s "$work/body") gzip"
+  else
+    echo "$(stat -c %s "$work/body") plain"
+  fi
 }
 
+row() { # case ours nginx
+  local ratio
+  ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }')
+  printf '%-22s %14s %14s %8s\n' "$1" "$2" "$3" "$ratio"
+}
+
+# One case: the answers of both servers to stderr, then its row. Names are relative to the
+# Ext JS folder of our server and to the root of nginx, which are the same folder.
+bench_case() { # case connections name [gzip]
+  local title=$1 connections=$2 name=$3 headers=()
+  [ "${4:-}" = gzip ] && headers=(-H 'Accept-Encoding: gzip')
+  local zol_url="http://127.0.0.1:$zol_port$ext_path/$name"
+  local nginx_url="http://127.0.0.1:$nginx_port$ext_path/$name"
+  echo "$title: $(stat -c %s "$ext_dir/$name") bytes, answers of $(answer "$zol_url" "${headers[@]}") (ZolGUI)" \
+    "and $(answer "$nginx_url" "${headers[@]}") (nginx) bytes" >&2
+  row "$title" "$(rps "$connections" "$zol_url" "${headers[@]}")" "$(rps "$connections" "$nginx_url" "${headers[@]}")"
+}
+
+uptime >&2
 printf '%-22s %14s %14s %8s\n' "requests per second" "ZolGUI server" "nginx" "ratio"
 for level in max fastest; do
   zlib_level=$([ "$level" = max ] && echo 9 || echo 1)
@@ -83,28 +141,29 @@ for level in max fastest; do
   ext_dir=$(awk '/^ext /{print $2}' "$work/ports")
   mkdir -p "$ext_dir/build"
   cp "$file" "$ext_dir/build/ext-all.js"
-  path="/$(basename "$ext_dir")/build/ext-all.js"
+  cp "$work/style.css" "$work/small-100.js" "$work/small-5k.js" "$ext_dir/build/"
+  ext_path="/$(basename "$ext_dir")"
 
   # nginx, serving the same folder with gzip at the same level.
   nginx_port=$(free_port)
   chmod -R a+rX "$work/fw"
   bench_nginx "$work" "
-  types { application/javascript js; }
+  types { application/javascript js; text/css css; }
   gzip on;
   gzip_comp_level $zlib_level;
-  gzip_types application/javascript;
+  gzip_types application/javascript text/css;
   server {
     listen 127.0.0.1:$nginx_port;
     root $work/fw;
   }"
 
-  zol_url="http://127.0.0.1:$zol_port$path"
-  nginx_url="http://127.0.0.1:$nginx_port$path"
-  echo "level $zlib_level: gzip bodies of $(gzip_size "$zol_url") (ZolGUI) and $(gzip_size "$nginx_url") (nginx) bytes" >&2
-  zol_rps=$(rps "$zol_url")
-  nginx_rps=$(rps "$nginx_url")
-  ratio=$(awk -v a="$zol_rps" -v b="$nginx_rps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-  printf '%-22s %14s %14s %8s\n' "gzip level $zlib_level" "$zol_rps" "$nginx_rps" "$ratio"
+  bench_case "gzip level $zlib_level" "$connections" build/ext-all.js gzip
+  if [ "$level" = max ]; then
+    bench_case "small 100 B" 16 build/small-100.js
+    bench_case "small 5 KB" 16 build/small-5k.js
+    bench_case "script gzip 9" 16 build/ext-all.js gzip
+    bench_case "style sheet gzip 9" 16 build/style.css gzip
+  fi
 
   stop_server
   stop_nginx
