@@ -129,10 +129,11 @@ private:
   bool FEnabled = true;
   TZolCompressionOptions FOptions{coResponseText, coTextFilesOnly};
   int32_t FMinTextSize = 512;
-  TZolCriticalSection FCS; // guards the three below
-  double FAvgCompress = 0;
-  int64_t FTotIn = 0;
-  int64_t FTotOut = 0;
+  // Every answer adds to the totals, so they are atomics rather than a lock that all request
+  // threads would queue on.
+  std::atomic<double> FAvgCompress{0};
+  std::atomic<int64_t> FTotIn{0};
+  std::atomic<int64_t> FTotOut{0};
 };
 
 // A file stream that can take its file with it: with AutoDeleteFile the file is deleted once

@@ -143,9 +143,8 @@ plat::TMemoryStream* TZolHTTPCompression::CompressText(const TZolCompressFlags& 
 }
 
 void TZolHTTPCompression::AddTraffic(int64_t In, int64_t Out) {
-  ZolLockGuard g(FCS);
-  FTotIn += In;
-  FTotOut += Out;
+  FTotOut.fetch_add(Out, std::memory_order_relaxed);
+  FTotIn.fetch_add(In, std::memory_order_relaxed);
 }
 
 void TZolHTTPCompression::AddExtraBytes(int64_t N) {
@@ -153,15 +152,23 @@ void TZolHTTPCompression::AddExtraBytes(int64_t N) {
   CalcAvg();
 }
 
+// Two threads may store their rates in either order; whoever stores checks afterwards that the
+// totals are still the ones its rate came from, so that once the traffic rests the stored rate is
+// that of the final totals.
 void TZolHTTPCompression::CalcAvg() {
-  ZolLockGuard g(FCS);
-  if (FTotIn > 0)
-    FAvgCompress = 1.0 - double(FTotOut) / double(FTotIn);
+  for (;;) {
+    const int64_t in = FTotIn.load();
+    const int64_t out = FTotOut.load();
+    if (in <= 0)
+      return;
+    FAvgCompress.store(1.0 - double(out) / double(in));
+    if (in == FTotIn.load() && out == FTotOut.load())
+      return;
+  }
 }
 
 void TZolHTTPCompression::SetAvgCompression(double& Value) {
-  ZolLockGuard g(FCS);
-  Value = FAvgCompress;
+  Value = FAvgCompress.load();
 }
 
 double TZolHTTPCompression::AvgCompression() {
