@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -307,7 +306,9 @@ bool TZolGUIServerModule::CheckIfFileIsModified(plat::TIdHTTPRequestInfo* AReque
   std::optional<plat::TDateTime> since = ARequestInfo ? ARequestInfo->IfModifiedSince() : std::nullopt;
   if (!since || *since == 0)
     return true;
-  return std::abs(*since - FileDate) * plat::kSecsPerDay >= 2;
+  // Whole milliseconds: as day fractions, a difference of exactly two seconds comes out a hair
+  // above or below 2 depending on the date.
+  return plat::MilliSecondsBetween(*since, FileDate) >= 2000;
 }
 
 void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo,

@@ -1,6 +1,6 @@
+#include "BodyTestSupport.h"
 #include "RoutingTestSupport.h"
 #include "ServerModuleTestSupport.h"
-#include "BodyTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include "bridge/zolGUIJSUtils.h"
@@ -24,6 +24,9 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace servertest;
 using namespace zol;
@@ -336,6 +339,31 @@ TEST_F(FileServingTest, AnUnchangedFileIsAnsweredWith304) {
     if (c.Status == 304) {
       EXPECT_EQ(r->ContentStream(), nullptr);
       EXPECT_EQ(r->ContentText(), "");
+    }
+  }
+}
+
+// The header has whole seconds, the file's time milliseconds: two seconds apart is "modified" at
+// any date, 1.999 seconds is not.
+TEST_F(FileServingTest, TheTwoSecondRuleCountsWholeMilliseconds) {
+  const std::string css = Write(Files() + "b.css", "b{}");
+  struct Case {
+    int FileMs;      // the file's time: the whole second plus this
+    int HeaderDelta; // the header's time: the whole second plus this many seconds
+    int Status;
+  };
+  const Case cases[] = {
+      {0, 2, 200}, {0, -2, 200}, {1, 2, 304},   {999, -1, 304}, {0, 1, 304},
+      {0, 0, 304}, {0, 3, 200},  {500, 2, 304}, {999, 2, 304},  {0, -3, 200},
+  };
+  for (int64_t second : {946684800LL, 1000000000LL, 1111111111LL, 1234567890LL, 1600000000LL, 1700000001LL,
+                         1799999999LL, 2000000000LL, 2147483646LL}) {
+    for (const Case& c : cases) {
+      const timespec times[2] = {{time_t(second), 0}, {time_t(second), long(c.FileMs) * 1000000}};
+      ASSERT_EQ(utimensat(AT_FDCWD, css.c_str(), times, 0), 0);
+      const std::string header = plat::formatHttpDate(second + c.HeaderDelta);
+      Response r = Get("/files/b.css", {{"If-Modified-Since", header}});
+      EXPECT_EQ(r->ResponseNo(), c.Status) << header << " against +" << c.FileMs << " ms";
     }
   }
 }
