@@ -96,7 +96,11 @@ TEST_F(Compression, FilesOfOtherTypesStayAsTheyAreWithTextFilesOnly) {
   const Case cases[] = {
       {"text/css", {coTextFilesOnly}, "gzip"},
       {"image/png", {coTextFilesOnly}, ""},
-      {"application/javascript", {coTextFilesOnly}, ""},
+      {"application/javascript", {coTextFilesOnly}, "gzip"},
+      {"text/javascript", {coTextFilesOnly}, "gzip"},
+      {"application/json; charset=utf-8", {coTextFilesOnly}, "gzip"},
+      {"image/svg+xml", {coTextFilesOnly}, "gzip"},
+      {"application/pdf", {coTextFilesOnly}, ""},
       {"image/png", {}, "gzip"},
   };
   for (const Case& c : cases) {
