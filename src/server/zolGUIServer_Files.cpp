@@ -447,7 +447,7 @@ bool TZolGUIServerModule::refusalLogAllowed(const std::string& Address, std::str
     return false;
   if (++window.Count <= kFileRefusalLogsPerMinute)
     return true;
-  Note = "Further refusals for this address are not logged for a minute.";
+  Note = "Further refusals for this address are not logged this minute.";
   return false;
 }
 

@@ -836,7 +836,7 @@ protected:
 TEST_F(FileRefusalLogTest, RefusalsAreLoggedAtMostTwentyTimesPerAddressAndMinute) {
   Write(Module->StartPath() + "key.pem", "key");
   const std::string a = "192.0.2.1", b = "192.0.2.2";
-  const char* const kFurther = "Further refusals for this address are not logged for a minute.";
+  const char* const kFurther = "Further refusals for this address are not logged this minute.";
   for (int i = 0; i < 15; ++i)
     EXPECT_EQ(Get("/files/missing" + std::to_string(i) + ".txt", {}, a)->ResponseNo(), 404);
   for (int i = 0; i < 10; ++i)
