@@ -3,9 +3,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/sys/SecureRandom.h"
 
 #include <mutex>
-#include <random>
 #include <unordered_set>
 
 namespace zol {
@@ -305,18 +305,14 @@ String ExtractURLPath(const String& APath, bool IncludeTrailingDelimiter) {
 }
 
 String zolGetRandomFileName() {
-  // One generator per thread, seeded once from the system's secure source; names handed out
-  // within the same millisecond are remembered so that no two threads get the same one.
-  thread_local std::mt19937 generator{std::random_device{}()};
+  // The global cache is served by name alone, so the letters come from the secure source; names
+  // handed out within the same millisecond are remembered so that no two threads get the same one.
   static std::mutex issuedLock;
   static String issuedStamp;
   static std::unordered_set<String> issued;
 
-  std::uniform_int_distribution<int> letter(0, 25);
   for (;;) {
-    String prefix(6, 'A');
-    for (char& c : prefix)
-      c = char('A' + letter(generator));
+    const String prefix = plat::secureRandomString(6, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     String stamp = plat::FormatDateTime("yymmddhhnnsszzz", plat::Now());
     std::lock_guard<std::mutex> guard(issuedLock);
     if (stamp != issuedStamp) {

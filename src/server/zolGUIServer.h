@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -541,9 +543,10 @@ public:
   // ---- Files and caches (zolGUIServer_Files.cpp) ----
   // Answers a request for a file of the served folders (framework folders, caches, temporary
   // files, files, the server root): 404 for a path that leaves its folder or names no file, 401
-  // for what the access rule refuses (never the log folder, keys, certificates or the
-  // executable), 304 for an unchanged file, 206 or 416 for a byte range of a download, else the
-  // file with its type, caching headers and content coding.
+  // for what the access rule refuses (never the log folder, keys, certificates, the executable
+  // or anything lying directly beside it), 304 for an unchanged file, 206 or 416 for a byte range
+  // of a download, else the file with its type, caching headers and content coding; compressed
+  // forms are made once and kept in the global cache folder.
   void HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
   // Whether the file must be sent again; FileDate receives the time stamp an answer carries,
   // IsDownload whether the file lies in a download folder.
@@ -551,6 +554,12 @@ public:
                              const std::string& MimeType, plat::TDateTime& FileDate, bool& IsDownload);
   // Whether a path lies in a no-cache folder.
   static bool AvoidCache(const std::string& Path);
+  // How often the files never served and the program's folders were resolved: once, and again
+  // only after a setting they come from changed.
+  uint64_t ServedFileRulesBuilt() const { return FServedFileRulesBuilt.load(); }
+  // Refusals (401) and misses (404) of the file road logged per client address and minute of the
+  // interval clock; the next one gets a line saying that further ones are not logged.
+  static constexpr int kFileRefusalLogsPerMinute = 20;
   // Compresses a session's text answer when the browser and the settings allow.
   void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
 
@@ -813,6 +822,23 @@ private:
   std::vector<plat::TClass> FModuleClassList;
   bool FEraseSessionFoldersOnly = false;
   bool FExceptionHandlingInstalled = false;
+
+  // Files.
+  struct TServedFileRules;
+  // The rules for the current settings, resolved again when one of them changed.
+  std::shared_ptr<const TServedFileRules> servedFileRules();
+  // Whether a refusal for the address may be logged; Note receives the line that says further
+  // ones are not, when this one is the first beyond the limit.
+  bool refusalLogAllowed(const std::string& Address, std::string& Note);
+  struct TRefusalLogWindow {
+    uint64_t Start = 0; // interval clock, ms
+    int32_t Count = 0;
+  };
+  std::mutex FServedFileRulesLock;
+  std::shared_ptr<const TServedFileRules> FServedFileRules; // guarded by FServedFileRulesLock
+  std::atomic<uint64_t> FServedFileRulesBuilt{0};
+  std::mutex FRefusalLogLock;
+  std::unordered_map<std::string, TRefusalLogWindow> FRefusalLogWindows; // guarded by FRefusalLogLock
 
   // Routing.
   struct TZolFloodRecord {

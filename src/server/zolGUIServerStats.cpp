@@ -41,8 +41,7 @@ TZolGUIServerStats::Slot TZolGUIServerStats::slot(TZolStatsType Kind) {
 
 void TZolGUIServerStats::AddStat(TZolStatsType Kind, int64_t Value) {
   if (Kind == stBytesSent || Kind == stBytesReceived) {
-    ZolLockGuard g(FCS);
-    (Kind == stBytesSent ? FBytesSent : FBytesReceived) += Value;
+    (Kind == stBytesSent ? FBytesSent : FBytesReceived).fetch_add(Value, std::memory_order_relaxed);
     return;
   }
   const Slot s = slot(Kind);
@@ -58,16 +57,6 @@ void TZolGUIServerStats::AssignThreadStat(TZolStatsType Kind, int32_t Value) {
   const Slot s = slot(Kind);
   *s.Value = Value;
   raisePeak(s.Peak, Value);
-}
-
-int64_t TZolGUIServerStats::BytesSent() const {
-  ZolLockGuard g(FCS);
-  return FBytesSent;
-}
-
-int64_t TZolGUIServerStats::BytesReceived() const {
-  ZolLockGuard g(FCS);
-  return FBytesReceived;
 }
 
 } // namespace zol

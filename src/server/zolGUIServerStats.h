@@ -57,8 +57,8 @@ public:
   int32_t PeakSessionsActiveThreads() const { return FPeakSessionsActiveThreads.load(); }
   int32_t SessionsPooledThreads() const { return FSessionsPooledThreads.load(); }
   int32_t PeakSessionsPooledThreads() const { return FPeakSessionsPooledThreads.load(); }
-  int64_t BytesSent() const;
-  int64_t BytesReceived() const;
+  int64_t BytesSent() const { return FBytesSent.load(std::memory_order_relaxed); }
+  int64_t BytesReceived() const { return FBytesReceived.load(std::memory_order_relaxed); }
   double CompressRate() const { return FCompressRate.load(); }
   void SetCompressRate(double Value) { FCompressRate = Value; }
 
@@ -83,9 +83,10 @@ private:
   Counter FSessionsActiveThreads{0}, FPeakSessionsActiveThreads{0};
   Counter FSessionsPooledThreads{0}, FPeakSessionsPooledThreads{0};
   std::atomic<double> FCompressRate{0};
-  mutable TZolCriticalSection FCS; // guards the two byte counters
-  int64_t FBytesSent = 0;
-  int64_t FBytesReceived = 0;
+  // Every answer adds to these, so they are plain atomics: a lock here would be taken by every
+  // request thread at once.
+  std::atomic<int64_t> FBytesSent{0};
+  std::atomic<int64_t> FBytesReceived{0};
 };
 
 } // namespace zol

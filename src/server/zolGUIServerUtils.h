@@ -99,12 +99,21 @@ public:
   // Enabled, a level other than zcNone and a browser that takes a coding.
   bool DoCompression(const TZolCompressFlags& Flags) const;
   // The body for a file: compressed (Encoding "gzip" or "deflate", gzip first) when
-  // DoCompression holds and, with coTextFilesOnly, Mime is a text type; else the file itself
+  // CompressesFile holds; else the file itself
   // (Encoding empty). The file is read piece by piece; one larger than kMaxInMemoryCompression
   // is compressed into a temporary file that is deleted with the stream. The caller owns the
   // stream, which stands at its start.
   plat::TStream* CompressFileStream(const TZolCompressFlags& Flags, const std::string& FileName,
                                     std::string& Encoding, const std::string& Mime);
+  // Whether CompressFileStream compresses a file of the type Mime for this browser: the type must
+  // be compressible (plat::isCompressibleMimeType) with coTextFilesOnly.
+  bool CompressesFile(const TZolCompressFlags& Flags, const std::string& Mime) const;
+  // The coding Flags choose: "gzip" or "deflate".
+  static std::string CodingName(const TZolCompressFlags& Flags);
+  // The zlib level (0 to 9, -1 for zlib's default) that Level stands for.
+  int ZlibLevel() const;
+  // Writes the file compressed in CodingName(Flags) at ZlibLevel() onto Dest; counts nothing.
+  void CompressFileTo(const TZolCompressFlags& Flags, const std::string& FileName, plat::TStream& Dest);
   // The same for bytes already in memory; without DoCompression they are copied as they are.
   plat::TMemoryStream* CompressText(const TZolCompressFlags& Flags, const std::string& Text,
                                     std::string& Encoding);
@@ -119,7 +128,6 @@ public:
   static constexpr int64_t kMaxInMemoryCompression = 4 * 1024 * 1024;
 
 private:
-  int zlibLevel() const;
   // Compresses Source from its position onto Dest, which is then rewound; Encoding names the
   // coding.
   void compress(const TZolCompressFlags& Flags, plat::TStream& Source, int64_t SourceSize,
@@ -129,10 +137,11 @@ private:
   bool FEnabled = true;
   TZolCompressionOptions FOptions{coResponseText, coTextFilesOnly};
   int32_t FMinTextSize = 512;
-  TZolCriticalSection FCS; // guards the three below
-  double FAvgCompress = 0;
-  int64_t FTotIn = 0;
-  int64_t FTotOut = 0;
+  // Every answer adds to the totals, so they are atomics rather than a lock that all request
+  // threads would queue on.
+  std::atomic<double> FAvgCompress{0};
+  std::atomic<int64_t> FTotIn{0};
+  std::atomic<int64_t> FTotOut{0};
 };
 
 // A file stream that can take its file with it: with AutoDeleteFile the file is deleted once

@@ -1,7 +1,7 @@
 // The compression of answers and files: which coding the browser takes, gzip or deflate at the
 // configured level, and the totals behind the average compression rate.
-#include "bridge/zolGUIJSUtils.h"
 #include "platform/http/Compression.h"
+#include "platform/http/MimeTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "server/zolGUIServerUtils.h"
@@ -78,7 +78,7 @@ bool TZolHTTPCompression::DoCompression(const TZolCompressFlags& Flags) const {
   return FEnabled && Flags.CanCompress && FCompLevel != zcNone;
 }
 
-int TZolHTTPCompression::zlibLevel() const {
+int TZolHTTPCompression::ZlibLevel() const {
   switch (FCompLevel) {
   case zcNone:
     return 0;
@@ -93,11 +93,29 @@ int TZolHTTPCompression::zlibLevel() const {
   }
 }
 
+bool TZolHTTPCompression::CompressesFile(const TZolCompressFlags& Flags, const std::string& Mime) const {
+  return DoCompression(Flags) && (!FOptions.Contains(coTextFilesOnly) || plat::isCompressibleMimeType(Mime));
+}
+
+std::string TZolHTTPCompression::CodingName(const TZolCompressFlags& Flags) {
+  return plat::contentCodingName(Flags.UseGzip ? plat::CompressionFormat::Gzip
+                                               : plat::CompressionFormat::Deflate);
+}
+
+void TZolHTTPCompression::CompressFileTo(const TZolCompressFlags& Flags, const std::string& FileName,
+                                         plat::TStream& Dest) {
+  plat::TAutoFree<plat::TFileStream> file(
+      plat::NewObject<plat::TFileStream>(FileName, uint16_t(plat::fmOpenRead | plat::fmShareDenyNone)));
+  plat::compressStream(*file, Dest,
+                       Flags.UseGzip ? plat::CompressionFormat::Gzip : plat::CompressionFormat::Deflate,
+                       ZlibLevel());
+}
+
 void TZolHTTPCompression::compress(const TZolCompressFlags& Flags, plat::TStream& Source, int64_t SourceSize,
                                    plat::TStream& Dest, std::string& Encoding) {
   const plat::CompressionFormat format =
       Flags.UseGzip ? plat::CompressionFormat::Gzip : plat::CompressionFormat::Deflate;
-  const int64_t written = plat::compressStream(Source, Dest, format, zlibLevel());
+  const int64_t written = plat::compressStream(Source, Dest, format, ZlibLevel());
   Dest.SetPosition(0);
   Encoding = plat::contentCodingName(format);
   AddTraffic(SourceSize, written);
@@ -111,7 +129,7 @@ plat::TStream* TZolHTTPCompression::CompressFileStream(const TZolCompressFlags& 
       plat::NewObject<plat::TFileStream>(FileName, uint16_t(plat::fmOpenRead | plat::fmShareDenyNone)));
   const int64_t size = file->Size();
   plat::TStream* result;
-  if (!DoCompression(Flags) || (FOptions.Contains(coTextFilesOnly) && !IsTextMime(Mime))) {
+  if (!CompressesFile(Flags, Mime)) {
     AddTraffic(size, size);
     result = file.release();
   } else {
@@ -143,9 +161,8 @@ plat::TMemoryStream* TZolHTTPCompression::CompressText(const TZolCompressFlags& 
 }
 
 void TZolHTTPCompression::AddTraffic(int64_t In, int64_t Out) {
-  ZolLockGuard g(FCS);
-  FTotIn += In;
-  FTotOut += Out;
+  FTotOut.fetch_add(Out, std::memory_order_relaxed);
+  FTotIn.fetch_add(In, std::memory_order_relaxed);
 }
 
 void TZolHTTPCompression::AddExtraBytes(int64_t N) {
@@ -153,15 +170,23 @@ void TZolHTTPCompression::AddExtraBytes(int64_t N) {
   CalcAvg();
 }
 
+// Two threads may store their rates in either order; whoever stores checks afterwards that the
+// totals are still the ones its rate came from, so that once the traffic rests the stored rate is
+// that of the final totals.
 void TZolHTTPCompression::CalcAvg() {
-  ZolLockGuard g(FCS);
-  if (FTotIn > 0)
-    FAvgCompress = 1.0 - double(FTotOut) / double(FTotIn);
+  for (;;) {
+    const int64_t in = FTotIn.load();
+    const int64_t out = FTotOut.load();
+    if (in <= 0)
+      return;
+    FAvgCompress.store(1.0 - double(out) / double(in));
+    if (in == FTotIn.load() && out == FTotOut.load())
+      return;
+  }
 }
 
 void TZolHTTPCompression::SetAvgCompression(double& Value) {
-  ZolLockGuard g(FCS);
-  Value = FAvgCompress;
+  Value = FAvgCompress.load();
 }
 
 double TZolHTTPCompression::AvgCompression() {

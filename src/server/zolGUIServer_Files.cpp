@@ -24,11 +24,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zol {
 
@@ -81,52 +85,6 @@ struct ServedPath {
   std::string Root;
 };
 
-// The files that are never served, whatever folder they lie in and whatever the MIME table
-// says: keys and certificates, the executable, and the log folder. Both the path as named and
-// the path with its links resolved are kept, so that either form of a requested path is caught.
-class ProtectedFiles {
-public:
-  explicit ProtectedFiles(TZolGUIServerModule& Server) {
-    const std::string& start = Server.StartPath();
-    addFile("", GetLibraryName());
-    addFile(start, Server.ProcessName());
-    if (plat::TIdSSLOptions* ssl = Server.SSL()->SSLOptions())
-      for (const std::string& name : {ssl->CertFile(), ssl->RootCertFile(), ssl->KeyFile()})
-        addFile(start, name);
-    addFile(start, Server.SSL()->SSLPasswordFile());
-    if (TZolLogger* logger = Server.Logger())
-      addFolder(TranslateFullPath(logger->GetRootPath(), logger->GetPath(), true));
-  }
-
-  bool Contains(const std::string& Path) const {
-    std::string ext = plat::LowerCase(plat::ExtractFileExt(Path));
-    if (ext == ".pem" || ext == ".key")
-      return true;
-    return std::find(FFiles.begin(), FFiles.end(), Path) != FFiles.end() ||
-           std::any_of(FFolders.begin(), FFolders.end(),
-                       [&](const std::string& f) { return within(Path, f); });
-  }
-
-private:
-  // Name relative to Folder, or absolute with an empty Folder.
-  void addFile(const std::string& Folder, const std::string& Name) {
-    if (Name.empty())
-      return;
-    const std::string file = Folder.empty() ? Name : TranslateFullPath(Folder, Name, false);
-    FFiles.push_back(plat::ExpandFileName(file));
-    if (std::string real = realPath(file); !real.empty())
-      FFiles.push_back(real);
-  }
-  void addFolder(const std::string& Name) {
-    FFolders.push_back(folderForm(Name));
-    if (std::string real = realFolder(Name); !real.empty())
-      FFolders.push_back(real);
-  }
-
-  std::vector<std::string> FFiles;
-  std::vector<std::string> FFolders;
-};
-
 // The document mapped to its file by the first virtual folder whose URL prefix it begins with;
 // any other document is a path below the server root.
 ServedPath mapDocument(TZolGUIServerModule& Server, const std::string& Doc, bool Mobile) {
@@ -156,17 +114,6 @@ ServedPath mapDocument(TZolGUIServerModule& Server, const std::string& Doc, bool
   }
   return {plat::ExpandFileName(TranslateFullPath(root, RemoveLeadingChar(Doc, '/'), false)),
           folderForm(root)};
-}
-
-// The access rule by type: nothing of a program type, and nothing the MIME table does not know.
-bool refusedByType(const std::string& Path, const std::string& Mime,
-                   const std::vector<std::string>& StartFolders) {
-  std::string ext = plat::LowerCase(plat::ExtractFileExt(Path));
-  std::string folder = plat::ExtractFilePath(Path);
-  if (std::find(StartFolders.begin(), StartFolders.end(), folder) != StartFolders.end() &&
-      (ext == ".dll" || ext == ".exe" || plat::ContainsText(Mime, "application")))
-    return true;
-  return ext == ".dll" || plat::SameText(Mime, plat::TIdMimeTable::kDefaultMimeType);
 }
 
 // A Range header "bytes=first-[last]" against a file of Size bytes. Suffix ranges, lists of
@@ -251,6 +198,110 @@ private:
 
 PLAT_IMPLEMENT_CLASS(TFilePartStream, plat::TStream)
 
+// ---------------------------------------------------------------------------------------------
+// Compressed forms of served files
+
+// What decides a file's compressed bytes besides the coding and the level.
+struct FileStamp {
+  int64_t Size = -1;
+  int64_t ModifiedNs = -1;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> fileStamp(const std::string& Path) {
+  struct stat st {};
+  if (::stat(plat::ToNativePath(Path).c_str(), &st) != 0)
+    return std::nullopt;
+  return FileStamp{int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// FNV-1a: stable from run to run, so that a node keeps its entries when it starts again.
+std::string keyHash(const std::string& Key) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : Key) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
+// A folder name short enough to outlive the purge of session folders. The entries' extensions
+// ("gzip", "deflate" and the temporary ones) are no type the MIME table knows, so the file road
+// refuses them if asked for them by their names.
+const char* const kCompressedFolder = "zip";
+
+// Writes the entry under a temporary name and renames it, so that a reader sees the whole entry
+// or none; an entry whose source changed while it was written is not kept.
+void makeCompressedEntry(TZolHTTPCompression& Compression, const TZolCompressFlags& Flags,
+                         const std::string& File, const FileStamp& Stamp, const std::string& Entry) {
+  std::string temp = Entry + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0)
+    throw plat::EFCreateError("Cannot create " + Entry + ": OS Error " + std::to_string(errno));
+  ::close(fd);
+  try {
+    {
+      plat::TAutoFree<plat::TFileStream> out(plat::NewObject<plat::TFileStream>(temp, plat::fmOpenReadWrite));
+      Compression.CompressFileTo(Flags, File, *out);
+    }
+    if (fileStamp(File) != Stamp) {
+      plat::DeleteFile(temp);
+      return;
+    }
+    fs::rename(plat::ToNativePath(temp), plat::ToNativePath(Entry));
+  } catch (...) {
+    plat::DeleteFile(temp);
+    throw;
+  }
+}
+
+// The body of a file that is sent compressed, made once per path, size, time, coding and level in
+// the global cache folder; Encoding names the coding. The files of the cache folders themselves
+// are made per session and often sent once, so they are compressed as they are asked for, as is
+// any file whose entry cannot be made.
+plat::TStream* compressedFileStream(TZolGUIServerModule& Server, const TZolCompressFlags& Flags,
+                                    const std::string& File, const std::string& Mime, std::string& Encoding) {
+  TZolHTTPCompression& compression = *Server.Compression();
+  const std::optional<FileStamp> stamp = fileStamp(File);
+  if (!stamp || !compression.CompressesFile(Flags, Mime) ||
+      within(File, realFolder(Server.GetGlobalCacheRootPath())))
+    return compression.CompressFileStream(Flags, File, Encoding, Mime);
+  const std::string coding = TZolHTTPCompression::CodingName(Flags);
+  const std::string key = File + '\n' + std::to_string(stamp->Size) + '\n' +
+                          std::to_string(stamp->ModifiedNs) + '\n' + coding + '\n' +
+                          std::to_string(compression.ZlibLevel());
+  try {
+    const std::string folder =
+        plat::IncludeTrailingPathDelimiter(Server.GetGlobalCachePath() + kCompressedFolder);
+    if (!plat::DirectoryExists(folder))
+      plat::ForceDirectories(folder);
+    const std::string entry = folder + keyHash(key) + "." + coding;
+    if (!plat::FileExists(entry) && Server.ResourceLock(entry, true, false)) {
+      struct Unlock {
+        TZolGUIServerModule& S;
+        const std::string& E;
+        ~Unlock() { S.ResourceUnlock(E, true); }
+      } unlock{Server, entry};
+      makeCompressedEntry(compression, Flags, File, *stamp, entry);
+    }
+    if (plat::FileExists(entry)) {
+      plat::TAutoFree<plat::TFileStream> body(
+          plat::NewObject<plat::TFileStream>(entry, uint16_t(plat::fmOpenRead | plat::fmShareDenyNone)));
+      compression.AddTraffic(stamp->Size, body->Size());
+      compression.CalcAvg();
+      Encoding = coding;
+      return body.release();
+    }
+  } catch (...) {
+    if (TZolLogger* logger = Server.Logger())
+      logger->AddLog("HandleFileRequest",
+                     "Compressed copy of " + File + ": " + exceptionText(std::current_exception()));
+  }
+  return compression.CompressFileStream(Flags, File, Encoding, Mime);
+}
+
 // The 16 x 16 image of an icon file's bytes as an icon file of its own; the icon unchanged when
 // it has no image of that size; "" when the bytes are no icon.
 std::string smallIcon(const uint8_t* Data, size_t Size) {
@@ -286,6 +337,121 @@ std::string smallIcon(const uint8_t* Data, size_t Size) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// What is never served
+
+namespace {
+
+// What the rules are resolved from: a change of any of these settings resolves them again.
+std::string servedFileRulesSignature(TZolGUIServerModule& Server) {
+  std::string s = Server.StartPath() + '\n' + Server.ProcessName() + '\n' + Server.SSL()->SSLPasswordFile();
+  if (plat::TIdSSLOptions* ssl = Server.SSL()->SSLOptions())
+    s += '\n' + ssl->CertFile() + '\n' + ssl->RootCertFile() + '\n' + ssl->KeyFile();
+  if (TZolLogger* logger = Server.Logger())
+    s += '\n' + logger->GetRootPath() + '\n' + logger->GetPath();
+  return s;
+}
+
+} // namespace
+
+// The files that are never served, whatever folder they lie in and whatever the MIME table
+// says: keys and certificates, the executable, the log folder, and everything lying directly in
+// the program's folder (its logs, settings and whatever a deployer put beside it). Each path is
+// kept as named and with its links resolved, so that either form of a requested path is caught.
+// Resolving takes some thirty calls into the file system, so it is done once per setting.
+struct TZolGUIServerModule::TServedFileRules {
+  explicit TServedFileRules(TZolGUIServerModule& Server) : Signature(servedFileRulesSignature(Server)) {
+    const std::string& start = Server.StartPath();
+    const std::string program = GetLibraryName();
+    addFile("", program);
+    addFile(start, Server.ProcessName());
+    if (plat::TIdSSLOptions* ssl = Server.SSL()->SSLOptions())
+      for (const std::string& name : {ssl->CertFile(), ssl->RootCertFile(), ssl->KeyFile()})
+        addFile(start, name);
+    addFile(start, Server.SSL()->SSLPasswordFile());
+    if (TZolLogger* logger = Server.Logger())
+      addFolder(FFolders, TranslateFullPath(logger->GetRootPath(), logger->GetPath(), true));
+    addFolder(FProgramFolders, start);
+    if (!program.empty())
+      addFolder(FProgramFolders, plat::ExtractFilePath(program));
+  }
+
+  // Whether the path is refused: a protected file, or by its type: a program library, and
+  // anything the MIME table does not know.
+  bool Refuses(const std::string& Path, const std::string& Mime) const {
+    const std::string ext = plat::LowerCase(plat::ExtractFileExt(Path));
+    if (ext == ".pem" || ext == ".key" || ext == ".dll" ||
+        plat::SameText(Mime, plat::TIdMimeTable::kDefaultMimeType))
+      return true;
+    const std::string folder = plat::ExtractFilePath(Path);
+    return std::find(FFiles.begin(), FFiles.end(), Path) != FFiles.end() ||
+           std::find(FProgramFolders.begin(), FProgramFolders.end(), folder) != FProgramFolders.end() ||
+           std::any_of(FFolders.begin(), FFolders.end(),
+                       [&](const std::string& f) { return within(Path, f); });
+  }
+
+  const std::string Signature;
+
+private:
+  // Name relative to Folder, or absolute with an empty Folder.
+  void addFile(const std::string& Folder, const std::string& Name) {
+    if (Name.empty())
+      return;
+    const std::string file = Folder.empty() ? Name : TranslateFullPath(Folder, Name, false);
+    FFiles.push_back(plat::ExpandFileName(file));
+    if (std::string real = realPath(file); !real.empty())
+      FFiles.push_back(real);
+  }
+  static void addFolder(std::vector<std::string>& List, const std::string& Name) {
+    List.push_back(folderForm(Name));
+    if (std::string real = realFolder(Name); !real.empty())
+      List.push_back(real);
+  }
+
+  std::vector<std::string> FFiles;
+  std::vector<std::string> FFolders;        // nothing below them is served
+  std::vector<std::string> FProgramFolders; // nothing directly in them is served
+};
+
+std::shared_ptr<const TZolGUIServerModule::TServedFileRules> TZolGUIServerModule::servedFileRules() {
+  const std::string signature = servedFileRulesSignature(*this);
+  {
+    std::lock_guard g(FServedFileRulesLock);
+    if (FServedFileRules && FServedFileRules->Signature == signature)
+      return FServedFileRules;
+  }
+  // Resolved outside the lock: two threads that both find the rules stale both resolve them,
+  // which costs less than holding every file request while one does.
+  auto rules = std::make_shared<const TServedFileRules>(*this);
+  ++FServedFileRulesBuilt;
+  std::lock_guard g(FServedFileRulesLock);
+  FServedFileRules = rules;
+  return rules;
+}
+
+bool TZolGUIServerModule::refusalLogAllowed(const std::string& Address, std::string& Note) {
+  constexpr uint64_t kMinute = 60000;
+  // Addresses seen within the last minute are few; many more than this are a flood whose
+  // windows need not all be kept.
+  constexpr size_t kMaxWindows = 4096;
+  const uint64_t now = plat::CurrentIntervalClock().Now();
+  std::lock_guard g(FRefusalLogLock);
+  if (FRefusalLogWindows.size() >= kMaxWindows) {
+    std::erase_if(FRefusalLogWindows, [&](const auto& w) { return now - w.second.Start >= kMinute; });
+    if (FRefusalLogWindows.size() >= kMaxWindows)
+      FRefusalLogWindows.clear();
+  }
+  TRefusalLogWindow& window = FRefusalLogWindows[Address];
+  if (window.Count == 0 || now - window.Start >= kMinute)
+    window = {now, 0};
+  if (window.Count > kFileRefusalLogsPerMinute)
+    return false;
+  if (++window.Count <= kFileRefusalLogsPerMinute)
+    return true;
+  Note = "Further refusals for this address are not logged this minute.";
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Files of the served folders
 
 bool TZolGUIServerModule::AvoidCache(const std::string& Path) {
@@ -307,7 +473,9 @@ bool TZolGUIServerModule::CheckIfFileIsModified(plat::TIdHTTPRequestInfo* AReque
   std::optional<plat::TDateTime> since = ARequestInfo ? ARequestInfo->IfModifiedSince() : std::nullopt;
   if (!since || *since == 0)
     return true;
-  return std::abs(*since - FileDate) * plat::kSecsPerDay >= 2;
+  // Whole milliseconds: as day fractions, a difference of exactly two seconds comes out a hair
+  // above or below 2 depending on the date.
+  return plat::MilliSecondsBetween(*since, FileDate) >= 2000;
 }
 
 void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
@@ -324,8 +492,14 @@ void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestIn
     AResponseInfo->SetResponseNo(Status);
     AResponseInfo->SetContentType("text/html; charset=utf-8");
     AResponseInfo->SetContentText("<html>" + Text + "</html>");
-    if (FLogger)
+    // A client asking for file after missing file must not fill the log.
+    std::string note;
+    if (!FLogger)
+      return;
+    if (refusalLogAllowed(ARequestInfo->RemoteIP(), note))
       FLogger->AddLog(source, LogLine);
+    else if (!note.empty())
+      FLogger->AddLog(source, note);
   };
   auto notFound = [&] { answer(404, "File " + shown + " not found.", "File not found: " + served.Path); };
   auto denied = [&] { answer(401, "Access denied: " + shown + ".", "Access denied: " + served.Path + "."); };
@@ -342,12 +516,9 @@ void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestIn
   }
 
   const std::string mime = FMimeTable->GetFileMIMEType(served.Path);
-  const std::vector<std::string> startFolders{folderForm(FStartPath), realFolder(FStartPath)};
-  const ProtectedFiles protectedFiles(*this);
-  auto refused = [&](const std::string& Path, const std::string& Mime) {
-    return refusedByType(Path, Mime, startFolders) || protectedFiles.Contains(Path);
-  };
-  if (refused(served.Path, mime) || (!real.empty() && refused(real, FMimeTable->GetFileMIMEType(real)))) {
+  const std::shared_ptr<const TServedFileRules> rules = servedFileRules();
+  if (rules->Refuses(served.Path, mime) ||
+      (!real.empty() && rules->Refuses(real, FMimeTable->GetFileMIMEType(real)))) {
     denied();
     return;
   }
@@ -387,7 +558,7 @@ void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestIn
   if (!AResponseInfo->ContentStream()) {
     TZolCompressFlags flags;
     FCompressUtil->InitCompress(flags, ARequestInfo->AcceptEncoding());
-    AResponseInfo->SetContentStream(FCompressUtil->CompressFileStream(flags, real, encoding, mime));
+    AResponseInfo->SetContentStream(compressedFileStream(*this, flags, real, mime, encoding));
   }
   AResponseInfo->SetFreeContentStream(true);
   AResponseInfo->SetContentLength(AResponseInfo->ContentStream()->Size());

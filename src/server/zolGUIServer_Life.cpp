@@ -1,5 +1,6 @@
 // The server module's life: construction in its order, the main thread's loop, the exit
 // procedures, the central exception handler and the shutdown in its order.
+#include "bridge/ExtHTTPServer.h"
 #include "bridge/zolStrUtils.h"
 #include "components/zolGUIUtils.h"
 #include "platform/http/Context.h"
@@ -236,10 +237,15 @@ void TZolGUIServerModule::initLogger() {
   FLogger->SetModuleId(FNodeId);
 }
 
+// The framework's own list decides the types, so that the file road and a session's public files
+// agree; the module adds the types the list does not know or names by an outdated alias.
 void TZolGUIServerModule::initMimeTable() {
   FMimeTable = plat::NewObject<plat::TIdMimeTable>(false);
   FMimeTable->SetLoadTypesFromOS(false);
   FMimeTable->BuildCache();
+  // The list's first row for an extension wins, and a later entry replaces an earlier one.
+  for (auto row = MIMEExtensions.rbegin(); row != MIMEExtensions.rend(); ++row)
+    FMimeTable->AddMimeType(String(row->Extension), String(row->MimeType));
   // Fonts, style sheets' helpers and the like are served as plain text: the access rule of the
   // file server refuses "application" types for some folders.
   static const std::pair<const char*, const char*> kAdditions[] = {
@@ -258,6 +264,15 @@ void TZolGUIServerModule::initMimeTable() {
       {"eot", "text/plain"},
       {"otf", "text/plain"},
       {"svg", "image/svg+xml"},
+      {"mjs", "text/javascript"},
+      {"png", "image/png"},
+      {"bmp", "image/bmp"},
+      {"ico", "image/x-icon"},
+      {"webp", "image/webp"},
+      {"mp3", "audio/mpeg"},
+      {"ogg", "audio/ogg"},
+      {"mp4", "video/mp4"},
+      {"gz", "application/gzip"},
   };
   for (const auto& [ext, type] : kAdditions)
     FMimeTable->AddMimeType(ext, type);

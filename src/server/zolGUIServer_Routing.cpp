@@ -392,7 +392,9 @@ TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* 
   if (FNodeMode) {
     std::string command, param, answer;
     ExtractCommand(ARequestInfo->Document(), command, param);
-    if (ProcessCommand(command, param, answer)) {
+    // The monitor's own requests are never node commands, whatever their document says.
+    const bool monitor = command == "server" || ExtractReferer(ARequestInfo->Referer()) == "server";
+    if (!monitor && ProcessCommand(command, param, answer)) {
       AResponseInfo->SetResponseNo(200);
       AResponseInfo->SetContentText(answer);
       Handled = true;

@@ -4,6 +4,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/SecureRandom.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
 #include "server/zolLogger.h"
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <sys/random.h>
 #include <unistd.h>
 
 namespace zol {
@@ -28,10 +28,6 @@ namespace {
 
 const char* const kManagerSource = "TZolGUISessionManager";
 const char kIdAlphabet[] = "qwertzuiopasdfghjklyxcvbnmQWERTZUIOPASDFGHJKLYXCVBNM1234567890";
-constexpr unsigned kIdAlphabetSize = sizeof(kIdAlphabet) - 1;
-// Random bytes from this value up are drawn again, so that each character of the alphabet is
-// exactly as likely as any other.
-constexpr unsigned kIdByteLimit = 256 - 256 % kIdAlphabetSize;
 constexpr int kSessionIdLength = 10;
 constexpr size_t kSessionListCapacity = 128;
 constexpr uint32_t kPurgeInterval = 5000;
@@ -44,20 +40,6 @@ constexpr uint32_t kPollStep = 5;
 
 int64_t clockNow() {
   return int64_t(plat::CurrentIntervalClock().Now());
-}
-
-// Fills Buffer from the kernel's cryptographically secure source.
-void secureRandomBytes(unsigned char* Buffer, size_t Size) {
-  size_t done = 0;
-  while (done < Size) {
-    ssize_t n = getrandom(Buffer + done, Size - done, 0);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      throw plat::EOSError("No random source: OS Error " + std::to_string(errno));
-    }
-    done += size_t(n);
-  }
 }
 
 // Ids are ASCII, and the id list compares them without regard to case.
@@ -180,18 +162,7 @@ void TZolGUISessions::Destroy() {
 }
 
 String TZolGUISessions::GetSessionString(int Len) const {
-  String id;
-  unsigned char random[64];
-  size_t used = sizeof(random);
-  while (int(id.size()) < Len) {
-    if (used == sizeof(random)) {
-      secureRandomBytes(random, sizeof(random));
-      used = 0;
-    }
-    const unsigned byte = random[used++];
-    if (byte < kIdByteLimit)
-      id += kIdAlphabet[byte % kIdAlphabetSize];
-  }
+  String id = plat::secureRandomString(size_t(std::max(Len, 0)), kIdAlphabet);
   // Rounded half to even, as the time suffix has always been.
   id += plat::IntToHex(int64_t(std::nearbyint(plat::Now() * 100000.0)), 1);
   if (FNodeId > -1)

@@ -74,10 +74,12 @@ TEST_F(PellumFilesTest, AFrameworkFileComesWithItsTypeCachingHeadersAndGzip) {
   EXPECT_NEAR(double(*expires), double(std::time(nullptr) + 30 * 86400), 3600);
   EXPECT_TRUE(plat::parseHttpDate(r.header("Last-Modified"))) << r.header("Last-Modified");
 
+  // Scripts are text too: typed so and compressed.
   httptest::Response script = get(kExt + "build/ext-all.js", "Accept-Encoding: gzip\r\n");
   EXPECT_EQ(script.status, 200);
-  EXPECT_EQ(script.header("Content-Type"), "application/javascript");
-  EXPECT_EQ(script.body, "Ext={};");
+  EXPECT_EQ(script.header("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(script.header("Content-Encoding"), "gzip");
+  EXPECT_EQ(httptest::inflateBody(script.body, true).value_or(""), "Ext={};");
 }
 
 TEST_F(PellumFilesTest, AnUnchangedFileIsAnswered304WithinTwoSeconds) {
@@ -122,6 +124,7 @@ TEST_F(PellumFilesTest, NoPathLeadsOutOfItsFolderOrToWhatIsNeverServed) {
   write(outside.Path + "secret.txt", "outside");
   write(folder() + "key.pem", "key");
   write(folder() + "notes.txt", "the server's own folder");
+  write(folder() + "docs/notes.txt", "a folder below the server's");
   write(folder() + "files/plain.txt", "plain");
   std::error_code ec;
   fs::create_symlink(outside.Path + "secret.txt", folder() + "files/link.txt", ec);
@@ -136,7 +139,8 @@ TEST_F(PellumFilesTest, NoPathLeadsOutOfItsFolderOrToWhatIsNeverServed) {
   const Case cases[] = {
       {"/files/../notes.txt", 404}, {"/files/%2e%2e/notes.txt", 404}, {"/files/%2E%2E%2Fnotes.txt", 404},
       {"/files/link.txt", 404},     {"/log/pellum/" + log, 401},      {"/key.pem", 401},
-      {"/files/../key.pem", 404},   {"/files/plain.txt", 200},        {"/notes.txt", 200},
+      {"/files/../key.pem", 404},   {"/files/plain.txt", 200},        {"/notes.txt", 401},
+      {"/docs/notes.txt", 200},
   };
   for (const Case& c : cases)
     EXPECT_EQ(get(c.Target).status, c.Status) << c.Target;

@@ -76,6 +76,27 @@ TEST_F(NodeRoutingTest, NodeCommandsAnswerWithoutSession) {
   EXPECT_EQ(List.Count(), 2);
 }
 
+TEST_F(NodeRoutingTest, TheMonitorsRequestsAreNoNodeCommands) {
+  List.Add("A1", "10.0.0.1");
+  struct Case {
+    const char* target;
+    const char* referer;
+    bool command;
+  };
+  const Case cases[] = {
+      {"/ping", "http://front/server", false}, {"/read_status", "http://front/SERVER", false},
+      {"/all_sessions", "Server", false},      {"/ping", "http://front/app/server", false},
+      {"/ping", "http://front/servers", true}, {"/read_status", "http://front/server/x", true},
+      {"/ping", "http://front/", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " from " + c.referer);
+    Answer a = Get(c.target, {{"Referer", c.referer}});
+    const bool answered = a.body == "OK" || a.body == "count=1;purged=false" || a.body == "A1;";
+    EXPECT_EQ(answered, c.command) << a.body;
+  }
+}
+
 TEST_F(NodeRoutingTest, ReadStatusThreeMarksAnEmptyNodePurged) {
   EXPECT_EQ(Get("/read_status@3").body, "count=0;purged=true");
   EXPECT_TRUE(List.IsPurged());

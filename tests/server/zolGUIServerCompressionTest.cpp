@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
 using namespace zol;
 using servertest::Decoded;
@@ -94,7 +96,11 @@ TEST_F(Compression, FilesOfOtherTypesStayAsTheyAreWithTextFilesOnly) {
   const Case cases[] = {
       {"text/css", {coTextFilesOnly}, "gzip"},
       {"image/png", {coTextFilesOnly}, ""},
-      {"application/javascript", {coTextFilesOnly}, ""},
+      {"application/javascript", {coTextFilesOnly}, "gzip"},
+      {"text/javascript", {coTextFilesOnly}, "gzip"},
+      {"application/json; charset=utf-8", {coTextFilesOnly}, "gzip"},
+      {"image/svg+xml", {coTextFilesOnly}, "gzip"},
+      {"application/pdf", {coTextFilesOnly}, ""},
       {"image/png", {}, "gzip"},
   };
   for (const Case& c : cases) {
@@ -122,6 +128,22 @@ TEST_F(Compression, TheAverageRateFollowsTheTotals) {
   double rate = -1;
   C->SetAvgCompression(rate);
   EXPECT_DOUBLE_EQ(rate, 1.0 - double(1000 + out->Size()) / double(2000 + text.size()));
+}
+
+TEST_F(Compression, ConcurrentTrafficEndsAtTheRateOfTheTotals) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5000; ++i) {
+        C->AddTraffic(100, 25 * t);
+        C->CalcAvg();
+        C->AddExtraBytes(7);
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  const double in = 4 * 5000 * 107.0, out = 5000 * (25.0 * (0 + 1 + 2 + 3) + 4 * 7);
+  EXPECT_DOUBLE_EQ(C->AvgCompression(), 1.0 - out / in);
 }
 
 TEST(ZolFileStream, DeletesItsFileOnlyWhenAsked) {

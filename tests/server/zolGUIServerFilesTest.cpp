@@ -1,10 +1,11 @@
+#include "BodyTestSupport.h"
 #include "RoutingTestSupport.h"
 #include "ServerModuleTestSupport.h"
-#include "BodyTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include "bridge/zolGUIJSUtils.h"
 #include "components/zolGUIUtils.h"
+#include "platform/http/Compression.h"
 #include "platform/http/HttpDate.h"
 #include "platform/http/MimeTable.h"
 #include "platform/http/RequestInfo.h"
@@ -18,12 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace servertest;
 using namespace zol;
@@ -107,10 +112,11 @@ protected:
     return Path;
   }
 
-  Response Get(const std::string& Uri, const plat::THeaderFields& Headers = {}) {
+  Response Get(const std::string& Uri, const plat::THeaderFields& Headers = {},
+               const std::string& Address = "127.0.0.9") {
     plat::TAutoFree<plat::TIdHTTPRequestInfo> request(plat::NewObject<plat::TIdHTTPRequestInfo>());
     request->Build("GET", Uri, "HTTP/1.1", Headers, "");
-    request->SetRemoteIP("127.0.0.9");
+    request->SetRemoteIP(Address);
     Response response(plat::NewObject<plat::TIdHTTPResponseInfo>());
     Module->HandleFileRequest(request.get(), response.get());
     return response;
@@ -142,7 +148,6 @@ TEST_F(FileServingTest, EachVirtualFolderServesFromItsOwnFolder) {
       {"/CACHE/servertest/b.txt", Module->GetGlobalCachePath() + "b.txt"},
       {"/temp/t.txt", Module->GetTempFolderPath() + "t.txt"},
       {"/files/sub/f.txt", Files() + "sub/f.txt"},
-      {"/r.txt", start + "r.txt"},
       {"/docs/r.html", start + "docs/r.html"},
   };
   for (const Case& c : cases) {
@@ -178,6 +183,8 @@ TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
   Write(start + "app.js", "script in the start folder");
   Write(start + "private/server.txt", "configured key");
   Write(start + "private/password.txt", "password");
+  Write(start + "settings.ini", "beside the program");
+  Write(start + "docs/readme.txt", "below the program's folder");
   Write(Module->Logger()->GetFullPath() + "notes.txt", "log");
   for (const char* name : {"cert.pem", "site.key", "inner.pem", "lib.dll", "data.xyz", "app.js", "doc.pdf",
                            "plain.txt", "sub.txt/x.txt"})
@@ -228,7 +235,11 @@ TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
       {"/files/app.js", 200},
       {"/files/doc.pdf", 200},
       {"/files/same.txt", 200},
-      {"/secret.txt", 200},
+      // Nothing lying directly beside the program; its subfolders by the rules above.
+      {"/secret.txt", 401},
+      {"/settings.ini", 401},
+      {"/docs/readme.txt", 200},
+      {"/docs/../secret.txt", 401},
       // Nothing there.
       {"/files/nothing.txt", 404},
       {"/files/sub.txt", 404},
@@ -273,7 +284,8 @@ TEST_F(FileServingTest, FilesCarryTheirTypeAndCachingHeaders) {
   const Case cases[] = {
       {"/files/a.css", Files() + "a.css", "text/css", "utf-8", false},
       {"/files/a.png", Files() + "a.png", "image/png", "", false},
-      {"/files/a.js", Files() + "a.js", "application/javascript", "", false},
+      {"/files/a.js", Files() + "a.js", "text/javascript", "utf-8", false},
+      {"/files/a.json", Files() + "a.json", "application/json", "", false},
       {"/cache/servertest/" + std::string(kSessionId) + "/$z$z$z/n.png", local + "$z$z$z/n.png", "image/png",
        "", true},
       {"/files/app.manifest", Files() + "app.manifest", "text/cache-manifest", "utf-8", true},
@@ -340,6 +352,31 @@ TEST_F(FileServingTest, AnUnchangedFileIsAnsweredWith304) {
   }
 }
 
+// The header has whole seconds, the file's time milliseconds: two seconds apart is "modified" at
+// any date, 1.999 seconds is not.
+TEST_F(FileServingTest, TheTwoSecondRuleCountsWholeMilliseconds) {
+  const std::string css = Write(Files() + "b.css", "b{}");
+  struct Case {
+    int FileMs;      // the file's time: the whole second plus this
+    int HeaderDelta; // the header's time: the whole second plus this many seconds
+    int Status;
+  };
+  const Case cases[] = {
+      {0, 2, 200}, {0, -2, 200}, {1, 2, 304},   {999, -1, 304}, {0, 1, 304},
+      {0, 0, 304}, {0, 3, 200},  {500, 2, 304}, {999, 2, 304},  {0, -3, 200},
+  };
+  for (int64_t second : {946684800LL, 1000000000LL, 1111111111LL, 1234567890LL, 1600000000LL, 1700000001LL,
+                         1799999999LL, 2000000000LL, 2147483646LL}) {
+    for (const Case& c : cases) {
+      const timespec times[2] = {{time_t(second), 0}, {time_t(second), long(c.FileMs) * 1000000}};
+      ASSERT_EQ(utimensat(AT_FDCWD, css.c_str(), times, 0), 0);
+      const std::string header = plat::formatHttpDate(second + c.HeaderDelta);
+      Response r = Get("/files/b.css", {{"If-Modified-Since", header}});
+      EXPECT_EQ(r->ResponseNo(), c.Status) << header << " against +" << c.FileMs << " ms";
+    }
+  }
+}
+
 TEST_F(FileServingTest, ContentCodingFollowsTheBrowserAndTheSettings) {
   const std::string css = text(20000, "body { margin: 0 }");
   Write(Files() + "a.css", css);
@@ -379,11 +416,79 @@ TEST_F(FileServingTest, ContentCodingFollowsTheBrowserAndTheSettings) {
   }
 }
 
+namespace {
+
+std::vector<std::string> folderEntries(const std::string& Folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(Folder, ec))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+} // namespace
+
+TEST_F(FileServingTest, CompressedFormsAreMadeOnceAndFollowTheirSource) {
+  const std::string css = Write(Files() + "c.css", text(5000, "p { color: red }"));
+  const std::string zip = Module->GetGlobalCachePath() + "zip/";
+  auto get = [&](const char* Coding) {
+    Response r = Get("/files/c.css", {{"Accept-Encoding", Coding}});
+    EXPECT_EQ(r->ResponseNo(), 200) << Coding;
+    EXPECT_EQ(r->ContentEncoding(), Coding == std::string("identity") ? "" : Coding);
+    return decodedBody(r.get());
+  };
+
+  EXPECT_EQ(get("gzip"), text(5000, "p { color: red }"));
+  std::vector<std::string> entries = folderEntries(zip);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(plat::EndsStr(".gzip", entries[0])) << entries[0];
+  // The entry is what goes out from now on.
+  const std::string entry = zip + entries[0];
+  Write(entry, plat::compressBytes("kept", plat::CompressionFormat::Gzip, 9));
+  EXPECT_EQ(get("gzip"), "kept");
+  // The file road does not hand entries out by their names.
+  EXPECT_EQ(Get("/cache/servertest/zip/" + entries[0])->ResponseNo(), 401);
+
+  // Another coding, another level and a changed source each make an entry of their own.
+  EXPECT_EQ(get("deflate"), text(5000, "p { color: red }"));
+  Module->Compression()->SetLevel(zcLevel1);
+  EXPECT_EQ(get("gzip"), text(5000, "p { color: red }"));
+  EXPECT_EQ(folderEntries(zip).size(), 3u);
+  Write(css, text(4000, "p { color: blue }"));
+  EXPECT_EQ(get("gzip"), text(4000, "p { color: blue }"));
+  EXPECT_EQ(get("identity"), text(4000, "p { color: blue }"));
+  entries = folderEntries(zip);
+  EXPECT_EQ(entries.size(), 4u);
+  for (const std::string& name : entries)
+    EXPECT_TRUE(plat::EndsStr(".gzip", name) || plat::EndsStr(".deflate", name)) << name;
+  EXPECT_GT(Module->Compression()->AvgCompression(), 0.5);
+}
+
+TEST_F(FileServingTest, ConcurrentRequestsShareOneCompressedForm) {
+  const std::string content = text(300000, "div { margin: 1px }");
+  Write(Files() + "big.css", content);
+  std::vector<std::string> bodies(8);
+  std::vector<std::thread> threads;
+  for (std::string& body : bodies)
+    threads.emplace_back([&] {
+      body = decodedBody(Get("/files/big.css", {{"Accept-Encoding", "gzip"}}).get());
+    });
+  for (std::thread& t : threads)
+    t.join();
+  for (const std::string& body : bodies)
+    EXPECT_EQ(body, content);
+  const std::vector<std::string> entries = folderEntries(Module->GetGlobalCachePath() + "zip/");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(plat::EndsStr(".gzip", entries[0])) << entries[0];
+}
+
 TEST_F(FileServingTest, LargeFilesAreCompressedThroughATemporaryFile) {
+  // Files of the cache folders are compressed as they are asked for, not kept compressed.
   const std::string big = text(size_t(TZolHTTPCompression::kMaxInMemoryCompression) + 1000);
-  Write(Files() + "big.txt", big);
+  Write(Module->GetGlobalResourceCachePath() + "big.txt", big);
   Module->Compression()->SetLevel(zcFastest);
-  Response r = Get("/files/big.txt", {{"Accept-Encoding", "gzip"}});
+  Response r = Get("/cache/servertest/res/big.txt", {{"Accept-Encoding", "gzip"}});
   ASSERT_EQ(r->ContentEncoding(), "gzip");
   auto* stream = plat::ObjectAs<TZolFileStream>(r->ContentStream());
   ASSERT_NE(stream, nullptr);
@@ -709,4 +814,66 @@ TEST_F(FileServingTest, SessionAnswersLongerThanTheMinimumAreCompressed) {
   EXPECT_EQ(body(streamed.get()), "stream");
   Module->Compression()->SetOptions({coTextFilesOnly});
   EXPECT_EQ(answer(atMinimum + "x", "gzip")->ContentEncoding(), "");
+}
+
+namespace {
+
+// The interval clock is installed before the module is made and removed only after it is freed,
+// so that nothing of the module ever reads a clock that is gone.
+class FileRefusalLogTest : public FileServingTest {
+protected:
+  size_t Lines(const std::string& Address, const std::string& Message) {
+    const std::string prefix = "[HandleFileRequest[" + Address + "]]:" + Message;
+    const std::vector<std::string> lines = LogLines(Module->StartPath());
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return plat::StartsStr(prefix, l); }));
+  }
+  testsupport::ScopedManualClock Clock;
+};
+
+} // namespace
+
+TEST_F(FileRefusalLogTest, RefusalsAreLoggedAtMostTwentyTimesPerAddressAndMinute) {
+  Write(Module->StartPath() + "key.pem", "key");
+  const std::string a = "192.0.2.1", b = "192.0.2.2";
+  const char* const kFurther = "Further refusals for this address are not logged this minute.";
+  for (int i = 0; i < 15; ++i)
+    EXPECT_EQ(Get("/files/missing" + std::to_string(i) + ".txt", {}, a)->ResponseNo(), 404);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(Get("/key.pem", {}, a)->ResponseNo(), 401) << "the answer does not change";
+  for (int i = 0; i < 3; ++i)
+    Get("/files/other.txt", {}, b);
+  EXPECT_EQ(Lines(a, "File not found: "), 15u);
+  EXPECT_EQ(Lines(a, "Access denied: "), 5u);
+  EXPECT_EQ(Lines(a, kFurther), 1u);
+  EXPECT_EQ(Lines(b, "File not found: "), 3u);
+  EXPECT_EQ(Lines(b, kFurther), 0u);
+
+  struct Step {
+    uint64_t AdvanceMs;
+    size_t NotFoundLines; // of address a, after one more miss
+  };
+  const Step steps[] = {{59000, 15}, {999, 15}, {1, 16}, {1000, 17}};
+  for (const Step& s : steps) {
+    Clock.Clock.Advance(s.AdvanceMs);
+    Get("/files/late.txt", {}, a);
+    EXPECT_EQ(Lines(a, "File not found: "), s.NotFoundLines) << s.AdvanceMs;
+  }
+  EXPECT_EQ(Lines(a, kFurther), 1u);
+}
+
+TEST_F(FileServingTest, TheRulesAreResolvedOncePerSetting) {
+  const std::string start = Module->StartPath();
+  Write(start + "docs/a.txt", "a");
+  Write(start + "private/new.txt", "key");
+  const uint64_t before = Module->ServedFileRulesBuilt();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Get("/docs/a.txt")->ResponseNo(), 200);
+    EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 200);
+  }
+  EXPECT_EQ(Module->ServedFileRulesBuilt(), before + 1);
+  Module->SSL()->SSLOptions()->SetKeyFile("private/new.txt");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 401);
+  EXPECT_EQ(Module->ServedFileRulesBuilt(), before + 2);
 }

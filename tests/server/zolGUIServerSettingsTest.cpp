@@ -1,6 +1,7 @@
 #include "ServerModuleTestSupport.h"
 #include "support/SysTestSupport.h"
 
+#include "bridge/ExtHTTPServer.h"
 #include "platform/http/MimeTable.h"
 #include "platform/http/SocketHandle.h"
 #include "platform/rtl/StringList.h"
@@ -268,8 +269,14 @@ TEST_F(ServerModuleTest, MimeTableAddsTheFrameworksTypes) {
       {"a.svg", "image/svg+xml"},
       {"a.woff2", "text/plain"},
       {"a.TTF", "text/plain"},
-      {"a.js", "application/javascript"},
+      {"a.js", "text/javascript"},
+      {"a.mjs", "text/javascript"},
       {"a.png", "image/png"},
+      {"a.ico", "image/x-icon"},
+      // The framework's own list, its first row for an extension winning.
+      {"a.RTF", "text/richtext"},
+      {"a.xls", "application/excel"},
+      {"a.mocha", "text/javascript"},
       {"a.unknownext", "application/octet-stream"},
       {"noext", "application/octet-stream"},
   };
@@ -277,6 +284,18 @@ TEST_F(ServerModuleTest, MimeTableAddsTheFrameworksTypes) {
     EXPECT_EQ(Module->MimeTable()->GetFileMIMEType(file), type) << file;
   EXPECT_EQ(Module->MimeTable()->GetFileMIMEType("a.urc"), "application/octet-stream")
       << "recordings are served only when they are allowed";
+}
+
+// The file road takes the framework's list as it is, but for the few types it names by their
+// current names.
+TEST_F(ServerModuleTest, MimeTableAgreesWithTheFrameworksList) {
+  Make();
+  for (const TMimeExtension& row : MIMEExtensions) {
+    const std::string file = "a" + std::string(row.Extension);
+    if (row.Extension == ".png" || row.Extension == ".bmp")
+      continue;
+    EXPECT_EQ(Module->MimeTable()->GetFileMIMEType(file), FileType2MimeType(file)) << file;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

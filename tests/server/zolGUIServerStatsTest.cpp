@@ -68,4 +68,20 @@ TEST(ServerStatsTest, ConcurrentChangesKeepCountAndPeak) {
   EXPECT_EQ(stats->PeakRequests(), 40000);
 }
 
+TEST(ServerStatsTest, ConcurrentByteCountsLoseNothing) {
+  Stats stats;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i) {
+        stats->AddStat(zol::stBytesSent, 3);
+        stats->AddStat(zol::stBytesReceived, int64_t(1) << 32);
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(stats->BytesSent(), 120000);
+  EXPECT_EQ(stats->BytesReceived(), int64_t(40000) << 32);
+}
+
 } // namespace

@@ -2,55 +2,16 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
-#include <utility>
 
 namespace plat {
 
 PLAT_IMPLEMENT_CLASS(TIdMimeTable, TObject)
 
 namespace {
-
-const std::pair<const char*, const char*> kBuiltIn[] = {
-    {".html", "text/html"},
-    {".htm", "text/html"},
-    {".css", "text/css"},
-    {".js", "application/javascript"},
-    {".mjs", "application/javascript"},
-    {".txt", "text/plain"},
-    {".xml", "text/xml"},
-    {".gif", "image/gif"},
-    {".jpg", "image/jpeg"},
-    {".jpeg", "image/jpeg"},
-    {".jpe", "image/jpeg"},
-    {".png", "image/png"},
-    {".bmp", "image/bmp"},
-    {".ico", "image/x-icon"},
-    {".tif", "image/tiff"},
-    {".tiff", "image/tiff"},
-    {".webp", "image/webp"},
-    {".wav", "audio/wav"},
-    {".mp3", "audio/mpeg"},
-    {".ogg", "audio/ogg"},
-    {".mp4", "video/mp4"},
-    {".mpeg", "video/mpeg"},
-    {".mpg", "video/mpeg"},
-    {".avi", "video/x-msvideo"},
-    {".mov", "video/quicktime"},
-    {".pdf", "application/pdf"},
-    {".rtf", "application/rtf"},
-    {".zip", "application/zip"},
-    {".gz", "application/gzip"},
-    {".tar", "application/x-tar"},
-    {".doc", "application/msword"},
-    {".xls", "application/vnd.ms-excel"},
-    {".ppt", "application/vnd.ms-powerpoint"},
-    {".swf", "application/x-shockwave-flash"},
-    {".bin", "application/octet-stream"},
-    {".exe", "application/octet-stream"},
-    {".dll", "application/octet-stream"},
-};
 
 String normalizedExt(const String& Ext) {
   String e = LowerCase(Trim(Ext));
@@ -67,11 +28,6 @@ void TIdMimeTable::Create(bool AutoFill) {
 }
 
 void TIdMimeTable::BuildCache() {
-  {
-    std::lock_guard g(FLock);
-    for (const auto& [ext, type] : kBuiltIn)
-      FTypes[ext] = type;
-  }
   if (FLoadTypesFromOS)
     loadOSTypes();
 }
@@ -103,6 +59,15 @@ String TIdMimeTable::GetFileMIMEType(const String& FileName) const {
   std::lock_guard g(FLock);
   auto it = FTypes.find(ext);
   return it == FTypes.end() ? String(kDefaultMimeType) : it->second;
+}
+
+bool isCompressibleMimeType(const String& MimeType) {
+  String type = LowerCase(Trim(MimeType.substr(0, MimeType.find(';'))));
+  if (StartsStr("text/", type) || EndsStr("+xml", type) || EndsStr("+json", type))
+    return true;
+  static const char* const kOthers[] = {"application/javascript", "application/x-javascript",
+                                        "application/ecmascript", "application/json", "application/xml"};
+  return std::find(std::begin(kOthers), std::end(kOthers), type) != std::end(kOthers);
 }
 
 } // namespace plat

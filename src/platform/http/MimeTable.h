@@ -1,7 +1,7 @@
 #pragma once
-// The table from file extensions to MIME types that the file server answers with. It starts
-// with a list of the common web types of its own; the system's list (/etc/mime.types) is read
-// only when asked for.
+// The table from file extensions to MIME types that the file server answers with. It holds no
+// list of its own: its owner fills it (the framework from its own list, so that one list decides
+// every type), and the system's list (/etc/mime.types) is read only when asked for.
 #include "platform/rtl/Object.h"
 
 #include <map>
@@ -12,7 +12,7 @@ namespace plat {
 class TIdMimeTable : public TObject {
   PLAT_CLASS(TIdMimeTable, TObject)
 public:
-  // AutoFill: start with the built-in list (and the system's, with LoadTypesFromOS).
+  // AutoFill: start with the system's list when LoadTypesFromOS is set.
   virtual void Create(bool AutoFill = true);
 
   // Extensions with or without the leading ".", any case. A later entry for an extension
@@ -34,5 +34,9 @@ private:
   mutable std::mutex FLock;        // the table is read by every connection thread
   std::map<String, String> FTypes; // ".ext" in lower case -> type
 };
+
+// Whether bodies of the type shrink when compressed: text of every kind, scripts, JSON and XML
+// (also as the "+json" and "+xml" of types like image/svg+xml). Parameters and case are ignored.
+bool isCompressibleMimeType(const String& MimeType);
 
 } // namespace plat

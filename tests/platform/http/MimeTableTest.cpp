@@ -6,10 +6,37 @@ using namespace plat;
 
 TEST(MimeTable, LooksUpByExtensionIgnoringCase) {
   TAutoFree<TIdMimeTable> table(NewObject<TIdMimeTable>(true));
+  table->AddMimeType("html", "text/html");
+  table->AddMimeType(".gz", "application/gzip");
   EXPECT_EQ(table->GetFileMIMEType("/x/INDEX.HTML"), "text/html");
   EXPECT_EQ(table->GetFileMIMEType("a.tar.gz"), "application/gzip");
   EXPECT_EQ(table->GetFileMIMEType("README"), TIdMimeTable::kDefaultMimeType);
   EXPECT_EQ(table->GetFileMIMEType("dir.d/file"), TIdMimeTable::kDefaultMimeType);
+}
+
+TEST(MimeTable, TextScriptsJsonAndXmlAreCompressible) {
+  const struct {
+    const char* type;
+    bool compressible;
+  } cases[] = {
+      {"text/css", true},
+      {"TEXT/HTML; charset=utf-8", true},
+      {"text/javascript", true},
+      {"application/javascript", true},
+      {"application/x-javascript", true},
+      {"application/json", true},
+      {"application/xml", true},
+      {"image/svg+xml", true},
+      {"application/ld+json", true},
+      {"image/png", false},
+      {"application/pdf", false},
+      {"application/gzip", false},
+      {"application/octet-stream", false},
+      {"application/javascriptx", false},
+      {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(isCompressibleMimeType(c.type), c.compressible) << c.type;
 }
 
 TEST(MimeTable, AddedTypesReplaceAndTakeEitherExtensionForm) {
