@@ -172,7 +172,6 @@ void TZolWebServer::CommandGet(plat::TIdContext* AContext, plat::TIdHTTPRequestI
     } else {
       if (!isSSL)
         isSSL = ARequestInfo->IsTLS();
-      ExtractCookies(ARequestInfo);
       bool handled = false;
       session = m->HandleHTTPRequest(ARequestInfo, AResponseInfo, isSSL, handled);
     }

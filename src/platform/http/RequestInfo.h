@@ -35,6 +35,10 @@ public:
   // whose path decodes to a NUL byte.
   void Build(const String& ACommand, const String& AURI, const String& AVersion,
              const THeaderFields& AHeaders, const String& ABody);
+  // The same with the body as a stream, which the request info takes over whatever happens
+  // (null: none), so that a large body is not copied.
+  void Build(const String& ACommand, const String& AURI, const String& AVersion,
+             const THeaderFields& AHeaders, TMemoryStream* ABody);
 
   const String& Command() const { return FCommand; }
   THTTPCommandType CommandType() const { return FCommandType; }
@@ -66,8 +70,10 @@ public:
   int64_t RawHeaderLength() const { return FRawHeaderLength; }
   void SetRawHeaderLength(int64_t Value) { FRawHeaderLength = Value; }
 
-  // The cookies of every Cookie header; a later cookie of a name replaces an earlier one.
+  // The cookies of every Cookie header, the characters 1 to 5 removed; a later cookie of a name
+  // replaces an earlier one. Names past the first kMaxCookies are ignored.
   TIdCookies* Cookies() const { return FCookies; }
+  static constexpr int kMaxCookies = 100;
 
   const String& Host() const { return FHost; }
   void SetHost(const String& Value) { FHost = Value; }
