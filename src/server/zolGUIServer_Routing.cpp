@@ -33,6 +33,15 @@ constexpr size_t kFloodKeyLength = 80;
 
 using StringListPtr = std::unique_ptr<plat::TStringList, void (*)(plat::TStringList*)>;
 
+// Whether a line of the list holds the text; looked for line by line, so that a large request's
+// parameters are not joined into one more copy.
+bool anyLineHolds(const plat::TStrings* List, std::string_view Text) {
+  for (int i = 0; i < List->Count(); ++i)
+    if (List->Strings(i).find(Text) != std::string::npos)
+      return true;
+  return false;
+}
+
 StringListPtr newStringList() {
   return StringListPtr(plat::NewObject<plat::TStringList>(), [](plat::TStringList* l) { l->Free(); });
 }
@@ -476,8 +485,9 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   AResponseInfo->SetContentType("text/html");
   AResponseInfo->SetCharSet(FCharSet);
 
+  // The parameters were split once above; only an id packed into an encoded URL needs the text.
   std::string sessionId = ExtractSessionId(params.get());
-  if (sessionId.empty())
+  if (sessionId.empty() && plat::ContainsStr(ARequestInfo->UnparsedParams(), "--EXECURL--"))
     sessionId = ExtractSessionId(ARequestInfo->UnparsedParams());
   IZolSessionList* list = SessionList();
   TIdExtSession* session = nullptr;
@@ -493,7 +503,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
         ARequestInfo->SetDocument(std::string());
         document.clear();
       }
-      if (params->Text().find("DUMMYTEST=1") != std::string::npos || plat::SameText(document, "DUMMYTEST")) {
+      if (anyLineHolds(params.get(), "DUMMYTEST=1") || plat::SameText(document, "DUMMYTEST")) {
         Handled = true;
         plat::Abort();
       }
