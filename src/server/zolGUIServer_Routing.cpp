@@ -478,15 +478,14 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   AddReceivedBytes(ARequestInfo);
   SetZolServerInstance(this);
 
-  StringListPtr params = newStringList();
-  SplitParams(ARequestInfo->UnparsedParams(), params.get());
+  plat::TStrings* params = RequestParams(ARequestInfo); // the session road takes the same list
   const std::string address = ARequestInfo->RemoteIP();
   const std::string script = scriptName(ARequestInfo);
   AResponseInfo->SetContentType("text/html");
   AResponseInfo->SetCharSet(FCharSet);
 
   // The parameters were split once above; only an id packed into an encoded URL needs the text.
-  std::string sessionId = ExtractSessionId(params.get());
+  std::string sessionId = ExtractSessionId(params);
   if (sessionId.empty() && plat::ContainsStr(ARequestInfo->UnparsedParams(), "--EXECURL--"))
     sessionId = ExtractSessionId(ARequestInfo->UnparsedParams());
   IZolSessionList* list = SessionList();
@@ -503,7 +502,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
         ARequestInfo->SetDocument(std::string());
         document.clear();
       }
-      if (anyLineHolds(params.get(), "DUMMYTEST=1") || plat::SameText(document, "DUMMYTEST")) {
+      if (anyLineHolds(params, "DUMMYTEST=1") || plat::SameText(document, "DUMMYTEST")) {
         Handled = true;
         plat::Abort();
       }

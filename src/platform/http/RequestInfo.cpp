@@ -55,6 +55,7 @@ void TIdHTTPRequestInfo::Create() {
 
 void TIdHTTPRequestInfo::Destroy() {
   FreeAndNil(FPostStream);
+  FreeAndNil(FSharedParams);
   FreeAndNil(FCookies);
   FreeAndNil(FCustomHeaders);
   FreeAndNil(FRawHeaders);
@@ -115,9 +116,23 @@ void TIdHTTPRequestInfo::Build(const String& ACommand, const String& AURI, const
   if (!FFormParams.empty())
     FUnparsedParams += (FUnparsedParams.empty() ? "" : "&") + FFormParams;
 
+  FreeAndNil(FSharedParams);
   FParams->Clear();
   decodeParams(FQueryParams);
   decodeParams(FFormParams);
+}
+
+void TIdHTTPRequestInfo::SetSharedParams(TStringList* Value) {
+  if (Value == FSharedParams)
+    return;
+  FreeAndNil(FSharedParams);
+  FSharedParams = Value;
+}
+
+TStringList* TIdHTTPRequestInfo::TakeSharedParams() {
+  TStringList* list = FSharedParams;
+  FSharedParams = nullptr;
+  return list;
 }
 
 void TIdHTTPRequestInfo::decodeParams(const String& Text) {

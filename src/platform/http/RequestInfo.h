@@ -60,6 +60,12 @@ public:
   // The parameters of the query and then of the form body as name=value lines, "+" read as a
   // blank and percent-decoded in CharSet (UTF-8 when none); the characters 1 to 5 are removed.
   TStrings* Params() const { return FParams; }
+  // The parameters in the form the framework above reads them: split once, by the first part of
+  // the request's road that needs them, and kept with the request so that the other parts take
+  // the same list instead of splitting the text again. Null until then; owned, until taken.
+  TStringList* SharedParams() const { return FSharedParams; }
+  void SetSharedParams(TStringList* Value);
+  TStringList* TakeSharedParams();
 
   // Every header field as a Name=Value line, in the order received, names as sent (with their
   // underscores); looked up without regard to case.
@@ -131,6 +137,7 @@ private:
   int64_t FRawHeaderLength = 0;
   bool FIsTLS = false;
   TStringList* FParams = nullptr;        // owned
+  TStringList* FSharedParams = nullptr;  // owned
   TStringList* FRawHeaders = nullptr;    // owned
   TStringList* FCustomHeaders = nullptr; // owned
   TIdCookies* FCookies = nullptr;        // owned
