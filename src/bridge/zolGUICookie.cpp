@@ -133,7 +133,8 @@ void TZolGUICookies::Assign(plat::TPersistent* Source) {
   } else {
     FIndyCookies->Assign(collection);
     for (int i = 0; i < FIndyCookies->Count(); ++i)
-      FIndyCookies->Items(i)->Value = plat::percentDecode(FIndyCookies->Items(i)->Value);
+      FIndyCookies->Items(i)->Value =
+          plat::stripReservedMarks(plat::percentDecode(FIndyCookies->Items(i)->Value));
   }
   for (const plat::TIdCookie& cookie : pending)
     FIndyCookies->AddCookie(cookie);

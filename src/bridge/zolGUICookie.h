@@ -48,8 +48,8 @@ public:
   // Null when there is none.
   plat::TIdCookie* Cookies(const String& Name) const { return FIndyCookies->Cookie(Name); }
 
-  // From a cookie collection (values decoded) or another jar; cookies set and not yet handed
-  // out stay as set. Assigned to a cookie collection the values go in their wire form.
+  // From a cookie collection (values decoded, the bridge's marks removed) or another jar; cookies set and not
+  // yet handed out stay as set. Assigned to a cookie collection the values go in their wire form.
   void Assign(plat::TPersistent* Source) override;
 
 protected:

@@ -135,6 +135,15 @@ TEST_F(CookieJar, ValuesRoundTripThroughTheirWireForm) {
   }
 }
 
+TEST_F(CookieJar, DecodedBrowserValuesLoseTheBridgesMarks) {
+  plat::TIdCookies* browser = plat::NewObject<plat::TIdCookies>();
+  browser->AddClientCookies("v=a%01b%05c%2; w=%ZZ");
+  jar->Assign(browser);
+  browser->Free();
+  EXPECT_EQ(jar->GetCookie("v"), "abc%2");
+  EXPECT_EQ(jar->GetCookie("w"), "%ZZ") << "what is no encoding stays as sent";
+}
+
 TEST_F(CookieJar, ListViews) {
   Set("a", "1");
   Set("b", "2");

@@ -354,6 +354,28 @@ TEST(HTTPServer, BadClientsAreCutWithoutHarmToOthers) {
   EXPECT_TRUE(f.sink().takeExceptions().empty());
 }
 
+// Header fields are read into memory before anything else can refuse them (tens of thousands
+// of cookies fit into a megabyte): by default the header stops at 64 KiB.
+TEST(HTTPServer, DefaultHeaderLimitIs64KiB) {
+  ServerFixture f;
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) { answerText(rs, "fine"); };
+  const uint16_t port = f.start();
+  auto fields = [](int count) {
+    std::string h;
+    for (int i = 0; i < count; ++i)
+      h += "X-H" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+    return h;
+  };
+  TestClient within(port);
+  auto r = within.request("GET", "/", fields(60));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  TestClient over(port);
+  r = over.request("GET", "/", fields(70));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 431);
+}
+
 TEST(HTTPServer, SlowAndIdleClientsGiveTheirThreadsBack) {
   ServerFixture f;
   f.server()->setRequestTimeout(300);
