@@ -285,16 +285,11 @@ bool TZolGUIServerModule::HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo,
       }
     }
     if (OnHTTPDocument.Assigned()) {
+      // Decoded from the request's one split list, which the session road takes later.
       StringListPtr params = newStringList();
-      const std::string& raw = ARequestInfo->UnparsedParams();
-      size_t start = 0;
-      while (start < raw.size()) {
-        size_t amp = raw.find('&', start);
-        if (amp == std::string::npos)
-          amp = raw.size();
-        params->Add(DecodeParam(raw.substr(start, amp - start), ARequestInfo->CharSet()));
-        start = amp + 1;
-      }
+      const plat::TStrings* split = RequestParams(ARequestInfo);
+      for (int i = 0; i < split->Count(); ++i)
+        params->Add(DecodeParam(split->Strings(i), ARequestInfo->CharSet()));
       OnHTTPDocument(RemoveEnclosed(ARequestInfo->Document(), '/', '/'), params.get(), ARequestInfo,
                      AResponseInfo, handled);
       if (handled)
