@@ -54,8 +54,8 @@ public:
   virtual void CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP);
 
   // The request road, for every request of the session: binds the session to the thread for the
-  // request, splits the parameters, runs the start page, an event, a public file or the
-  // not-found answer, and hands the statement buffer to the response.
+  // request, takes the request's parameters over (RequestParams), runs the start page, an event, a public
+  // file or the not-found answer, and hands the statement buffer to the response.
   virtual void HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse);
   virtual String GetPathInfo();
   // Records the client's address.
@@ -153,6 +153,10 @@ template <class T, class B, class... P, class... A> T* NewExt(void (B::*Step)(P.
   }
   return obj;
 }
+
+// The request's parameters as SplitParams splits them (values as they arrived): split on first
+// use and kept with the request, so that the router and the session road share one list.
+plat::TStrings* RequestParams(plat::TIdHTTPRequestInfo* ARequest);
 
 // The session that the calling thread serves, or null.
 TIdExtSession* CurrentFCGIThread();

@@ -101,7 +101,9 @@ void TIdExtSession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdH
     FCurrentRequest = ARequest;
     FCurrentResponse = AResponse;
     Response.clear();
-    SplitParams(ARequest->UnparsedParams(), FParams);
+    RequestParams(ARequest);
+    plat::FreeAndNil(FParams);
+    FParams = ARequest->TakeSharedParams(); // kept for the session's reads until the next request
     try {
       if (BeforeHandleRequest()) {
         const String path = PathInfo();
@@ -129,6 +131,17 @@ void TIdExtSession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdH
   if (!AResponse->ContentStream() && !Response.empty() && AResponse->ResponseNo() != 304)
     AResponse->SetContentText(Response);
   Response.clear();
+}
+
+plat::TStrings* RequestParams(plat::TIdHTTPRequestInfo* ARequest) {
+  if (!ARequest->SharedParams()) {
+    plat::TStringList* list = plat::NewObject<plat::TStringList>();
+    list->SetDelimiter('&');
+    list->SetStrictDelimiter(true);
+    ARequest->SetSharedParams(list);
+    SplitParams(ARequest->UnparsedParams(), list);
+  }
+  return ARequest->SharedParams();
 }
 
 String TIdExtSession::GetPathInfo() {

@@ -1,6 +1,7 @@
 #include "bridge/zolGUICookie.h"
 
 #include "bridge/ExtWendUtils.h"
+#include "platform/http/UrlCoding.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -39,6 +40,11 @@ String encodeCookieValue(const String& Value) {
   return out;
 }
 
+plat::TIdCookie onTheWire(plat::TIdCookie Cookie) {
+  Cookie.Value = encodeCookieValue(Cookie.Value);
+  return Cookie;
+}
+
 bool isCookiePath(const String& Path) {
   return std::none_of(Path.begin(), Path.end(),
                       [](char c) { return c == ';' || isControl(static_cast<unsigned char>(c)); });
@@ -63,7 +69,7 @@ void TZolGUICookies::SetCookie(const String& ACookieName, const String& AValue, 
   FChanged = true;
   plat::TIdCookie cookie;
   cookie.CookieName = ACookieName;
-  cookie.Value = encodeCookieValue(AValue);
+  cookie.Value = AValue;
   cookie.Path = APath;
   cookie.Expires = AExpires;
   cookie.Secure = ASecure;
@@ -98,7 +104,7 @@ plat::TIdCookies* TZolGUICookies::ChangedCookies(bool AClear) {
   FIndyChangedCookies->Clear();
   for (const String& name : FChangedList)
     if (const plat::TIdCookie* cookie = FIndyCookies->Cookie(name))
-      FIndyChangedCookies->AddCookie(*cookie);
+      FIndyChangedCookies->AddCookie(onTheWire(*cookie));
   if (AClear)
     FChangedList.clear();
   return FIndyChangedCookies;
@@ -106,33 +112,40 @@ plat::TIdCookies* TZolGUICookies::ChangedCookies(bool AClear) {
 
 void TZolGUICookies::UpdateAjax(const plat::TIdCookie* C) {
   if (FIsAjax && C)
-    FAjaxText += "document.cookie=" + StrToJS(C->ServerCookie()) + ";";
+    FAjaxText += "document.cookie=" + StrToJS(onTheWire(*C).ServerCookie()) + ";";
 }
 
 void TZolGUICookies::Assign(plat::TPersistent* Source) {
   auto* collection = plat::ObjectAs<plat::TIdCookies>(Source);
   auto* jar = plat::ObjectAs<TZolGUICookies>(Source);
-  if (!collection && jar)
-    collection = jar->FIndyCookies;
-  if (!collection) {
+  if (!collection && !jar) {
     inherited::Assign(Source);
     return;
   }
-  if (collection == FIndyCookies)
+  if (jar == this || collection == FIndyCookies)
     return;
   std::vector<plat::TIdCookie> pending;
   for (const String& name : FChangedList)
     if (const plat::TIdCookie* cookie = FIndyCookies->Cookie(name))
       pending.push_back(*cookie);
-  FIndyCookies->Assign(collection);
+  if (jar) {
+    FIndyCookies->Assign(jar->FIndyCookies);
+  } else {
+    FIndyCookies->Assign(collection);
+    for (int i = 0; i < FIndyCookies->Count(); ++i)
+      FIndyCookies->Items(i)->Value =
+          plat::stripReservedMarks(plat::percentDecode(FIndyCookies->Items(i)->Value));
+  }
   for (const plat::TIdCookie& cookie : pending)
     FIndyCookies->AddCookie(cookie);
 }
 
 void TZolGUICookies::AssignTo(plat::TPersistent* Dest) {
-  if (auto* collection = plat::ObjectAs<plat::TIdCookies>(Dest))
-    collection->Assign(FIndyCookies);
-  else
+  if (auto* collection = plat::ObjectAs<plat::TIdCookies>(Dest)) {
+    collection->Clear();
+    for (int i = 0; i < FIndyCookies->Count(); ++i)
+      collection->AddCookie(onTheWire(*FIndyCookies->Items(i)));
+  } else
     inherited::AssignTo(Dest);
 }
 

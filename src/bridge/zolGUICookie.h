@@ -3,6 +3,9 @@
 // server set during the current request, and the script that sets them in the browser when the
 // answer is an Ajax answer. The session sends the changed cookies as Set-Cookie headers with
 // every answer, so that HTTP-only cookies, which no script may set, are not lost.
+// The jar holds every value as the application set it (or as it was set, for what the browser
+// sends back); cookie collections hold the form on the wire, where value bytes that a cookie
+// cannot carry, and "%", stand as %XX.
 #include "platform/http/Cookie.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/DateTime.h"
@@ -19,9 +22,8 @@ class TZolGUICookies : public plat::TPersistent {
 public:
   virtual void Create();
 
-  // A name that is blank or not a cookie token is refused (nothing changes); value bytes that a
-  // cookie cannot carry, and "%", go as %XX; a path holding ";" or a control character is
-  // refused.
+  // A name that is blank or not a cookie token is refused (nothing changes); so is a path
+  // holding ";" or a control character. Any value is taken.
   void SetCookie(const String& ACookieName, const String& AValue, plat::TDateTime AExpires, bool ASecure,
                  bool AHTTPOnly, const String& APath);
   String GetCookie(const String& ACookieName) const;
@@ -31,7 +33,7 @@ public:
   bool Changed();
   String AjaxText(bool AClear);
   // Copies of the cookies set since the changes were last cleared, in the order of their first
-  // change. Owned by the jar.
+  // change, values in their wire form. Owned by the jar.
   plat::TIdCookies* ChangedCookies(bool AClear);
   void UpdateAjax(const plat::TIdCookie* C);
 
@@ -46,7 +48,8 @@ public:
   // Null when there is none.
   plat::TIdCookie* Cookies(const String& Name) const { return FIndyCookies->Cookie(Name); }
 
-  // From a cookie collection or another jar; cookies set and not yet handed out stay as set.
+  // From a cookie collection (values decoded, the bridge's marks removed) or another jar; cookies set and not
+  // yet handed out stay as set. Assigned to a cookie collection the values go in their wire form.
   void Assign(plat::TPersistent* Source) override;
 
 protected:

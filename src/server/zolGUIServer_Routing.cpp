@@ -33,6 +33,15 @@ constexpr size_t kFloodKeyLength = 80;
 
 using StringListPtr = std::unique_ptr<plat::TStringList, void (*)(plat::TStringList*)>;
 
+// Whether a line of the list holds the text; looked for line by line, so that a large request's
+// parameters are not joined into one more copy.
+bool anyLineHolds(const plat::TStrings* List, std::string_view Text) {
+  for (int i = 0; i < List->Count(); ++i)
+    if (List->Strings(i).find(Text) != std::string::npos)
+      return true;
+  return false;
+}
+
 StringListPtr newStringList() {
   return StringListPtr(plat::NewObject<plat::TStringList>(), [](plat::TStringList* l) { l->Free(); });
 }
@@ -172,7 +181,6 @@ void TZolWebServer::CommandGet(plat::TIdContext* AContext, plat::TIdHTTPRequestI
     } else {
       if (!isSSL)
         isSSL = ARequestInfo->IsTLS();
-      ExtractCookies(ARequestInfo);
       bool handled = false;
       session = m->HandleHTTPRequest(ARequestInfo, AResponseInfo, isSSL, handled);
     }
@@ -277,16 +285,11 @@ bool TZolGUIServerModule::HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo,
       }
     }
     if (OnHTTPDocument.Assigned()) {
+      // Decoded from the request's one split list, which the session road takes later.
       StringListPtr params = newStringList();
-      const std::string& raw = ARequestInfo->UnparsedParams();
-      size_t start = 0;
-      while (start < raw.size()) {
-        size_t amp = raw.find('&', start);
-        if (amp == std::string::npos)
-          amp = raw.size();
-        params->Add(DecodeParam(raw.substr(start, amp - start), ARequestInfo->CharSet()));
-        start = amp + 1;
-      }
+      const plat::TStrings* split = RequestParams(ARequestInfo);
+      for (int i = 0; i < split->Count(); ++i)
+        params->Add(DecodeParam(split->Strings(i), ARequestInfo->CharSet()));
       OnHTTPDocument(RemoveEnclosed(ARequestInfo->Document(), '/', '/'), params.get(), ARequestInfo,
                      AResponseInfo, handled);
       if (handled)
@@ -472,15 +475,15 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   AddReceivedBytes(ARequestInfo);
   SetZolServerInstance(this);
 
-  StringListPtr params = newStringList();
-  SplitParams(ARequestInfo->UnparsedParams(), params.get());
+  plat::TStrings* params = RequestParams(ARequestInfo); // the session road takes the same list
   const std::string address = ARequestInfo->RemoteIP();
   const std::string script = scriptName(ARequestInfo);
   AResponseInfo->SetContentType("text/html");
   AResponseInfo->SetCharSet(FCharSet);
 
-  std::string sessionId = ExtractSessionId(params.get());
-  if (sessionId.empty())
+  // The parameters were split once above; only an id packed into an encoded URL needs the text.
+  std::string sessionId = ExtractSessionId(params);
+  if (sessionId.empty() && plat::ContainsStr(ARequestInfo->UnparsedParams(), "--EXECURL--"))
     sessionId = ExtractSessionId(ARequestInfo->UnparsedParams());
   IZolSessionList* list = SessionList();
   TIdExtSession* session = nullptr;
@@ -496,7 +499,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
         ARequestInfo->SetDocument(std::string());
         document.clear();
       }
-      if (params->Text().find("DUMMYTEST=1") != std::string::npos || plat::SameText(document, "DUMMYTEST")) {
+      if (anyLineHolds(params, "DUMMYTEST=1") || plat::SameText(document, "DUMMYTEST")) {
         Handled = true;
         plat::Abort();
       }

@@ -245,6 +245,24 @@ TEST_F(SessionRoad, ParametersKeepTheFormTheyArrivedInWithoutTheBridgesMarks) {
   EXPECT_EQ(session->QParams()->Count(), 8);
 }
 
+// The router reads the parameters before the session does: the request is split once and both
+// read the one list.
+TEST_F(SessionRoad, RouterAndRoadShareOneParameterList) {
+  TestExchange x("/?a=1&_S_ID=S1", {{"Content-Type", "application/x-www-form-urlencoded"}}, "b=%20&\2c=2",
+                 "POST");
+  plat::TStrings* routed = zol::RequestParams(x.Request);
+  EXPECT_EQ(zol::RequestParams(x.Request), routed);
+  EXPECT_EQ(routed->Text(), "a=1\r\n_S_ID=S1\r\nb=%20\r\nc=2\r\n");
+  session->HandleRequest(x.Request, x.Response);
+  EXPECT_EQ(session->QParams(), routed);
+  EXPECT_EQ(session->Query("b"), "%20");
+
+  TestExchange next("/?d=4"); // a request the router did not look at is split by the road
+  session->HandleRequest(next.Request, next.Response);
+  EXPECT_EQ(session->Query("d"), "4");
+  EXPECT_EQ(session->Query("a"), "");
+}
+
 TEST_F(SessionRoad, HeaderLookup) {
   EXPECT_EQ(session->RequestHeader("HTTP_ACCEPT_LANGUAGE"), "") << "outside a request";
   session->OnHome = [](TRoadSession& s) {

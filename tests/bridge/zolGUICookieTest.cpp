@@ -2,6 +2,7 @@
 // what is refused or encoded, and how the jar is refilled.
 #include "bridge/zolGUICookie.h"
 
+#include "bridge/ExtWendUtils.h"
 #include "platform/http/HttpDate.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -85,25 +86,62 @@ TEST_F(CookieJar, RefusedNamesChangeNothing) {
   EXPECT_TRUE(ChangedTexts(true).empty());
 }
 
-TEST_F(CookieJar, ValuesOutsideTheCookieOctetsAreEncoded) {
+// A value is kept as set; only where it is written (the Set-Cookie header, the script of an Ajax
+// answer) do bytes that a cookie cannot carry, and "%", go as %XX, and what the browser sends
+// back is decoded again.
+TEST_F(CookieJar, ValuesRoundTripThroughTheirWireForm) {
   const struct {
     String value;
-    const char* stored;
+    const char* wire;
   } cases[] = {
       {"plain-value_1.2", "plain-value_1.2"},
       {"a b", "a%20b"},
       {"a;b,c", "a%3Bb%2Cc"},
       {"say \"hi\"\\", "say%20%22hi%22%5C"},
       {"50%", "50%25"},
+      {"%41", "%2541"},
       {"x\r\nSet-Cookie: y=1", "x%0D%0ASet-Cookie:%20y=1"},
       {"caf\xC3\xA9", "caf%C3%A9"},
       {"</script>", "</script>"},
+      {"", ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    jar->SetIsAjax(true);
     Set("v", c.value);
-    EXPECT_EQ(jar->GetCookie("v"), c.stored) << c.value;
-    EXPECT_EQ(jar->Values("v"), c.stored);
+    EXPECT_EQ(jar->GetCookie("v"), c.value);
+    EXPECT_EQ(jar->Values("v"), c.value);
+    const std::vector<String> headers = ChangedTexts(true);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0], "v=" + String(c.wire) + "; Path=/");
+    EXPECT_EQ(jar->AjaxText(true),
+              "document.cookie=" + zol::StrToJS("v=" + String(c.wire) + "; Path=/") + ";");
+
+    // The browser sends the header's value back, to this jar and to a fresh one.
+    plat::TIdCookies* browser = plat::NewObject<plat::TIdCookies>();
+    browser->AddClientCookies("v=" + headers[0].substr(2, headers[0].find("; Path") - 2));
+    zol::TZolGUICookies* next = plat::NewObject<zol::TZolGUICookies>();
+    next->Assign(browser);
+    EXPECT_EQ(next->GetCookie("v"), c.value);
+    jar->Assign(browser);
+    EXPECT_EQ(jar->GetCookie("v"), c.value);
+
+    plat::TIdCookies* out = plat::NewObject<plat::TIdCookies>();
+    out->Assign(next); // a collection holds the wire form
+    EXPECT_EQ(out->Cookie("v")->Value, c.wire);
+    out->Free();
+    next->Free();
+    browser->Free();
   }
+}
+
+TEST_F(CookieJar, DecodedBrowserValuesLoseTheBridgesMarks) {
+  plat::TIdCookies* browser = plat::NewObject<plat::TIdCookies>();
+  browser->AddClientCookies("v=a%01b%05c%2; w=%ZZ");
+  jar->Assign(browser);
+  browser->Free();
+  EXPECT_EQ(jar->GetCookie("v"), "abc%2");
+  EXPECT_EQ(jar->GetCookie("w"), "%ZZ") << "what is no encoding stays as sent";
 }
 
 TEST_F(CookieJar, ListViews) {

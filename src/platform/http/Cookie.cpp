@@ -4,6 +4,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <unordered_map>
+
 namespace plat {
 
 PLAT_IMPLEMENT_CLASS(TIdCookies, TPersistent)
@@ -69,13 +71,27 @@ TIdCookie* TIdCookies::AddClientCookie(const String& AText) {
   return c.ParseClientCookie(AText) ? AddCookie(c) : nullptr;
 }
 
-void TIdCookies::AddClientCookies(const String& AHeaderValue) {
+void TIdCookies::AddClientCookies(const String& AHeaderValue, int AMaxCount) {
+  // A header may hold thousands of cookies: found by name through an index, not by a search of
+  // the collection for every one of them.
+  std::unordered_map<String, TIdCookie*> byName;
+  for (const auto& c : FItems)
+    if (c->Domain.empty())
+      byName.emplace(c->CookieName, c.get());
   size_t start = 0;
   while (start <= AHeaderValue.size()) {
     size_t semi = AHeaderValue.find(';', start);
     if (semi == String::npos)
       semi = AHeaderValue.size();
-    AddClientCookie(AHeaderValue.substr(start, semi - start));
+    TIdCookie c;
+    if (c.ParseClientCookie(AHeaderValue.substr(start, semi - start))) {
+      if (auto held = byName.find(c.CookieName); held != byName.end()) {
+        *held->second = std::move(c);
+      } else if (AMaxCount <= 0 || Count() < AMaxCount) {
+        FItems.push_back(std::make_unique<TIdCookie>(std::move(c)));
+        byName.emplace(FItems.back()->CookieName, FItems.back().get());
+      }
+    }
     start = semi + 1;
   }
 }

@@ -49,8 +49,10 @@ public:
   TIdCookie* AddCookie(const TIdCookie& ACookie);
   // Parses "name=value" and adds it; null when it holds no name.
   TIdCookie* AddClientCookie(const String& AText);
-  // Adds every "name=value" of a Cookie header value, separated by ";".
-  void AddClientCookies(const String& AHeaderValue);
+  // Adds every "name=value" of a Cookie header value, separated by ";", in one pass however
+  // many there are. With AMaxCount > 0 a name that would make the collection hold more than
+  // AMaxCount cookies is ignored (a name already held still takes its later value).
+  void AddClientCookies(const String& AHeaderValue, int AMaxCount = 0);
   void Delete(int Index);
   void Clear();
 

@@ -21,6 +21,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <poll.h>
@@ -102,6 +103,7 @@ struct Connection {
   State state = State::Opening;
   bool refused = false;
   bool tls = false;
+  String address; // the client's, as counted against the cap per address
   Clock::time_point created = Clock::now();
   std::list<Connection>::iterator self; // its place in the list
 };
@@ -132,6 +134,7 @@ struct TIdHTTPServer::Impl {
   std::list<Connection> connections;
   int serving = 0;
   int refusing = 0;
+  std::unordered_map<String, int> servingPerAddress;
   int activeRequests = 0;
   // Connection threads. A thread serves one connection at a time; when it is done it waits a
   // while for the next one, which spares the system a thread start and end per connection.
@@ -146,6 +149,7 @@ struct TIdHTTPServer::Impl {
   void listen(Listener& l);
   void admit(tcp::socket socket, const Listener& l);
   void reap();
+  void release(Connection& c); // under the lock
   void work(std::list<std::thread>::iterator self, Connection* first);
   void run(Connection& c);
   void serve(Connection& c);
@@ -159,6 +163,8 @@ struct TIdHTTPServer::Impl {
                      const String& connection, TIdContext* ctx);
   template <class Stream> void writeBare(Stream& stream, TimedSocket& timer, int status);
   template <class Stream> bool handshake(Stream& stream, TimedSocket& timer, TIdContext* ctx);
+  void limitRate(TimedSocket& timer) const;
+  int perAddressLimit() const;
   void lingerClose(Connection& c, TimedSocket& timer);
   void setState(Connection& c, Connection::State s);
   bool isStopping();
@@ -302,35 +308,84 @@ void TIdHTTPServer::Impl::listen(Listener& l) {
         std::this_thread::sleep_for(milliseconds(100));
         break;
       }
+      // An answer goes out in as few writes as it can; what is left of it must not wait for
+      // the client's delayed acknowledgement of the part before.
+      socket.set_option(tcp::no_delay(true), ec);
       admit(std::move(socket), l);
     }
   }
 }
 
+int TIdHTTPServer::Impl::perAddressLimit() const {
+  if (server.FMaxConnectionsPerAddress > 0)
+    return server.FMaxConnectionsPerAddress;
+  return server.FMaxConnections > 0 ? std::max(1, server.FMaxConnections / 4)
+                                    : kDefaultMaxConnectionsPerAddress;
+}
+
 void TIdHTTPServer::Impl::admit(tcp::socket socket, const Listener& l) {
-  std::lock_guard lock(mutex);
-  const bool refuse = server.FMaxConnections > 0 && serving >= server.FMaxConnections;
-  if (stopping || (refuse && refusing >= kMaxRefusing))
-    return; // the socket closes with its scope
-  Connection& c = connections.emplace_back(io);
-  c.self = std::prev(connections.end());
-  c.socket = std::move(socket);
-  c.refused = refuse;
-  c.tls = l.tls;
-  ++(refuse ? refusing : serving);
-  if (idleThreads > int(pending.size())) {
-    pending.push_back(&c);
-    workWaiting.notify_one();
+  error_code ec;
+  const tcp::endpoint peer = socket.remote_endpoint(ec);
+  if (ec)
+    return; // gone before we looked
+  String address = addressText(peer);
+  Connection* c = nullptr;
+  std::list<std::thread>::iterator slot;
+  {
+    std::lock_guard lock(mutex);
+    auto count = servingPerAddress.find(address);
+    const bool refuse = (server.FMaxConnections > 0 && serving >= server.FMaxConnections) ||
+                        (count != servingPerAddress.end() && count->second >= perAddressLimit());
+    if (stopping || (refuse && refusing >= kMaxRefusing))
+      return; // the socket closes with its scope
+    c = &connections.emplace_back(io);
+    c->self = std::prev(connections.end());
+    c->socket = std::move(socket);
+    c->refused = refuse;
+    c->tls = l.tls;
+    if (refuse) {
+      ++refusing;
+    } else {
+      ++serving;
+      ++servingPerAddress[address];
+      c->address = std::move(address);
+    }
+    if (idleThreads > int(pending.size())) {
+      pending.push_back(c);
+      workWaiting.notify_one();
+      return;
+    }
+    slot = threads.emplace(threads.end());
+  }
+  // A thread starts outside the lock: the connection threads that end or take their next
+  // connection meanwhile need it. Until the thread is in its slot only this (the listener's)
+  // thread and close(), which waits for the listeners, touch the slot.
+  std::thread t;
+  try {
+    t = std::thread(&Impl::work, this, slot, c);
+  } catch (const std::system_error&) {
+    std::lock_guard lock(mutex);
+    threads.erase(slot);
+    release(*c);
     return;
   }
-  try {
-    auto self = threads.emplace(threads.end());
-    *self = std::thread(&Impl::work, this, self, &c);
-  } catch (const std::system_error&) {
-    threads.pop_back();
-    --(refuse ? refusing : serving);
-    connections.erase(c.self);
+  std::lock_guard lock(mutex);
+  *slot = std::move(t);
+}
+
+void TIdHTTPServer::Impl::release(Connection& c) {
+  if (c.refused) {
+    --refusing;
+  } else {
+    --serving;
+    auto count = servingPerAddress.find(c.address);
+    if (count != servingPerAddress.end() && --count->second <= 0)
+      servingPerAddress.erase(count);
   }
+  error_code ec;
+  c.socket.close(ec);
+  connections.erase(c.self);
+  changed.notify_all();
 }
 
 void TIdHTTPServer::Impl::reap() {
@@ -395,17 +450,19 @@ void TIdHTTPServer::Impl::run(Connection& c) {
   std::lock_guard lock(mutex);
   if (c.state == Connection::State::Active)
     --activeRequests;
-  --(c.refused ? refusing : serving);
-  error_code ec;
-  c.socket.close(ec);
-  connections.erase(c.self);
-  changed.notify_all();
+  release(c);
 }
 
 httpwire::ParserLimits TIdHTTPServer::Impl::limits(const TIdContext* ctx) const {
   return {size_t(std::max(ctx ? ctx->MaxLineLength() : TIdContext::kDefaultMaxLineLength, 1)),
           uint32_t(std::max(server.FMaxHeaderSize, 1)),
-          uint64_t(std::max<int64_t>(server.FMaxContentLength, 0))};
+          uint64_t(std::max<int64_t>(server.FMaxContentLength, 0)),
+          uint64_t(std::max<int64_t>(server.FMaxPlainContentLength, 0))};
+}
+
+void TIdHTTPServer::Impl::limitRate(TimedSocket& timer) const {
+  timer.limitRate(milliseconds(std::max(server.FDataRateGrace, 0)),
+                  uint64_t(std::max<int64_t>(server.FMinDataRate, 0)));
 }
 
 void TIdHTTPServer::Impl::report(TIdContext* ctx, const Exception& e) {
@@ -523,6 +580,7 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
         }
         if (!ec && !parser.is_done()) {
           timer.expiresOnSilence(milliseconds(server.FReadTimeout));
+          limitRate(timer);
           http::read(stream, buffer, parser, ec);
         }
       }
@@ -561,13 +619,12 @@ bool TIdHTTPServer::Impl::answer(Connection& c, Stream& stream, TimedSocket& tim
   } guard{req, resp};
 
   try {
-    req->Build(parser.method(), parser.target(), parser.versionText(), parser.fields(), parser.body());
+    req->Build(parser.method(), parser.target(), parser.versionText(), parser.fields(), parser.takeBody());
   } catch (const EIdHTTPBadRequest&) {
     writeBare(stream, timer, 400);
     lingerClose(c, timer);
     return false;
   }
-  parser.body().clear();
   req->SetRawHeaderLength(int64_t(headerBytes));
   req->SetRemoteIP(ctx->Binding()->PeerIP());
   req->SetRemotePort(ctx->Binding()->PeerPort());
@@ -611,25 +668,39 @@ bool TIdHTTPServer::Impl::writeResponse(Stream& stream, TimedSocket& timer, TIdH
                                                   : int64_t(text.size());
   const String head = resp->headerText(length, connection, unixNow());
 
+  // The head goes out in one write with the body, or with its first piece: a head written on
+  // its own is a small segment, and a client that delays its acknowledgement would hold the
+  // rest back (over TLS every write is a record of its own, so the two share one buffer).
   error_code ec;
   timer.expiresOnSilence(milliseconds(server.FWriteTimeout));
+  limitRate(timer);
   if (isHead || !content) {
-    const std::array<asio::const_buffer, 2> parts{asio::buffer(head),
-                                                  isHead ? asio::const_buffer() : asio::buffer(text)};
-    asio::write(stream, parts, ec);
+    if (isHead || text.size() > kStreamChunk) {
+      const std::array<asio::const_buffer, 2> parts{asio::buffer(head),
+                                                    isHead ? asio::const_buffer() : asio::buffer(text)};
+      asio::write(stream, parts, ec);
+    } else {
+      asio::write(stream, asio::buffer(head + text), ec);
+    }
     return !ec;
   }
-  asio::write(stream, asio::buffer(head), ec);
   try {
     content->SetPosition(0);
-    std::vector<char> chunk(kStreamChunk);
+    std::vector<char> chunk(head.begin(), head.end());
+    chunk.resize(head.size() + kStreamChunk);
+    size_t offset = head.size();
     int64_t left = length;
-    while (!ec && left > 0) {
-      const int64_t n = content->Read(chunk.data(), std::min<int64_t>(left, int64_t(chunk.size())));
-      if (n <= 0)
+    while (!ec && (left > 0 || offset > 0)) {
+      const int64_t n =
+          left > 0 ? content->Read(chunk.data() + offset, std::min<int64_t>(left, int64_t(kStreamChunk))) : 0;
+      if (left > 0 && n <= 0) {
+        if (offset > 0) // the head still goes out, so the client learns of the failure
+          asio::write(stream, asio::buffer(chunk.data(), offset), ec);
         return false; // the stream ended early: the announced length cannot be kept
-      asio::write(stream, asio::buffer(chunk.data(), size_t(n)), ec);
+      }
+      asio::write(stream, asio::buffer(chunk.data(), offset + size_t(n)), ec);
       left -= n;
+      offset = 0;
     }
   } catch (...) {
     reportCurrent(ctx);

@@ -47,6 +47,11 @@ public:
   // 0: no limit. Past it a new connection gets 503 and is closed.
   int MaxConnections() const { return FMaxConnections; }
   void SetMaxConnections(int Value) { FMaxConnections = Value; }
+  // The connections one remote address may hold at a time; past it, as past MaxConnections.
+  // 0: a quarter of MaxConnections (at least 1), or kDefaultMaxConnectionsPerAddress without
+  // a connection limit.
+  int maxConnectionsPerAddress() const { return FMaxConnectionsPerAddress; }
+  void setMaxConnectionsPerAddress(int Value) { FMaxConnectionsPerAddress = Value; }
   // Off: every connection closes after its first answer.
   bool KeepAlive() const { return FKeepAlive; }
   void SetKeepAlive(bool Value) { FKeepAlive = Value; }
@@ -73,14 +78,24 @@ public:
   // The longest wait for a client to take more of an answer.
   int writeTimeout() const { return FWriteTimeout; }
   void setWriteTimeout(int Value) { FWriteTimeout = Value; }
+  // Reading a body and writing an answer must also keep up an average rate, in bytes per
+  // second, after a grace time in ms: a transfer of n bytes ends at the latest after
+  // grace + n / rate (408 for a body, a cut answer). Rate 0: no such limit.
+  int64_t minDataRate() const { return FMinDataRate; }
+  void setMinDataRate(int64_t Value) { FMinDataRate = Value; }
+  int dataRateGrace() const { return FDataRateGrace; }
+  void setDataRateGrace(int Value) { FDataRateGrace = Value; }
   // A connection older than this closes after its current answer; 0: no limit.
   int maxConnectionAge() const { return FMaxConnectionAge; }
   void setMaxConnectionAge(int Value) { FMaxConnectionAge = Value; }
-  // The request line and header fields together (431 beyond); the body (413 beyond).
+  // The request line and header fields together (431 beyond); the body of a
+  // multipart/form-data request (an upload), and of every other request (413 beyond).
   int maxHeaderSize() const { return FMaxHeaderSize; }
   void setMaxHeaderSize(int Value) { FMaxHeaderSize = Value; }
   int64_t maxContentLength() const { return FMaxContentLength; }
   void setMaxContentLength(int64_t Value) { FMaxContentLength = Value; }
+  int64_t maxPlainContentLength() const { return FMaxPlainContentLength; }
+  void setMaxPlainContentLength(int64_t Value) { FMaxPlainContentLength = Value; }
   // Connections being served now (those refused with 503 not counted).
   int connectionCount() const;
 
@@ -109,6 +124,7 @@ public:
   void SetOnQuerySSLPort(const TIdHTTPQuerySSLPortEvent& Value) { FOnQuerySSLPort = Value; }
 
   static constexpr int kDefaultListenQueue = 50;
+  static constexpr int kDefaultMaxConnectionsPerAddress = 128;
 
 protected:
   ~TIdHTTPServer() override;
@@ -124,6 +140,7 @@ private:
   uint16_t FDefaultPort = 80;
   int FListenQueue = kDefaultListenQueue;
   int FMaxConnections = 0;
+  int FMaxConnectionsPerAddress = 0;
   bool FKeepAlive = false;
   String FServerSoftware;
   int FTerminateWaitTime = 5000;
@@ -132,9 +149,12 @@ private:
   TIdServerIOHandlerSSLOpenSSL* FIOHandler = nullptr; // not owned
   int FRequestTimeout = 20000;
   int FWriteTimeout = 60000;
+  int64_t FMinDataRate = 16 * 1024;
+  int FDataRateGrace = 20000;
   int FMaxConnectionAge = 0;
-  int FMaxHeaderSize = 1 << 20;
+  int FMaxHeaderSize = 64 * 1024;
   int64_t FMaxContentLength = int64_t(64) << 20;
+  int64_t FMaxPlainContentLength = int64_t(1) << 20;
   TIdHTTPCommandEvent FOnCommandGet;
   TIdHTTPCommandEvent FOnCommandOther;
   TIdServerThreadEvent FOnContextCreated;

@@ -55,6 +55,7 @@ void TIdHTTPRequestInfo::Create() {
 
 void TIdHTTPRequestInfo::Destroy() {
   FreeAndNil(FPostStream);
+  FreeAndNil(FSharedParams);
   FreeAndNil(FCookies);
   FreeAndNil(FCustomHeaders);
   FreeAndNil(FRawHeaders);
@@ -64,6 +65,23 @@ void TIdHTTPRequestInfo::Destroy() {
 
 void TIdHTTPRequestInfo::Build(const String& ACommand, const String& AURI, const String& AVersion,
                                const THeaderFields& AHeaders, const String& ABody) {
+  TMemoryStream* body = nullptr;
+  if (!ABody.empty()) {
+    body = NewObject<TMemoryStream>();
+    try {
+      body->WriteBuffer(ABody.data(), int64_t(ABody.size()));
+    } catch (...) {
+      body->Free();
+      throw;
+    }
+  }
+  Build(ACommand, AURI, AVersion, AHeaders, body);
+}
+
+void TIdHTTPRequestInfo::Build(const String& ACommand, const String& AURI, const String& AVersion,
+                               const THeaderFields& AHeaders, TMemoryStream* ABody) {
+  FreeAndNil(FPostStream);
+  FPostStream = ABody;
   FCommand = ACommand;
   FCommandType = commandTypeOf(ACommand);
   FURI = AURI;
@@ -74,7 +92,7 @@ void TIdHTTPRequestInfo::Build(const String& ACommand, const String& AURI, const
   for (const auto& [name, value] : AHeaders) {
     FRawHeaders->Add(name + "=" + value);
     if (SameText(name, "Cookie"))
-      FCookies->AddClientCookies(value);
+      FCookies->AddClientCookies(stripReservedMarks(value), kMaxCookies);
   }
   FHost = Header("Host");
   FCharSet = headerParameter(ContentType(), "charset");
@@ -87,20 +105,34 @@ void TIdHTTPRequestInfo::Build(const String& ACommand, const String& AURI, const
     throw EIdHTTPBadRequest("Invalid request target");
   FDocument = stripReservedMarks(decodeCharset(decoded, "utf-8"));
 
-  FreeAndNil(FPostStream);
-  if (!ABody.empty() || !Header("Content-Length").empty() || !Header("Transfer-Encoding").empty()) {
+  if (!FPostStream && (!Header("Content-Length").empty() || !Header("Transfer-Encoding").empty()))
     FPostStream = NewObject<TMemoryStream>();
-    FPostStream->WriteBuffer(ABody.data(), int64_t(ABody.size()));
+  if (FPostStream)
     FPostStream->SetPosition(0);
-  }
-  FFormParams = SameText(mediaType(ContentType()), "application/x-www-form-urlencoded") ? ABody : String();
+  FFormParams.clear();
+  if (FPostStream && SameText(mediaType(ContentType()), "application/x-www-form-urlencoded"))
+    FFormParams.assign(reinterpret_cast<const char*>(FPostStream->Memory()), size_t(FPostStream->Size()));
   FUnparsedParams = FQueryParams;
   if (!FFormParams.empty())
     FUnparsedParams += (FUnparsedParams.empty() ? "" : "&") + FFormParams;
 
+  FreeAndNil(FSharedParams);
   FParams->Clear();
   decodeParams(FQueryParams);
   decodeParams(FFormParams);
+}
+
+void TIdHTTPRequestInfo::SetSharedParams(TStringList* Value) {
+  if (Value == FSharedParams)
+    return;
+  FreeAndNil(FSharedParams);
+  FSharedParams = Value;
+}
+
+TStringList* TIdHTTPRequestInfo::TakeSharedParams() {
+  TStringList* list = FSharedParams;
+  FSharedParams = nullptr;
+  return list;
 }
 
 void TIdHTTPRequestInfo::decodeParams(const String& Text) {

@@ -35,6 +35,10 @@ public:
   // whose path decodes to a NUL byte.
   void Build(const String& ACommand, const String& AURI, const String& AVersion,
              const THeaderFields& AHeaders, const String& ABody);
+  // The same with the body as a stream, which the request info takes over whatever happens
+  // (null: none), so that a large body is not copied.
+  void Build(const String& ACommand, const String& AURI, const String& AVersion,
+             const THeaderFields& AHeaders, TMemoryStream* ABody);
 
   const String& Command() const { return FCommand; }
   THTTPCommandType CommandType() const { return FCommandType; }
@@ -56,6 +60,12 @@ public:
   // The parameters of the query and then of the form body as name=value lines, "+" read as a
   // blank and percent-decoded in CharSet (UTF-8 when none); the characters 1 to 5 are removed.
   TStrings* Params() const { return FParams; }
+  // The parameters in the form the framework above reads them: split once, by the first part of
+  // the request's road that needs them, and kept with the request so that the other parts take
+  // the same list instead of splitting the text again. Null until then; owned, until taken.
+  TStringList* SharedParams() const { return FSharedParams; }
+  void SetSharedParams(TStringList* Value);
+  TStringList* TakeSharedParams();
 
   // Every header field as a Name=Value line, in the order received, names as sent (with their
   // underscores); looked up without regard to case.
@@ -66,8 +76,10 @@ public:
   int64_t RawHeaderLength() const { return FRawHeaderLength; }
   void SetRawHeaderLength(int64_t Value) { FRawHeaderLength = Value; }
 
-  // The cookies of every Cookie header; a later cookie of a name replaces an earlier one.
+  // The cookies of every Cookie header, the characters 1 to 5 removed; a later cookie of a name
+  // replaces an earlier one. Names past the first kMaxCookies are ignored.
   TIdCookies* Cookies() const { return FCookies; }
+  static constexpr int kMaxCookies = 100;
 
   const String& Host() const { return FHost; }
   void SetHost(const String& Value) { FHost = Value; }
@@ -125,6 +137,7 @@ private:
   int64_t FRawHeaderLength = 0;
   bool FIsTLS = false;
   TStringList* FParams = nullptr;        // owned
+  TStringList* FSharedParams = nullptr;  // owned
   TStringList* FRawHeaders = nullptr;    // owned
   TStringList* FCustomHeaders = nullptr; // owned
   TIdCookies* FCookies = nullptr;        // owned

@@ -5,6 +5,7 @@
 #include <boost/beast/http/error.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace plat::httpwire {
 
@@ -12,8 +13,17 @@ namespace http = boost::beast::http;
 
 RequestParser::RequestParser(const ParserLimits& limits) : FLimits(limits) {
   header_limit(limits.maxHeaderSize);
-  body_limit(limits.maxContentLength);
+  body_limit(std::min(limits.maxPlainContentLength, limits.maxContentLength));
   eager(true);
+}
+
+RequestParser::~RequestParser() {
+  if (FBody)
+    FBody->Free();
+}
+
+TMemoryStream* RequestParser::takeBody() {
+  return std::exchange(FBody, nullptr);
 }
 
 void RequestParser::on_request_impl(verb, string_view methodText, string_view target, int version,
@@ -38,22 +48,37 @@ void RequestParser::on_field_impl(field, string_view nameText, string_view value
   std::string text(value.data(), value.size());
   if (FVersion >= 11 && SameText(name, "Expect") && SameText(Trim(text), "100-continue"))
     FExpectContinue = true;
+  // The first Content-Type is the one the request info reads; Beast checks a Content-Length
+  // against the limit once the header has ended.
+  if (!FContentTypeSeen && SameText(name, "Content-Type")) {
+    FContentTypeSeen = true;
+    if (SameText(mediaType(text), "multipart/form-data"))
+      body_limit(FLimits.maxContentLength);
+  }
   FFields.emplace_back(std::move(name), std::move(text));
 }
 
-void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code&) {
-  if (length)
-    FBody.reserve(std::min<std::uint64_t>(*length, 1 << 20));
+void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) {
+  if (!FBody)
+    FBody = NewObject<TMemoryStream>();
 }
 
-std::size_t RequestParser::on_body_impl(string_view body, error_code&) {
-  FBody.append(body.data(), body.size());
+std::size_t RequestParser::append(string_view body, error_code& ec) {
+  try {
+    FBody->WriteBuffer(body.data(), int64_t(body.size()));
+  } catch (const EStreamError&) {
+    ec = http::error::body_limit; // out of memory: as large as it can be
+    return 0;
+  }
   return body.size();
 }
 
-std::size_t RequestParser::on_chunk_body_impl(std::uint64_t, string_view body, error_code&) {
-  FBody.append(body.data(), body.size());
-  return body.size();
+std::size_t RequestParser::on_body_impl(string_view body, error_code& ec) {
+  return append(body, ec);
+}
+
+std::size_t RequestParser::on_chunk_body_impl(std::uint64_t, string_view body, error_code& ec) {
+  return append(body, ec);
 }
 
 } // namespace plat::httpwire

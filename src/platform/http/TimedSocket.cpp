@@ -3,8 +3,10 @@
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <poll.h>
 
 namespace plat::httpwire {
@@ -18,6 +20,7 @@ void TimedSocket::expiresAfter(std::chrono::milliseconds d) {
   FDeadline = Clock::now() + d;
   FSilence = FAfterFirstByte = std::chrono::milliseconds(0);
   FReceived = false;
+  FRate = 0;
 }
 
 void TimedSocket::expiresOnSilence(std::chrono::milliseconds d) {
@@ -27,6 +30,27 @@ void TimedSocket::expiresOnSilence(std::chrono::milliseconds d) {
 
 void TimedSocket::expiresAfterFirstByte(std::chrono::milliseconds d) {
   FAfterFirstByte = d;
+}
+
+void TimedSocket::limitRate(std::chrono::milliseconds grace, std::uint64_t bytesPerSecond) {
+  FRateStart = Clock::now();
+  FRateGrace = grace;
+  FRate = bytesPerSecond;
+  FRateMoved = 0;
+}
+
+TimedSocket::Clock::time_point TimedSocket::deadline() const {
+  if (FRate == 0)
+    return FDeadline;
+  // In microseconds, so that rates above 1000 bytes/s still count every byte; capped far beyond
+  // any real transfer so that the sum cannot overflow.
+  constexpr std::uint64_t kMaxEarned = std::uint64_t(1) << 50;
+  const std::uint64_t earned = FRateMoved >= (std::uint64_t(1) << 40)
+                                   ? kMaxEarned
+                                   : std::min(kMaxEarned, FRateMoved * 1000000 / FRate);
+  const auto limit =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(std::int64_t(earned)));
+  return std::min(FDeadline, FRateStart + FRateGrace + limit);
 }
 
 bool TimedSocket::wouldBlock(const boost::system::error_code& ec) {
@@ -41,12 +65,12 @@ void TimedSocket::throwIf(const boost::system::error_code& ec) {
 
 bool TimedSocket::wait(bool forReading, boost::system::error_code& ec) {
   for (;;) {
-    const Clock::time_point now = Clock::now();
-    if (now >= FDeadline) {
+    const Clock::time_point now = Clock::now(), end = deadline();
+    if (now >= end) {
       ec = boost::asio::error::timed_out;
       return false;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(FDeadline - now).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
     pollfd p{FSocket.native_handle(), short(forReading ? POLLIN : POLLOUT), 0};
     const int r = ::poll(&p, 1, left > INT_MAX ? INT_MAX : int(left));
     if (r > 0)
@@ -61,6 +85,7 @@ bool TimedSocket::wait(bool forReading, boost::system::error_code& ec) {
 void TimedSocket::moved(std::size_t n, bool received) {
   if (n == 0)
     return;
+  FRateMoved += n;
   if (received && !FReceived) {
     FReceived = true;
     if (FAfterFirstByte.count() > 0) {

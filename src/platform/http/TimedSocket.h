@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <chrono>
+#include <cstdint>
 
 namespace plat::httpwire {
 
@@ -27,6 +28,10 @@ public:
   void expiresOnSilence(std::chrono::milliseconds d);
   // Once the next byte has been received the deadline becomes now + d (fixed).
   void expiresAfterFirstByte(std::chrono::milliseconds d);
+  // A deadline for a whole transfer on top of the one set last: now + grace, pushed back by
+  // 1 / bytesPerSecond s for every byte moved. A client has to keep up that average rate, so
+  // that trickling a byte now and then cannot hold the connection; 0 bytes per second: none.
+  void limitRate(std::chrono::milliseconds grace, std::uint64_t bytesPerSecond);
   // Whether bytes were received since the last call of one of the three above.
   bool receivedSinceArm() const { return FReceived; }
 
@@ -85,9 +90,15 @@ private:
   // Waits until the socket can be read (or written) or the deadline passes.
   bool wait(bool forReading, boost::system::error_code& ec);
   void moved(std::size_t n, bool received);
+  // The earlier of the deadline and the rate's.
+  Clock::time_point deadline() const;
 
   lowest_layer_type& FSocket;
   Clock::time_point FDeadline = Clock::time_point::max();
+  Clock::time_point FRateStart;
+  std::chrono::milliseconds FRateGrace{0};
+  std::uint64_t FRate = 0; // bytes per second; 0: no rate deadline
+  std::uint64_t FRateMoved = 0;
   std::chrono::milliseconds FSilence{0};
   std::chrono::milliseconds FAfterFirstByte{0};
   bool FReceived = false;

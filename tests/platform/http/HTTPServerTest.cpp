@@ -1,6 +1,7 @@
 // Socket-level tests of the HTTP server on 127.0.0.1. Every client step has a time limit
 // (TestClient); waits for the server are bounded by generous guards.
 #include "ServerFixture.h"
+#include "TcpSegments.h"
 #include "TestClient.h"
 
 #include "platform/http/Compression.h"
@@ -353,6 +354,28 @@ TEST(HTTPServer, BadClientsAreCutWithoutHarmToOthers) {
   EXPECT_TRUE(f.sink().takeExceptions().empty());
 }
 
+// Header fields are read into memory before anything else can refuse them (tens of thousands
+// of cookies fit into a megabyte): by default the header stops at 64 KiB.
+TEST(HTTPServer, DefaultHeaderLimitIs64KiB) {
+  ServerFixture f;
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) { answerText(rs, "fine"); };
+  const uint16_t port = f.start();
+  auto fields = [](int count) {
+    std::string h;
+    for (int i = 0; i < count; ++i)
+      h += "X-H" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+    return h;
+  };
+  TestClient within(port);
+  auto r = within.request("GET", "/", fields(60));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  TestClient over(port);
+  r = over.request("GET", "/", fields(70));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 431);
+}
+
 TEST(HTTPServer, SlowAndIdleClientsGiveTheirThreadsBack) {
   ServerFixture f;
   f.server()->setRequestTimeout(300);
@@ -400,6 +423,140 @@ TEST(HTTPServer, ConnectionsOverTheLimitGet503) {
   EXPECT_EQ(r->body, "");
   EXPECT_TRUE(second.closedByServer());
   EXPECT_TRUE(first.request("GET", "/")); // the admitted one goes on
+}
+
+// A head written apart from its body is a small segment; with Nagle's algorithm the body then
+// waits for the client's delayed acknowledgement. The client here keeps the kernel's defaults.
+TEST(HTTPServer, HeadAndBodyLeaveInOneSegment) {
+  ServerFixture f;
+  std::atomic<int> noDelay{-1};
+  f.sink().onGet = [&](TIdContext* c, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    int value = 0;
+    socklen_t size = sizeof value;
+    if (getsockopt(c->Binding()->Handle(), IPPROTO_TCP, TCP_NODELAY, &value, &size) == 0)
+      noDelay = value != 0;
+    if (rq->Document() == "/text") {
+      answerText(rs, std::string(100, 't'));
+      return;
+    }
+    TMemoryStream* file = NewObject<TMemoryStream>();
+    file->WriteBuffer(std::string(100, 'f').data(), 100);
+    rs->SetContentType("application/octet-stream");
+    rs->SetContentStream(file);
+  };
+  TestClient client(f.start(), false, 0, /*noDelay=*/false);
+  const long before = dataSegmentsIn(client.socket());
+  ASSERT_GE(before, 0) << "the kernel counts no segments";
+  long expected = before;
+  for (const char* target : {"/file", "/text", "/file"}) {
+    SCOPED_TRACE(target);
+    auto r = client.request("GET", target);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body.size(), 100u);
+    EXPECT_EQ(dataSegmentsIn(client.socket()), ++expected) << "head and body in one segment";
+  }
+  EXPECT_EQ(noDelay, 1) << "accepted sockets send at once";
+}
+
+TEST(HTTPServer, TrickledBodyIsCutAtItsRateDeadline) {
+  ServerFixture f;
+  f.server()->SetReadTimeout(60000); // every byte comes well within the wait for the next
+  f.server()->setMinDataRate(1000);
+  f.server()->setDataRateGrace(200);
+  std::atomic<int> handled{0};
+  f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) {
+    ++handled;
+    answerText(rs, "fine");
+  };
+  const uint16_t port = f.start();
+  TestClient slow(port);
+  ASSERT_TRUE(slow.send("POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 100000\r\n\r\n"));
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] { // far below the minimum rate, never the whole body
+    while (!stop && slow.send("b"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  const bool closed = slow.closedByServer(TestClient::kTimeoutMs);
+  stop = true;
+  trickle.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(handled, 0);
+  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 0; }));
+
+  TestClient fast(port); // a body at a sound rate still arrives
+  auto r = fast.request("POST", "/", "", std::string(50000, 'b'));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "fine");
+  EXPECT_TRUE(f.sink().takeExceptions().empty());
+}
+
+TEST(HTTPServer, ConnectionsPerAddressAreCapped) {
+  ServerFixture f;
+  f.server()->SetMaxConnections(10);
+  f.server()->setMaxConnectionsPerAddress(2);
+  const uint16_t port = f.start();
+  TestClient first(port), second(port);
+  ASSERT_TRUE(first.request("GET", "/"));
+  ASSERT_TRUE(second.request("GET", "/"));
+  {
+    TestClient third(port);
+    auto r = third.request("GET", "/");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_TRUE(third.closedByServer());
+  }
+  EXPECT_TRUE(first.request("GET", "/")); // the admitted ones go on
+  ASSERT_TRUE(first.send("GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+  ASSERT_TRUE(first.readResponse());
+  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 1; }));
+  TestClient next(port);
+  auto r = next.request("GET", "/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << "a place that is free again is taken";
+}
+
+TEST(HTTPServer, BodyLimitsDependOnTheContentType) {
+  struct Case {
+    const char* name;
+    std::string headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"form", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3000\r\n", 413},
+      {"untyped", "Content-Length: 3000\r\n", 413},
+      {"upload", "Content-Type: multipart/form-data; boundary=x\r\nContent-Length: 3000\r\n", 200},
+      {"upload typed twice",
+       "Content-Type: multipart/form-data; boundary=x\r\nContent-Type: text/plain\r\nContent-Length: "
+       "3000\r\n",
+       200},
+      {"text named upload later",
+       "Content-Type: text/plain\r\nContent-Type: multipart/form-data\r\nContent-Length: 3000\r\n", 413},
+      {"upload over its limit", "Content-Type: Multipart/Form-Data\r\nContent-Length: 5000\r\n", 413},
+      {"chunked form", "Transfer-Encoding: chunked\r\n", 413},
+  };
+  ServerFixture f;
+  f.server()->setMaxContentLength(4096);
+  f.server()->setMaxPlainContentLength(1024);
+  f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    answerText(rs, std::to_string(rq->ContentLength()));
+  };
+  const uint16_t port = f.start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestClient client(port);
+    const bool chunked = c.headers.find("chunked") != std::string::npos;
+    const size_t length = chunked ? 3000 : std::stoul(c.headers.substr(c.headers.rfind(": ") + 2));
+    std::string body(length, 'b');
+    if (chunked)
+      body = "bb8\r\n" + body + "\r\n0\r\n\r\n";
+    ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nHost: a\r\n" + c.headers + "\r\n" + body));
+    auto r = client.readResponse();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(r->body, std::to_string(length));
+    }
+  }
 }
 
 TEST(HTTPServer, ClientResetsAreNotErrors) {

@@ -113,6 +113,46 @@ TEST(RequestInfo, HeadersAndCookies) {
   EXPECT_EQ(r->CustomHeaders()->Count(), 0);
 }
 
+// A header may carry tens of thousands of cookies: they are read in one pass and only the first
+// kMaxCookies names are kept.
+TEST(RequestInfo, CookiesAreCapped) {
+  std::string many;
+  for (int i = 0; i < 50000; ++i)
+    many += "c" + std::to_string(i) + "=v" + std::to_string(i) + "; ";
+  Request r;
+  r.build("GET", "/",
+          {{"Cookie", many + "c0=last; \x01"
+                             "c1=x\x05"},
+           {"Cookie", "c2=again; other=1"}});
+  TIdCookies* cookies = r->Cookies();
+  ASSERT_EQ(cookies->Count(), TIdHTTPRequestInfo::kMaxCookies);
+  EXPECT_EQ(cookies->Cookie("c0")->Value, "last") << "a later cookie of a name replaces an earlier one";
+  EXPECT_EQ(cookies->Cookie("c1")->Value, "x") << "reserved marks are removed";
+  EXPECT_EQ(cookies->Cookie("c2")->Value, "again");
+  ASSERT_NE(cookies->Cookie("c99"), nullptr);
+  EXPECT_EQ(cookies->Cookie("c99")->Value, "v99");
+  EXPECT_EQ(cookies->Cookie("c100"), nullptr);
+  EXPECT_EQ(cookies->Cookie("other"), nullptr);
+}
+
+TEST(RequestInfo, BodyStreamIsTakenOver) {
+  TMemoryStream* body = NewObject<TMemoryStream>();
+  body->WriteBuffer("a=1&b=%20", 9);
+  Request r;
+  r->Build("POST", "/?q=2", "HTTP/1.1", {{"Content-Type", "application/x-www-form-urlencoded"}}, body);
+  EXPECT_EQ(r->PostStream(), body);
+  EXPECT_EQ(r->PostStream()->Position(), 0);
+  EXPECT_EQ(r->FormParams(), "a=1&b=%20");
+  EXPECT_EQ(r->Params()->Text(), "q=2\r\na=1\r\nb= \r\n");
+
+  Request bad; // the stream is freed with the request info also when the target is refused
+  EXPECT_THROW(bad->Build("POST", "nopath", "HTTP/1.1", {}, NewObject<TMemoryStream>()), EIdHTTPBadRequest);
+  Request none;
+  none->Build("POST", "/", "HTTP/1.1", {{"Content-Length", "0"}}, nullptr);
+  ASSERT_NE(none->PostStream(), nullptr);
+  EXPECT_EQ(none->ContentLength(), 0);
+}
+
 TEST(RequestInfo, IfModifiedSinceTellsDatesFromOtherText) {
   Request absent, bad, good;
   absent.build("GET", "/");

@@ -32,7 +32,7 @@ bool Response::hasHeader(const std::string& name) const {
   return false;
 }
 
-TestClient::TestClient(uint16_t port, bool tls, int maxTlsVersion) {
+TestClient::TestClient(uint16_t port, bool tls, int maxTlsVersion, bool noDelay) {
   FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (FSocket < 0)
     return;
@@ -40,7 +40,8 @@ TestClient::TestClient(uint16_t port, bool tls, int maxTlsVersion) {
   setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(FSocket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   int one = 1;
-  setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (noDelay)
+    setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);

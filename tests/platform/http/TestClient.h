@@ -26,13 +26,16 @@ public:
   static constexpr int kTimeoutMs = 20000;
 
   // Connects to 127.0.0.1:port. With tls, negotiates TLS with no certificate check; maxTlsVersion
-  // (an OpenSSL version number, 0 for none) caps the version the client offers.
-  explicit TestClient(uint16_t port, bool tls = false, int maxTlsVersion = 0);
+  // (an OpenSSL version number, 0 for none) caps the version the client offers. Without
+  // noDelay the socket keeps the kernel's defaults: Nagle's algorithm and delayed
+  // acknowledgements, as browsers and load tools may have them.
+  explicit TestClient(uint16_t port, bool tls = false, int maxTlsVersion = 0, bool noDelay = true);
   ~TestClient();
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
 
   bool connected() const { return FConnected; }
+  int socket() const { return FSocket; }
   // "TLSv1.2", "TLSv1.3"; empty without TLS.
   std::string tlsVersion() const;
 
