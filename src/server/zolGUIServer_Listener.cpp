@@ -157,6 +157,12 @@ void TZolGUIServerModule::InitWebServer(bool Activate) {
                          ? false
                          : (FHTTPServerOptions->KeepAlive() || FNodeMode);
     server->SetKeepAlive(keepAlive);
+    // Every connection of a node comes from its front server, so a cap per address would be a
+    // second, lower cap on the whole node.
+    if (FNodeMode) {
+      const int32_t maxConnections = FServerLimits->MaxConnections();
+      server->setMaxConnectionsPerAddress(maxConnections > 0 ? maxConnections : INT32_MAX);
+    }
 
     if (FNodeMode)
       FBindings->Clear();

@@ -166,6 +166,9 @@ TEST(NodeBindingTest, NodeListensOnLoopbackOnly) {
   EXPECT_EQ(module->Bindings()->Items(0)->IP(), "127.0.0.1");
   EXPECT_EQ(module->Bindings()->Items(0)->Port(), 8099);
   EXPECT_EQ(module->Bindings()->Items(0)->IPVersion(), plat::Id_IPv4);
+  // The front server is the node's only peer: it may use every connection.
+  EXPECT_EQ(module->WebServer()->Server()->maxConnectionsPerAddress(),
+            module->ServerLimits()->MaxConnections());
   module->Free();
 }
 
