@@ -1,9 +1,9 @@
 #include "components/zolGUITypes.h"
 
+#include "components/gui_texts.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/Published.h"
-#include "server/zolGUIConst.h"
 
 namespace zol {
 
