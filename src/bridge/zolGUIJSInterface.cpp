@@ -7,9 +7,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
-#include "server/zolGUIServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace zol {
@@ -19,12 +19,7 @@ using plat::TVarRec;
 
 namespace {
 
-// Whether browser calls to the server run asynchronously: the server module's setting, and its
-// default while there is no module.
-bool asyncRequest() {
-  const TZolGUIServerModule* module = ZolServerInstance();
-  return module ? module->AsyncRequest() : true;
-}
+std::atomic<TZolAsyncRequestHook> gAsyncRequestHook{nullptr};
 
 // The session's script tail: the trimmed text, ended by ";" unless it ends a statement or a
 // comment already.
@@ -73,6 +68,15 @@ template <class T> T* expression(T* Obj) {
 }
 
 } // namespace
+
+void SetZolAsyncRequestHook(TZolAsyncRequestHook Hook) {
+  gAsyncRequestHook.store(Hook);
+}
+
+bool ZolAsyncRequest() {
+  const TZolAsyncRequestHook hook = gAsyncRequestHook.load();
+  return hook ? hook() : true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TZolEventObject
@@ -502,7 +506,7 @@ void TZolJSHelper::JSHackObject(TExtObject* Obj, const String& NewId) {
   }
   if (ICommon)
     Obj->SetHandleEventIntercept(ICommon->GetHandleIntercept());
-  Obj->SetAsyncCall(asyncRequest());
+  Obj->SetAsyncCall(ZolAsyncRequest());
   JSAdd("/*" + String(1, IdentDelim) + "*/");
   JSAdd(GetEocMark(Obj->JSName()));
 }

@@ -389,6 +389,7 @@ void TZolGUIServerModule::GetNodePath(int32_t Id, std::string& Path) {
 TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
                                                       plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL,
                                                       bool& Handled) {
+  TZolServerInstanceScope instance(this);
   if (FNodeMode) {
     std::string command, param, answer;
     ExtractCommand(ARequestInfo->Document(), command, param);
@@ -468,7 +469,6 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   }
   AdjustDocumenUrlPath(ARequestInfo);
   AddReceivedBytes(ARequestInfo);
-  SetZolServerInstance(this);
 
   StringListPtr params = newStringList();
   SplitParams(ARequestInfo->UnparsedParams(), params.get());
