@@ -952,19 +952,12 @@ TExtObject* TJSObjectList::JSCreate(plat::TClass AClass, const String& Name) {
   const String className = plat::Trim(Values(Name));
   if (className == "@")
     return nullptr;
-  if (!AClass || !AClass->InheritsFrom(TExtObject::StaticClass()) || !AClass->NewInstance)
-    throw plat::EInvalidCast("Invalid class typecast");
-  auto* obj = static_cast<TExtObject*>(AClass->NewInstance());
-  try {
+  auto* obj = plat::ConstructBy(plat::NewInstanceOf<TExtObject>(AClass), [&](TExtObject* o) {
     if (className.empty())
-      obj->Create();
+      o->Create();
     else
-      obj->JSCreate(className);
-    obj->AfterConstruction();
-  } catch (...) {
-    obj->DestroyFailedConstruction();
-    throw;
-  }
+      o->JSCreate(className);
+  });
   SetObjects(Name, obj);
   obj->SetIsMobile(FIsMobile);
   return obj;

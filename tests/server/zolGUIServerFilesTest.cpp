@@ -1,6 +1,6 @@
+#include "BodyTestSupport.h"
 #include "RoutingTestSupport.h"
 #include "ServerModuleTestSupport.h"
-#include "BodyTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include "bridge/zolGUIJSUtils.h"
@@ -94,9 +94,8 @@ protected:
     SetDesktopSessionClass(routetest::TRouteSession::StaticClass());
     AddSessionClassType<routetest::TRoutemSession>("m");
     TZolGUIServerModule::SetSessionURLPath(&testSessionURLPath);
-    Session = static_cast<routetest::TRouteSession*>(routetest::TRouteSession::StaticClass()->NewInstance());
-    Session->CreateInitialized(nullptr, kSessionId, "127.0.0.9");
-    Session->AfterConstruction();
+    Session = plat::NewObjectBy<routetest::TRouteSession>(&routetest::TRouteSession::CreateInitialized,
+                                                          nullptr, kSessionId, "127.0.0.9");
     SetCurrentFCGIThread(Session);
   }
 
