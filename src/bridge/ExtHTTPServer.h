@@ -143,15 +143,7 @@ private:
 // AfterConstruction follows, and a step that raises leaves nothing behind. Sessions are made
 // with CreateInitialized, proxies with their several construction steps.
 template <class T, class B, class... P, class... A> T* NewExt(void (B::*Step)(P...), A&&... args) {
-  T* obj = new T();
-  try {
-    (obj->*Step)(std::forward<A>(args)...);
-    obj->AfterConstruction();
-  } catch (...) {
-    obj->DestroyFailedConstruction();
-    throw;
-  }
-  return obj;
+  return plat::NewObjectBy<T>(Step, std::forward<A>(args)...);
 }
 
 // The request's parameters as SplitParams splits them (values as they arrived): split on first

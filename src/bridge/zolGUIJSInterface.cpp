@@ -7,9 +7,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
-#include "server/zolGUIServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace zol {
@@ -19,12 +19,7 @@ using plat::TVarRec;
 
 namespace {
 
-// Whether browser calls to the server run asynchronously: the server module's setting, and its
-// default while there is no module.
-bool asyncRequest() {
-  const TZolGUIServerModule* module = ZolServerInstance();
-  return module ? module->AsyncRequest() : true;
-}
+std::atomic<TZolAsyncRequestHook> gAsyncRequestHook{nullptr};
 
 // The session's script tail: the trimmed text, ended by ";" unless it ends a statement or a
 // comment already.
@@ -73,6 +68,15 @@ template <class T> T* expression(T* Obj) {
 }
 
 } // namespace
+
+void SetZolAsyncRequestHook(TZolAsyncRequestHook Hook) {
+  gAsyncRequestHook.store(Hook);
+}
+
+bool ZolAsyncRequest() {
+  const TZolAsyncRequestHook hook = gAsyncRequestHook.load();
+  return hook ? hook() : true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TZolEventObject
@@ -502,7 +506,7 @@ void TZolJSHelper::JSHackObject(TExtObject* Obj, const String& NewId) {
   }
   if (ICommon)
     Obj->SetHandleEventIntercept(ICommon->GetHandleIntercept());
-  Obj->SetAsyncCall(asyncRequest());
+  Obj->SetAsyncCall(ZolAsyncRequest());
   JSAdd("/*" + String(1, IdentDelim) + "*/");
   JSAdd(GetEocMark(Obj->JSName()));
 }
@@ -948,19 +952,12 @@ TExtObject* TJSObjectList::JSCreate(plat::TClass AClass, const String& Name) {
   const String className = plat::Trim(Values(Name));
   if (className == "@")
     return nullptr;
-  if (!AClass || !AClass->InheritsFrom(TExtObject::StaticClass()) || !AClass->NewInstance)
-    throw plat::EInvalidCast("Invalid class typecast");
-  auto* obj = static_cast<TExtObject*>(AClass->NewInstance());
-  try {
+  auto* obj = plat::ConstructBy(plat::NewInstanceOf<TExtObject>(AClass), [&](TExtObject* o) {
     if (className.empty())
-      obj->Create();
+      o->Create();
     else
-      obj->JSCreate(className);
-    obj->AfterConstruction();
-  } catch (...) {
-    obj->DestroyFailedConstruction();
-    throw;
-  }
+      o->JSCreate(className);
+  });
   SetObjects(Name, obj);
   obj->SetIsMobile(FIsMobile);
   return obj;

@@ -4,7 +4,7 @@
 // objects their DOM ids; the interfaces that components answer; the table of a control's named
 // browser objects; and one event registration.
 #include "bridge/ExtWend.h"
-#include "components/zolGUITypes.h"
+#include "bridge/shared_types.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/VarRec.h"
 
@@ -27,9 +27,12 @@ class TJSObjectList;
 class TZolEventObject;
 class TZolJSHelper;
 
-// The parameters of a browser event, as name=value lines. The component model's typed parameter
-// list derives from the string list and takes over this name.
-using TZolStrings = plat::TStrings;
+// Whether browser calls to the server run asynchronously: the server module's setting, which
+// reaches the bridge through a hook that the server unit installs. Without a hook, or a null
+// one, calls are asynchronous.
+using TZolAsyncRequestHook = bool (*)();
+void SetZolAsyncRequestHook(TZolAsyncRequestHook Hook);
+bool ZolAsyncRequest();
 
 // A server handler of a browser event: the proxy the event came from, the event's name and the
 // request's parameters.

@@ -271,11 +271,9 @@ String ExtractSessionId(const String& AParams) {
       return String();
     }
   }
-  plat::TStringList* list = plat::NewObject<plat::TStringList>();
-  SplitParams(text, list);
-  const String id = ExtractSessionId(list);
-  list->Free();
-  return id;
+  plat::TAutoFree<plat::TStringList> list(plat::NewObject<plat::TStringList>());
+  SplitParams(text, list.get());
+  return ExtractSessionId(list.get());
 }
 
 void ExtractCookies(plat::TIdHTTPRequestInfo* ARequest) {

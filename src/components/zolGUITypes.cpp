@@ -1,9 +1,9 @@
 #include "components/zolGUITypes.h"
 
+#include "components/gui_texts.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/Published.h"
-#include "server/zolGUIConst.h"
 
 namespace zol {
 
@@ -27,9 +27,9 @@ PLAT_IMPLEMENT_PUBLISHED(TZolServerMessages, plat::TPersistent) {
 namespace {
 
 plat::TStringList* newTemplate(const char* Text) {
-  plat::TStringList* list = plat::NewObject<plat::TStringList>();
+  plat::TAutoFree<plat::TStringList> list(plat::NewObject<plat::TStringList>());
   list->SetText(Text);
-  return list;
+  return list.release();
 }
 
 // The default goes through a list too, so both texts have the same line breaks.

@@ -1,5 +1,6 @@
 #pragma once
 // Settings objects and value types that many units share.
+#include "bridge/shared_types.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtti/TypInfo.h"
@@ -17,10 +18,6 @@ PLAT_ENUM(TZolFaviconOption, foVisible, foLocalCache)
 using TZolFaviconOptions = plat::TSet<TZolFaviconOption>;
 
 PLAT_ENUM(TZolXFrameOptions, zxoDefault, zxoDeny, zxoSameOrigin)
-
-// What a control renders into one of its browser objects.
-PLAT_ENUM(TJSControlOption, jsRenderFont, jsRenderStyle)
-using TJSControlOptions = plat::TSet<TJSControlOption>;
 
 // What a browser runs on, as its user agent tells.
 PLAT_ENUM(TZolPlatform, zpDesktop, zpMobile, zpPhone, zpTablet, zpAndroid, zpiPhone, zpiPad, zpiPod, zpiOS)

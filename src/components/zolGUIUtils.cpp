@@ -3,8 +3,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
-#include "server/zolLogger.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -12,6 +12,29 @@
 #include <unistd.h>
 
 namespace zol {
+
+namespace {
+std::atomic<TZolResourceCacheHook> gResourceCacheHook{nullptr};
+} // namespace
+
+void SetZolResourceCacheHook(TZolResourceCacheHook Hook) {
+  gResourceCacheHook.store(Hook);
+}
+
+IZolResourceCache* ZolResourceCache() {
+  const TZolResourceCacheHook hook = gResourceCacheHook.load();
+  return hook ? hook() : nullptr;
+}
+
+TZolResourceLockGuard::TZolResourceLockGuard(IZolResourceCache& Cache, std::string FileName, bool CheckAge,
+                                             bool Force)
+    : FCache(Cache), FFileName(std::move(FileName)), FCheckAge(CheckAge),
+      FMustCreate(Cache.ResourceLock(FFileName, CheckAge, Force)) {}
+
+TZolResourceLockGuard::~TZolResourceLockGuard() {
+  if (FMustCreate)
+    FCache.ResourceUnlock(FFileName, FCheckAge);
+}
 
 void ResolveCommandLines(plat::TStrings* OutS) {
   if (!OutS)
@@ -26,12 +49,12 @@ void ResolveCommandLines(plat::TStrings* OutS) {
 
 namespace {
 
-void logTo(TZolLogger* Logger, const std::string& Message) {
+void logTo(IZolLogSink* Logger, const std::string& Message) {
   if (Logger)
     Logger->AddLog(Message);
 }
 
-int emptyFolder(const std::string& Path, bool EraseFolder, TZolLogger* Logger, int MinFolderLen) {
+int emptyFolder(const std::string& Path, bool EraseFolder, IZolLogSink* Logger, int MinFolderLen) {
   int count = 0;
   std::string native = plat::ToNativePath(Path);
   if (DIR* dir = opendir(native.c_str())) {
@@ -62,7 +85,7 @@ int emptyFolder(const std::string& Path, bool EraseFolder, TZolLogger* Logger, i
 
 } // namespace
 
-int EmptyFolder(const std::string& APath, bool EraseFolder, TZolLogger* ALogger, int AMinFolderLen) {
+int EmptyFolder(const std::string& APath, bool EraseFolder, IZolLogSink* ALogger, int AMinFolderLen) {
   std::string path = plat::Trim(APath);
   if (path.empty() || path == "/" || path == "\\")
     return 0;

@@ -2,6 +2,7 @@
 // General helpers of the framework.
 #include "components/zolGUITypes.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <string>
 
@@ -13,14 +14,64 @@ class TIdHTTPResponseInfo;
 
 namespace zol {
 
-class TZolLogger;
+// Where helpers below the server write their log lines; the server's logger is one.
+class IZolLogSink {
+public:
+  virtual void AddLog(const std::string& Message) = 0;
+
+protected:
+  ~IZolLogSink() = default;
+};
+
+// The server module's cache of shared resource files (pictures, icons), as helpers below the
+// server see it.
+class IZolResourceCache {
+public:
+  // Whether the caller must create the cache file now. With CheckAge the file is shared: one
+  // thread at a time creates it, the others wait for it and then use it; the creator calls
+  // ResourceUnlock when done, also when creating failed. The wait is bounded: a creator that
+  // never finishes makes the others raise EZolResourceWaitTimeout rather than hang.
+  virtual bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force) = 0;
+  virtual void ResourceUnlock(const std::string& FileName, bool CheckAge) = 0;
+
+protected:
+  ~IZolResourceCache() = default;
+};
+
+PLAT_EXCEPTION(EZolResourceWaitTimeout, ::plat::Exception)
+
+// Holds the resource lock of one cache file for a scope: it asks ResourceLock when made and, when
+// that answered that this caller creates the file, calls ResourceUnlock when it goes, also when
+// creating raised.
+class TZolResourceLockGuard {
+public:
+  TZolResourceLockGuard(IZolResourceCache& Cache, std::string FileName, bool CheckAge, bool Force);
+  ~TZolResourceLockGuard();
+  TZolResourceLockGuard(const TZolResourceLockGuard&) = delete;
+  TZolResourceLockGuard& operator=(const TZolResourceLockGuard&) = delete;
+
+  // Whether the file is to be created now, by this caller.
+  bool MustCreate() const { return FMustCreate; }
+
+private:
+  IZolResourceCache& FCache;
+  std::string FFileName;
+  bool FCheckAge;
+  bool FMustCreate;
+};
+
+// The resource cache of the calling thread's server module, reached through a hook that the
+// server unit installs; null without a hook or a module.
+using TZolResourceCacheHook = IZolResourceCache* (*)();
+void SetZolResourceCacheHook(TZolResourceCacheHook Hook);
+IZolResourceCache* ZolResourceCache();
 
 // Deletes the contents of the folder APath (which ends with a delimiter) and, with EraseFolder,
 // the folder itself; answers the number of files deleted. Names beginning with "." are left
 // alone, and with AMinFolderLen other than 0 so are sub-folders whose names are no longer than
 // that. A symbolic link is removed as a link, never followed. Failures are logged (when there
 // is a logger) and skipped; nothing is raised. "", "/" and "\" are refused.
-int EmptyFolder(const std::string& APath, bool EraseFolder, TZolLogger* ALogger, int AMinFolderLen);
+int EmptyFolder(const std::string& APath, bool EraseFolder, IZolLogSink* ALogger, int AMinFolderLen);
 
 // The program's "/name=value" parameters as "name=value" lines, each lower-cased as a whole;
 // parameters without the leading "/" or without "=" are left out. Nothing for a null list.

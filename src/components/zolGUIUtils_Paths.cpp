@@ -1,9 +1,9 @@
 // Paths of the served folders: URL paths mapped to files below a folder, the session-type
 // prefixes of document paths, and file time stamps.
 #include "bridge/zolStrUtils.h"
+#include "components/session_classes.h"
 #include "components/zolGUIUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "server/session_routes.h"
 
 namespace zol {
 

@@ -2,12 +2,12 @@
 // that replace the browser's page, and the platform a user agent names.
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolStrUtils.h"
+#include "components/gui_texts.h"
 #include "components/zolGUIUtils.h"
 #include "platform/http/RequestInfo.h"
 #include "platform/http/ResponseInfo.h"
 #include "platform/http/UrlCoding.h"
 #include "platform/rtl/StringList.h"
-#include "server/zolGUIConst.h"
 
 namespace zol {
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the request router needs of the session layer, kept to narrow interfaces: the session
-// list that finds and makes sessions, what the router tells a session it has made, and the
-// registry that names a session class for each URL prefix.
+// list that finds and makes sessions and what the router tells a session it has made. The
+// registry of session classes by URL prefix comes with it.
+#include "components/session_classes.h"
 #include "platform/rtl/Object.h"
 #include "server/zolGUIConst.h"
 
@@ -66,23 +67,5 @@ public:
 protected:
   ~IZolSessionList() = default;
 };
-
-// ---- Session classes by URL prefix ----
-// Registered while the program starts, by the session units; the desktop class serves the
-// empty prefix.
-void AddSessionClassType(const std::string& Prefix, plat::TClass SessionClass, bool IsMobile);
-template <class S> void AddSessionClassType(const std::string& Prefix) {
-  AddSessionClassType(Prefix, S::StaticClass(), S::IsMobile());
-}
-void RemoveSessionClassType(const std::string& Prefix);
-// Letter case ignored.
-bool IsSessionClassType(const std::string& Prefix);
-// The class for a document path: its first three characters, without one leading and one
-// trailing "/" when they are two or more, looked up ignoring case. Null when none is registered.
-plat::TClass GetSessionClassType(const std::string& Path);
-// Whether a session class was registered as a mobile one.
-bool IsMobileSessionClass(plat::TClass SessionClass);
-plat::TClass DesktopSessionClass();
-void SetDesktopSessionClass(plat::TClass SessionClass);
 
 } // namespace zol

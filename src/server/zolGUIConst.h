@@ -1,6 +1,8 @@
 #pragma once
 // The framework's own constants: its exception classes, the versions of the framework and of
-// the browser libraries it serves, and the fixed texts that pages and messages start from.
+// the browser libraries it serves, and the fixed texts that pages and messages start from (the
+// default page and message texts come from gui_texts, below the server).
+#include "components/gui_texts.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <cstdint>
@@ -28,16 +30,6 @@ std::string ReadVersion(const std::string& ResName, uintptr_t Instance = 0);
 // The same from the resource's text.
 std::string VersionFromText(const std::string& Text);
 
-// The page templates hold these, filled in when a page is sent.
-inline constexpr const char* kZolMessagePlaceholder = "[###message###]";
-inline constexpr const char* kZolUrlPlaceholder = "[###url###]";
-
-extern const char* const kZolExceptionTemplate;
-extern const char* const kZolMessageTemplate; // invalid-session and termination pages
-extern const char* const kZolInvalidSessionMessage;
-extern const char* const kZolTerminateMessage;
-extern const char* const kZolLoadingMessage;
-extern const char* const kZolUnavailableErrMsg;
 extern const char* const kZolServerCaption;
 extern const char* const kZolBrowserNotSupported;
 extern const char* const kZolNoChildControls;

@@ -5,6 +5,7 @@
 // logger, the listener, the session manager. It also runs the program's life: start-up, the
 // main thread's loop, exception handling and the orderly shutdown.
 #include "components/zolGUITypes.h"
+#include "components/zolGUIUtils.h"
 #include "platform/http/Context.h"
 #include "platform/http/SSLOpenSSL.h"
 #include "platform/rtl/DateTime.h"
@@ -356,11 +357,23 @@ extern std::atomic<int32_t> zolProcessNodeId;
 // The calling thread's server module, else the module of the process.
 TZolGUIServerModule* ZolServerInstance();
 void SetZolServerInstance(TZolGUIServerModule* Server);
+// Makes Server the calling thread's module for a scope and puts back the thread's previous one
+// when the scope ends, so a pooled thread never keeps a module it no longer serves.
+class TZolServerInstanceScope {
+public:
+  explicit TZolServerInstanceScope(TZolGUIServerModule* Server);
+  ~TZolServerInstanceScope();
+  TZolServerInstanceScope(const TZolServerInstanceScope&) = delete;
+  TZolServerInstanceScope& operator=(const TZolServerInstanceScope&) = delete;
+
+private:
+  TZolGUIServerModule* FPrevious;
+};
 // The module of the process: set when its listener is made, cleared when it goes.
 TZolGUIServerModule* ZolGlobalServer();
 void SetZolGlobalServer(TZolGUIServerModule* Server);
 
-class TZolGUIServerModule : public plat::TDataModule {
+class TZolGUIServerModule : public plat::TDataModule, public IZolResourceCache {
   PLAT_CLASS(TZolGUIServerModule, plat::TDataModule)
 public:
   // ---- Life ----
@@ -581,11 +594,9 @@ public:
                               const std::string& SubFolder, std::string& Url, bool NoCache = false);
   std::string NewCacheFile(const std::string& Ext, const std::string& FileName, const std::string& SubFolder,
                            bool NoCache = false);
-  // Whether the caller must create the cache file now. With CheckAge the file is shared: one
-  // thread at a time creates it, the others wait and then use it; the creator calls
-  // ResourceUnlock when done, also when creating failed.
-  bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force);
-  void ResourceUnlock(const std::string& FileName, bool CheckAge);
+  // IZolResourceCache: the shared cache files. TZolResourceLockGuard holds the lock for a scope.
+  bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force) override;
+  void ResourceUnlock(const std::string& FileName, bool CheckAge) override;
   // The URL of Name.Ext in the session's cache when that file exists, else "".
   std::string LocalResourceExists(const std::string& Name, const std::string& Ext);
   // Writes the application's icon as favicon.ico into the global cache.

@@ -46,6 +46,9 @@ const char* const kNoCacheControl = "max-age=0, no-cache, no-store, must-revalid
 constexpr int kCacheDays = 30;
 constexpr double kSharedFileSettleSecs = 300;
 constexpr uint32_t kSharedFilePollMs = 50;
+// Creating one cache file takes well under a second; a creator that holds its file this long has
+// hung, and its waiters give up rather than tie up their connections for good.
+constexpr uint64_t kSharedFileWaitLimitMs = 30000;
 
 // A folder path in its absolute, normalised form with a trailing delimiter.
 std::string folderForm(const std::string& Folder) {
@@ -278,13 +281,10 @@ plat::TStream* compressedFileStream(TZolGUIServerModule& Server, const TZolCompr
     if (!plat::DirectoryExists(folder))
       plat::ForceDirectories(folder);
     const std::string entry = folder + keyHash(key) + "." + coding;
-    if (!plat::FileExists(entry) && Server.ResourceLock(entry, true, false)) {
-      struct Unlock {
-        TZolGUIServerModule& S;
-        const std::string& E;
-        ~Unlock() { S.ResourceUnlock(E, true); }
-      } unlock{Server, entry};
-      makeCompressedEntry(compression, Flags, File, *stamp, entry);
+    if (!plat::FileExists(entry)) {
+      TZolResourceLockGuard lock(Server, entry, true, false);
+      if (lock.MustCreate())
+        makeCompressedEntry(compression, Flags, File, *stamp, entry);
     }
     if (plat::FileExists(entry)) {
       plat::TAutoFree<plat::TFileStream> body(
@@ -699,6 +699,7 @@ bool TZolGUIServerModule::ResourceLock(const std::string& FileName, bool CheckAg
   const plat::TDateTime stamp = GetFileModDate(FileName);
   if (stamp > 0 && (plat::Now() - stamp) * plat::kSecsPerDay > kSharedFileSettleSecs)
     return false;
+  const uint64_t deadline = plat::CurrentIntervalClock().Now() + kSharedFileWaitLimitMs;
   for (;;) {
     {
       ZolLockGuard g(FGlobalListLock);
@@ -709,6 +710,9 @@ bool TZolGUIServerModule::ResourceLock(const std::string& FileName, bool CheckAg
         return create;
       }
     }
+    if (plat::CurrentIntervalClock().Now() >= deadline)
+      throw EZolResourceWaitTimeout("Timed out waiting for the cache file " +
+                                    plat::ExtractFileName(FileName) + " to be created.");
     plat::Sleep(kSharedFilePollMs);
   }
 }

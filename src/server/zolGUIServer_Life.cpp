@@ -1,6 +1,7 @@
 // The server module's life: construction in its order, the main thread's loop, the exit
 // procedures, the central exception handler and the shutdown in its order.
 #include "bridge/ExtHTTPServer.h"
+#include "bridge/zolGUIJSInterface.h"
 #include "bridge/zolStrUtils.h"
 #include "components/zolGUIUtils.h"
 #include "platform/http/Context.h"
@@ -102,6 +103,14 @@ plat::TComponent* timerServerInstance() {
 void timerSetServerInstance(plat::TComponent* Server) {
   SetZolServerInstance(plat::ObjectAs<TZolGUIServerModule>(Server));
 }
+// What the bridge and the component helpers read of the module, below the server.
+bool moduleAsyncRequest() {
+  const TZolGUIServerModule* module = ZolServerInstance();
+  return module ? module->AsyncRequest() : true;
+}
+IZolResourceCache* moduleResourceCache() {
+  return ZolServerInstance();
+}
 void timerHandleException(plat::TComponent* Server, plat::TObject* Sender, std::exception_ptr E,
                           const std::string& Source, bool Flag) {
   auto* module = plat::ObjectAs<TZolGUIServerModule>(Server);
@@ -119,6 +128,15 @@ TZolGUIServerModule* ZolServerInstance() {
 
 void SetZolServerInstance(TZolGUIServerModule* Server) {
   tZolServerInstance = Server;
+}
+
+TZolServerInstanceScope::TZolServerInstanceScope(TZolGUIServerModule* Server)
+    : FPrevious(tZolServerInstance) {
+  tZolServerInstance = Server;
+}
+
+TZolServerInstanceScope::~TZolServerInstanceScope() {
+  tZolServerInstance = FPrevious;
 }
 
 TZolGUIServerModule* ZolGlobalServer() {
@@ -677,12 +695,16 @@ void initializeZolGUIServer() {
     return;
   plat::IsMultiThread = true;
   SetZolTimerServerHooks({&timerServerInstance, &timerSetServerInstance, &timerHandleException});
+  SetZolAsyncRequestHook(&moduleAsyncRequest);
+  SetZolResourceCacheHook(&moduleResourceCache);
 }
 
 void finalizeZolGUIServer() {
   if (++gUnitCounter != 0)
     return;
   SetZolTimerServerHooks({});
+  SetZolAsyncRequestHook(nullptr);
+  SetZolResourceCacheHook(nullptr);
 }
 
 } // namespace zol

@@ -392,6 +392,7 @@ void TZolGUIServerModule::GetNodePath(int32_t Id, std::string& Path) {
 TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
                                                       plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL,
                                                       bool& Handled) {
+  TZolServerInstanceScope instance(this);
   if (FNodeMode) {
     std::string command, param, answer;
     ExtractCommand(ARequestInfo->Document(), command, param);
@@ -473,7 +474,6 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   }
   AdjustDocumenUrlPath(ARequestInfo);
   AddReceivedBytes(ARequestInfo);
-  SetZolServerInstance(this);
 
   plat::TStrings* params = RequestParams(ARequestInfo); // the session road takes the same list
   const std::string address = ARequestInfo->RemoteIP();

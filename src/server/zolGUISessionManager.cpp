@@ -195,18 +195,9 @@ ManagedSession* TZolGUISessions::zolCreateUniqueSession(const String& RemoteIP, 
 
 ManagedSession* TZolGUISessions::zolCreateSession(const String& RemoteIP, const String& SessionId,
                                                   plat::TClass SessionClass) {
-  if (!SessionClass || !SessionClass->InheritsFrom(ManagedSession::StaticClass()) ||
-      !SessionClass->NewInstance)
-    throw plat::EInvalidCast("Invalid class typecast");
-  auto* session = static_cast<ManagedSession*>(SessionClass->NewInstance());
+  auto* session = plat::NewInstanceOf<ManagedSession>(SessionClass);
   session->FManager = FOwner;
-  try {
-    session->CreateInitialized(this, SessionId, RemoteIP);
-    session->AfterConstruction();
-  } catch (...) {
-    session->DestroyFailedConstruction();
-    throw;
-  }
+  plat::ConstructBy(session, &ManagedSession::CreateInitialized, this, SessionId, RemoteIP);
   session->IncBusy();
   ZolLockGuard g(FLockCS);
   FSessionsList.push_back(session);

@@ -2,6 +2,7 @@
 // The writer of the daily log files. Each line is appended to the file of its day (opened
 // and closed per line, so the file changes at midnight by itself) in a folder chain built
 // from the logger's settings. Nothing here raises: a line that cannot be written is lost.
+#include "components/zolGUIUtils.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/DateTime.h"
 
@@ -10,12 +11,12 @@
 
 namespace zol {
 
-class TZolLogger : public plat::TComponent {
+class TZolLogger : public plat::TComponent, public IZolLogSink {
   PLAT_CLASS(TZolLogger, plat::TComponent)
 public:
   void Create(plat::TComponent* AOwner) override;
 
-  void AddLog(const std::string& Message);
+  void AddLog(const std::string& Message) override;
   void AddLog(const std::string& Source, const std::string& Message);
   void AddLog(const std::string& Source, const std::string& Message, const std::string& SubFolder);
 

@@ -391,6 +391,31 @@ TEST_F(JSHelper, BindingAnObjectTiesItToTheControlAndMarksTheResponse) {
   TakeResponse("bound");
 }
 
+// The server's setting reaches a bound object through the bridge's hook; without a hook calls
+// stay asynchronous.
+TEST_F(JSHelper, BoundObjectsCallTheServerAsTheAsyncRequestHookSays) {
+  struct Case {
+    const char* name;
+    TZolAsyncRequestHook hook;
+    bool async;
+  } const cases[] = {
+      {"no hook", nullptr, true},
+      {"hook answering false", [] { return false; }, false},
+      {"hook answering true", [] { return true; }, true},
+  };
+  TTestControl* control = NewControl();
+  for (const Case& c : cases) {
+    SetZolAsyncRequestHook(c.hook);
+    TTestProxy* obj = NewProxy("Ext.Component");
+    obj->SetAsyncCall(!c.async);
+    control->GetJSHelper()->JSHackObject(obj, String());
+    EXPECT_EQ(obj->AsyncCall(), c.async) << c.name;
+    EXPECT_EQ(ZolAsyncRequest(), c.async) << c.name;
+  }
+  SetZolAsyncRequestHook(nullptr);
+  TakeResponse("bound");
+}
+
 TEST_F(JSHelper, ComponentsGetTheirIdWhenBoundOrAtLoadCompletion) {
   auto* app = plat::NewComponent<TTestApplication>(Root);
   auto* form = plat::NewComponent<plat::TComponent>(app);

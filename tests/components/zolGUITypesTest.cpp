@@ -1,7 +1,7 @@
 #include "components/zolGUITypes.h"
 
+#include "components/gui_texts.h"
 #include "platform/rtl/StringList.h"
-#include "server/zolGUIConst.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "components/zolGUIUtils.h"
 
+#include "components/session_classes.h"
 #include "platform/rtl/DateTime.h"
-#include "server/session_routes.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>

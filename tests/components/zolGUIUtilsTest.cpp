@@ -1,4 +1,5 @@
 #include "components/zolGUIUtils.h"
+#include "ComponentTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include "platform/rtl/StringList.h"
@@ -9,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <vector>
 
 using namespace zol;
 namespace fs = std::filesystem;
@@ -91,4 +94,51 @@ TEST_F(EmptyFolderTest, FailuresAreLoggedAndSkipped) {
       << log;
   EXPECT_NE(log.find("Error deleting folder: \"" + Dir.Path + "locked/\" [OS Error:39]"), std::string::npos)
       << log;
+}
+
+// The server's logger is one sink; any other takes the lines as well, with no server about.
+TEST_F(EmptyFolderTest, AFolderThatCannotGoIsReportedToTheSink) {
+  file("cache/.keep");
+  file("cache/x.txt");
+  componenttest::RecordingLogSink sink;
+  EXPECT_EQ(EmptyFolder(Dir.Path + "cache/", true, &sink, 0), 1);
+  EXPECT_TRUE(exists("cache/.keep"));
+  ASSERT_EQ(sink.Lines.size(), 1u);
+  EXPECT_EQ(sink.Lines[0], "Error deleting folder: \"" + Dir.Path + "cache/\" [OS Error:39]");
+}
+
+// The guard unlocks exactly when its lock made this caller the file's creator, also when
+// creating raised.
+TEST(ResourceLockGuard, UnlocksOnlyWhatItLockedAlsoWhenCreatingRaises) {
+  struct Case {
+    const char* name;
+    bool grant;
+    bool raise;
+    std::vector<std::string> calls;
+  } const cases[] = {
+      {"created", true, false, {"lock f.png age force", "unlock f.png age"}},
+      {"creating raised", true, true, {"lock f.png age force", "unlock f.png age"}},
+      {"someone else's file", false, false, {"lock f.png age force"}},
+  };
+  for (const Case& c : cases) {
+    componenttest::FakeResourceCache cache;
+    cache.Grant = c.grant;
+    try {
+      TZolResourceLockGuard lock(cache, "f.png", true, true);
+      EXPECT_EQ(lock.MustCreate(), c.grant) << c.name;
+      if (c.raise)
+        throw std::runtime_error("disk full");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(cache.Calls, c.calls) << c.name;
+  }
+}
+
+TEST(ResourceCacheHook, AnswersTheHooksCacheAndNullWithoutOne) {
+  static componenttest::FakeResourceCache cache;
+  EXPECT_EQ(ZolResourceCache(), nullptr);
+  SetZolResourceCacheHook([]() -> IZolResourceCache* { return &cache; });
+  EXPECT_EQ(ZolResourceCache(), &cache);
+  SetZolResourceCacheHook(nullptr);
+  EXPECT_EQ(ZolResourceCache(), nullptr);
 }

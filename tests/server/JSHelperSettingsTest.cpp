@@ -12,6 +12,8 @@ using namespace zol;
 
 // The browser objects that a control binds call the server as the module's setting says.
 TEST(JSHelperSettings, BoundObjectsCallTheServerAsTheModuleSays) {
+  // The server unit hands the module's setting down to the bridge.
+  initializeZolGUIServer();
   testsupport::TempDir dir;
   setenv("ZOLGUI_HOME", (dir.Path + "fw/").c_str(), 1);
   UseArguments({});
@@ -26,4 +28,5 @@ TEST(JSHelperSettings, BoundObjectsCallTheServerAsTheModuleSays) {
     module->Free();
   }
   unsetenv("ZOLGUI_HOME");
+  finalizeZolGUIServer();
 }

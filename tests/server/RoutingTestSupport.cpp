@@ -86,9 +86,8 @@ void TestSessionList::Clear() {
 TRouteSession* TestSessionList::Add(const std::string& Id, const std::string& Address, plat::TClass Class) {
   if (!Class)
     Class = TRouteSession::StaticClass();
-  auto* session = static_cast<TRouteSession*>(Class->NewInstance());
-  session->CreateInitialized(nullptr, Id, Address);
-  session->AfterConstruction();
+  auto* session = plat::ConstructBy(plat::NewInstanceOf<TRouteSession>(Class),
+                                    &TRouteSession::CreateInitialized, nullptr, Id, Address);
   std::lock_guard<std::recursive_mutex> g(FLock);
   Sessions.push_back(session);
   return session;

@@ -99,9 +99,8 @@ protected:
     SetDesktopSessionClass(routetest::TRouteSession::StaticClass());
     AddSessionClassType<routetest::TRoutemSession>("m");
     TZolGUIServerModule::SetSessionURLPath(&testSessionURLPath);
-    Session = static_cast<routetest::TRouteSession*>(routetest::TRouteSession::StaticClass()->NewInstance());
-    Session->CreateInitialized(nullptr, kSessionId, "127.0.0.9");
-    Session->AfterConstruction();
+    Session = plat::NewObjectBy<routetest::TRouteSession>(&routetest::TRouteSession::CreateInitialized,
+                                                          nullptr, kSessionId, "127.0.0.9");
     SetCurrentFCGIThread(Session);
   }
 

@@ -17,20 +17,10 @@ void TIdContext::Destroy() {
 }
 
 TIdContext* CreateContext(TClass AClass, TIdSocketHandle* ABinding, bool AIsTLS) {
-  if (!AClass || !AClass->InheritsFrom(TIdContext::StaticClass()) || !AClass->NewInstance) {
-    if (ABinding)
-      ABinding->Free();
-    throw EInvalidCast("Invalid class typecast");
-  }
-  auto* ctx = static_cast<TIdContext*>(AClass->NewInstance());
-  try {
-    ctx->Create(ABinding, AIsTLS);
-    ctx->AfterConstruction();
-  } catch (...) {
-    ctx->DestroyFailedConstruction();
-    throw;
-  }
-  return ctx;
+  // The binding is the context's once its construction starts; until then it goes here.
+  TAutoFree<TIdSocketHandle> binding(ABinding);
+  auto* ctx = NewInstanceOf<TIdContext>(AClass);
+  return Construct(ctx, binding.release(), AIsTLS);
 }
 
 } // namespace plat

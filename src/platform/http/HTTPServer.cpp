@@ -710,11 +710,10 @@ bool TIdHTTPServer::Impl::writeResponse(Stream& stream, TimedSocket& timer, TIdH
 }
 
 template <class Stream> void TIdHTTPServer::Impl::writeBare(Stream& stream, TimedSocket& timer, int status) {
-  TIdHTTPResponseInfo* resp = NewObject<TIdHTTPResponseInfo>();
+  TAutoFree<TIdHTTPResponseInfo> resp(NewObject<TIdHTTPResponseInfo>());
   resp->SetResponseNo(status);
   resp->SetServerSoftware(server.FServerSoftware);
   const String head = resp->headerText(0, "close", unixNow());
-  resp->Free();
   error_code ec;
   timer.expiresOnSilence(milliseconds(server.FWriteTimeout));
   asio::write(stream, asio::buffer(head), ec);

@@ -265,9 +265,7 @@ void TComponent::SetComponentStateItem(TComponentStateItem Item, bool On) {
 }
 
 TComponent* CreateComponent(TClass AClass, TComponent* AOwner) {
-  if (!AClass || !AClass->InheritsFrom(TComponent::StaticClass()) || !AClass->NewInstance)
-    throw EInvalidCast("Invalid class typecast");
-  return Construct(static_cast<TComponent*>(AClass->NewInstance()), AOwner);
+  return Construct(NewInstanceOf<TComponent>(AClass), AOwner);
 }
 
 bool IsValidIdent(const String& Ident) {

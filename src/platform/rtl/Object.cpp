@@ -1,5 +1,7 @@
 #include "platform/rtl/Object.h"
 
+#include "platform/rtl/Exceptions.h"
+
 namespace plat {
 
 bool TClassInfo::InheritsFrom(TClass ancestor) const {
@@ -31,6 +33,12 @@ void TObject::Free() {
 void TFreeDeleter::operator()(TObject* obj) const {
   if (obj)
     obj->Free();
+}
+
+TObject* NewInstanceOf(TClass AClass, TClass Base) {
+  if (!AClass || !AClass->InheritsFrom(Base) || !AClass->NewInstance)
+    throw EInvalidCast("Invalid class typecast");
+  return AClass->NewInstance();
 }
 
 void TObject::DestroyFailedConstruction() {

@@ -3,6 +3,7 @@
 // trivial C++ constructor and then runs a virtual construction step, so virtual calls made
 // while constructing reach the most derived class; they end only through Free(), which runs
 // BeforeDestruction and the virtual Destroy chain before the memory goes.
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -59,11 +60,13 @@ protected:
   virtual void Destroy() {}
 };
 
-// Runs the construction step Create(args...) of an allocated object, then AfterConstruction.
-// When the step raises, the destroy path runs and the exception goes on.
-template <class T, class... A> T* Construct(T* obj, A&&... args) {
+// What a constructor call does, in one place: runs a construction step on an allocated object,
+// then AfterConstruction. The step is a member function of the object's class (a named
+// constructor such as CreateNew) or anything callable with the object first. When either
+// raises, the destroy path runs and the exception goes on: a failed construction leaves nothing.
+template <class T, class Step, class... A> T* ConstructBy(T* obj, Step&& step, A&&... args) {
   try {
-    obj->Create(std::forward<A>(args)...);
+    std::invoke(std::forward<Step>(step), obj, std::forward<A>(args)...);
     obj->AfterConstruction();
   } catch (...) {
     obj->DestroyFailedConstruction();
@@ -72,9 +75,26 @@ template <class T, class... A> T* Construct(T* obj, A&&... args) {
   return obj;
 }
 
+// The same with the construction step Create(args...).
+template <class T, class... A> T* Construct(T* obj, A&&... args) {
+  return ConstructBy(obj, [&](T* o) { o->Create(std::forward<A>(args)...); });
+}
+
 // Allocates T and constructs it.
 template <class T, class... A> T* NewObject(A&&... args) {
   return Construct(new T(), std::forward<A>(args)...);
+}
+
+// Allocates T and constructs it with a named construction step.
+template <class T, class Step, class... A> T* NewObjectBy(Step&& step, A&&... args) {
+  return ConstructBy(new T(), std::forward<Step>(step), std::forward<A>(args)...);
+}
+
+// Allocates an object of the class that AClass refers to, for a construction step to follow.
+// AClass must be Base or derive from it, and be a class that can be made; EInvalidCast otherwise.
+TObject* NewInstanceOf(TClass AClass, TClass Base);
+template <class T> T* NewInstanceOf(TClass AClass) {
+  return static_cast<T*>(NewInstanceOf(AClass, T::StaticClass()));
 }
 
 // Frees the object a pointer refers to and clears the pointer first, as the platform does.

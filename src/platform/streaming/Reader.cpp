@@ -586,9 +586,7 @@ String TReader::uniqueRootName(TComponent* Root, const String& Name) {
 }
 
 TComponent* TReader::createComponentInstance(TClass ComponentClass, bool Inline) {
-  if (!ComponentClass->InheritsFrom(TComponent::StaticClass()) || !ComponentClass->NewInstance)
-    throw EInvalidCast("Invalid class typecast");
-  auto* obj = static_cast<TComponent*>(ComponentClass->NewInstance());
+  auto* obj = NewInstanceOf<TComponent>(ComponentClass);
   if (Inline) {
     obj->FComponentState.Include(csLoading);
     obj->FComponentState.Include(csInline);

@@ -50,15 +50,7 @@ private:
 
 // Builds a data module the way its bare constructor does: without its form resource.
 template <class T> T* CreateNewDataModule(TComponent* AOwner) {
-  T* module = new T();
-  try {
-    module->CreateNew(AOwner, 0);
-    module->AfterConstruction();
-  } catch (...) {
-    module->DestroyFailedConstruction();
-    throw;
-  }
-  return module;
+  return NewObjectBy<T>(&T::CreateNew, AOwner, 0);
 }
 
 } // namespace plat

@@ -117,6 +117,78 @@ TEST(Object, ThrowingConstructionRunsDestroyPath) {
   owner->Free();
 }
 
+namespace {
+
+// Built by a named construction step; either step or AfterConstruction may be told to raise.
+class TStepped : public TObject {
+  PLAT_CLASS(TStepped, TObject)
+public:
+  static inline bool StepFails = false;
+  static inline bool AfterFails = false;
+  void CreateWith(const std::string& Label, int Count) {
+    gTrace.push_back("Step:" + Label + std::to_string(Count));
+    if (StepFails)
+      throw EConvertError("step");
+  }
+  void AfterConstruction() override {
+    gTrace.push_back("After");
+    if (AfterFails)
+      throw EListError("after");
+  }
+  void BeforeDestruction() override { gTrace.push_back("Before"); }
+
+protected:
+  void Destroy() override { gTrace.push_back("Destroy"); }
+};
+PLAT_IMPLEMENT_CLASS(TStepped, TObject)
+
+} // namespace
+
+// A named construction step is a constructor call like Create: AfterConstruction follows it, and
+// when either raises the destroy path runs (BeforeDestruction does not) and the error goes on.
+TEST(Object, NamedConstructionStepsFollowTheConstructorRules) {
+  struct Case {
+    const char* name;
+    bool stepFails;
+    bool afterFails;
+    std::vector<std::string> trace;
+  } const cases[] = {
+      {"built", false, false, {"Step:x2", "After"}},
+      {"step raises", true, false, {"Step:x2", "Destroy"}},
+      {"AfterConstruction raises", false, true, {"Step:x2", "After", "Destroy"}},
+  };
+  for (const Case& c : cases) {
+    gTrace.clear();
+    TStepped::StepFails = c.stepFails;
+    TStepped::AfterFails = c.afterFails;
+    TStepped* obj = nullptr;
+    if (c.stepFails || c.afterFails)
+      EXPECT_ANY_THROW(obj = NewObjectBy<TStepped>(&TStepped::CreateWith, "x", 2)) << c.name;
+    else
+      obj = NewObjectBy<TStepped>(&TStepped::CreateWith, "x", 2);
+    EXPECT_EQ(gTrace, c.trace) << c.name;
+    if (obj)
+      obj->Free();
+  }
+  TStepped::StepFails = false;
+  TStepped::AfterFails = false;
+
+  // A step may also be any callable taking the object first.
+  gTrace.clear();
+  TStepped* obj = ConstructBy(NewInstanceOf<TStepped>(TStepped::StaticClass()),
+                              [](TStepped* o) { o->CreateWith("y", 1); });
+  EXPECT_EQ(gTrace, (std::vector<std::string>{"Step:y1", "After"}));
+  obj->Free();
+}
+
+TEST(Object, InstancesByClassReferenceOnlyOfClassesThatFitAndCanBeMade) {
+  for (TClass bad : {TClass(nullptr), TWatcher::StaticClass(), TAbstractPart::StaticClass()})
+    EXPECT_THROW(NewInstanceOf<TAbstractPart>(bad), EInvalidCast) << (bad ? bad->Name : "null");
+  TAbstractPart* part = NewInstanceOf<TAbstractPart>(TPart::StaticClass());
+  EXPECT_EQ(part->ClassType(), TPart::StaticClass());
+  Construct(part, nullptr)->Free();
+}
+
 TEST(Object, OwnerFreesComponentsLastFirst) {
   TComponent* owner = NewComponent<TComponent>(nullptr);
   for (const char* n : {"A", "B", "C"})

@@ -1,4 +1,4 @@
-#include "server/session_routes.h"
+#include "components/session_classes.h"
 
 #include "bridge/zolStrUtils.h"
 #include "platform/rtl/SysUtils.h"
