@@ -15,7 +15,7 @@ cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DZOL_TSAN=ON >/
   cmake --build "$root/build/tsan" -j "$jobs" --target test_tsan || exit 1
 
 echo "== sanitizer run (AddressSanitizer + UndefinedBehaviorSanitizer)"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure || status=1
 
 echo "== ThreadSanitizer run (locks, timers, sessions)"

@@ -200,7 +200,7 @@ ManagedSession* TZolGUISessions::zolCreateSession(const String& RemoteIP, const 
   plat::ConstructBy(session, &ManagedSession::CreateInitialized, this, SessionId, RemoteIP);
   session->IncBusy();
   ZolLockGuard g(FLockCS);
-  FSessionsList.push_back(session);
+  linkSession(session);
   return session;
 }
 
@@ -210,9 +210,10 @@ ManagedSession* TZolGUISessions::GetSession(const String& SessionId, const Strin
     {
       ZolLockGuard g(FLockCS);
       bool inPurge = false;
-      for (ManagedSession* session : FSessionsList) {
-        if (!session)
-          throw plat::Exception("ASession = nil");
+      const std::vector<ManagedSession*>* candidates = sessionsWithId(SessionId);
+      if (!candidates)
+        return nullptr;
+      for (ManagedSession* session : *candidates) {
         if (session->SessionId() != SessionId ||
             (!RemoteIP.empty() && !plat::SameText(session->RemoteHost(), RemoteIP)))
           continue;
@@ -239,8 +240,9 @@ bool TZolGUISessions::QuerySession(const String& SessionId) {
   if (SessionId.empty())
     return false;
   ZolLockGuard g(FLockCS);
-  return std::any_of(FSessionsList.begin(), FSessionsList.end(),
-                     [&](ManagedSession* s) { return s && s->SessionId() == SessionId; });
+  const std::vector<ManagedSession*>* candidates = sessionsWithId(SessionId);
+  return candidates && std::any_of(candidates->begin(), candidates->end(),
+                                   [&](ManagedSession* s) { return s->SessionId() == SessionId; });
 }
 
 void TZolGUISessions::PurgeSessionById(const String& SessionId) {
@@ -324,12 +326,28 @@ void TZolGUISessions::settlePurge(const std::vector<ManagedSession*>& Decided) {
   ++FSettleCount;
 }
 
+void TZolGUISessions::linkSession(ManagedSession* Session) {
+  FSessionsList.push_back(Session);
+  FSessionsById[idKey(Session->SessionId())].push_back(Session);
+}
+
 void TZolGUISessions::unlinkSession(ManagedSession* Session) {
   auto it = std::find(FSessionsList.begin(), FSessionsList.end(), Session);
   if (it == FSessionsList.end())
     return;
   FSessionsList.erase(it);
+  auto byId = FSessionsById.find(idKey(Session->SessionId()));
+  if (byId != FSessionsById.end()) {
+    std::erase(byId->second, Session);
+    if (byId->second.empty())
+      FSessionsById.erase(byId);
+  }
   recordFreed(Session);
+}
+
+const std::vector<ManagedSession*>* TZolGUISessions::sessionsWithId(const String& Id) const {
+  auto found = FSessionsById.find(idKey(Id));
+  return found == FSessionsById.end() ? nullptr : &found->second;
 }
 
 void TZolGUISessions::recordFreed(ManagedSession* Session) {
@@ -385,6 +403,7 @@ void TZolGUISessions::Clear() {
     FSessionsList.clear();
     FSessionsList.shrink_to_fit();
     FSessionsList.reserve(kSessionListCapacity);
+    FSessionsById.clear();
   }
   for (ManagedSession* session : all)
     if (session)

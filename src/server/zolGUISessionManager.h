@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -164,8 +165,13 @@ private:
   // Schedules the removal of every session that Matches the trimmed Key; nothing for an empty Key.
   void terminateMatching(const String& Key,
                          const std::function<bool(ManagedSession*, const String&)>& Matches);
-  // Takes the session out of the list (the caller holds the list lock).
+  // Puts the session into the list and the id index (the caller holds the list lock).
+  void linkSession(ManagedSession* Session);
+  // Takes the session out of the list and the id index (the caller holds the list lock).
   void unlinkSession(ManagedSession* Session);
+  // The sessions whose id equals Id without regard to case, in list order; null for none
+  // (the caller holds the list lock).
+  const std::vector<ManagedSession*>* sessionsWithId(const String& Id) const;
   // In node mode, notes the id for the front server (the caller holds the list lock).
   void recordFreed(ManagedSession* Session);
   // Frees a session that is out of the list; false when it had to be left alone.
@@ -180,7 +186,11 @@ private:
   bool FDestroying = false;
   bool FNodeMode = false;
   std::vector<ManagedSession*> FSessionsList; // owned, in order of creation
-  std::unordered_set<String> FSessionIdList;  // lower-case: ids compare without regard to case
+  // The same sessions by lower-case id, so that a request finds its session without a walk
+  // through the list. Sessions made directly with an id may share it: each key keeps its
+  // sessions in list order. Guarded by FLockCS, changed together with FSessionsList.
+  std::unordered_map<String, std::vector<ManagedSession*>> FSessionsById;
+  std::unordered_set<String> FSessionIdList; // lower-case: ids compare without regard to case
   std::deque<String> FFreedSessions;
   std::vector<String> FSavedFreedSessions;
   TZolCriticalSection FIdListCS;

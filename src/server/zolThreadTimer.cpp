@@ -75,7 +75,9 @@ void TZolXThread::Execute() {
         FSig.WaitFor(kIdleWait);
       }
     } catch (...) {
-      FOwner->handlerFailed(std::current_exception());
+      // A handler that freed its timer and then raised has nobody left to report to.
+      if (!FOrphaned.load())
+        FOwner->handlerFailed(std::current_exception());
     }
   }
 }
@@ -99,6 +101,15 @@ void TZolThreadTimer::Create(plat::TComponent* AOwner) {
 }
 
 void TZolThreadTimer::Destroy() {
+  if (CheckThread()) {
+    // Freed from its own handler: the worker cannot wait for itself, so it is told to end
+    // after the handler returns and to free itself then; the timer goes now.
+    FThread->FOrphaned.store(true);
+    FThread->FTerminated.store(true);
+    FThread->FOwner = nullptr;
+    FThread->SetFreeOnTerminate(true);
+    FThread = nullptr;
+  }
   plat::FreeAndNil(FThread);
   inherited::Destroy();
 }

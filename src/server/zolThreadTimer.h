@@ -1,7 +1,8 @@
 #pragma once
 // A timer component whose handler runs on a worker thread of its own, never on the thread
 // that created or enabled it, and never twice at once. The worker sleeps on an event for the
-// interval; Trigger, a new interval or enabling wakes it early.
+// interval; Trigger, a new interval or enabling wakes it early. The handler may free its own
+// timer; the worker then ends once the handler has returned.
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Event.h"
 #include "platform/sys/SyncObjs.h"
@@ -49,6 +50,9 @@ private:
   friend class TZolThreadTimer;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FDone{false};
+  // Set on this thread when the handler freed the timer: the worker then ends without touching
+  // its owner again and frees itself.
+  std::atomic<bool> FOrphaned{false};
   plat::TSyncEvent FSig{false, false};
   TZolThreadTimer* FOwner = nullptr; // not owned: the timer owns this thread
 };

@@ -298,7 +298,7 @@ TEST_F(RoutingTest, MaxSessionsRefusesNewSessionsButAdmitsTheMonitor) {
 }
 
 TEST_F(RoutingTest, OneSessionPerAddressPurgesTheOthersAndHoldsAFailedAttempt) {
-  testsupport::ScopedManualClock clock;
+  plat::ManualClock& clock = Clock();
   Module->ServerLimits()->SetSessionRestrict(zol::srOnePerIP);
 
   Get("/");
@@ -309,12 +309,12 @@ TEST_F(RoutingTest, OneSessionPerAddressPurgesTheOthersAndHoldsAFailedAttempt) {
   // An attempt that fails leaves the record: another within 5 seconds is refused.
   List->FailCreations = 1;
   Get("/");
-  clock.Clock.Advance(4000);
+  clock.Advance(4000);
   Answer a = Get("/", "10.0.0.1", {{"Host", "h"}});
   EXPECT_EQ(a.body, ExceptionPage("Server Limit Exceeded: One Session Per IP Address.", "http://h/"));
   // Another address is not held.
   EXPECT_EQ(Get("/", "10.0.0.2").body, "session S3");
-  clock.Clock.Advance(5001);
+  clock.Advance(5001);
   EXPECT_EQ(Get("/").body, "session S4");
 }
 
@@ -326,23 +326,22 @@ TEST_F(RoutingTest, OneSessionPerPCEndsTheSessionOfTheCookie) {
 }
 
 TEST_F(RoutingTest, AntiFloodRefusesNewSessionsWithinTheWindowEachRefusalRestartingIt) {
-  testsupport::ScopedManualClock clock;
+  plat::ManualClock& clock = Clock();
   Module->ServerLimits()->SetAntiFloodPerIP(2000);
   EXPECT_EQ(Get("/").body, "session S1");
   for (int i = 0; i < 5; ++i) {
-    clock.Clock.Advance(1000);
+    clock.Advance(1000);
     Answer a = Get("/", "10.0.0.1", {{"Host", "h"}});
     EXPECT_EQ(a.body, ExceptionPage("Session flood detected, IP: 10.0.0.1", "http://h/")) << i;
   }
   EXPECT_EQ(Get("/", "10.0.0.2").body, "session S2");
   // Requests of an existing session are no new sessions.
   EXPECT_EQ(Get("/?_S_ID=S1").body, "session S1");
-  clock.Clock.Advance(2001);
+  clock.Advance(2001);
   EXPECT_EQ(Get("/").body, "session S3");
 }
 
 TEST_F(RoutingTest, FloodRecordWithIntervalZeroOnlyForgets) {
-  testsupport::ScopedManualClock clock;
   EXPECT_FALSE(Module->CheckFloodRecord("k", 0));
   EXPECT_FALSE(Module->CheckFloodRecord("k", 0));
   EXPECT_FALSE(Module->CheckFloodRecord("k", 1000));
@@ -357,7 +356,7 @@ TEST_F(RoutingTest, FloodRecordWithIntervalZeroOnlyForgets) {
 }
 
 TEST_F(RoutingTest, RequestsBeyondMaxRequestsWaitForAFreeSlot) {
-  testsupport::ScopedManualClock clock;
+  plat::ManualClock& clock = Clock();
   Module->ServerLimits()->SetMaxRequests(1);
   TRouteSession* s = List->Add("S7", "10.0.0.1");
   testsupport::Watched<int> stage;
@@ -371,10 +370,10 @@ TEST_F(RoutingTest, RequestsBeyondMaxRequestsWaitForAFreeSlot) {
   };
   std::thread first([&] { Get("/?_S_ID=S7"); });
   ASSERT_TRUE(stage.WaitFor([](int v) { return v == 1; }));
-  const uint64_t waits = clock.Clock.WaitsBegun();
+  const uint64_t waits = clock.WaitsBegun();
   std::thread second([&] { Get("/?_S_ID=S7"); });
   // The second request waits for its slot before it reaches the session.
-  ASSERT_TRUE(clock.Clock.WaitForWaitsBegun(waits + 1));
+  ASSERT_TRUE(clock.WaitForWaitsBegun(waits + 1));
   EXPECT_EQ(stage.Get(), 1);
   {
     std::lock_guard<std::mutex> l(m);
@@ -420,13 +419,13 @@ TEST_F(RoutingTest, TouchDevicesAreRedirectedWhenPlatformSwitchingIsOn) {
 // The redirect makes no session, so it is no new session for the flood rules: a browser that
 // follows it at once gets its session.
 TEST_F(RoutingTest, RedirectIsNotHeldAgainstTheSessionItLeadsTo) {
-  testsupport::ScopedManualClock clock;
+  plat::ManualClock& clock = Clock();
   Module->SetMainFormClass(false, nullptr);
   Module->SetMainFormClass(true, plat::TComponent::StaticClass());
   Module->ServerLimits()->SetSessionRestrict(zol::srOnePerIP);
   Module->ServerLimits()->SetAntiFloodPerIP(2000);
   EXPECT_EQ(Get("/").body, redirectPage("/m"));
-  clock.Clock.Advance(100);
+  clock.Advance(100);
   EXPECT_EQ(Get("/m").body, "session S1");
 }
 
@@ -442,7 +441,7 @@ TEST_F(RoutingTest, RedirectTargetCannotLeaveItsScriptString) {
 // ---- Restart after a lost session, and what outside headers can do ----
 
 TEST_F(RoutingTest, AjaxRequestOfALostSessionIsSentBackToItsPageOncePerWindow) {
-  testsupport::ScopedManualClock clock;
+  plat::ManualClock& clock = Clock();
   Module->SetOptions({zol::soRestartSessionOnTimeout});
   Headers h = kAjax;
   h.push_back({"Referer", "http://localhost:8077/app/page"});
@@ -450,7 +449,7 @@ TEST_F(RoutingTest, AjaxRequestOfALostSessionIsSentBackToItsPageOncePerWindow) {
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.body, zol::zolRedirect("", "http://localhost:8077/app/page", true));
   EXPECT_EQ(Get("/HandleEvent?_S_ID=gone", "10.0.0.1", h).body, "\"\"");
-  clock.Clock.Advance(300001);
+  clock.Advance(300001);
   EXPECT_EQ(Get("/HandleEvent?_S_ID=gone", "10.0.0.1", h).body,
             zol::zolRedirect("", "http://localhost:8077/app/page", true));
 
@@ -528,13 +527,13 @@ TEST_F(RoutingTest, StressTestHeaderIsHonouredOnlyFromThisMachine) {
 // ---- Connection age ----
 
 TEST_F(RoutingTest, ConnectionIsClosedOnceOlderThanMaxAliveSecs) {
-  testsupport::ScopedManualClock clock;
+  plat::ManualClock& clock = Clock();
   plat::TIdContext* ctx = plat::CreateContext(zol::TZolIdContext::StaticClass(), nullptr, false);
   Request r;
   EXPECT_FALSE(Send(Module, r, ctx).close);
-  clock.Clock.Advance(120000);
+  clock.Advance(120000);
   EXPECT_FALSE(Send(Module, r, ctx).close);
-  clock.Clock.Advance(1);
+  clock.Advance(1);
   EXPECT_TRUE(Send(Module, r, ctx).close);
   // The age starts anew.
   EXPECT_FALSE(Send(Module, r, ctx).close);

@@ -193,8 +193,10 @@ std::string LogText() {
 
 TRouteTestModule* RoutingTest::Module = nullptr;
 TestSessionList* RoutingTest::List = nullptr;
+std::unique_ptr<testsupport::ScopedManualClock> RoutingTest::SuiteClock;
 
 void RoutingTest::SetUpTestSuite() {
+  SuiteClock = std::make_unique<testsupport::ScopedManualClock>();
   Module = NewModule({});
   List = new TestSessionList();
   Module->SetSessionList(List);
@@ -205,6 +207,7 @@ void RoutingTest::TearDownTestSuite() {
   Module = nullptr;
   delete List;
   List = nullptr;
+  SuiteClock.reset();
 }
 
 void RoutingTest::SetUp() {

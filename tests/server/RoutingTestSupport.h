@@ -6,10 +6,13 @@
 #include "server/session_routes.h"
 #include "server/zolGUIServer.h"
 
+#include "support/SysTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -103,7 +106,8 @@ Answer Send(zol::TZolGUIServerModule* Module, const Request& R, plat::TIdContext
 
 // A module shared by the tests of a suite (its shutdown waits half a second), its session list
 // and the test session classes registered for the prefix "m" and as the desktop class. Every
-// setting a test changes is put back before the next one.
+// setting a test changes is put back before the next one. The module's threads wait on a manual
+// clock installed before the module and removed after it, which the tests move as they need.
 class RoutingTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite();
@@ -114,8 +118,13 @@ protected:
   Answer Get(const std::string& Target, const std::string& Address = "10.0.0.1",
              std::vector<std::pair<std::string, std::string>> Headers = {});
 
+  static plat::ManualClock& Clock() { return SuiteClock->Clock; }
+
   static TRouteTestModule* Module;
   static TestSessionList* List;
+
+private:
+  static std::unique_ptr<testsupport::ScopedManualClock> SuiteClock;
 };
 
 // A module started with program arguments (such as "/mode=node"). Unless KeepBindings, a

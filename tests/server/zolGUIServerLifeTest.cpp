@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <optional>
 
 using namespace servertest;
 using namespace zol;
@@ -44,7 +45,14 @@ protected:
     Module = nullptr;
   }
   std::vector<std::string> Log() { return LogLines(Dir.Path); }
+  // Installed before the module is made, so that its threads never wait on another clock; removed
+  // after TearDown has freed the module.
+  plat::ManualClock& manualClock() {
+    Clock.emplace();
+    return Clock->Clock;
+  }
 
+  std::optional<testsupport::ScopedManualClock> Clock;
   testsupport::TempDir Dir;
   TTestServerModule* Module = nullptr;
 };
@@ -262,8 +270,8 @@ TEST_F(ServerLifeTest, AFailingExceptionHandlerIsLoggedToo) {
 }
 
 TEST_F(ServerLifeTest, ListenerExceptionsAreLoggedAtMostOncePer500Ms) {
+  plat::ManualClock& clock = manualClock();
   Make({"Enabled = False"});
-  testsupport::ScopedManualClock clock;
   auto countLines = [&] {
     int n = 0;
     for (const std::string& line : Log())
@@ -274,10 +282,10 @@ TEST_F(ServerLifeTest, ListenerExceptionsAreLoggedAtMostOncePer500Ms) {
   Module->H_OnIndyListenException(nullptr, error);
   Module->H_OnIndyListenException(nullptr, error);
   EXPECT_EQ(countLines(), 1);
-  clock.Clock.Advance(499);
+  clock.Advance(499);
   Module->H_OnIndyListenException(nullptr, error);
   EXPECT_EQ(countLines(), 1);
-  clock.Clock.Advance(1);
+  clock.Advance(1);
   Module->H_OnIndyListenException(nullptr, error);
   EXPECT_EQ(countLines(), 2);
 }

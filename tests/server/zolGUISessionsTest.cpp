@@ -217,6 +217,48 @@ TEST(SessionList, FindsSessionsByExactIdAndAddress) {
   EXPECT_FALSE(list->QuerySession(""));
 }
 
+// The look-up goes through an index beside the list; whatever leaves the list leaves the index,
+// also when other sessions share its id.
+TEST(SessionList, LookUpFollowsEveryRemovalFromTheList) {
+  ScopedManualClock clock;
+  ListHolder list(NewSessionList());
+  auto found = [&](const char* Id, const char* Address) -> ManagedSession* {
+    ManagedSession* session = list->GetSession(Id, Address);
+    if (session)
+      session->ReleaseBusy();
+    return session;
+  };
+  TestSession* first = newSessionWithId(list.get(), "Shared1", "10.0.0.1");
+  TestSession* second = newSessionWithId(list.get(), "Shared1", "10.0.0.2");
+  TestSession* otherCase = newSessionWithId(list.get(), "shared1", "10.0.0.1");
+  EXPECT_EQ(found("Shared1", ""), first);
+
+  first->TerminateAfterSecs(0);
+  clock.Clock.Advance(1);
+  list->PurgeStaleSessions();
+  EXPECT_EQ(found("Shared1", ""), second);
+  EXPECT_EQ(found("Shared1", "10.0.0.1"), nullptr);
+  EXPECT_EQ(found("shared1", "10.0.0.1"), otherCase);
+
+  second->TerminateAfterSecs(0);
+  otherCase->TerminateAfterSecs(0);
+  clock.Clock.Advance(1);
+  list->PurgeStaleSessions();
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(found("Shared1", ""), nullptr);
+  EXPECT_FALSE(list->QuerySession("shared1"));
+
+  TestSession* again = newSessionWithId(list.get(), "Shared1", "10.0.0.3");
+  newSessionWithId(list.get(), "Other", "10.0.0.3");
+  EXPECT_EQ(found("Shared1", ""), again);
+  list->Clear();
+  EXPECT_EQ(found("Shared1", ""), nullptr);
+  EXPECT_FALSE(list->QuerySession("Other"));
+  TestSession* afterClear = newSessionWithId(list.get(), "Other", "10.0.0.4");
+  EXPECT_EQ(found("Other", "10.0.0.4"), afterClear);
+  EXPECT_EQ(list->AllSessionsList(), "Other;");
+}
+
 TEST(SessionList, LookUpCountsTheRequestAndRefreshesTheLastAccess) {
   ScopedManualClock clock;
   ListHolder list(NewSessionList());

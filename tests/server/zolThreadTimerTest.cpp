@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <thread>
 
 using namespace zol;
@@ -26,6 +28,10 @@ public:
     OnWorker.store(timer->CheckThread());
     if (NewInterval)
       timer->SetInterval(NewInterval);
+    if (FreeTimer) {
+      timer->Free();
+      Freed.Set(true);
+    }
     if (Raise)
       throw EZolGUIException("boom");
     Fires.Update([](int& n) { ++n; });
@@ -35,6 +41,8 @@ public:
   std::atomic<bool> OnWorker{false};
   std::atomic<bool> Raise{false};
   std::atomic<uint32_t> NewInterval{0};
+  std::atomic<bool> FreeTimer{false};
+  Watched<bool> Freed;
 };
 PLAT_IMPLEMENT_CLASS(TTimerProbe, TObject)
 
@@ -205,6 +213,28 @@ TEST_F(ThreadTimer, FreeingStopsAWaitingWorker) {
   // A timer whose worker never started goes as quietly.
   makeTimer(1000);
   plat::FreeAndNil(Timer);
+}
+
+// The worker cannot wait for itself: it ends once the handler that freed its timer has returned,
+// touching neither the timer nor, when the handler raised, any report of it.
+TEST_F(ThreadTimer, AHandlerMayFreeItsOwnTimer) {
+  for (bool raise : {false, true}) {
+    SCOPED_TRACE(raise);
+    auto& clock = manualClock();
+    auto* owner = plat::NewComponent<plat::TComponent>(nullptr);
+    makeTimer(1000, owner)->SetEnabled(true);
+    Timer = nullptr; // the handler frees it
+    Probe->FreeTimer = true;
+    Probe->Raise = raise;
+    ASSERT_TRUE(clock.WaitForWaitsBegun(1));
+    clock.Advance(1000);
+    ASSERT_TRUE(Probe->Freed.WaitFor([](bool f) { return f; }));
+    EXPECT_EQ(owner->ComponentCount(), 0);
+    const std::string task = "/proc/self/task/" + std::to_string(Probe->Thread.load());
+    EXPECT_TRUE(testsupport::Eventually([&] { return !std::filesystem::exists(task); }));
+    owner->Free();
+    Probe->Freed.Set(false);
+  }
 }
 
 TEST_F(ThreadTimer, FreedWithItsOwner) {

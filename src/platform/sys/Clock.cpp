@@ -1,72 +1,151 @@
 #include "platform/sys/Clock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 #include <time.h>
 
 namespace plat {
 
-namespace {
+// Which clock is installed, and who holds it. Lock order: FSwitchLock, then a clock's FLock,
+// then a waiter's mutex; FReadLock is taken last of all and never held while taking another,
+// so that a predicate (run under its waiter's mutex) may still read the clock.
+struct ClockSwitch {
+  static std::mutex FSwitchLock; // held while installing and while a wait picks its clock
+  static std::mutex FReadLock;   // guards FInstalled's changes and every clock's FReaders
+  static std::condition_variable FReadersGone;
+  static std::atomic<IntervalClock*> FInstalled; // nullptr: the system clock
 
-SystemClock gSystemClock;
-std::atomic<IntervalClock*> gClock{nullptr};
-
-} // namespace
-
-uint64_t SystemClock::Now() const {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
-}
-
-bool SystemClock::WaitUntil(std::mutex& M, std::condition_variable& Cv, uint64_t Deadline,
-                            const std::function<bool()>& Pred) {
-  std::unique_lock lock(M);
-  while (!Pred()) {
-    uint64_t now = Now();
-    if (now >= Deadline)
-      return false;
-    Cv.wait_for(lock, std::chrono::milliseconds(Deadline - now));
+  static IntervalClock& system() {
+    // Never destroyed: threads that outlive main may still be waiting on it.
+    union Holder {
+      SystemClock Clock;
+      Holder() : Clock() {}
+      ~Holder() {}
+    };
+    static Holder holder;
+    return holder.Clock;
   }
-  return true;
+
+  static IntervalClock& installed() {
+    IntervalClock* c = FInstalled.load();
+    return c ? *c : system();
+  }
+
+  static IntervalClockRef pin() {
+    // The system clock never goes, so reading it needs no lock; a test's clock is counted.
+    if (!FInstalled.load())
+      return IntervalClockRef(&system(), false);
+    std::lock_guard g(FReadLock);
+    IntervalClock* c = FInstalled.load();
+    if (!c)
+      return IntervalClockRef(&system(), false);
+    ++c->FReaders;
+    return IntervalClockRef(c, true);
+  }
+
+  static void unpin(IntervalClock* Clock) {
+    std::lock_guard g(FReadLock);
+    if (--Clock->FReaders == 0)
+      FReadersGone.notify_all();
+  }
+
+  // Puts Clock in the place of Old (when Old is the one installed) and waits until Old is out
+  // of use. Replace is false when Old goes only if it is installed.
+  static void swap(IntervalClock* Old, IntervalClock* Clock, bool Replace) {
+    IntervalClock* out = nullptr;
+    {
+      std::lock_guard s(FSwitchLock);
+      std::lock_guard r(FReadLock);
+      IntervalClock* was = &installed();
+      if (Replace || was == Old) {
+        FInstalled.store(Clock == &system() ? nullptr : Clock);
+        out = was;
+      }
+    }
+    if (!Replace)
+      out = Old;
+    if (!out || out == &installed())
+      return;
+    out->releaseWaiters();
+    std::unique_lock r(FReadLock);
+    FReadersGone.wait(r, [&] { return out->FReaders == 0; });
+  }
+
+  static bool timedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout,
+                        const std::function<bool()>& Pred) {
+    IntervalClock::Waiter w{&M, &Cv};
+    IntervalClock* clock;
+    uint64_t deadline;
+    {
+      // The deadline is fixed before the wait counts as begun: a test that advances the clock
+      // once it sees the wait begin must find the deadline already set.
+      std::lock_guard s(FSwitchLock);
+      clock = &installed();
+      deadline = clock->Now() + Timeout;
+      clock->enter(w);
+    }
+    bool result = clock->waitEntered(w, deadline, Pred);
+    clock->leave(w);
+    return result;
+  }
+};
+
+std::mutex ClockSwitch::FSwitchLock;
+std::mutex ClockSwitch::FReadLock;
+std::condition_variable ClockSwitch::FReadersGone;
+std::atomic<IntervalClock*> ClockSwitch::FInstalled{nullptr};
+
+// ---- IntervalClock ----
+
+IntervalClock::~IntervalClock() {
+  // A derived clock has retired already; this only catches one that forgot.
+  retire();
 }
 
-bool ManualClock::WaitUntil(std::mutex& M, std::condition_variable& Cv, uint64_t Deadline,
-                            const std::function<bool()>& Pred) {
-  // The waiter is registered before M is taken and removed after M is released, so that
-  // Advance (which takes FLock and then M) never meets a thread holding M and wanting FLock.
-  Waiter self{&M, &Cv};
+bool IntervalClock::WaitUntil(std::mutex& M, std::condition_variable& Cv, uint64_t Deadline,
+                              const std::function<bool()>& Pred) {
+  Waiter w{&M, &Cv};
+  enter(w);
+  bool result = waitEntered(w, Deadline, Pred);
+  leave(w);
+  return result;
+}
+
+void IntervalClock::enter(Waiter& W) {
+  // The waiter is registered before its mutex is taken and removed after it is released, so
+  // that a wake-up (which holds FLock and takes the mutex) never meets a thread holding the
+  // mutex and wanting FLock.
   {
     std::lock_guard g(FLock);
-    FWaiters.push_back(&self);
+    FWaiters.push_back(&W);
     ++FWaitsBegun;
   }
-  FWaitBegun.notify_all();
-  bool result;
-  {
-    std::unique_lock lock(M);
-    while (!(result = Pred()) && FNow.load() < Deadline)
-      Cv.wait(lock);
+  FChanged.notify_all();
+}
+
+void IntervalClock::leave(Waiter& W) {
+  std::lock_guard g(FLock);
+  FWaiters.erase(std::find(FWaiters.begin(), FWaiters.end(), &W));
+  if (W.Released) {
+    --FReleased;
+    // Under FLock: the thread that waits for this may destroy the clock right after.
+    FChanged.notify_all();
   }
-  {
-    std::lock_guard g(FLock);
-    FWaiters.erase(std::find(FWaiters.begin(), FWaiters.end(), &self));
+}
+
+bool IntervalClock::waitEntered(Waiter& W, uint64_t Deadline, const std::function<bool()>& Pred) {
+  std::unique_lock lock(*W.M);
+  bool result;
+  while (!(result = Pred()) && !W.Released) {
+    uint64_t now = Now();
+    if (now >= Deadline)
+      break;
+    block(lock, *W.Cv, Deadline - now);
   }
   return result;
 }
 
-void ManualClock::Advance(uint64_t Ms) {
-  FNow.fetch_add(Ms);
-  wakeAll();
-}
-
-void ManualClock::Set(uint64_t Value) {
-  FNow.store(std::max(Value, FNow.load()));
-  wakeAll();
-}
-
-void ManualClock::wakeAll() {
+void IntervalClock::wakeWaiters() {
   // Taking each waiter's mutex before notifying closes the gap between its deadline check
   // and its wait: the new time is either seen by the check or followed by this notify.
   std::lock_guard g(FLock);
@@ -76,28 +155,85 @@ void ManualClock::wakeAll() {
   }
 }
 
-size_t ManualClock::Waiters() const {
+void IntervalClock::releaseWaiters() {
+  std::unique_lock g(FLock);
+  for (Waiter* w : FWaiters) {
+    std::lock_guard wl(*w->M);
+    if (!w->Released) {
+      w->Released = true;
+      ++FReleased;
+    }
+    w->Cv->notify_all();
+  }
+  // Only the waiters released here are waited for: a wait that begins on this clock after it
+  // was replaced (directly through WaitUntil) is not held against the replacement.
+  FChanged.wait(g, [this] { return FReleased == 0; });
+}
+
+void IntervalClock::retire() {
+  ClockSwitch::swap(this, nullptr, false);
+}
+
+size_t IntervalClock::Waiters() const {
   std::lock_guard g(FLock);
   return FWaiters.size();
 }
 
-uint64_t ManualClock::WaitsBegun() const {
+uint64_t IntervalClock::WaitsBegun() const {
   std::lock_guard g(FLock);
   return FWaitsBegun;
 }
 
-bool ManualClock::WaitForWaitsBegun(uint64_t Count, std::chrono::milliseconds HangGuard) const {
+bool IntervalClock::WaitForWaitsBegun(uint64_t Count, std::chrono::milliseconds HangGuard) const {
   std::unique_lock lock(FLock);
-  return FWaitBegun.wait_for(lock, HangGuard, [&] { return FWaitsBegun >= Count; });
+  return FChanged.wait_for(lock, HangGuard, [&] { return FWaitsBegun >= Count; });
 }
 
-IntervalClock& CurrentIntervalClock() {
-  IntervalClock* c = gClock.load();
-  return c ? *c : gSystemClock;
+// ---- SystemClock ----
+
+uint64_t SystemClock::Now() const {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+void SystemClock::block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Ms) {
+  Cv.wait_for(Lock, std::chrono::milliseconds(Ms));
+}
+
+// ---- ManualClock ----
+
+void ManualClock::block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t) {
+  Cv.wait(Lock);
+}
+
+void ManualClock::Advance(uint64_t Ms) {
+  FNow.fetch_add(Ms);
+  wakeWaiters();
+}
+
+void ManualClock::Set(uint64_t Value) {
+  FNow.store(std::max(Value, FNow.load()));
+  wakeWaiters();
+}
+
+// ---- The clock in use ----
+
+IntervalClockRef::~IntervalClockRef() {
+  if (FCounted)
+    ClockSwitch::unpin(FClock);
+}
+
+IntervalClockRef CurrentIntervalClock() {
+  return ClockSwitch::pin();
+}
+
+IntervalClock& SystemIntervalClock() {
+  return ClockSwitch::system();
 }
 
 void SetIntervalClock(IntervalClock* Clock) {
-  gClock.store(Clock);
+  ClockSwitch::swap(nullptr, Clock ? Clock : &ClockSwitch::system(), true);
 }
 
 uint32_t GetTickCount() {
@@ -111,8 +247,7 @@ bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout,
     Cv.wait(lock, Pred);
     return true;
   }
-  IntervalClock& clock = CurrentIntervalClock();
-  return clock.WaitUntil(M, Cv, clock.Now() + Timeout, Pred);
+  return ClockSwitch::timedWait(M, Cv, Timeout, Pred);
 }
 
 void Sleep(uint32_t Ms) {

@@ -2,6 +2,10 @@
 // The interval clock: the one monotonic millisecond source behind tick counts and every timed
 // wait of the platform's events and semaphores. A test installs a ManualClock to run long
 // waits (and the 32-bit tick wrap-around) without waiting for them in real time.
+//
+// A clock is taken out of use (replaced, or destroyed) only after every thread waiting on it has
+// been woken and has left it, and every reader of its time is done: a test's clock on the stack
+// may go once SetIntervalClock has put another in its place, whatever threads were waiting on it.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,34 +22,19 @@ inline constexpr uint32_t INFINITE = 0xFFFFFFFF;
 
 class IntervalClock {
 public:
-  virtual ~IntervalClock() = default;
+  IntervalClock() = default;
+  IntervalClock(const IntervalClock&) = delete;
+  IntervalClock& operator=(const IntervalClock&) = delete;
+  virtual ~IntervalClock();
+
   // Milliseconds since an arbitrary start; never goes back.
   virtual uint64_t Now() const = 0;
-  // Locks M and waits on Cv until Pred (called with M held) is true or Now() reaches Deadline.
-  // Answers Pred's last answer. The caller notifies Cv under M when Pred may have changed.
-  virtual bool WaitUntil(std::mutex& M, std::condition_variable& Cv, uint64_t Deadline,
-                         const std::function<bool()>& Pred) = 0;
-};
-
-// The machine's monotonic clock.
-class SystemClock final : public IntervalClock {
-public:
-  uint64_t Now() const override;
+  // Locks M and waits on Cv until Pred (called with M held) is true, Now() reaches Deadline, or
+  // the clock is taken out of use. Answers Pred's last answer. The caller notifies Cv under M
+  // when Pred may have changed.
   bool WaitUntil(std::mutex& M, std::condition_variable& Cv, uint64_t Deadline,
-                 const std::function<bool()>& Pred) override;
-};
+                 const std::function<bool()>& Pred);
 
-// A clock that moves only when told to. Timed waits on it end when Advance or Set passes
-// their deadline, however long that is in real time.
-class ManualClock final : public IntervalClock {
-public:
-  explicit ManualClock(uint64_t Start = 0) : FNow(Start) {}
-  uint64_t Now() const override { return FNow.load(); }
-  bool WaitUntil(std::mutex& M, std::condition_variable& Cv, uint64_t Deadline,
-                 const std::function<bool()>& Pred) override;
-
-  void Advance(uint64_t Ms);
-  void Set(uint64_t Value);
   // Threads now inside a timed wait on this clock.
   size_t Waiters() const;
   // Timed waits begun on this clock so far. A test that knows the count before an action can
@@ -55,30 +44,96 @@ public:
   bool WaitForWaitsBegun(uint64_t Count,
                          std::chrono::milliseconds HangGuard = std::chrono::seconds(30)) const;
 
+protected:
+  // Blocks on Cv (M held through Lock) until notified, or for at most Ms milliseconds of this
+  // clock; may return early.
+  virtual void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Ms) = 0;
+  // Makes every waiter look at Now() again.
+  void wakeWaiters();
+  // Uninstalls the clock if it is installed, ends every wait on it as timed out and returns
+  // once no thread waits on it or reads it. The destructor of every clock calls it first, while
+  // Now() and block still work.
+  void retire();
+
 private:
+  friend struct ClockSwitch;
   struct Waiter {
     std::mutex* M;
     std::condition_variable* Cv;
+    bool Released = false; // written under *M and FLock
   };
-  void wakeAll();
+  void enter(Waiter& W);
+  void leave(Waiter& W);
+  bool waitEntered(Waiter& W, uint64_t Deadline, const std::function<bool()>& Pred);
+  // Ends the waits now on the clock and returns once those waiters have left.
+  void releaseWaiters();
 
-  std::atomic<uint64_t> FNow;
-  mutable std::mutex FLock; // guards FWaiters and FWaitsBegun
-  mutable std::condition_variable FWaitBegun;
+  mutable std::mutex FLock; // guards FWaiters, FWaitsBegun, FReleased
+  mutable std::condition_variable FChanged;
   std::vector<Waiter*> FWaiters; // not owned: each lives on its waiting thread's stack
   uint64_t FWaitsBegun = 0;
+  size_t FReleased = 0; // released waiters that have not left yet
+  size_t FReaders = 0;  // IntervalClockRefs on this clock; guarded by the switch's reader lock
+};
+
+// The machine's monotonic clock.
+class SystemClock final : public IntervalClock {
+public:
+  ~SystemClock() override { retire(); }
+  uint64_t Now() const override;
+
+protected:
+  void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Ms) override;
+};
+
+// A clock that moves only when told to. Timed waits on it end when Advance or Set passes
+// their deadline, however long that is in real time.
+class ManualClock final : public IntervalClock {
+public:
+  explicit ManualClock(uint64_t Start = 0) : FNow(Start) {}
+  ~ManualClock() override { retire(); }
+  uint64_t Now() const override { return FNow.load(); }
+
+  void Advance(uint64_t Ms);
+  void Set(uint64_t Value);
+
+protected:
+  void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Ms) override;
+
+private:
+  std::atomic<uint64_t> FNow;
+};
+
+// The clock in use, held for as long as this object lives (keep it short: a replacement of the
+// clock waits for it). Meant as a temporary: CurrentIntervalClock().Now().
+class IntervalClockRef {
+public:
+  IntervalClockRef(const IntervalClockRef&) = delete;
+  IntervalClockRef& operator=(const IntervalClockRef&) = delete;
+  ~IntervalClockRef();
+  uint64_t Now() const { return FClock->Now(); }
+
+private:
+  friend struct ClockSwitch;
+  IntervalClockRef(IntervalClock* Clock, bool Counted) : FClock(Clock), FCounted(Counted) {}
+  IntervalClock* FClock;
+  bool FCounted; // false for the system clock, which is never taken away
 };
 
 // The clock in use; the system clock unless a test installed another.
-IntervalClock& CurrentIntervalClock();
-// Installs Clock (not owned; nullptr puts the system clock back). Threads already waiting keep
-// the clock they started with.
+IntervalClockRef CurrentIntervalClock();
+// The machine's clock, whether installed or not.
+IntervalClock& SystemIntervalClock();
+// Installs Clock (not owned; nullptr puts the system clock back). Threads waiting on the clock
+// it replaces are woken and their waits end as timed out (their next wait takes the new clock);
+// it returns once none is left on the old clock and nobody reads it.
 void SetIntervalClock(IntervalClock* Clock);
 
 // The low 32 bits of the interval clock: milliseconds that wrap around every 49.7 days.
 uint32_t GetTickCount();
 
-// Waits on Cv for up to Timeout milliseconds of the interval clock (INFINITE: no limit).
+// Waits on Cv for up to Timeout milliseconds of the interval clock (INFINITE: no limit). A wait
+// whose clock is replaced ends early, as timed out unless Pred holds.
 bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout,
                const std::function<bool()>& Pred);
 

@@ -99,6 +99,15 @@ void* TThread::threadMain(void* Self) {
   } catch (...) {
     fatal = std::current_exception();
   }
+  if (self->FFreeOnTerminate.load()) {
+    // Nobody joins or waits for this thread: it lets its resources go by itself.
+    pthread_detach(pthread_self());
+    self->FJoined = true;
+    self->FFatalException = fatal;
+    self->FFinished.store(true);
+    self->Free();
+    return nullptr;
+  }
   std::lock_guard g(self->FStateLock);
   self->FFatalException = fatal;
   self->FFinished.store(true);

@@ -43,6 +43,9 @@ public:
   void Terminate() { FTerminated.store(true); }
   // Blocks until Execute has returned; raises when called from the thread itself.
   void WaitFor();
+  // A thread that frees itself once Execute has returned, for a thread that ends its own
+  // owner: nobody frees it, waits for it or touches it after setting this.
+  void SetFreeOnTerminate(bool Value) { FFreeOnTerminate.store(Value); }
 
   bool Terminated() const { return FTerminated.load(); }
   bool Suspended() const { return !FStarted.load(); }
@@ -69,6 +72,7 @@ private:
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
+  std::atomic<bool> FFreeOnTerminate{false};
   std::atomic<TThreadID> FThreadID{0};
   std::atomic<TThreadPriority> FPriority{tpNormal};
   mutable std::mutex FStateLock; // guards FFatalException and the finished hand-shake

@@ -1,0 +1,128 @@
+// Taking an interval clock out of use while threads wait on it or read it: the waits end as timed
+// out, the next ones take the clock in use, and nobody touches the old clock afterwards (the old
+// clocks here live on the heap, so AddressSanitizer sees any late touch).
+#include "platform/sys/Clock.h"
+#include "platform/sys/SyncObjs.h"
+
+#include "support/SysTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace plat;
+using testsupport::Watched;
+
+namespace {
+
+enum class From { System, Manual };
+enum class Change { InstallManual, PutSystemBack, DestroyInstalled };
+
+struct Results {
+  int timedOut = 0;
+  int signaled = 0;
+};
+
+} // namespace
+
+TEST(ClockReplacement, WaitersOfAClockTakenOutOfUseWakeTimedOutAndWaitNextOnTheClockInUse) {
+  struct Case {
+    const char* label;
+    From from;
+    Change change;
+  };
+  const Case cases[] = {
+      {"system clock replaced by a manual one", From::System, Change::InstallManual},
+      {"manual clock replaced by another", From::Manual, Change::InstallManual},
+      {"manual clock replaced by the system clock", From::Manual, Change::PutSystemBack},
+      {"manual clock destroyed while installed", From::Manual, Change::DestroyInstalled},
+  };
+  constexpr int kThreads = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto before = std::make_unique<ManualClock>(5000);
+    auto after = std::make_unique<ManualClock>(9000);
+    IntervalClock& old = c.from == From::System ? SystemIntervalClock() : *before;
+    IntervalClock& next = c.change == Change::InstallManual ? *after : SystemIntervalClock();
+    if (c.from == From::Manual)
+      SetIntervalClock(before.get());
+    const uint64_t oldBegun = old.WaitsBegun();
+    const uint64_t nextBegun = next.WaitsBegun();
+
+    TSyncEvent ev(true, false);
+    Watched<Results> results;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&] {
+        // The first wait would last a minute on the old clock; the second ends by the event.
+        const bool first = ev.WaitFor(60000) == wrTimeout;
+        const bool second = ev.WaitFor(60000) == wrSignaled;
+        results.Update([&](Results& r) {
+          r.timedOut += first;
+          r.signaled += second;
+        });
+      });
+    ASSERT_TRUE(old.WaitForWaitsBegun(oldBegun + kThreads));
+
+    switch (c.change) {
+    case Change::InstallManual:
+      SetIntervalClock(after.get());
+      break;
+    case Change::PutSystemBack:
+      SetIntervalClock(nullptr);
+      break;
+    case Change::DestroyInstalled:
+      before.reset();
+      break;
+    }
+    if (before) {
+      EXPECT_EQ(before->Waiters(), 0u); // none is left on the old clock once the change returns
+    }
+    before.reset();
+
+    ASSERT_TRUE(next.WaitForWaitsBegun(nextBegun + kThreads));
+    ev.SetEvent();
+    for (std::thread& t : threads)
+      t.join();
+    EXPECT_EQ(results.Get().timedOut, kThreads);
+    EXPECT_EQ(results.Get().signaled, kThreads);
+    SetIntervalClock(nullptr);
+  }
+}
+
+// Threads that wait in a loop and read the clock, as the server's purge thread does, while clocks
+// come and go under them.
+TEST(ClockReplacement, ClocksComeAndGoUnderThreadsThatWaitAndReadThem) {
+  TSyncEvent stop(true, false);
+  std::atomic<bool> done{false};
+  std::atomic<int> early{0}; // waits that ended signalled before the stop
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] {
+      while (!done.load()) {
+        if (i % 2 == 0) {
+          if (stop.WaitFor(5) == wrSignaled && !done.load())
+            ++early;
+        } else {
+          (void)GetTickCount();
+        }
+      }
+    });
+  for (int round = 0; round < 200; ++round) {
+    auto clock = std::make_unique<ManualClock>(1000 + round);
+    SetIntervalClock(clock.get());
+    clock->Advance(round % 7);
+    if (round % 2 == 0)
+      SetIntervalClock(nullptr);
+    // Otherwise the clock goes while still installed.
+  }
+  done.store(true);
+  stop.SetEvent();
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(early.load(), 0);
+  EXPECT_EQ(SystemIntervalClock().Waiters(), 0u);
+}
