@@ -30,7 +30,13 @@ public:
       timer->SetInterval(NewInterval);
     if (FreeTimer) {
       timer->Free();
+      // Freed is the handler's last touch of the probe, so a test that waited for it may free the
+      // probe while the worker is still ending.
+      const bool raise = Raise;
       Freed.Set(true);
+      if (raise)
+        throw EZolGUIException("boom");
+      return;
     }
     if (Raise)
       throw EZolGUIException("boom");
