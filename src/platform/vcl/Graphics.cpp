@@ -2,8 +2,13 @@
 
 #include "platform/streaming/Filer.h"
 #include "platform/vcl/BmpCodec.h"
+#include "platform/vcl/GifImage.h"
+#include "platform/vcl/Icon.h"
+#include "platform/vcl/JpegImage.h"
+#include "platform/vcl/PngImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat {
 
@@ -414,6 +419,149 @@ void TBitmap::Assign(TPersistent* Source) {
     return;
   }
   TGraphic::Assign(Source);
+}
+
+// --- TPicture ---
+
+PLAT_IMPLEMENT_CLASS(TPicture, TPersistent)
+
+namespace {
+
+// The kinds a picture knows, by class and by the first bytes of their files.
+struct GraphicKind {
+  TClass (*Class)();
+  const char* Signature;
+  size_t SignatureSize;
+};
+const GraphicKind kGraphicKinds[] = {
+    {&TBitmap::StaticClass, "BM", 2},
+    {&TPngImage::StaticClass, "\x89PNG\r\n\x1a\n", 8},
+    {&TJPEGImage::StaticClass, "\xFF\xD8\xFF", 3},
+    {&TGIFImage::StaticClass, "GIF8", 4},
+    {&TIcon::StaticClass, "\0\0\1\0", 4},
+};
+
+TGraphic* newGraphic(TClass Class) {
+  return ConstructBy(NewInstanceOf<TGraphic>(Class), [](TGraphic* g) { g->Create(); });
+}
+
+} // namespace
+
+void TPicture::Destroy() {
+  FreeAndNil(FGraphic);
+  TPersistent::Destroy();
+}
+
+void TPicture::graphicChanged(TObject*) {
+  if (OnChange)
+    OnChange(this);
+}
+
+void TPicture::take(TGraphic* NewGraphic) {
+  TGraphic* old = FGraphic;
+  FGraphic = NewGraphic;
+  if (FGraphic)
+    FGraphic->OnChange = TNotifyEvent(this, &TPicture::graphicChanged);
+  if (old)
+    old->Free();
+  graphicChanged(this);
+}
+
+void TPicture::SetGraphic(TGraphic* Value) {
+  if (!Value) {
+    take(nullptr);
+    return;
+  }
+  TAutoFree<TGraphic> copy(newGraphic(Value->ClassType()));
+  copy->Assign(Value);
+  take(copy.release());
+}
+
+TBitmap* TPicture::Bitmap() {
+  if (auto* bitmap = ObjectAs<TBitmap>(FGraphic))
+    return bitmap;
+  TAutoFree<TBitmap> bitmap(NewObject<TBitmap>());
+  if (FGraphic)
+    bitmap->Assign(FGraphic);
+  take(bitmap.get());
+  return bitmap.release();
+}
+
+void TPicture::LoadFromStream(TStream* Stream) {
+  uint8_t head[8] = {};
+  const int64_t start = Stream->Position();
+  const int64_t got = Stream->Read(head, sizeof head);
+  Stream->SetPosition(start);
+  for (const GraphicKind& kind : kGraphicKinds)
+    if (got >= int64_t(kind.SignatureSize) && std::memcmp(head, kind.Signature, kind.SignatureSize) == 0) {
+      TAutoFree<TGraphic> graphic(newGraphic(kind.Class()));
+      graphic->LoadFromStream(Stream);
+      take(graphic.release());
+      return;
+    }
+  throw EInvalidGraphic("Unknown picture file format");
+}
+
+void TPicture::SaveToStream(TStream* Stream) {
+  if (FGraphic)
+    FGraphic->SaveToStream(Stream);
+}
+
+void TPicture::LoadFromFile(const String& FileName) {
+  TAutoFree<TFileStream> stream(NewObject<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+  LoadFromStream(stream.get());
+}
+
+void TPicture::SaveToFile(const String& FileName) {
+  TAutoFree<TFileStream> stream(NewObject<TFileStream>(FileName, fmCreate));
+  SaveToStream(stream.get());
+}
+
+void TPicture::Assign(TPersistent* Source) {
+  if (!Source) {
+    SetGraphic(nullptr);
+    return;
+  }
+  if (auto* picture = ObjectAs<TPicture>(Source)) {
+    SetGraphic(picture->FGraphic);
+    return;
+  }
+  if (auto* graphic = ObjectAs<TGraphic>(Source)) {
+    SetGraphic(graphic);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TPicture::DefineProperties(TFiler* Filer) {
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream* s) { readData(s); }, [this](TStream* s) { writeData(s); },
+      FGraphic && !FGraphic->Empty());
+}
+
+void TPicture::readData(TStream* Stream) {
+  uint8_t length = 0;
+  if (Stream->Read(&length, 1) != 1)
+    throw EInvalidGraphic("Picture data is cut short");
+  String name(length, '\0');
+  if (length && Stream->Read(name.data(), length) != length)
+    throw EInvalidGraphic("Picture data is cut short");
+  for (const GraphicKind& kind : kGraphicKinds)
+    if (name == kind.Class()->Name) {
+      TAutoFree<TGraphic> graphic(newGraphic(kind.Class()));
+      graphic->ReadData(Stream);
+      take(graphic.release());
+      return;
+    }
+  throw EInvalidGraphic("Unknown picture kind '" + name + "'");
+}
+
+void TPicture::writeData(TStream* Stream) {
+  const String name = FGraphic->ClassName();
+  const uint8_t length = uint8_t(name.size());
+  Stream->WriteBuffer(&length, 1);
+  Stream->WriteBuffer(name.data(), length);
+  FGraphic->WriteData(Stream);
 }
 
 } // namespace plat

@@ -214,4 +214,42 @@ private:
   TTransparentMode FTransparentMode = tmAuto;
 };
 
+// Holds a graphic of any kind. Loading picks the kind by the data's first bytes (BMP, PNG, JPEG,
+// GIF, ICO); the "Data" property of resources is the kind's class name as a short string (a
+// length byte, then the name), then the graphic's own data.
+class TPicture : public TPersistent {
+  PLAT_CLASS(TPicture, TPersistent)
+public:
+  virtual void Create() {}
+
+  TGraphic* Graphic() const { return FGraphic; }
+  // A copy of Value (of its kind), or none for null.
+  void SetGraphic(TGraphic* Value);
+  // The graphic as a bitmap, made from whatever is held.
+  TBitmap* Bitmap();
+  int Width() const { return FGraphic ? FGraphic->Width() : 0; }
+  int Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+  // EInvalidGraphic for data of no known kind or damaged data; the picture is unchanged then.
+  void LoadFromStream(TStream* Stream);
+  void SaveToStream(TStream* Stream);
+  void LoadFromFile(const String& FileName);
+  void SaveToFile(const String& FileName);
+  void Assign(TPersistent* Source) override;
+
+  TNotifyEvent OnChange;
+
+protected:
+  void Destroy() override;
+  void DefineProperties(TFiler* Filer) override;
+
+private:
+  void readData(TStream* Stream);
+  void writeData(TStream* Stream);
+  void take(TGraphic* NewGraphic);
+  void graphicChanged(TObject* Sender);
+
+  TGraphic* FGraphic = nullptr;
+};
+
 } // namespace plat

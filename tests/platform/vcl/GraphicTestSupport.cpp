@@ -1,5 +1,9 @@
 #include "GraphicTestSupport.h"
 
+#include <gif_lib.h>
+#include <png.h>
+
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -78,6 +82,69 @@ plat::TPixelImage TestImage(int Width, int Height, bool Alpha) {
     }
   image.HasAlpha = Alpha;
   return image;
+}
+
+namespace {
+extern "C" int gifWrite(GifFileType* Gif, const GifByteType* Data, int Count) {
+  auto* out = static_cast<plat::TBytes*>(Gif->UserData);
+  out->insert(out->end(), Data, Data + Count);
+  return Count;
+}
+} // namespace
+
+plat::TBytes BuildGif(int W, int H, const std::vector<uint8_t>& Indexes, const std::vector<uint32_t>& Palette,
+                      int Transparent, int Frames, bool Interlace) {
+  plat::TBytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, gifWrite, &error);
+  int size = 2;
+  while (size < int(Palette.size()))
+    size *= 2;
+  std::vector<GifColorType> colours(size_t(size), GifColorType{0, 0, 0});
+  for (size_t i = 0; i < Palette.size(); ++i)
+    colours[i] = GifColorType{uint8_t(Palette[i] >> 16), uint8_t(Palette[i] >> 8), uint8_t(Palette[i])};
+  ColorMapObject* map = GifMakeMapObject(size, colours.data());
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, W, H, 8, 0, map);
+  for (int f = 0; f < Frames; ++f) {
+    if (Transparent >= 0) {
+      const GifByteType control[4] = {1, 0, 0, GifByteType(Transparent)};
+      EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+    }
+    EGifPutImageDesc(gif, 0, 0, W, H, Interlace, nullptr);
+    std::vector<int> rows;
+    if (Interlace) {
+      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = start; y < H; y += step)
+          rows.push_back(y);
+    } else {
+      for (int y = 0; y < H; ++y)
+        rows.push_back(y);
+    }
+    for (int y : rows)
+      EGifPutLine(gif, const_cast<GifPixelType*>(Indexes.data() + size_t(y) * size_t(W)), W);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+plat::TBytes BuildPalettePng(int W, int H, const std::vector<uint8_t>& Indexes,
+                             const std::vector<uint32_t>& Palette) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(W);
+  image.height = png_uint_32(H);
+  image.format = PNG_FORMAT_BGRA_COLORMAP;
+  image.colormap_entries = png_uint_32(Palette.size());
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, Indexes.data(), W, Palette.data());
+  plat::TBytes out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, Indexes.data(), W, Palette.data()))
+    throw std::runtime_error(image.message);
+  out.resize(size);
+  return out;
 }
 
 plat::TBytes ReadResourceData(const std::string& FileName, const std::string& Property) {

@@ -30,6 +30,15 @@ plat::TBytes BuildBmp(const BmpSpec& Spec);
 // An image of the given size with distinct pixels; Alpha makes some of them translucent.
 plat::TPixelImage TestImage(int Width, int Height, bool Alpha);
 
+// A GIF of Frames equal frames of W x H palette indexes (row by row) over Palette (0x00RRGGBB,
+// padded to a power of two); Transparent >= 0 names the transparent index.
+plat::TBytes BuildGif(int W, int H, const std::vector<uint8_t>& Indexes, const std::vector<uint32_t>& Palette,
+                      int Transparent = -1, int Frames = 1, bool Interlace = false);
+
+// A PNG of palette indexes whose palette has alpha (PLTE with tRNS): a colour key.
+plat::TBytes BuildPalettePng(int W, int H, const std::vector<uint8_t>& Indexes,
+                             const std::vector<uint32_t>& Palette /* 0xAARRGGBB */);
+
 // The hexadecimal text of "Glyph.Data = { ... }" in a resource's text form, as bytes.
 plat::TBytes ReadResourceData(const std::string& FileName, const std::string& Property);
 
