@@ -18,8 +18,10 @@ struct MemoryInput {
 extern "C" int gifRead(GifFileType* Gif, GifByteType* Buffer, int Count) {
   auto* in = static_cast<MemoryInput*>(Gif->UserData);
   const size_t n = std::min(size_t(std::max(Count, 0)), in->Size - in->Pos);
-  std::memcpy(Buffer, in->Data + in->Pos, n);
-  in->Pos += n;
+  if (n) {
+    std::memcpy(Buffer, in->Data + in->Pos, n);
+    in->Pos += n;
+  }
   return int(n);
 }
 

@@ -12,7 +12,11 @@ namespace plat {
 PLAT_EXCEPTION(EInvalidGraphic, Exception)
 PLAT_EXCEPTION(EInvalidGraphicOperation, Exception)
 
-inline constexpr int64_t kMaxGraphicPixels = int64_t(64) * 1024 * 1024;
+// The fuzz targets build with a smaller bound, so that their runs stay short.
+#ifndef ZOL_MAX_GRAPHIC_PIXELS
+#define ZOL_MAX_GRAPHIC_PIXELS (int64_t(64) * 1024 * 1024)
+#endif
+inline constexpr int64_t kMaxGraphicPixels = ZOL_MAX_GRAPHIC_PIXELS;
 // Encoded pictures larger than this are refused before they are read.
 inline constexpr int64_t kMaxGraphicBytes = int64_t(512) * 1024 * 1024;
 
