@@ -253,6 +253,11 @@ void TGraphic::Changed() {
     OnChange(this);
 }
 
+void TGraphic::SetImage(const TPixelImage& Image) {
+  FImage = Image;
+  Changed();
+}
+
 void TGraphic::Draw(TCanvas* ACanvas, const TRect& R, uint8_t Opacity) {
   ACanvas->DrawPixels(R, FImage, FTransparent, clNone, Opacity);
 }
@@ -372,6 +377,16 @@ void TBitmap::loadBytes(const uint8_t* Data, size_t Size) {
 void TBitmap::LoadFromStream(TStream* Stream) {
   const TBytes bytes = ReadRestOfStream(Stream);
   loadBytes(bytes.data(), bytes.size());
+}
+
+void TBitmap::SetImage(const TPixelImage& Image) {
+  if (Image.HasAlpha)
+    FPixelFormat = pf32bit;
+  FImage = Image;
+  if (FPixelFormat != pf32bit)
+    for (uint32_t& p : FImage.Pixels)
+      p |= 0xFF000000u;
+  Changed();
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {

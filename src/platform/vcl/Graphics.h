@@ -146,6 +146,8 @@ public:
 
   // The decoded picture: 0xAARRGGBB, top row first.
   const TPixelImage& Image() const { return FImage; }
+  // Replaces the picture by these pixels (a bitmap given alpha becomes pf32bit).
+  virtual void SetImage(const TPixelImage& Image);
 
   TNotifyEvent OnChange;
 
@@ -194,6 +196,7 @@ public:
 
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
+  void SetImage(const TPixelImage& Image) override;
   // Any graphic: a bitmap with its format and transparency, another kind as pf32bit.
   void Assign(TPersistent* Source) override;
 
