@@ -13,16 +13,10 @@
 namespace plat {
 
 PTypeInfo TColorTypeInfo() {
-  static const TTypeInfo info = [] {
-    TTypeInfo made = IntegerTypeInfo("TColor");
-    return made;
-  }();
+  static const TTypeInfo info = IntegerTypeInfo("TColor");
   // Registered with the record's first use, so that every reader and writer of a colour
   // property finds the names without a registration call of its own.
-  static const bool registered = [] {
-    RegisterIntegerConsts(&info, &IdentToColor, &ColorToIdent);
-    return true;
-  }();
+  static const bool registered = (RegisterIntegerConsts(&info, &IdentToColor, &ColorToIdent), true);
   (void)registered;
   return &info;
 }
