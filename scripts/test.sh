@@ -32,7 +32,8 @@ if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON
   corpus=$(mktemp -d)
   mkdir -p "$corpus/reader" "$corpus/text"
   cp "$root"/src/app/*.dfm "$corpus/text/"
-  for target in reader text; do
+  for target in reader text bmp ico png jpeg gif; do
+    mkdir -p "$corpus/$target"
     # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
     if "$fuzz/tests/fuzz/fuzz_$target" -runs="$runs" -seed="$seed" -max_total_time=300 -artifact_prefix="$fuzz/" \
       "$corpus/$target" "$root/tests/fuzz/corpus/$target" >"$fuzz/fuzz_$target.log" 2>&1; then

@@ -1,6 +1,13 @@
 #include "platform/vcl/Colors.h"
 
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
 #include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
 
 namespace plat {
 
@@ -18,6 +25,72 @@ TColor fromRGB(uint32_t Rgb) {
   return TColor(((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF));
 }
 
+// The aliases come last so that a value's first name is the one written.
+constexpr std::array<std::pair<const char*, TColor>, 54> kColorNames = {{
+    {"clBlack", clBlack},
+    {"clMaroon", clMaroon},
+    {"clGreen", clGreen},
+    {"clOlive", clOlive},
+    {"clNavy", clNavy},
+    {"clPurple", clPurple},
+    {"clTeal", clTeal},
+    {"clGray", clGray},
+    {"clSilver", clSilver},
+    {"clRed", clRed},
+    {"clLime", clLime},
+    {"clYellow", clYellow},
+    {"clBlue", clBlue},
+    {"clFuchsia", clFuchsia},
+    {"clAqua", clAqua},
+    {"clWhite", clWhite},
+    {"clMoneyGreen", clMoneyGreen},
+    {"clSkyBlue", clSkyBlue},
+    {"clCream", clCream},
+    {"clMedGray", clMedGray},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
+    {"clScrollBar", clScrollBar},
+    {"clBackground", clBackground},
+    {"clActiveCaption", clActiveCaption},
+    {"clInactiveCaption", clInactiveCaption},
+    {"clMenu", clMenu},
+    {"clWindow", clWindow},
+    {"clWindowFrame", clWindowFrame},
+    {"clMenuText", clMenuText},
+    {"clWindowText", clWindowText},
+    {"clCaptionText", clCaptionText},
+    {"clActiveBorder", clActiveBorder},
+    {"clInactiveBorder", clInactiveBorder},
+    {"clAppWorkSpace", clAppWorkSpace},
+    {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText},
+    {"clBtnFace", clBtnFace},
+    {"clBtnShadow", clBtnShadow},
+    {"clGrayText", clGrayText},
+    {"clBtnText", clBtnText},
+    {"clInactiveCaptionText", clInactiveCaptionText},
+    {"clBtnHighlight", clBtnHighlight},
+    {"cl3DDkShadow", cl3DDkShadow},
+    {"cl3DLight", cl3DLight},
+    {"clInfoText", clInfoText},
+    {"clInfoBk", clInfoBk},
+    {"clHotLight", clHotLight},
+    {"clGradientActiveCaption", clGradientActiveCaption},
+    {"clGradientInactiveCaption", clGradientInactiveCaption},
+    {"clMenuHighlight", clMenuHighlight},
+    {"clMenuBar", clMenuBar},
+    {"clLtGray", clLtGray},
+    {"clDkGray", clDkGray},
+}};
+
+bool sameText(const std::string& A, const char* B) {
+  size_t i = 0;
+  for (; i < A.size() && B[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i])))
+      return false;
+  return i == A.size() && !B[i];
+}
+
 } // namespace
 
 TColor ColorToRGB(TColor Color) {
@@ -25,6 +98,43 @@ TColor ColorToRGB(TColor Color) {
     return Color;
   const uint32_t index = uint32_t(Color) & 0xFF;
   return index < kSystemScheme.size() ? fromRGB(kSystemScheme[index]) : clBlack;
+}
+
+bool ColorToIdent(int64_t Color, std::string& Ident) {
+  for (const auto& [name, value] : kColorNames)
+    if (value == Color) {
+      Ident = name;
+      return true;
+    }
+  return false;
+}
+
+bool IdentToColor(const std::string& Ident, int64_t& Color) {
+  for (const auto& [name, value] : kColorNames)
+    if (sameText(Ident, name)) {
+      Color = value;
+      return true;
+    }
+  return false;
+}
+
+std::string ColorToString(TColor Color) {
+  std::string ident;
+  if (ColorToIdent(Color, ident))
+    return ident;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "$%.8X", uint32_t(Color));
+  return buf;
+}
+
+TColor StringToColor(const std::string& S) {
+  int64_t value = 0;
+  if (IdentToColor(S, value))
+    return TColor(value);
+  int number = 0;
+  if (!TryStrToInt(S, number))
+    throw EConvertError("'" + S + "' is not a valid colour");
+  return number;
 }
 
 } // namespace plat

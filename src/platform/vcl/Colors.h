@@ -3,6 +3,7 @@
 // of the system colours (high byte $FF, low byte the system colour's index), which stand for
 // whatever the desktop's scheme says and are resolved only when a real colour is needed.
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -27,6 +28,12 @@ inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clFuchsia = 0xFF00FF;
 inline constexpr TColor clAqua = 0xFFFF00;
 inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clMoneyGreen = 0xC0DCC0;
+inline constexpr TColor clSkyBlue = 0xF0CAA6;
+inline constexpr TColor clCream = 0xF0FBFF;
+inline constexpr TColor clMedGray = 0xA4A0A0;
+inline constexpr TColor clLtGray = clSilver;
+inline constexpr TColor clDkGray = clGray;
 
 // The system colours: $FF000000 with the index of the scheme's entry.
 inline constexpr TColor SystemColor(int Index) {
@@ -66,5 +73,14 @@ inline constexpr TColor clMenuBar = SystemColor(30);
 // A system colour as the colour its scheme entry holds (the desktop's default scheme; a server
 // has no desktop of its own); any other value unchanged. An index beyond the scheme gives black.
 TColor ColorToRGB(TColor Color);
+
+// The names of the colour constants ("clBtnFace"), as resources and the text form write them.
+// Names are matched in any case; a value with two names (clSilver, clLtGray) answers the first.
+bool ColorToIdent(int64_t Color, std::string& Ident);
+bool IdentToColor(const std::string& Ident, int64_t& Color);
+// A colour's name, or "$" and eight hexadecimal digits; back from either, or from a decimal or
+// "$" number. EConvertError for text that is neither a name nor a 32-bit number.
+std::string ColorToString(TColor Color);
+TColor StringToColor(const std::string& S);
 
 } // namespace plat
