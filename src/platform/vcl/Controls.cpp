@@ -256,6 +256,7 @@ void TControl::Destroy() {
   Destroying();
   if (FParent)
     FParent->RemoveControl(this);
+  SetAction(nullptr);
   FreeAndNil(FFont);
   FreeAndNil(FConstraints);
   FreeAndNil(FMargins);
@@ -264,6 +265,48 @@ void TControl::Destroy() {
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && FActionLink && AComponent == FActionLink->Action())
+    SetAction(nullptr);
+}
+
+TControlActionLink* TControl::NewActionLink() {
+  return NewObject<TControlActionLink>(this);
+}
+
+void TControl::SetAction(TBasicAction* Value) {
+  if (!Value) {
+    if (FActionLink && FActionLink->Action())
+      FActionLink->Action()->RemoveFreeNotification(this);
+    FreeAndNil(FActionLink);
+    return;
+  }
+  if (FActionLink && FActionLink->Action() == Value)
+    return;
+  if (!FActionLink)
+    FActionLink = NewActionLink();
+  else if (FActionLink->Action())
+    FActionLink->Action()->RemoveFreeNotification(this);
+  FActionLink->SetAction(Value);
+  ActionChange(Value, Value->ComponentState().Contains(csLoading));
+  Value->FreeNotification(this);
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+  auto* action = ObjectAs<TCustomAction>(Sender);
+  if (!action)
+    return;
+  if (!CheckDefaults || FText.empty() || FText == Name())
+    SetCaption(action->Caption());
+  if (!CheckDefaults || FEnabled)
+    SetEnabled(action->Enabled());
+  if (!CheckDefaults || FHint.empty())
+    SetHint(action->Hint());
+  if (!CheckDefaults || FVisible)
+    SetVisible(action->Visible());
+  if (!CheckDefaults || FHelpContext == 0)
+    SetHelpContext(action->HelpContext());
+  if (!CheckDefaults || !OnClick.Assigned())
+    OnClick = action->OnExecute();
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -509,8 +552,75 @@ void TControl::ParentShowHintChanged() {
 }
 
 void TControl::Click() {
-  if (OnClick.Assigned())
+  TBasicAction* action = Action();
+  if (OnClick.Assigned() && action && !(OnClick == action->OnExecute()))
     OnClick(this);
+  else if (FActionLink && action && !ComponentState().Contains(csDesigning))
+    FActionLink->Execute(this);
+  else if (OnClick.Assigned())
+    OnClick(this);
+}
+
+// --- TControlActionLink ---
+
+PLAT_IMPLEMENT_CLASS(TControlActionLink, TActionLink)
+
+void TControlActionLink::AssignClient(TObject* AClient) {
+  FClient = ObjectAs<TControl>(AClient);
+}
+
+bool TControlActionLink::IsCaptionLinked() {
+  return inherited::IsCaptionLinked() && FClient->Caption() == customAction()->Caption();
+}
+
+bool TControlActionLink::IsEnabledLinked() {
+  return inherited::IsEnabledLinked() && FClient->Enabled() == customAction()->Enabled();
+}
+
+bool TControlActionLink::IsHelpContextLinked() {
+  return inherited::IsHelpContextLinked() && FClient->HelpContext() == customAction()->HelpContext();
+}
+
+bool TControlActionLink::IsHintLinked() {
+  return inherited::IsHintLinked() && FClient->Hint() == customAction()->Hint();
+}
+
+bool TControlActionLink::IsVisibleLinked() {
+  return inherited::IsVisibleLinked() && FClient->Visible() == customAction()->Visible();
+}
+
+bool TControlActionLink::IsOnExecuteLinked() {
+  return inherited::IsOnExecuteLinked() && FClient->OnClick == FAction->OnExecute();
+}
+
+void TControlActionLink::SetCaption(const String& Value) {
+  if (IsCaptionLinked())
+    FClient->SetCaption(Value);
+}
+
+void TControlActionLink::SetEnabled(bool Value) {
+  if (IsEnabledLinked())
+    FClient->SetEnabled(Value);
+}
+
+void TControlActionLink::SetHelpContext(int Value) {
+  if (IsHelpContextLinked())
+    FClient->SetHelpContext(Value);
+}
+
+void TControlActionLink::SetHint(const String& Value) {
+  if (IsHintLinked())
+    FClient->SetHint(Value);
+}
+
+void TControlActionLink::SetVisible(bool Value) {
+  if (IsVisibleLinked())
+    FClient->SetVisible(Value);
+}
+
+void TControlActionLink::SetOnExecute(const TNotifyEvent& Value) {
+  if (IsOnExecuteLinked())
+    FClient->OnClick = Value;
 }
 
 // --- TWinControl ---

@@ -6,6 +6,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtti/TypInfo.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/InputState.h"
@@ -182,6 +183,31 @@ protected:
   int DefaultValue() const override { return 0; }
 };
 
+// A control's link to its action: each property follows the action while the control's value is
+// still the action's.
+class TControlActionLink : public TActionLink {
+  PLAT_CLASS(TControlActionLink, TActionLink)
+public:
+  TControl* Client() const { return FClient; }
+  bool IsCaptionLinked() override;
+  bool IsEnabledLinked() override;
+  bool IsHelpContextLinked() override;
+  bool IsHintLinked() override;
+  bool IsVisibleLinked() override;
+  bool IsOnExecuteLinked() override;
+
+protected:
+  void AssignClient(TObject* AClient) override;
+  void SetCaption(const String& Value) override;
+  void SetEnabled(bool Value) override;
+  void SetHelpContext(int Value) override;
+  void SetHint(const String& Value) override;
+  void SetVisible(bool Value) override;
+  void SetOnExecute(const TNotifyEvent& Value) override;
+
+  TControl* FClient = nullptr; // not owned: the client owns this link
+};
+
 class TControl : public TComponent {
   PLAT_CLASS(TControl, TComponent)
   friend class TWinControl;
@@ -266,6 +292,11 @@ public:
   THelpType HelpType() const { return FHelpType; }
   void SetHelpType(THelpType Value) { FHelpType = Value; }
 
+  // The action this control follows; null when none.
+  TBasicAction* Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+  void SetAction(TBasicAction* Value);
+  TControlActionLink* ActionLink() const { return FActionLink; }
+
   // Asks the parent to realign its children because of this control.
   void RequestAlign();
 
@@ -282,6 +313,7 @@ public:
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
 
+  // OnClick when it is a handler of the control's own, else the action, else OnClick.
   virtual void Click();
 
 protected:
@@ -304,6 +336,11 @@ protected:
   virtual void ParentColorChanged();
   virtual void ParentFontChanged();
   virtual void ParentShowHintChanged();
+  // Takes what the action supplies; with CheckDefaults only what the control still has at its
+  // default, so that values a resource gave the control stay.
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+  // The link made for a new action; a subclass that shows more of the action makes its own.
+  virtual TControlActionLink* NewActionLink();
   // Records the distances that anchors keep, from the parent's current client size.
   void UpdateAnchorRules();
 
@@ -344,6 +381,7 @@ private:
   int FHelpContext = 0;
   String FHelpKeyword;
   THelpType FHelpType = htContext;
+  TControlActionLink* FActionLink = nullptr; // owned
 };
 
 // A control that holds children. Their list is this control's; their lifetime is their owner's.
