@@ -74,6 +74,14 @@ PLAT_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)
 using TAnchors = TSet<TAnchorKind>;
 PLAT_ENUM(THelpType, htKeyword, htContext)
 PLAT_ENUM(TScrollBarKind, sbHorizontal, sbVertical)
+// Settings that controls above this layer publish.
+PLAT_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+PLAT_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
+PLAT_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
+PLAT_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+PLAT_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
+// A control's border: the first two form border styles.
+using TBorderStyle = TFormBorderStyle;
 
 enum class TControlStyleItem {
   csAcceptsControls,
