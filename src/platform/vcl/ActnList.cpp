@@ -131,21 +131,44 @@ void TBasicActionLink::SetAction(TBasicAction* Value) {
     Value->RegisterChanges(this);
 }
 
-bool TBasicActionLink::Execute(TComponent* AComponent) {
-  if (!FAction)
-    return false;
-  FAction->SetActionComponent(AComponent);
-  try {
-    bool result = FAction->Execute();
-    // The handler may have freed the action, which clears it here.
-    if (FAction)
-      FAction->SetActionComponent(nullptr);
-    return result;
-  } catch (...) {
-    if (FAction)
-      FAction->SetActionComponent(nullptr);
-    throw;
+namespace {
+
+// Learns whether an action survives its own handler, which may free it, this link or the client.
+class TActionWatcher : public TComponent {
+  PLAT_CLASS(TActionWatcher, TComponent)
+public:
+  bool Gone = false;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove)
+      Gone = true;
   }
+};
+PLAT_IMPLEMENT_CLASS(TActionWatcher, TComponent)
+
+} // namespace
+
+bool TBasicActionLink::Execute(TComponent* AComponent) {
+  TBasicAction* action = FAction;
+  if (!action)
+    return false;
+  TAutoFree<TActionWatcher> watcher(NewComponent<TActionWatcher>(nullptr));
+  action->FreeNotification(watcher.get());
+  action->SetActionComponent(AComponent);
+  // Nothing of this link is touched once the handler ran.
+  struct TClear {
+    TBasicAction* Action;
+    TActionWatcher* Watcher;
+    ~TClear() {
+      if (!Watcher->Gone) {
+        Action->SetActionComponent(nullptr);
+        Action->RemoveFreeNotification(Watcher);
+      }
+    }
+  } clear{action, watcher.get()};
+  return action->Execute();
 }
 
 bool TBasicActionLink::Update() {

@@ -62,6 +62,12 @@ PTypeInfo TCursorTypeInfo() {
 
 // --- alignment helpers, constraints, margins ---
 
+namespace {
+int saturate(int64_t Value) {
+  return SaturatedInt(Value);
+}
+} // namespace
+
 TAnchors AnchorAlign(TAlign Value) {
   switch (Value) {
   case alTop:
@@ -401,13 +407,13 @@ void TControl::UpdateAnchorRules() {
     FOriginalParentSize = TPoint{client.Width(), client.Height()};
   }
   if (FAnchors.Contains(akRight))
-    FAnchorRules.X = FAnchors.Contains(akLeft) ? FWidth : FOriginalParentSize.X - FLeft;
+    FAnchorRules.X = FAnchors.Contains(akLeft) ? FWidth : saturate(int64_t(FOriginalParentSize.X) - FLeft);
   else
-    FAnchorRules.X = FAnchors.Contains(akLeft) ? FLeft : FLeft + FWidth / 2;
+    FAnchorRules.X = FAnchors.Contains(akLeft) ? FLeft : saturate(int64_t(FLeft) + FWidth / 2);
   if (FAnchors.Contains(akBottom))
-    FAnchorRules.Y = FAnchors.Contains(akTop) ? FHeight : FOriginalParentSize.Y - FTop;
+    FAnchorRules.Y = FAnchors.Contains(akTop) ? FHeight : saturate(int64_t(FOriginalParentSize.Y) - FTop);
   else
-    FAnchorRules.Y = FAnchors.Contains(akTop) ? FTop : FTop + FHeight / 2;
+    FAnchorRules.Y = FAnchors.Contains(akTop) ? FTop : saturate(int64_t(FTop) + FHeight / 2);
 }
 
 void TControl::RequestAlign() {
@@ -778,10 +784,10 @@ void TWinControl::AdjustClientRect(TRect& Rect) {
 void TWinControl::WinControlAdjustClientRect(TRect& Rect) {
   if (!FPadding)
     return;
-  Rect.Left += FPadding->Left();
-  Rect.Top += FPadding->Top();
-  Rect.Right -= FPadding->Right();
-  Rect.Bottom -= FPadding->Bottom();
+  Rect.Left = saturate(int64_t(Rect.Left) + FPadding->Left());
+  Rect.Top = saturate(int64_t(Rect.Top) + FPadding->Top());
+  Rect.Right = saturate(int64_t(Rect.Right) - FPadding->Right());
+  Rect.Bottom = saturate(int64_t(Rect.Bottom) - FPadding->Bottom());
 }
 
 void TWinControl::WinControlAlignControls(TControl* AControl, TRect& Rect) {
@@ -804,19 +810,19 @@ void TWinControl::WinControlAlignControls(TControl* AControl, TRect& Rect) {
     TAnchors anchors = control->Anchors();
     if (anchors.Contains(akRight)) {
       if (anchors.Contains(akLeft))
-        width = parentSize.X - (original.X - rules.X);
+        width = saturate(int64_t(parentSize.X) - (int64_t(original.X) - rules.X));
       else
-        left = parentSize.X - rules.X;
+        left = saturate(int64_t(parentSize.X) - rules.X);
     } else if (!anchors.Contains(akLeft) && original.X != 0) {
-      left = MulDiv(rules.X, parentSize.X, original.X) - width / 2;
+      left = saturate(int64_t(MulDiv(rules.X, parentSize.X, original.X)) - width / 2);
     }
     if (anchors.Contains(akBottom)) {
       if (anchors.Contains(akTop))
-        height = parentSize.Y - (original.Y - rules.Y);
+        height = saturate(int64_t(parentSize.Y) - (int64_t(original.Y) - rules.Y));
       else
-        top = parentSize.Y - rules.Y;
+        top = saturate(int64_t(parentSize.Y) - rules.Y);
     } else if (!anchors.Contains(akTop) && original.Y != 0) {
-      top = MulDiv(rules.Y, parentSize.Y, original.Y) - height / 2;
+      top = saturate(int64_t(MulDiv(rules.Y, parentSize.Y, original.Y)) - height / 2);
     }
     control->FAnchorMove = true;
     try {
@@ -864,77 +870,86 @@ void TWinControl::alignGroup(TControl* AControl, TAlign AAlign, TRect& Rect) {
 }
 
 void TWinControl::placeControl(TControl* Control, TAlign AAlign, TRect& Rect) {
-  // Sizes here include the margins when the control aligns with them.
-  int marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+  // Sizes here include the margins when the control aligns with them; sums are taken in 64 bits,
+  // as sizes may come from a browser.
+  int64_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
   if (Control->AlignWithMargins() && Control->Margins()) {
     marginLeft = Control->Margins()->Left();
     marginTop = Control->Margins()->Top();
     marginRight = Control->Margins()->Right();
     marginBottom = Control->Margins()->Bottom();
   }
-  int newLeft = Rect.Left, newTop = Rect.Top;
-  int newWidth = Control->Width() + marginLeft + marginRight;
-  int newHeight = Control->Height() + marginTop + marginBottom;
+  int64_t left = Rect.Left, top = Rect.Top, right = Rect.Right, bottom = Rect.Bottom;
+  int64_t newLeft = left, newTop = top;
+  int64_t newWidth = int64_t(Control->Width()) + marginLeft + marginRight;
+  int64_t newHeight = int64_t(Control->Height()) + marginTop + marginBottom;
   switch (AAlign) {
   case alTop:
-    newWidth = Rect.Width();
-    Rect.Top += newHeight;
+    newWidth = right - left;
+    top += newHeight;
     break;
   case alBottom:
-    newWidth = Rect.Width();
-    Rect.Bottom -= newHeight;
-    newTop = Rect.Bottom;
+    newWidth = right - left;
+    bottom -= newHeight;
+    newTop = bottom;
     break;
   case alLeft:
-    newHeight = Rect.Height();
-    Rect.Left += newWidth;
+    newHeight = bottom - top;
+    left += newWidth;
     break;
   case alRight:
-    newHeight = Rect.Height();
-    Rect.Right -= newWidth;
-    newLeft = Rect.Right;
+    newHeight = bottom - top;
+    right -= newWidth;
+    newLeft = right;
     break;
   case alClient:
-    newWidth = Rect.Width();
-    newHeight = Rect.Height();
+    newWidth = right - left;
+    newHeight = bottom - top;
     break;
-  case alCustom:
-    newLeft = Control->Left() - marginLeft;
-    newTop = Control->Top() - marginTop;
-    CustomAlignPosition(Control, newLeft, newTop, newWidth, newHeight, Rect);
+  case alCustom: {
+    int customLeft = saturate(Control->Left() - marginLeft), customTop = saturate(Control->Top() - marginTop);
+    int customWidth = saturate(newWidth), customHeight = saturate(newHeight);
+    CustomAlignPosition(Control, customLeft, customTop, customWidth, customHeight, Rect);
+    newLeft = customLeft;
+    newTop = customTop;
+    newWidth = customWidth;
+    newHeight = customHeight;
+    left = Rect.Left, top = Rect.Top, right = Rect.Right, bottom = Rect.Bottom;
     break;
+  }
   default:
     return;
   }
-  int width = std::max(0, newWidth - marginLeft - marginRight);
-  int height = std::max(0, newHeight - marginTop - marginBottom);
+  int width = saturate(std::max<int64_t>(0, newWidth - marginLeft - marginRight));
+  int height = saturate(std::max<int64_t>(0, newHeight - marginTop - marginBottom));
   Control->FAnchorMove = true;
   try {
-    Control->SetBounds(newLeft + marginLeft, newTop + marginTop, width, height);
+    Control->SetBounds(saturate(newLeft + marginLeft), saturate(newTop + marginTop), width, height);
   } catch (...) {
     Control->FAnchorMove = false;
     throw;
   }
   Control->FAnchorMove = false;
   // A control that kept another size (constraints, its own SetBounds) takes the space it has.
-  int widthDiff = width - Control->Width();
-  int heightDiff = height - Control->Height();
+  int64_t widthDiff = int64_t(width) - Control->Width();
+  int64_t heightDiff = int64_t(height) - Control->Height();
   switch (AAlign) {
   case alTop:
-    Rect.Top -= heightDiff;
+    top -= heightDiff;
     break;
   case alBottom:
-    Rect.Bottom += heightDiff;
+    bottom += heightDiff;
     break;
   case alLeft:
-    Rect.Left -= widthDiff;
+    left -= widthDiff;
     break;
   case alRight:
-    Rect.Right += widthDiff;
+    right += widthDiff;
     break;
   default:
     break;
   }
+  Rect = TRect{saturate(left), saturate(top), saturate(right), saturate(bottom)};
 }
 
 void TWinControl::CustomAlignPosition(TControl*, int&, int&, int&, int&, TRect&) {}

@@ -430,3 +430,28 @@ TEST_F(Controls, ResourcesReadChildrenIntoTheirParentsAndAlignAfterLoading) {
   EXPECT_NE(written.find("Anchors = [akTop, akRight]"), std::string::npos) << written;
   EXPECT_EQ(written.find("    Anchors = [akLeft, akTop, akRight]"), std::string::npos) << written;
 }
+
+TEST_F(Controls, ExtremeSizesFromOutsideSaturateInsteadOfOverflowing) {
+  parent->Padding()->SetBounds(INT32_MAX, 5, INT32_MAX, 5);
+  TControl* top = addChild(alTop, b(0, 0, 10, INT32_MAX));
+  top->SetAlignWithMargins(true);
+  top->Margins()->SetBounds(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
+  TControl* client = addChild(alClient, b(0, 0, 10, 10));
+  TControl* anchored = addChild(alNone, b(INT32_MAX - 5, INT32_MIN + 5, INT32_MAX, INT32_MAX));
+  anchored->SetAnchors({akLeft, akTop, akRight, akBottom});
+  struct Size {
+    int Width, Height;
+  };
+  for (Size size : {Size{INT32_MAX, INT32_MAX}, Size{0, 0}, Size{INT32_MIN, INT32_MIN}, Size{300, 200}}) {
+    parent->SetBounds(INT32_MIN, INT32_MAX, size.Width, size.Height);
+    for (TControl* child : {top, client, anchored}) {
+      EXPECT_GE(child->Width(), 0);
+      EXPECT_GE(child->Height(), 0);
+    }
+  }
+  parent->Padding()->SetBounds(0, 0, 0, 0);
+  top->SetAlignWithMargins(false);
+  top->SetHeight(20);
+  EXPECT_EQ(show(top->BoundsRect()), show(b(0, 0, 300, 20)));
+  EXPECT_EQ(show(client->BoundsRect()), show(b(0, 20, 300, 180)));
+}
