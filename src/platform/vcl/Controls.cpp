@@ -543,6 +543,8 @@ void TControl::SetShowHint(bool Value) {
     return;
   FShowHint = Value;
   FParentShowHint = false;
+  if (auto* win = ObjectAs<TWinControl>(this))
+    win->notifyChildren(&TControl::ParentShowHintChanged);
 }
 
 void TControl::SetParentShowHint(bool Value) {
@@ -553,8 +555,11 @@ void TControl::SetParentShowHint(bool Value) {
 }
 
 void TControl::ParentShowHintChanged() {
-  if (FParentShowHint && FParent)
-    FShowHint = FParent->ShowHint();
+  if (!FParentShowHint || !FParent || FShowHint == FParent->ShowHint())
+    return;
+  FShowHint = FParent->ShowHint();
+  if (auto* win = ObjectAs<TWinControl>(this))
+    win->notifyChildren(&TControl::ParentShowHintChanged);
 }
 
 void TControl::Click() {

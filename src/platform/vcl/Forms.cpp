@@ -55,6 +55,7 @@ void TCustomForm::Create(TComponent* AOwner) {
 void TCustomForm::CreateNew(TComponent* AOwner, int) {
   inherited::Create(AOwner);
   // A form is a top window: it starts hidden and is shown on request.
+  FControlStyle += TControlStyle{csAcceptsControls};
   SetVisible(false);
   SetParentColor(false);
   SetParentFont(false);
@@ -160,6 +161,7 @@ PLAT_IMPLEMENT_CLASS(TCustomFrame, TScrollingWinControl)
 void TCustomFrame::Create(TComponent* AOwner) {
   TGlobalNameSpaceWriteGuard guard;
   inherited::Create(AOwner);
+  FControlStyle += TControlStyle{csAcceptsControls};
   if (ClassType() != TFrame::StaticClass() && ClassType() != TCustomFrame::StaticClass() &&
       !ComponentState().Contains(csDesignInstance)) {
     if (!InitInheritedComponent(this, TFrame::StaticClass()))

@@ -27,6 +27,8 @@ public:
     Handled = HandleInList;
   }
   void FreeAction(TObject* Sender) { static_cast<TComponent*>(Sender)->Free(); }
+  void FreeTarget(TObject*) { FreeAndNil(Target); }
+  TComponent* Target = nullptr;
   std::vector<std::string> Log;
   bool HandleInList = false;
 };
@@ -201,6 +203,17 @@ TEST_F(ActnList, ClickExecutesTheActionThroughTheListAndClientsForgetAFreedActio
   control->Click();
   EXPECT_EQ(control->Action(), nullptr);
   EXPECT_EQ(list->ActionCount(), 0);
+
+  // A handler may free the control that was clicked.
+  auto* freed = NewComponent<TControl>(owner);
+  auto* closing = NewComponent<TAction>(owner);
+  closing->SetOnExecute(TNotifyEvent(handlers, &Handlers::FreeTarget));
+  freed->SetAction(closing);
+  handlers->Target = freed;
+  freed->Click();
+  EXPECT_EQ(handlers->Target, nullptr);
+  EXPECT_EQ(closing->ClientCount(), 0);
+  EXPECT_EQ(closing->ActionComponent(), nullptr);
 
   // A control freed leaves its action without the client.
   auto* other = NewComponent<TAction>(owner);

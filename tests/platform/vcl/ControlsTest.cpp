@@ -329,6 +329,21 @@ TEST_F(Controls, ParentSettingsFlowToChildrenUntilTheyChooseTheirOwn) {
   EXPECT_EQ(child->Font()->Name(), "Verdana");
   EXPECT_EQ(child->Font()->Size(), 14);
 
+  // The hint switch flows down through containers until a child sets its own.
+  auto* inner = static_cast<TWinControl*>(CreateComponent(TTestPanel::StaticClass(), parent));
+  inner->SetParent(parent);
+  TControl* grandchild = addChild(alNone, b(0, 0, 5, 5));
+  grandchild->SetParent(inner);
+  EXPECT_TRUE(grandchild->ShowHint());
+  parent->SetShowHint(false);
+  EXPECT_FALSE(child->ShowHint());
+  EXPECT_FALSE(grandchild->ShowHint());
+  child->SetShowHint(true);
+  parent->SetShowHint(true);
+  parent->SetShowHint(false);
+  EXPECT_TRUE(child->ShowHint());
+  EXPECT_FALSE(child->ParentShowHint());
+
   child->SetColor(clBlue);
   EXPECT_FALSE(child->ParentColor());
   parent->SetColor(clLime);

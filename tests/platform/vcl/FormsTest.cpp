@@ -160,6 +160,8 @@ TEST_F(Forms, EachClassLevelReadsItsOwnResource) {
   TAutoFree<TFrame> frame(NewComponent<TFrame>(nullptr));
   EXPECT_EQ(frame->Width(), 320);
   EXPECT_EQ(frame->Height(), 240);
+  EXPECT_TRUE(frame->ControlStyle().Contains(csAcceptsControls));
+  EXPECT_TRUE(form->ControlStyle().Contains(csAcceptsControls));
 }
 
 TEST_F(Forms, CloseFollowsTheQueryAndTheChosenAction) {
