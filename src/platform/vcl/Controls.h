@@ -398,7 +398,7 @@ private:
   TControlActionLink* FActionLink = nullptr; // owned
 };
 
-// A control that holds children. Their list is this control's; their lifetime is their owner's.
+// A control that holds children. They go with it, whoever owns them, and leave their owner then.
 // Children are aligned inside the client rectangle whenever their bounds, alignment, visibility
 // or this control's size change, except while loading or between DisableAlign and EnableAlign.
 class TWinControl : public TControl {
@@ -465,7 +465,7 @@ private:
   void placeControl(TControl* Control, TAlign AAlign, TRect& Rect);
   void fixupTabList();
 
-  std::vector<TControl*> FControls;   // not owned: children, in the order they joined
+  std::vector<TControl*> FControls;   // children in joining order; freed with this control, whoever owns them
   std::vector<TWinControl*> FTabList; // not owned: windowed children in tab order
   TPadding* FPadding = nullptr;       // owned
   int FAlignLevel = 0;

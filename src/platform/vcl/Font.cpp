@@ -61,10 +61,7 @@ bool identToCharset(const String& Ident, int64_t& Int) {
 
 PTypeInfo TFontCharsetTypeInfo() {
   // The names are registered with the type, so any property of this type reads and writes them.
-  static const TTypeInfo info = [] {
-    TTypeInfo result = IntegerTypeInfo("TFontCharset", 0, 255);
-    return result;
-  }();
+  static const TTypeInfo info = IntegerTypeInfo("TFontCharset", 0, 255);
   static const bool registered = (RegisterIntegerConsts(&info, identToCharset, charsetToIdent), true);
   (void)registered;
   return &info;
