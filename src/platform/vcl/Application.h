@@ -59,6 +59,8 @@ public:
   void SetOnStopSignal(std::function<void()> Handler);
 
   bool ShowMainForm = true;
+  // Whether the short cuts of actions and menu items are shown in their hints.
+  bool HintShortCuts = true;
   bool UpdateFormatSettings = true;
 
 protected:

@@ -7,7 +7,35 @@
 #include "platform/streaming/Resources.h"
 #include "platform/streaming/Writer.h"
 
+#include <mutex>
+
 namespace plat {
+
+namespace {
+std::mutex gHookLock; // guards both hooks
+TDataModuleHook gAddDataModule;
+TDataModuleHook gRemoveDataModule;
+} // namespace
+
+TDataModuleHook AddDataModule() {
+  std::lock_guard g(gHookLock);
+  return gAddDataModule;
+}
+
+void SetAddDataModule(const TDataModuleHook& Hook) {
+  std::lock_guard g(gHookLock);
+  gAddDataModule = Hook;
+}
+
+TDataModuleHook RemoveDataModule() {
+  std::lock_guard g(gHookLock);
+  return gRemoveDataModule;
+}
+
+void SetRemoveDataModule(const TDataModuleHook& Hook) {
+  std::lock_guard g(gHookLock);
+  gRemoveDataModule = Hook;
+}
 
 PLAT_IMPLEMENT_PUBLISHED(TDataModule, TComponent) {
   P.Property("OldCreateOrder", &TDataModule::OldCreateOrder, &TDataModule::SetOldCreateOrder);
@@ -36,8 +64,10 @@ void TDataModule::DefineProperties(TFiler* Filer) {
       [this](TWriter* Writer) { Writer->WriteInteger(FWidth); }, FWidth != 0);
 }
 
-void TDataModule::CreateNew(TComponent* AOwner, int) {
+void TDataModule::CreateNew(TComponent* AOwner, int Dummy) {
   inherited::Create(AOwner);
+  if (TDataModuleHook hook = AddDataModule(); hook.Assigned() && Dummy >= 0)
+    hook(this);
 }
 
 void TDataModule::AfterConstruction() {
@@ -56,6 +86,8 @@ void TDataModule::BeforeDestruction() {
 void TDataModule::Destroy() {
   if (OldCreateOrder())
     DoDestroy();
+  if (TDataModuleHook hook = RemoveDataModule(); hook.Assigned())
+    hook(this);
   inherited::Destroy();
 }
 

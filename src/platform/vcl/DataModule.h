@@ -48,6 +48,15 @@ private:
   int FWidth = 0;
 };
 
+// The process-wide data-module hooks: told of every data module made (unless its bare
+// constructor was given a negative Dummy) and of every one destroyed. A framework may keep
+// the previous hooks and chain them. Any thread.
+using TDataModuleHook = TEvent<void(TDataModule* DataModule)>;
+TDataModuleHook AddDataModule();
+void SetAddDataModule(const TDataModuleHook& Hook);
+TDataModuleHook RemoveDataModule();
+void SetRemoveDataModule(const TDataModuleHook& Hook);
+
 // Builds a data module the way its bare constructor does: without its form resource.
 template <class T> T* CreateNewDataModule(TComponent* AOwner) {
   return NewObjectBy<T>(&T::CreateNew, AOwner, 0);

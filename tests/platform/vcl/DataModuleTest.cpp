@@ -129,3 +129,37 @@ TEST(DataModule, AnEventExceptionGoesToTheApplicationHookWhenThereIsOne) {
   EXPECT_EQ(catcher.Senders, (std::vector<TObject*>{m}));
   m->Free();
 }
+
+namespace {
+
+class HookLog : public TObject {
+  PLAT_CLASS(HookLog, TObject)
+public:
+  virtual void Create() {}
+  void Added(TDataModule* M) { Log.push_back("add:" + M->ClassName()); }
+  void Removed(TDataModule* M) { Log.push_back("remove:" + M->ClassName()); }
+  std::vector<std::string> Log;
+};
+PLAT_IMPLEMENT_CLASS(HookLog, TObject)
+
+} // namespace
+
+TEST(DataModule, HooksHearOfEveryModuleMadeAndDestroyed) {
+  TAutoFree<HookLog> log(NewObject<HookLog>());
+  TDataModuleHook savedAdd = AddDataModule();
+  TDataModuleHook savedRemove = RemoveDataModule();
+  SetAddDataModule(TDataModuleHook(log.get(), &HookLog::Added));
+  SetRemoveDataModule(TDataModuleHook(log.get(), &HookLog::Removed));
+
+  CreateNewDataModule<TUnlistedDataModule>(nullptr)->Free();
+  // A negative Dummy keeps the module out of the list, not out of the removal.
+  NewObjectBy<TUnlistedDataModule>(&TUnlistedDataModule::CreateNew, nullptr, -1)->Free();
+  // A construction that fails is undone through the same road.
+  EXPECT_THROW(NewComponent<TUnlistedDataModule>(nullptr), EResNotFound);
+
+  SetAddDataModule(savedAdd);
+  SetRemoveDataModule(savedRemove);
+  EXPECT_EQ(log->Log, (std::vector<std::string>{"add:TUnlistedDataModule", "remove:TUnlistedDataModule",
+                                                "remove:TUnlistedDataModule", "add:TUnlistedDataModule",
+                                                "remove:TUnlistedDataModule"}));
+}
