@@ -10,6 +10,7 @@
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/InputState.h"
+#include "platform/vcl/Types.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,33 +48,6 @@ inline constexpr TCursor crSize = crSizeAll;
 PTypeInfo TCursorTypeInfo();
 bool CursorToIdent(int64_t Cursor, String& Ident);
 bool IdentToCursor(const String& Ident, int64_t& Cursor);
-
-struct TPoint {
-  int X = 0;
-  int Y = 0;
-  bool operator==(const TPoint&) const = default;
-};
-
-// Bounds may come from a browser: sums and differences saturate at the 32-bit range.
-inline int SaturatedInt(int64_t Value) {
-  return int(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
-}
-
-struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  int Width() const { return SaturatedInt(int64_t(Right) - Left); }
-  int Height() const { return SaturatedInt(int64_t(Bottom) - Top); }
-  bool operator==(const TRect&) const = default;
-};
-inline TRect Rect(int Left, int Top, int Right, int Bottom) {
-  return TRect{Left, Top, Right, Bottom};
-}
-inline TRect Bounds(int Left, int Top, int Width, int Height) {
-  return TRect{Left, Top, SaturatedInt(int64_t(Left) + Width), SaturatedInt(int64_t(Top) + Height)};
-}
 
 PLAT_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
 PLAT_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)

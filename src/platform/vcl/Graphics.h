@@ -7,6 +7,7 @@
 #include "platform/rtti/TypInfo.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/PixelImage.h"
+#include "platform/vcl/Types.h"
 
 #include <cstdint>
 
@@ -15,25 +16,6 @@ namespace plat {
 // The type of colour properties, so that resources name it as the platform does and write
 // colour constants by name.
 PTypeInfo TColorTypeInfo();
-
-struct TPoint {
-  int X = 0;
-  int Y = 0;
-};
-
-// Right and Bottom lie just outside the rectangle.
-struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  bool operator==(const TRect&) const = default;
-};
-inline TRect Rect(int Left, int Top, int Right, int Bottom) {
-  return TRect{Left, Top, Right, Bottom};
-}
 
 PLAT_ENUM(TBrushStyle, bsSolid, bsClear)
 PLAT_ENUM(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom)
