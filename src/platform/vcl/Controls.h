@@ -59,6 +59,10 @@ PLAT_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 PLAT_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 PLAT_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
 PLAT_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+PLAT_ENUM(TGridOption, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
+          goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs,
+          goRowSelect, goAlwaysShowEditor, goThumbTracking)
+using TGridOptions = TSet<TGridOption>;
 PLAT_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 // A control's border: the first two form border styles.
 using TBorderStyle = TFormBorderStyle;
