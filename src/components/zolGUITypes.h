@@ -23,6 +23,9 @@ PLAT_ENUM(TZolXFrameOptions, zxoDefault, zxoDeny, zxoSameOrigin)
 PLAT_ENUM(TZolPlatform, zpDesktop, zpMobile, zpPhone, zpTablet, zpAndroid, zpiPhone, zpiPad, zpiPod, zpiOS)
 using TZolPlatforms = plat::TSet<TZolPlatform>;
 
+// How a picture that is not a PNG image gets its transparent colour when stored as one.
+PLAT_ENUM(TZolTransparentOption, toNone, toAuto, toFuchsia)
+
 // The texts and page templates that the server sends in place of the application: when a
 // session is invalid or ended, when an exception reaches the browser, and while it loads.
 class TZolServerMessages : public plat::TPersistent {

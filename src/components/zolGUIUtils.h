@@ -3,6 +3,7 @@
 #include "components/zolGUITypes.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Colors.h"
 
 #include <string>
 
@@ -10,6 +11,10 @@ namespace plat {
 class TStrings;
 class TIdHTTPRequestInfo;
 class TIdHTTPResponseInfo;
+class TGraphic;
+class TIcon;
+class TCanvas;
+class TMemoryStream;
 } // namespace plat
 
 namespace zol {
@@ -122,5 +127,29 @@ std::string zolAdjustSpecialPath(const std::string& ARoot, const std::string& SR
 std::string zolRemoveSessionSig(const std::string& ADoc, plat::TClass& AApp);
 // The file's local time stamp; 0 when it cannot be read.
 plat::TDateTime zolFileAge(const std::string& AFileName);
+
+// ---- Pictures and cached image URLs ----
+// A picture as the URL of a cache file. Global decides between the shared resource cache and the
+// session's own; the one-picture form takes it from the server module's setting.
+std::string zolImageToURL(plat::TGraphic* SrcImage, bool ForceJpeg, bool ForceHash,
+                          TZolTransparentOption ATransparent);
+std::string zolImageToURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& OutFile, bool ForceJpeg,
+                          bool ForceHash, TZolTransparentOption ATransparent);
+std::string zolImageToHashURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& OutFile, bool ForceJpeg,
+                              TZolTransparentOption ATransparent);
+// Filename: in, the wanted name (a random one when empty); out, the cache file's path.
+std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename, bool ForceJpeg,
+                              TZolTransparentOption ATransparent);
+std::string zolIconToURL(plat::TIcon* SrcIcon, const std::string& Filename);
+void zolCreateCachePNGImage(const std::string& AFileName, plat::TGraphic* SrcImage,
+                            TZolTransparentOption ATransparent);
+plat::TColor zolGetTransparentColor(plat::TCanvas* ACanvas, int Width, int Height);
+bool zolIsPNG(plat::TGraphic* Src);
+// "__" + 24 hexadecimal digits summing the content, "__nil" for no stream.
+std::string zolStreamToHash(plat::TMemoryStream* Src);
+std::string zolFileStreamToHash(const std::string& Src);
+std::string zolImageToHash(plat::TGraphic* SrcImage);
+
+// ---- Components, names and small helpers ----
 
 } // namespace zol
