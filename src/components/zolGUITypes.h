@@ -25,6 +25,9 @@ using TZolPlatforms = plat::TSet<TZolPlatform>;
 
 // How a picture that is not a PNG image gets its transparent colour when stored as one.
 PLAT_ENUM(TZolTransparentOption, toNone, toAuto, toFuchsia)
+PLAT_ENUM(TZolButtonScale, bbsAuto, bbsSmall, bbsMedium, bbsLarge, bbs48x48, bbs64x64)
+PLAT_ENUM(TZolIconFontFamily, zicoPictos, zicoFontAwesome, zicoCustom)
+PLAT_ENUM(TZolSortControls, zolSortNone, zolSortVertical, zolSortHorizontal)
 
 // The texts and page templates that the server sends in place of the application: when a
 // session is invalid or ended, when an exception reaches the browser, and while it loads.
