@@ -35,17 +35,6 @@ void addJS(const String& JS) {
   session->Response += code;
 }
 
-// The class name without its first letter and the first number from 1 on that makes a name
-// the owner holds no component of.
-String uniqueComponentName(plat::TComponent* AOwner, const String& ClassName) {
-  const String stem = ClassName.empty() ? String() : ClassName.substr(1);
-  for (int i = 1;; ++i) {
-    const String name = stem + std::to_string(i);
-    if (!AOwner || !AOwner->FindComponent(name))
-      return name;
-  }
-}
-
 // Frees a proxy at the end of the scope unless something freed it meanwhile.
 class FreeAtScopeEnd {
 public:
@@ -509,6 +498,15 @@ void TZolJSHelper::JSHackObject(TExtObject* Obj, const String& NewId) {
   Obj->SetAsyncCall(ZolAsyncRequest());
   JSAdd("/*" + String(1, IdentDelim) + "*/");
   JSAdd(GetEocMark(Obj->JSName()));
+}
+
+String uniqueComponentName(plat::TComponent* AOwner, const String& ClassName) {
+  const String stem = ClassName.empty() ? String() : ClassName.substr(1);
+  for (int i = 1;; ++i) {
+    const String name = stem + std::to_string(i);
+    if (!AOwner || !AOwner->FindComponent(name))
+      return name;
+  }
 }
 
 String TZolJSHelper::GetUniqueName(plat::TComponent* Cmp, int32_t Index) {

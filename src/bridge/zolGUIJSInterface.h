@@ -210,6 +210,11 @@ public:
   virtual ~IZolBrowserWindow() = default;
 };
 
+// A name for a component of that class that AOwner does not hold yet: the class name without its
+// first letter and the first number from 1 on that makes it new ("TZolButton" gives "ZolButton1",
+// or "ZolButton2" when the owner holds a "ZolButton1"). Without an owner, the first of them.
+String uniqueComponentName(plat::TComponent* AOwner, const String& ClassName);
+
 // Answers IZolJSInterface for a component by handing every call, unchanged, to its helper.
 class TZolJSInterfaceForwarder : public IZolJSInterface {
 public:

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,13 +84,27 @@ int emptyFolder(const std::string& Path, bool EraseFolder, IZolLogSink* Logger, 
   return count;
 }
 
+// Whether a folder path names the root of the file system, written in any form ("//", "/./",
+// "/a/..") or reached through a symbolic link: emptying it would wipe the machine.
+bool isRootFolder(const std::string& Path) {
+  const std::filesystem::path native(plat::ToNativePath(Path));
+  const std::filesystem::path normal = native.lexically_normal();
+  if (normal.has_root_directory() && normal.relative_path().empty())
+    return true;
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(native, ec);
+  return !ec && real.has_root_directory() && real.relative_path().empty();
+}
+
 } // namespace
 
 int EmptyFolder(const std::string& APath, bool EraseFolder, IZolLogSink* ALogger, int AMinFolderLen) {
   std::string path = plat::Trim(APath);
-  if (path.empty() || path == "/" || path == "\\")
+  if (path.empty())
     return 0;
   try {
+    if (isRootFolder(path))
+      return 0;
     return emptyFolder(path, EraseFolder, ALogger, AMinFolderLen);
   } catch (const std::exception& e) {
     logTo(ALogger, std::string("EmptyFolder: ") + e.what());

@@ -4,11 +4,19 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Types.h"
 
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace plat {
+class TComponent;
 class TStrings;
+class TStringList;
+class TWinControl;
 class TIdHTTPRequestInfo;
 class TIdHTTPResponseInfo;
 class TGraphic;
@@ -75,7 +83,8 @@ IZolResourceCache* ZolResourceCache();
 // the folder itself; answers the number of files deleted. Names beginning with "." are left
 // alone, and with AMinFolderLen other than 0 so are sub-folders whose names are no longer than
 // that. A symbolic link is removed as a link, never followed. Failures are logged (when there
-// is a logger) and skipped; nothing is raised. "", "/" and "\" are refused.
+// is a logger) and skipped; nothing is raised. An empty path is refused, and so is any path
+// that names the root ("/", "\", "//", "/a/..", a link to "/").
 int EmptyFolder(const std::string& APath, bool EraseFolder, IZolLogSink* ALogger, int AMinFolderLen);
 
 // The program's "/name=value" parameters as "name=value" lines, each lower-cased as a whole;
@@ -151,5 +160,60 @@ std::string zolFileStreamToHash(const std::string& Src);
 std::string zolImageToHash(plat::TGraphic* SrcImage);
 
 // ---- Components, names and small helpers ----
+// The value of a request header, named as a header or in the CGI style ("HTTP_X_MY_HEADER" asks
+// for "X-MY-HEADER"): the received headers first, then the custom ones; empty for no request.
+std::string zolGetHeader(const std::string& HeaderName, plat::TIdHTTPRequestInfo* ARequest);
+// The version in a versioned folder of a path: ASig "ext" in "/ext-6.2.0/classic/x.js" gives
+// "6.2.0"; empty when there is no such folder or its version is not made of digits, "." and "-".
+std::string zolExtractXVersion(const std::string& APath, const std::string& ASig);
+
+// oName + "U" + a number that no other call in the process got before.
+std::string zolUniqueObjectName(const std::string& oName);
+// The first name of ClassName without its first letter and a number from 1 on that AOwner holds
+// no component of.
+std::string zolUniqueComponentName(const std::string& ClassName, plat::TComponent* AOwner);
+// "_" + Id: the browser-side item id of a numbered item.
+std::string zolItemId2Str(int64_t Id);
+// ASortControl, or when that is zolSortNone the order a layout implies: "vbox" vertical,
+// "hbox" and "column" horizontal (in any case), any other none.
+TZolSortControls zolGetSortControl(const std::string& ALayout, TZolSortControls ASortControl);
+// Sets "ParentFont" anew on every child control that follows its parent's font, so that the
+// parent's font is applied to it again.
+void SetChildrenFont(plat::TWinControl* AParent);
+// Frees every line's object and the list, and clears L; nothing for a null list.
+void FreeStringList(plat::TStringList*& L);
+bool CompareRects(const plat::TRect& A, const plat::TRect& B);
+// Whether a colour has to be written to the browser: not for none (-1) or the button face; with
+// DefColor -1 not for the window text colour or black, else only when it differs from DefColor
+// in value and in the colour it resolves to.
+bool ZolRenderColor(plat::TColor AColor, plat::TColor DefColor);
+
+// The scale that suits a button of that height; an image needs one step more room.
+TZolButtonScale zolIsButtonScale(int AWidth, int AHeight, bool IsImage);
+// The browser's name of a scale: empty for bbsAuto, "small", "medium" or "large" (also for the
+// two big ones).
+std::string zolGetButtonScale(TZolButtonScale AScale);
+// The CSS classes of a font icon: FontName as it is when it is a class list already (holds a
+// blank), else FamilyCls + " " + (Family, or FamilyCls without one) + "-" + FontName, so "home"
+// with "x-fa" and "fa" gives "x-fa fa-home". Empty for an empty name.
+std::string zolGetXIconCls(const std::string& FontName, const std::string& FamilyCls, const std::string& Family);
+// The same for one of the framework's icon fonts; a custom family takes the name as it is.
+std::string zolGetXIconCls(const std::string& FontName, TZolIconFontFamily Family);
+// The trimmed Code inside "<Tag Param>" ... "</Tag>", unless it begins with that tag already.
+std::string zolEncloseTag(const std::string& Code, const std::string& Tag, const std::string& Param);
+// A caption without its accelerator marks: "&&" gives "&", any other "&" goes.
+std::string zolRemoveAmp(const std::string& Value);
+bool zolVarInValues(int InVar, std::initializer_list<int> zolVals);
+// Whether InVar equals one of the texts exactly (case included).
+bool zolStrInValues(const std::string& InVar, std::initializer_list<std::string_view> zolVals);
+
+// Statistics counters that any thread may change. Each answers the counter's value after its own
+// change; the peak is raised to that value when below it, so it never ends below the highest
+// value the counter reached. Values wrap around at the 32-bit range.
+int32_t zolSafeAdd32(std::atomic<int32_t>& Var1, std::atomic<int32_t>& PeakValue, int32_t Value, bool Reset);
+int32_t zolSafeInc32(std::atomic<int32_t>& Var1, std::atomic<int32_t>& PeakValue);
+int32_t zolSafeDec32(std::atomic<int32_t>& Var1);
+// The ticks from B to the later A, also across the wrap of the 32-bit tick count.
+uint32_t zolRealTickDiff(uint32_t A, uint32_t B);
 
 } // namespace zol

@@ -8,6 +8,9 @@
 #include "platform/http/ResponseInfo.h"
 #include "platform/http/UrlCoding.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
 
 namespace zol {
 
@@ -43,6 +46,17 @@ bool ZolIsFileRequest(plat::TIdHTTPRequestInfo* ARequest) {
   return !doc.empty() && doc.find('.') != std::string::npos;
 }
 
+std::string zolGetHeader(const std::string& HeaderName, plat::TIdHTTPRequestInfo* ARequest) {
+  if (!ARequest)
+    return "";
+  std::string name = plat::StartsStr("HTTP_", HeaderName) ? HeaderName.substr(5) : HeaderName;
+  std::replace(name.begin(), name.end(), '_', '-');
+  std::string value = ARequest->RawHeaders()->Values(name);
+  if (value.empty())
+    value = ARequest->CustomHeaders()->Values(name);
+  return value;
+}
+
 void AdjustContentType(plat::TIdHTTPResponseInfo* AResponse) {
   if (plat::Trim(AResponse->ContentType()).empty())
     AResponse->SetContentType("text/html; charset=utf-8");
@@ -56,6 +70,21 @@ std::string zolCreateUrl(const std::string& AHost, const std::string& AUrlPath, 
   if (!AAPath.empty())
     url = AddTrailingChar(url, '/') + AAPath;
   return url;
+}
+
+std::string zolExtractXVersion(const std::string& APath, const std::string& ASig) {
+  const std::string path = plat::LowerCase(APath);
+  const std::string prefix = "/" + ASig + "-";
+  const size_t start = path.find(prefix);
+  if (start == std::string::npos)
+    return "";
+  const size_t end = path.find('/', start + prefix.size());
+  if (end == std::string::npos)
+    return "";
+  const std::string version = path.substr(start + prefix.size(), end - start - prefix.size());
+  if (version.find_first_not_of("0123456789.-") != std::string::npos)
+    return "";
+  return version;
 }
 
 std::string zolSendDoc(const std::string& Value, bool IsAjax) {

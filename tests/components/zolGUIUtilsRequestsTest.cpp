@@ -68,6 +68,45 @@ TEST(RequestHelpersTest, Urls) {
     EXPECT_EQ(zol::zolCreateUrl(c.host, c.path, c.ssl, c.app), c.url) << c.host << c.path << c.app;
 }
 
+// Headers are asked for as sent or in the CGI style; the custom headers answer only what the
+// received ones do not.
+TEST(RequestHelpersTest, HeadersByEitherName) {
+  RequestPtr r = request("/", {{"X-Zol-Token", "abc"}, {"Accept", "text/html"}, {"X-Both", "raw"}});
+  r->CustomHeaders()->Add("X-Own=mine");
+  r->CustomHeaders()->Add("X-Both=custom");
+  struct Case {
+    const char *name, *value;
+  };
+  const Case cases[] = {
+      {"X-Zol-Token", "abc"}, {"HTTP_X_ZOL_TOKEN", "abc"}, {"x_zol_token", "abc"},
+      {"HTTP_ACCEPT", "text/html"}, {"X-Own", "mine"}, {"HTTP_X_OWN", "mine"}, {"X-Both", "raw"},
+      {"HTTP_", ""}, {"", ""}, {"X-Missing", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zol::zolGetHeader(c.name, r.get()), c.value) << c.name;
+  EXPECT_EQ(zol::zolGetHeader("Accept", nullptr), "");
+}
+
+TEST(RequestHelpersTest, VersionOfAVersionedFolder) {
+  struct Case {
+    const char *path, *sig, *version;
+  };
+  const Case cases[] = {
+      {"/ext-6.7.0/classic/x.js", "ext", "6.7.0"},
+      {"/lib/EXT-6.2.0-1/x.js", "ext", "6.2.0-1"},
+      {"/ext-6.2.0", "ext", ""},           // no folder after the version
+      {"/ext-6.2.0b/x.js", "ext", ""},     // not only digits, points and dashes
+      {"/myext-6.2.0/x.js", "ext", ""},    // the signature begins a folder name
+      {"ext-6.2.0/x.js", "ext", ""},       // no "/" before it
+      {"/extjs/ext-7/x.js", "ext", "7"},   // the first versioned folder
+      {"/ext-/x.js", "ext", ""},           // no version
+      {"/a/b-1.0/c", "a/b", "1.0"},        // a signature with a folder in it
+      {"/ext-1/x/ext-2/y", "ext", "1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zol::zolExtractXVersion(c.path, c.sig), c.version) << c.path << " " << c.sig;
+}
+
 TEST(PageScriptsTest, ExactTexts) {
   EXPECT_EQ(zol::zolRedirect("", "/m", false),
             "<script type=\"text/javascript\">window.onunload=null;window.onbeforeunload=null;"

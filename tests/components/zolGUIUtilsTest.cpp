@@ -67,8 +67,10 @@ TEST_F(EmptyFolderTest, SymbolicLinksAreRemovedNotFollowed) {
   EXPECT_TRUE(exists("outside/precious.txt"));
 }
 
-TEST_F(EmptyFolderTest, RefusesTheRootAndEmptyPaths) {
-  for (const char* path : {"", " ", "/", "\\"})
+// The root in its many spellings is refused in zolGUIUtilsHelpersTest, where deleting is
+// forbidden first.
+TEST_F(EmptyFolderTest, RefusesEmptyPaths) {
+  for (const char* path : {"", " "})
     EXPECT_EQ(EmptyFolder(path, true, nullptr, 0), 0) << path;
 }
 
