@@ -1,18 +1,10 @@
 #include "server/zolGUIServerStats.h"
 
+#include "components/zolGUIUtils.h"
+
 namespace zol {
 
 PLAT_IMPLEMENT_CLASS(TZolGUIServerStats, plat::TObject)
-
-// A compare-and-swap loop, so that two concurrent updates never leave the peak below the
-// highest value reached.
-void TZolGUIServerStats::raisePeak(Counter* Peak, int32_t Value) {
-  if (!Peak)
-    return;
-  int32_t peak = Peak->load();
-  while (peak < Value && !Peak->compare_exchange_weak(peak, Value)) {
-  }
-}
 
 TZolGUIServerStats::Slot TZolGUIServerStats::slot(TZolStatsType Kind) {
   switch (Kind) {
@@ -48,15 +40,17 @@ void TZolGUIServerStats::AddStat(TZolStatsType Kind, int64_t Value) {
   if (!s.Value)
     return;
   const int32_t delta = s.Stepwise ? (Value >= 1 ? 1 : -1) : int32_t(Value);
-  raisePeak(s.Peak, s.Value->fetch_add(delta) + delta);
+  if (s.Peak)
+    zolSafeAdd32(*s.Value, *s.Peak, delta, false);
+  else
+    s.Value->fetch_add(delta);
 }
 
 void TZolGUIServerStats::AssignThreadStat(TZolStatsType Kind, int32_t Value) {
   if (Kind != stSessionsTotalThreads && Kind != stSessionsActiveThreads && Kind != stSessionsPooledThreads)
     return;
   const Slot s = slot(Kind);
-  *s.Value = Value;
-  raisePeak(s.Peak, Value);
+  zolSafeAdd32(*s.Value, *s.Peak, Value, true);
 }
 
 } // namespace zol

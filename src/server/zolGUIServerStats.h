@@ -71,7 +71,6 @@ private:
     bool Stepwise = false;
   };
   Slot slot(TZolStatsType Kind);
-  static void raisePeak(Counter* Peak, int32_t Value);
 
   Counter FActiveSessions{0}, FPeakSessions{0};
   Counter FSessionsInGarbage{0}, FPeakSessionsInGarbage{0};
