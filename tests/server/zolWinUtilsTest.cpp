@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 #include <vector>
 
@@ -54,6 +55,15 @@ TEST(WinUtils, FileModDateOfFilesAndFolders) {
   // Within a day either way: the stamp is local time, like Now.
   EXPECT_LT(std::fabs(GetFileModDate(dir.Path) - now), 1.0);
   EXPECT_LT(std::fabs(GetFileModDate(GetLibraryName()) - now), 3650.0);
+}
+
+// The name is matched exactly: wildcards are plain characters, not patterns.
+TEST(WinUtils, FileModDateMatchesTheExactNameOnly) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.Path + "a.txt") << "x";
+  EXPECT_NE(GetFileModDate(dir.Path + "a.txt"), 0.0);
+  for (const char* pattern : {"*.txt", "a.tx?", "*", "a.*", "A.TXT"})
+    EXPECT_EQ(GetFileModDate(dir.Path + pattern), 0.0) << pattern;
 }
 
 TEST(WinUtils, CpuUsageStaysInRange) {
