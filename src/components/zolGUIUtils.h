@@ -196,7 +196,8 @@ std::string zolGetButtonScale(TZolButtonScale AScale);
 // The CSS classes of a font icon: FontName as it is when it is a class list already (holds a
 // blank), else FamilyCls + " " + (Family, or FamilyCls without one) + "-" + FontName, so "home"
 // with "x-fa" and "fa" gives "x-fa fa-home". Empty for an empty name.
-std::string zolGetXIconCls(const std::string& FontName, const std::string& FamilyCls, const std::string& Family);
+std::string zolGetXIconCls(const std::string& FontName, const std::string& FamilyCls,
+                           const std::string& Family);
 // The same for one of the framework's icon fonts; a custom family takes the name as it is.
 std::string zolGetXIconCls(const std::string& FontName, TZolIconFontFamily Family);
 // The trimmed Code inside "<Tag Param>" ... "</Tag>", unless it begins with that tag already.

@@ -94,8 +94,10 @@ TZolButtonScale zolIsButtonScale(int /*AWidth*/, int AHeight, bool IsImage) {
     TZolButtonScale WithImage;
     TZolButtonScale WithoutImage;
   };
-  static constexpr Step kSteps[] = {{80, bbs64x64, bbs64x64}, {64, bbs64x64, bbs48x48},
-                                    {48, bbs48x48, bbsLarge}, {32, bbsLarge, bbsMedium},
+  static constexpr Step kSteps[] = {{80, bbs64x64, bbs64x64},
+                                    {64, bbs64x64, bbs48x48},
+                                    {48, bbs48x48, bbsLarge},
+                                    {32, bbsLarge, bbsMedium},
                                     {24, bbsMedium, bbsSmall}};
   for (const Step& s : kSteps)
     if (AHeight >= s.MinHeight)
@@ -127,7 +129,8 @@ bool holdsBlank(const std::string& Text) {
 
 } // namespace
 
-std::string zolGetXIconCls(const std::string& FontName, const std::string& FamilyCls, const std::string& Family) {
+std::string zolGetXIconCls(const std::string& FontName, const std::string& FamilyCls,
+                           const std::string& Family) {
   const std::string name = plat::Trim(FontName);
   // No icon gives no classes: a bare family prefix would draw an empty icon.
   if (name.empty() || holdsBlank(name))

@@ -1,7 +1,7 @@
 // The general helpers for components: icon classes, button scales, tags, captions, colours,
 // sort orders, names, child fonts and string lists; and the folders EmptyFolder refuses.
-#include "components/zolGUIUtils.h"
 #include "ComponentTestSupport.h"
+#include "components/zolGUIUtils.h"
 #include "support/SysTestSupport.h"
 
 #include "platform/rtl/Component.h"
@@ -105,10 +105,10 @@ TEST(ButtonScales, FromTheHeightWithAndWithoutAnImage) {
     TZolButtonScale withImage, without;
   };
   const Case cases[] = {
-      {-5, bbsSmall, bbsSmall},   {0, bbsSmall, bbsSmall},      {23, bbsSmall, bbsSmall},
-      {24, bbsMedium, bbsSmall},  {31, bbsMedium, bbsSmall},    {32, bbsLarge, bbsMedium},
-      {47, bbsLarge, bbsMedium},  {48, bbs48x48, bbsLarge},     {63, bbs48x48, bbsLarge},
-      {64, bbs64x64, bbs48x48},   {79, bbs64x64, bbs48x48},     {80, bbs64x64, bbs64x64},
+      {-5, bbsSmall, bbsSmall},      {0, bbsSmall, bbsSmall},   {23, bbsSmall, bbsSmall},
+      {24, bbsMedium, bbsSmall},     {31, bbsMedium, bbsSmall}, {32, bbsLarge, bbsMedium},
+      {47, bbsLarge, bbsMedium},     {48, bbs48x48, bbsLarge},  {63, bbs48x48, bbsLarge},
+      {64, bbs64x64, bbs48x48},      {79, bbs64x64, bbs48x48},  {80, bbs64x64, bbs64x64},
       {INT_MAX, bbs64x64, bbs64x64},
   };
   for (const Case& c : cases) {
@@ -119,8 +119,9 @@ TEST(ButtonScales, FromTheHeightWithAndWithoutAnImage) {
     TZolButtonScale scale;
     const char* name;
   };
-  for (const NameCase& c : {NameCase{bbsAuto, ""}, NameCase{bbsSmall, "small"}, NameCase{bbsMedium, "medium"},
-                            NameCase{bbsLarge, "large"}, NameCase{bbs48x48, "large"}, NameCase{bbs64x64, "large"}})
+  for (const NameCase& c :
+       {NameCase{bbsAuto, ""}, NameCase{bbsSmall, "small"}, NameCase{bbsMedium, "medium"},
+        NameCase{bbsLarge, "large"}, NameCase{bbs48x48, "large"}, NameCase{bbs64x64, "large"}})
     EXPECT_EQ(zolGetButtonScale(c.scale), c.name) << int(c.scale);
 }
 
@@ -141,8 +142,14 @@ TEST(SmallTexts, TagsAmpersandsAndIds) {
   struct AmpCase {
     const char *in, *out;
   };
-  const AmpCase amps[] = {{"&File", "File"},  {"Save &As", "Save As"}, {"A&&B", "A&B"}, {"&&&x", "&x"},
-                          {"&&&&", "&&"},     {"x&", "x"},             {"&", ""},       {"", ""},
+  const AmpCase amps[] = {{"&File", "File"},
+                          {"Save &As", "Save As"},
+                          {"A&&B", "A&B"},
+                          {"&&&x", "&x"},
+                          {"&&&&", "&&"},
+                          {"x&", "x"},
+                          {"&", ""},
+                          {"", ""},
                           {"no marks", "no marks"}};
   for (const AmpCase& c : amps)
     EXPECT_EQ(zolRemoveAmp(c.in), c.out) << c.in;
@@ -165,8 +172,8 @@ TEST(SmallTests, ValuesRectanglesAndTicks) {
 
   const plat::TRect r{1, 2, 3, 4};
   EXPECT_TRUE(CompareRects(r, plat::TRect{1, 2, 3, 4}));
-  for (const plat::TRect& other : {plat::TRect{0, 2, 3, 4}, plat::TRect{1, 0, 3, 4}, plat::TRect{1, 2, 0, 4},
-                                   plat::TRect{1, 2, 3, 0}})
+  for (const plat::TRect& other :
+       {plat::TRect{0, 2, 3, 4}, plat::TRect{1, 0, 3, 4}, plat::TRect{1, 2, 0, 4}, plat::TRect{1, 2, 3, 0}})
     EXPECT_FALSE(CompareRects(r, other)) << other.Left << other.Top << other.Right << other.Bottom;
 
   struct TickCase {
@@ -209,10 +216,10 @@ TEST(SortControl, AnExplicitOrderOrTheLayoutsOwn) {
     TZolSortControls given, result;
   };
   const Case cases[] = {
-      {"vbox", zolSortNone, zolSortVertical},          {"VBox", zolSortNone, zolSortVertical},
-      {"hbox", zolSortNone, zolSortHorizontal},        {"Column", zolSortNone, zolSortHorizontal},
-      {"border", zolSortNone, zolSortNone},            {"", zolSortNone, zolSortNone},
-      {" vbox", zolSortNone, zolSortNone},             {"vbox", zolSortHorizontal, zolSortHorizontal},
+      {"vbox", zolSortNone, zolSortVertical},       {"VBox", zolSortNone, zolSortVertical},
+      {"hbox", zolSortNone, zolSortHorizontal},     {"Column", zolSortNone, zolSortHorizontal},
+      {"border", zolSortNone, zolSortNone},         {"", zolSortNone, zolSortNone},
+      {" vbox", zolSortNone, zolSortNone},          {"vbox", zolSortHorizontal, zolSortHorizontal},
       {"border", zolSortVertical, zolSortVertical},
   };
   for (const Case& c : cases)
@@ -247,7 +254,8 @@ TEST(SetChildrenFont, SetsParentFontAgainWhereItIsOn) {
   auto* following = plat::NewComponent<TFontProbe>(parent.get());
   auto* own = plat::NewComponent<TFontProbe>(parent.get());
   auto* plain = plat::NewComponent<plat::TControl>(parent.get());
-  for (plat::TControl* c : {static_cast<plat::TControl*>(following), static_cast<plat::TControl*>(own), plain})
+  for (plat::TControl* c :
+       {static_cast<plat::TControl*>(following), static_cast<plat::TControl*>(own), plain})
     c->SetParent(parent.get());
   own->SetParentFont(false);
   following->Sets.clear();
@@ -287,7 +295,8 @@ bool forbidDeletion() {
   }
   filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 // Hands every spelling of the root to EmptyFolder, with deletion forbidden: a refusal deletes
@@ -318,8 +327,20 @@ TEST(EmptyFolderRoot, EverySpellingOfTheRootIsRefused) {
   std::ofstream(dir.Path + "probe") << "x";
   fs::create_directory_symlink("/", dir.Path + "root-link");
   const std::vector<std::string> roots = {
-      "/",        "\\",         "//",   "/./",  "/a/..",   "/a/../", "/../",   "///.//",
-      " / ",      "\\.\\",      "/tmp/..", "/tmp/../", dir.Path + "root-link/", dir.Path + "root-link",
+      "/",
+      "\\",
+      "//",
+      "/./",
+      "/a/..",
+      "/a/../",
+      "/../",
+      "///.//",
+      " / ",
+      "\\.\\",
+      "/tmp/..",
+      "/tmp/../",
+      dir.Path + "root-link/",
+      dir.Path + "root-link",
       dir.Path + "root-link/tmp/../",
   };
   EXPECT_EXIT(std::_Exit(rootsNotRefused(dir.Path + "probe", roots)), ::testing::ExitedWithCode(0), "");

@@ -78,9 +78,16 @@ TEST(RequestHelpersTest, HeadersByEitherName) {
     const char *name, *value;
   };
   const Case cases[] = {
-      {"X-Zol-Token", "abc"}, {"HTTP_X_ZOL_TOKEN", "abc"}, {"x_zol_token", "abc"},
-      {"HTTP_ACCEPT", "text/html"}, {"X-Own", "mine"}, {"HTTP_X_OWN", "mine"}, {"X-Both", "raw"},
-      {"HTTP_", ""}, {"", ""}, {"X-Missing", ""},
+      {"X-Zol-Token", "abc"},
+      {"HTTP_X_ZOL_TOKEN", "abc"},
+      {"x_zol_token", "abc"},
+      {"HTTP_ACCEPT", "text/html"},
+      {"X-Own", "mine"},
+      {"HTTP_X_OWN", "mine"},
+      {"X-Both", "raw"},
+      {"HTTP_", ""},
+      {"", ""},
+      {"X-Missing", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(zol::zolGetHeader(c.name, r.get()), c.value) << c.name;
@@ -94,13 +101,13 @@ TEST(RequestHelpersTest, VersionOfAVersionedFolder) {
   const Case cases[] = {
       {"/ext-6.7.0/classic/x.js", "ext", "6.7.0"},
       {"/lib/EXT-6.2.0-1/x.js", "ext", "6.2.0-1"},
-      {"/ext-6.2.0", "ext", ""},           // no folder after the version
-      {"/ext-6.2.0b/x.js", "ext", ""},     // not only digits, points and dashes
-      {"/myext-6.2.0/x.js", "ext", ""},    // the signature begins a folder name
-      {"ext-6.2.0/x.js", "ext", ""},       // no "/" before it
-      {"/extjs/ext-7/x.js", "ext", "7"},   // the first versioned folder
-      {"/ext-/x.js", "ext", ""},           // no version
-      {"/a/b-1.0/c", "a/b", "1.0"},        // a signature with a folder in it
+      {"/ext-6.2.0", "ext", ""},         // no folder after the version
+      {"/ext-6.2.0b/x.js", "ext", ""},   // not only digits, points and dashes
+      {"/myext-6.2.0/x.js", "ext", ""},  // the signature begins a folder name
+      {"ext-6.2.0/x.js", "ext", ""},     // no "/" before it
+      {"/extjs/ext-7/x.js", "ext", "7"}, // the first versioned folder
+      {"/ext-/x.js", "ext", ""},         // no version
+      {"/a/b-1.0/c", "a/b", "1.0"},      // a signature with a folder in it
       {"/ext-1/x/ext-2/y", "ext", "1"},
   };
   for (const Case& c : cases)
