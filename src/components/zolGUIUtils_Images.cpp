@@ -17,8 +17,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
+#include <utility>
 
 namespace zol {
 
@@ -122,12 +122,13 @@ CacheFile cacheFileOf(plat::TGraphic* SrcImage, bool ForceJpeg, TZolTransparentO
 
 // Whether the file holds exactly these bytes.
 bool holdsBytes(const std::string& Path, plat::TMemoryStream* Bytes) {
-  std::ifstream in(plat::ToNativePath(Path), std::ios::binary);
-  if (!in)
+  std::ifstream in(plat::ToNativePath(Path), std::ios::binary | std::ios::ate);
+  if (!in || int64_t(in.tellg()) != Bytes->Size())
     return false;
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !in.bad() && int64_t(content.size()) == Bytes->Size() &&
-         std::memcmp(content.data(), Bytes->Memory(), content.size()) == 0;
+  std::string content(size_t(Bytes->Size()), '\0');
+  in.seekg(0);
+  return content.empty() || (in.read(content.data(), std::streamsize(content.size())) &&
+                             std::memcmp(content.data(), Bytes->Memory(), content.size()) == 0);
 }
 
 // Writes Bytes as the file Path so that it appears whole or not at all: into a new file of a
