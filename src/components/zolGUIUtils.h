@@ -47,6 +47,17 @@ public:
   virtual bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force) = 0;
   virtual void ResourceUnlock(const std::string& FileName, bool CheckAge) = 0;
 
+  // The path of a new file in the shared resource cache (Global) or the calling session's own
+  // cache, named FileName (a random name when empty) with the extension Ext, inside SubFolder
+  // when given; NoCache puts it in the no-cache folder. Url receives the file's URL.
+  virtual std::string NewCacheFileUrl(bool Global, const std::string& Ext, const std::string& FileName,
+                                      const std::string& SubFolder, std::string& Url, bool NoCache) = 0;
+  // The URLs of the shared resource cache and of the calling session's cache, ending with "/".
+  virtual std::string GetGlobalResourceCacheURL() const = 0;
+  virtual std::string GetLocalCacheURL() const = 0;
+  // Whether pictures go to the shared resource cache, named by their content.
+  virtual bool UseGlobalImageCache() const = 0;
+
 protected:
   ~IZolResourceCache() = default;
 };
@@ -138,25 +149,43 @@ std::string zolRemoveSessionSig(const std::string& ADoc, plat::TClass& AApp);
 plat::TDateTime zolFileAge(const std::string& AFileName);
 
 // ---- Pictures and cached image URLs ----
-// A picture as the URL of a cache file. Global decides between the shared resource cache and the
-// session's own; the one-picture form takes it from the server module's setting.
+// A picture as the URL of a cache file; empty without a server module, a picture or pixels. Global
+// decides between the shared resource cache and the session's own; the one-picture form takes it
+// from the server module's setting. With the shared cache (or ForceHash) the file is named by
+// zolImageToHash; since that sum is weak, a file of that name holding another picture is left
+// alone and this picture gets the name with "_1", "_2" ... appended. A cache file appears whole
+// or not at all.
 std::string zolImageToURL(plat::TGraphic* SrcImage, bool ForceJpeg, bool ForceHash,
                           TZolTransparentOption ATransparent);
+// OutFile receives the cache file's path (empty when no URL results).
 std::string zolImageToURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& OutFile, bool ForceJpeg,
                           bool ForceHash, TZolTransparentOption ATransparent);
-std::string zolImageToHashURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& OutFile, bool ForceJpeg,
-                              TZolTransparentOption ATransparent);
-// Filename: in, the wanted name (a random one when empty); out, the cache file's path.
-std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename, bool ForceJpeg,
-                              TZolTransparentOption ATransparent);
+std::string zolImageToHashURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& OutFile,
+                              bool ForceJpeg, TZolTransparentOption ATransparent);
+// Filename: in, the wanted name (a random one when empty); out, the cache file's path. The kind
+// of picture decides the file: icons, GIF and JPEG pictures as they are, PNG pictures and any
+// other as PNG (zolCreateCachePNGImage), or any other as JPEG with ForceJpeg.
+std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename,
+                              bool ForceJpeg, TZolTransparentOption ATransparent);
+// In the shared cache, named Filename or, when that is empty, by the icon's content.
 std::string zolIconToURL(plat::TIcon* SrcIcon, const std::string& Filename);
+// Writes the picture as a PNG file (nothing without a picture or a file name). A picture of
+// another kind gets a transparent colour as ATransparent says: toFuchsia $FF00FF, toAuto $FF00FF
+// when a corner pixel is of that colour, else zolGetTransparentColor; pixels of that colour
+// become fully transparent.
 void zolCreateCachePNGImage(const std::string& AFileName, plat::TGraphic* SrcImage,
                             TZolTransparentOption ATransparent);
+// The colour of the four corners (top-left, top-right, bottom-left, bottom-right) that most of
+// them share, the first of them on a tie; -1 without a canvas or pixels.
 plat::TColor zolGetTransparentColor(plat::TCanvas* ACanvas, int Width, int Height);
+// Whether the picture is a PNG image, or of a class whose name holds "png" in any case.
 bool zolIsPNG(plat::TGraphic* Src);
-// "__" + 24 hexadecimal digits summing the content, "__nil" for no stream.
+// "__" + 16 and 8 upper-case hexadecimal digits summing the stream's whole 8-byte blocks (the
+// bytes after the last whole block count for nothing), "__nil" for no stream.
 std::string zolStreamToHash(plat::TMemoryStream* Src);
+// The hash of the file's bytes; EFOpenError when it cannot be read.
 std::string zolFileStreamToHash(const std::string& Src);
+// The hash of the picture saved in its own format; "__nil" for no picture.
 std::string zolImageToHash(plat::TGraphic* SrcImage);
 
 // ---- Components, names and small helpers ----

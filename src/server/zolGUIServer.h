@@ -450,7 +450,7 @@ public:
   void SetAsyncRequest(bool Value) { FAsyncRequest = Value; }
   TZolImageCacheFormat DefaultImageFormat() const { return FDefaultImageFormat; }
   void SetDefaultImageFormat(TZolImageCacheFormat Value) { FDefaultImageFormat = Value; }
-  bool UseGlobalImageCache() const { return FUseGlobalImageCache; }
+  bool UseGlobalImageCache() const override { return FUseGlobalImageCache; }
   void SetUseGlobalImageCache(bool Value) { FUseGlobalImageCache = Value; }
   TZolSuppressErrors SuppressErrors() const { return FSuppressErrors; }
   void SetSuppressErrors(TZolSuppressErrors Value) { FSuppressErrors = Value; }
@@ -583,15 +583,15 @@ public:
   using TZolSessionURLPath = std::string (*)(TIdExtSession* Session);
   static void SetSessionURLPath(TZolSessionURLPath Value);
   std::string GetGlobalCacheURL() const;
-  std::string GetGlobalResourceCacheURL() const;
+  std::string GetGlobalResourceCacheURL() const override;
   std::string GetLocalCachePath() const;
-  std::string GetLocalCacheURL() const;
+  std::string GetLocalCacheURL() const override;
   // A new folder of a random name in the session's cache (with SubFolder inside it); its path.
   std::string NewCacheFolder(const std::string& SubFolder, std::string& Url);
   // The path of a new file in the global resource cache or the session's cache, named FileName
   // (a random name when empty) with the extension Ext; NoCache puts it in the no-cache folder.
   std::string NewCacheFileUrl(bool Global, const std::string& Ext, const std::string& FileName,
-                              const std::string& SubFolder, std::string& Url, bool NoCache = false);
+                              const std::string& SubFolder, std::string& Url, bool NoCache = false) override;
   std::string NewCacheFile(const std::string& Ext, const std::string& FileName, const std::string& SubFolder,
                            bool NoCache = false);
   // IZolResourceCache: the shared cache files. TZolResourceLockGuard holds the lock for a scope.

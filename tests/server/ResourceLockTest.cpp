@@ -21,22 +21,6 @@ using namespace zol;
 
 namespace {
 
-class ModuleTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    UseArguments({});
-    setenv("ZOLGUI_HOME", (Dir.Path + "fw/").c_str(), 1);
-    UseResource(ModuleText({"Enabled = False"}));
-    Module = MakeModule(Dir.Path);
-  }
-  void TearDown() override {
-    Module->Free();
-    unsetenv("ZOLGUI_HOME");
-  }
-  testsupport::TempDir Dir;
-  TTestServerModule* Module = nullptr;
-};
-
 using ResourceLockTest = ModuleTest;
 
 // The creator's guard lets the others go when creating fails; the next one asked creates it.

@@ -5,6 +5,9 @@
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
 #include "support/ServerTestSupport.h"
+#include "support/SysTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
@@ -59,6 +62,23 @@ void UseArguments(std::initializer_list<std::string> Args);
 
 // A module made in Folder from the current resource and arguments.
 TTestServerModule* MakeModule(const std::string& Folder);
+
+// A disabled module of its own in a temporary folder for each test, with no program arguments.
+class ModuleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    UseArguments({});
+    setenv("ZOLGUI_HOME", (Dir.Path + "fw/").c_str(), 1);
+    UseResource(ModuleText({"Enabled = False"}));
+    Module = MakeModule(Dir.Path);
+  }
+  void TearDown() override {
+    Module->Free();
+    unsetenv("ZOLGUI_HOME");
+  }
+  testsupport::TempDir Dir;
+  TTestServerModule* Module = nullptr;
+};
 
 using testsupport::InOrder;
 using testsupport::LogLines;

@@ -1,0 +1,308 @@
+// Pictures as cached image files: the file's kind and bytes, its name (a content hash when files
+// are shared) and its URL in the server module's caches.
+#include "components/zolGUIUtils.h"
+
+#include "bridge/zolStrUtils.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/GifImage.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Icon.h"
+#include "platform/vcl/JpegImage.h"
+#include "platform/vcl/PngImage.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+#include <utility>
+
+namespace zol {
+
+namespace {
+
+using MemoryStream = plat::TAutoFree<plat::TMemoryStream>;
+
+// A 32-bit device-independent bitmap, which every other kind of picture can be copied into.
+plat::TAutoFree<plat::TBitmap> newDibBitmap() {
+  plat::TAutoFree<plat::TBitmap> bitmap(plat::NewObject<plat::TBitmap>());
+  bitmap->SetPixelFormat(plat::pf32bit);
+  return bitmap;
+}
+
+// The pixel value (0xAARRGGBB, alpha left out) of a colour.
+uint32_t rgbOf(plat::TColor Color) {
+  const uint32_t c = uint32_t(plat::ColorToRGB(Color));
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// Pixels of the colour Key become fully transparent.
+void makeTransparent(plat::TGraphic* Image, plat::TColor Key) {
+  plat::TPixelImage pixels = Image->Image();
+  const uint32_t key = rgbOf(Key);
+  for (uint32_t& p : pixels.Pixels)
+    if ((p & 0x00FFFFFFu) == key)
+      p = key;
+  pixels.HasAlpha = true;
+  Image->SetImage(pixels);
+}
+
+plat::TColor chosenTransparentColor(plat::TBitmap* Bitmap, TZolTransparentOption ATransparent) {
+  if (ATransparent == toFuchsia)
+    return plat::clFuchsia;
+  const int w = Bitmap->Width(), h = Bitmap->Height();
+  plat::TCanvas* canvas = Bitmap->Canvas();
+  for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+    if (canvas->Pixel(x, y) == plat::clFuchsia)
+      return plat::clFuchsia;
+  return zolGetTransparentColor(canvas, w, h);
+}
+
+// What zolCreateCachePNGImage writes, written to Out.
+void writeCachePng(plat::TStream* Out, plat::TGraphic* SrcImage, TZolTransparentOption ATransparent) {
+  if (zolIsPNG(SrcImage)) {
+    SrcImage->SaveToStream(Out);
+    return;
+  }
+  plat::TAutoFree<plat::TBitmap> copy;
+  plat::TBitmap* bitmap = plat::ObjectAs<plat::TBitmap>(SrcImage);
+  if (!bitmap) {
+    copy = newDibBitmap();
+    copy->Assign(SrcImage);
+    bitmap = copy.get();
+  }
+  plat::TAutoFree<plat::TPngImage> png(plat::NewObject<plat::TPngImage>());
+  png->Assign(bitmap);
+  if (bitmap->Width() > 0 && bitmap->Height() > 0 && ATransparent != toNone) {
+    const plat::TColor color = chosenTransparentColor(bitmap, ATransparent);
+    if (color != -1)
+      makeTransparent(png.get(), color);
+  }
+  png->SaveToStream(Out);
+}
+
+void writeJpegOfBitmap(plat::TStream* Out, plat::TGraphic* SrcImage) {
+  plat::TAutoFree<plat::TBitmap> bitmap = newDibBitmap();
+  bitmap->Assign(SrcImage);
+  plat::TAutoFree<plat::TJPEGImage> jpeg(plat::NewObject<plat::TJPEGImage>());
+  jpeg->Assign(bitmap.get());
+  jpeg->SaveToStream(Out);
+}
+
+// The cache file of a picture: its extension and its bytes.
+struct CacheFile {
+  std::string Ext;
+  MemoryStream Bytes;
+};
+
+CacheFile cacheFileOf(plat::TGraphic* SrcImage, bool ForceJpeg, TZolTransparentOption ATransparent) {
+  CacheFile file{"", MemoryStream(plat::NewObject<plat::TMemoryStream>())};
+  plat::TStream* out = file.Bytes.get();
+  const bool png = zolIsPNG(SrcImage);
+  if (SrcImage->Is<plat::TIcon>())
+    file.Ext = "ico";
+  else if (png)
+    file.Ext = "png";
+  else if (SrcImage->Is<plat::TGIFImage>())
+    file.Ext = "gif";
+  else
+    file.Ext = SrcImage->Is<plat::TJPEGImage>() || ForceJpeg ? "jpg" : "png";
+
+  if (file.Ext == "png")
+    writeCachePng(out, SrcImage, ATransparent);
+  else if (file.Ext == "jpg" && !SrcImage->Is<plat::TJPEGImage>())
+    writeJpegOfBitmap(out, SrcImage);
+  else
+    SrcImage->SaveToStream(out);
+  return file;
+}
+
+// Whether the file holds exactly these bytes.
+bool holdsBytes(const std::string& Path, plat::TMemoryStream* Bytes) {
+  std::ifstream in(plat::ToNativePath(Path), std::ios::binary | std::ios::ate);
+  if (!in || int64_t(in.tellg()) != Bytes->Size())
+    return false;
+  std::string content(size_t(Bytes->Size()), '\0');
+  in.seekg(0);
+  return content.empty() || (in.read(content.data(), std::streamsize(content.size())) &&
+                             std::memcmp(content.data(), Bytes->Memory(), content.size()) == 0);
+}
+
+// Writes Bytes as the file Path so that it appears whole or not at all: into a new file of a
+// random name in the same folder, which is then renamed. Without Replace an existing file is
+// left as it is and the answer is false.
+bool publishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace) {
+  const std::string target = plat::ToNativePath(Path);
+  const std::string temp = target + "." + zolGetRandomFileName() + ".tmp";
+  try {
+    plat::TAutoFree<plat::TFileStream> out(plat::NewObject<plat::TFileStream>(temp, plat::fmCreate));
+    out->WriteBuffer(Bytes->Memory(), Bytes->Size());
+    if (::fsync(out->Handle()) != 0)
+      throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(errno));
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  int rc = Replace ? ::rename(temp.c_str(), target.c_str())
+                   : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  // File systems that cannot refuse to replace: a hard link can.
+  if (rc != 0 && !Replace && (errno == EINVAL || errno == ENOSYS)) {
+    rc = ::link(temp.c_str(), target.c_str());
+    if (rc == 0)
+      ::unlink(temp.c_str());
+  }
+  if (rc == 0)
+    return true;
+  const int error = errno;
+  ::unlink(temp.c_str());
+  if (error == EEXIST && !Replace)
+    return false;
+  throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error));
+}
+
+// Stores the picture's file in the cache under the wanted name, or under the name with "_1",
+// "_2" ... appended when a file of that name holds other bytes; answers the file's path.
+std::string storeCacheFile(IZolResourceCache& Cache, bool Global, CacheFile& File,
+                           const std::string& Wanted) {
+  std::string base = Wanted;
+  for (int n = 0;; ++n) {
+    std::string url;
+    const std::string name = n == 0 ? Wanted : base + "_" + std::to_string(n);
+    const std::string path = Cache.NewCacheFileUrl(Global, File.Ext, name, "", url, false);
+    if (n == 0 && base.empty()) {
+      const std::string fileName = plat::ExtractFileName(path);
+      base = fileName.substr(0, fileName.size() - File.Ext.size() - 1);
+    }
+    {
+      TZolResourceLockGuard lock(Cache, path, Global, false);
+      if (lock.MustCreate() && publishFile(path, File.Bytes.get(), false))
+        return path;
+    }
+    if (holdsBytes(path, File.Bytes.get()))
+      return path;
+  }
+}
+
+// Whether a picture can become a cache file here and now.
+bool cachable(plat::TGraphic* SrcImage) {
+  return ZolResourceCache() && SrcImage && !SrcImage->Empty();
+}
+
+} // namespace
+
+std::string zolImageToURL(plat::TGraphic* SrcImage, bool ForceJpeg, bool ForceHash,
+                          TZolTransparentOption ATransparent) {
+  IZolResourceCache* cache = ZolResourceCache();
+  std::string file;
+  return zolImageToURL(cache && cache->UseGlobalImageCache(), SrcImage, file, ForceJpeg, ForceHash,
+                       ATransparent);
+}
+
+std::string zolImageToURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& OutFile, bool ForceJpeg,
+                          bool ForceHash, TZolTransparentOption ATransparent) {
+  OutFile.clear();
+  if (ForceHash || GlobalCache)
+    return zolImageToHashURL(GlobalCache, SrcImage, OutFile, ForceJpeg, ATransparent);
+  return zolCreateImageURL(false, SrcImage, OutFile, ForceJpeg, ATransparent);
+}
+
+std::string zolImageToHashURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& OutFile,
+                              bool ForceJpeg, TZolTransparentOption ATransparent) {
+  OutFile.clear();
+  if (!cachable(SrcImage))
+    return "";
+  std::string file = zolImageToHash(SrcImage);
+  const std::string url = zolCreateImageURL(GlobalCache, SrcImage, file, ForceJpeg, ATransparent);
+  OutFile = file;
+  return url;
+}
+
+std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename,
+                              bool ForceJpeg, TZolTransparentOption ATransparent) {
+  IZolResourceCache* cache = ZolResourceCache();
+  if (!cache || !SrcImage || SrcImage->Empty())
+    return "";
+  CacheFile file = cacheFileOf(SrcImage, ForceJpeg, ATransparent);
+  Filename = storeCacheFile(*cache, GlobalCache, file, Filename);
+  return (GlobalCache ? cache->GetGlobalResourceCacheURL() : cache->GetLocalCacheURL()) +
+         plat::ExtractFileName(Filename);
+}
+
+std::string zolIconToURL(plat::TIcon* SrcIcon, const std::string& Filename) {
+  if (!cachable(SrcIcon))
+    return "";
+  std::string file = Filename.empty() ? zolImageToHash(SrcIcon) : Filename;
+  return zolCreateImageURL(true, SrcIcon, file, false, toAuto);
+}
+
+void zolCreateCachePNGImage(const std::string& AFileName, plat::TGraphic* SrcImage,
+                            TZolTransparentOption ATransparent) {
+  if (!SrcImage || AFileName.empty())
+    return;
+  MemoryStream bytes(plat::NewObject<plat::TMemoryStream>());
+  writeCachePng(bytes.get(), SrcImage, ATransparent);
+  publishFile(AFileName, bytes.get(), true);
+}
+
+plat::TColor zolGetTransparentColor(plat::TCanvas* ACanvas, int Width, int Height) {
+  if (!ACanvas || Width <= 0 || Height <= 0)
+    return -1;
+  const plat::TColor corners[4] = {ACanvas->Pixel(0, 0), ACanvas->Pixel(Width - 1, 0),
+                                   ACanvas->Pixel(0, Height - 1), ACanvas->Pixel(Width - 1, Height - 1)};
+  int best = 0, bestCount = 0;
+  for (int i = 0; i < 4; ++i) {
+    int count = 0;
+    for (plat::TColor c : corners)
+      count += c == corners[i] ? 1 : 0;
+    if (count == 4)
+      return corners[i];
+    if (count > bestCount) {
+      best = i;
+      bestCount = count;
+    }
+  }
+  return corners[best];
+}
+
+bool zolIsPNG(plat::TGraphic* Src) {
+  return Src && (Src->Is<plat::TPngImage>() ||
+                 plat::AnsiLowerCase(Src->ClassName()).find("png") != std::string::npos);
+}
+
+std::string zolStreamToHash(plat::TMemoryStream* Src) {
+  if (!Src)
+    return "__nil";
+  const uint8_t* memory = Src->Memory();
+  const uint64_t blocks = uint64_t(Src->Size()) / 8;
+  uint64_t sum64 = 0;
+  uint32_t sum32 = 0;
+  for (uint64_t i = 0; i < blocks; ++i) {
+    uint64_t block = 0;
+    for (int b = 7; b >= 0; --b)
+      block = (block << 8) | memory[i * 8 + uint64_t(b)];
+    sum64 += block;
+    sum32 += (uint32_t(block) ^ uint32_t(i)) + (uint32_t(block >> 32) ^ uint32_t(i));
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "__%016llX%08X", static_cast<unsigned long long>(sum64), unsigned(sum32));
+  return text;
+}
+
+std::string zolFileStreamToHash(const std::string& Src) {
+  MemoryStream bytes(plat::NewObject<plat::TMemoryStream>());
+  bytes->LoadFromFile(Src);
+  return zolStreamToHash(bytes.get());
+}
+
+std::string zolImageToHash(plat::TGraphic* SrcImage) {
+  if (!SrcImage)
+    return "__nil";
+  MemoryStream bytes(plat::NewObject<plat::TMemoryStream>());
+  SrcImage->SaveToStream(bytes.get());
+  return zolStreamToHash(bytes.get());
+}
+
+} // namespace zol
