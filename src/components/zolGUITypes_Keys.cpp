@@ -64,7 +64,12 @@ String keyMembers(const TZolKey* Key) {
   return r + "s:" + plat::IntToStr(int64_t(Key->ShiftState().Bits()));
 }
 
+// Characters 1 to 5 are the bridge's marks, which the string writer and the response's clean-up
+// act on (character 1 would leave the string open, 3 would make it a comment): they are written as
+// escapes, which the browser reads as the same characters.
 String charLiteral(char16_t C) {
+  if (C >= 1 && C <= 5)
+    return "\"\\u000" + plat::IntToStr(C) + "\"";
   String text;
   plat::AppendUtf8(text, C);
   return StrToJS(text);

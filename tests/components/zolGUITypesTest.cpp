@@ -180,6 +180,8 @@ TEST(MonitoredKeys, ItemLiterals) {
       {"all", 48, 57, u'0', u'9', false, "{ks:48,ke:57,cs:\"0\",ce:\"9\",h:false}"},
       {"quote and backslash", 0, 0, u'"', u'\\', true, "{cs:\"\\\"\",ce:\"\\\\\"}"},
       {"beyond ASCII", 0, 0, u'\u00e4', u'\u20ac', true, "{cs:\"\u00e4\",ce:\"\u20ac\"}"},
+      {"the bridge's marks", 0, 0, 1, 3, true, "{cs:\"\\u0001\",ce:\"\\u0003\"}"},
+      {"control characters", 0, 0, 6, 31, true, "{cs:\"\x06\",ce:\"\x1f\"}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
