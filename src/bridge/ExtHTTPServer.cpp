@@ -41,7 +41,7 @@ void TIdExtSession::CreateInitialized(plat::TObject* AOwner, const String& Sessi
   SetPaths();
   FNewThread = false;
   garbage();
-  FParams = plat::NewObject<plat::TStringList>();
+  FParams = plat::NewObject<TZolStrings>();
   FParams->SetDelimiter('&');
   FParams->SetStrictDelimiter(true);
 }

@@ -3,6 +3,7 @@
 // the statement buffer of the request being handled, the registry of the session's browser-side
 // object names, the binding of the session to the thread that serves it, the MIME table of
 // served files, and the HTTP server class that the listener is made from.
+#include "bridge/request_params.h"
 #include "platform/http/HTTPServer.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Event.h"
@@ -79,7 +80,7 @@ public:
   String Query(const String& ParamName) const { return GetQuery(ParamName); }
   String PathInfo() { return GetPathInfo(); }
   String RequestHeader(const String& HeaderName) { return GetRequestHeader(HeaderName); }
-  plat::TStrings* QParams() const;
+  TZolStrings* QParams() const;
   bool IsAjax() const { return FIsAjax; }
   // The request being handled; null outside a request.
   plat::TIdHTTPRequestInfo* CurrentRequest() const { return FCurrentRequest; }
@@ -118,7 +119,7 @@ protected:
 
   plat::TIdHTTPRequestInfo* FCurrentRequest = nullptr; // not owned; set while a request runs
   bool FNewThread = false;
-  plat::TStringList* FParams = nullptr; // owned
+  TZolStrings* FParams = nullptr; // owned
   bool FIsXMLHttp = false;
   bool FIsUpload = false;
   bool FIsData = false;
@@ -148,7 +149,7 @@ template <class T, class B, class... P, class... A> T* NewExt(void (B::*Step)(P.
 
 // The request's parameters as SplitParams splits them (values as they arrived): split on first
 // use and kept with the request, so that the router and the session road share one list.
-plat::TStrings* RequestParams(plat::TIdHTTPRequestInfo* ARequest);
+TZolStrings* RequestParams(plat::TIdHTTPRequestInfo* ARequest);
 
 // The session that the calling thread serves, or null.
 TIdExtSession* CurrentFCGIThread();

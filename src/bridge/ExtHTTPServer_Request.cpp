@@ -101,9 +101,10 @@ void TIdExtSession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdH
     FCurrentRequest = ARequest;
     FCurrentResponse = AResponse;
     Response.clear();
-    RequestParams(ARequest);
+    TZolStrings* params = RequestParams(ARequest);
+    ARequest->TakeSharedParams();
     plat::FreeAndNil(FParams);
-    FParams = ARequest->TakeSharedParams(); // kept for the session's reads until the next request
+    FParams = params; // kept for the session's reads until the next request
     try {
       if (BeforeHandleRequest()) {
         const String path = PathInfo();
@@ -133,15 +134,17 @@ void TIdExtSession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdH
   Response.clear();
 }
 
-plat::TStrings* RequestParams(plat::TIdHTTPRequestInfo* ARequest) {
-  if (!ARequest->SharedParams()) {
-    plat::TStringList* list = plat::NewObject<plat::TStringList>();
-    list->SetDelimiter('&');
-    list->SetStrictDelimiter(true);
-    ARequest->SetSharedParams(list);
-    SplitParams(ARequest->UnparsedParams(), list);
-  }
-  return ARequest->SharedParams();
+// A list that the request holds but that is no parameter list of ours is replaced, so the router
+// and the session always read the same typed list.
+TZolStrings* RequestParams(plat::TIdHTTPRequestInfo* ARequest) {
+  if (auto* shared = plat::ObjectAs<TZolStrings>(ARequest->SharedParams()))
+    return shared;
+  plat::TAutoFree<TZolStrings> list(plat::NewObject<TZolStrings>());
+  list->SetDelimiter('&');
+  list->SetStrictDelimiter(true);
+  SplitParams(ARequest->UnparsedParams(), list.get());
+  ARequest->SetSharedParams(list.get());
+  return list.release();
 }
 
 String TIdExtSession::GetPathInfo() {
@@ -188,7 +191,7 @@ String TIdExtSession::GetQuery(const String& ParamName) const {
   return FParams ? FParams->Values(ParamName) : String();
 }
 
-plat::TStrings* TIdExtSession::QParams() const {
+TZolStrings* TIdExtSession::QParams() const {
   return FParams;
 }
 

@@ -330,10 +330,10 @@ String ZolBoolToStr(bool B) {
 
 double zolStrToFloatDef(const String& AValue, double ADefault, const TFormatSettings& FormatSettings) {
   String text = ZolStringReplace(AValue, ".", String(1, FormatSettings.DecimalSeparator), false);
-  long double value = 0;
+  double value = 0; // a number beyond the double range is no double: the default, not infinity
   if (!plat::TryStrToFloat(text, value, FormatSettings))
     return ADefault;
-  return double(value);
+  return value;
 }
 
 String zolFloatToStrP(double AValue, const TFormatSettings& FormatSettings) {

@@ -1,10 +1,15 @@
 #pragma once
 // Settings objects and value types that many units share.
 #include "bridge/shared_types.h"
+#include "platform/rtl/Collection.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtti/TypInfo.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
 
+#include <cstdint>
 #include <string>
 
 namespace plat {
@@ -75,6 +80,314 @@ private:
   std::string FTerminateMessage;
   std::string FLoadingMessage;
   std::string FUnavailableErrMsg;
+};
+
+// ---- The settings that controls, forms and the modules publish ----
+
+// A form's border; bsNoneSizeable is a borderless window that can still be resized. Distinct
+// from the platform's own, which the platform's forms keep.
+PLAT_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin,
+          bsNoneSizeable)
+PLAT_ENUM(TZolAlignmentControl, zolAlignmentServer, zolAlignmentClient)
+PLAT_ENUM(TZolBackButtonAction, bbaDoNothing, bbaWarnUser)
+PLAT_ENUM(TZolBorderStyle, zbsNone, zbsSingle, zbsSolid, zbsInset, zbsOutset, zbsFrameLowered, zbsFrameRaised,
+          zbsDefault)
+PLAT_ENUM(TZolBrowserOption, boDisableMouseRightClick, boDisableChromeRefresh)
+using TZolBrowserOptions = plat::TSet<TZolBrowserOption>;
+PLAT_ENUM(TZolCharEOLEventType, ceKeyPress, ceKeyDown)
+PLAT_ENUM(TZolCollapseDirection, cdDefault, cdTop, cdLeft, cdRight, cdBottom)
+PLAT_ENUM(TZolControlOption, zoInsertOwner, zoAlignClient, zoInsertVCLParent, zoControlDesignHidden,
+          zoVCLBorderDotted, zoFollowVCLBounds, zoDesignMarkers, zoFitParent, zoSetCaption, zoHidden,
+          zoNameAsText, zoAddChildToItems, zoAddChildAfter, zoParentNoPosition, zoBorderNeeded)
+using TZolControlOptions = plat::TSet<TZolControlOption>;
+PLAT_ENUM(TZolDocumentKeyOption, dkDisableBackSpace, dkDisableTab, dkDisableESC, dkDisableF5, dkDisableAll)
+using TZolDocumentKeyOptions = plat::TSet<TZolDocumentKeyOption>;
+PLAT_ENUM(TZolFormMode, fmMain, fmLogin, fmMaster)
+using TZolFormModes = plat::TSet<TZolFormMode>;
+PLAT_ENUM(TZolGridTabKeyBehavior, tkNextColumn, tkNextComponent)
+PLAT_ENUM(TZolIconAlign, iaLeft, iaTop, iaRight, iaBottom, iaCenter)
+PLAT_ENUM(TZolImageType, TZolImageUnknown, TZolImageBMP, TZolImageGIF, TZolImageJPEG, TZolImagePNG,
+          TZolImageICO, TZolIconCls, TZolImageFile)
+PLAT_ENUM(TZolLabelAlign, laLeft, laTop, laRight)
+PLAT_ENUM(TZolLibraryFileOption, zpoFolderJS, zpoFolderFiles, zpoFolderZol, zpoFolderZolPackages,
+          zpoFolderZolMobile, zpoPlatformDesktop, zpoPlatformMobile, zpoPlatformBoth, zpoAsync, zpoDefer,
+          zopAddFirst)
+using TZolLibraryFileOptions = plat::TSet<TZolLibraryFileOption>;
+PLAT_ENUM(TZolModernToolkitMode, mtNormal, mtBig)
+PLAT_ENUM(TZolSynchronousOptions, syncDefault, syncLessSafe)
+PLAT_ENUM(TZolTextConversion, txtRegular, txtHTML)
+PLAT_ENUM(TZolTitlePostion, tpTop, tpLeft, tpRight, tpBottom)
+PLAT_ENUM(TZolBrowserWindowOption, bwScrollbars, bwResizable, bwStatus, bwMenubar, bwLocation)
+using TZolBrowserWindowOptions = plat::TSet<TZolBrowserWindowOption>;
+PLAT_ENUM(TZolDBGridColumnsState, csDefault, csCustomized)
+PLAT_ENUM(TZolDBGridOption, dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColumnMove, dgColLines,
+          dgRowLines, dgRowSelect, dgCheckSelect, dgCheckSelectCheckOnly, dgAlwaysShowSelection,
+          dgConfirmDelete, dgMultiSelect, dgTitleClick, dgFilterClearButton, dgTabs, dgCancelOnExit,
+          dgAutoRefreshRow, dgDontShowSelected, dgRowNumbers, dgPersistentSelection, dgDontReloadAfterEdit)
+using TZolDBGridOptions = plat::TSet<TZolDBGridOption>;
+PLAT_ENUM(TZolDateMode, dtmDateOnly, dtmDateTime)
+PLAT_ENUM(TZolDateTimeKind, tZolDate, tZolTime, tZolDateTime)
+PLAT_ENUM(TZolDefaultOutputFormat, toIco, toPng)
+PLAT_ENUM(TZolImageFormat, tiBMP, tiPNG, tiJPG, tiGIF)
+PLAT_ENUM(TZolLookupGridMode, lgmPostKeyValue, lgmPostListValue)
+PLAT_ENUM(TZolPaintMode, pmFreeHand, pmFill, pmLine, pmRectangle, pmCircle)
+PLAT_ENUM(TZolPickerType, dptAuto, dptFloated, dptEdge)
+PLAT_ENUM(TZolScrollDirection, sdNone, sdHorizontal, sdVertical, sdBoth)
+
+// The modifier keys of a key setting; the set's byte value (0 to 7) is what the browser reads.
+PLAT_ENUM(TZolShiftStateItem, zssShift, zssAlt, zssCtrl)
+using TZolShiftState = plat::TSet<TZolShiftStateItem>;
+
+// The platform's message-dialog buttons and kinds under the names the framework's callers use.
+inline constexpr plat::TMsgDlgBtn mbYes = plat::mbYes;
+inline constexpr plat::TMsgDlgBtn mbNo = plat::mbNo;
+inline constexpr plat::TMsgDlgBtn mbOK = plat::mbOK;
+inline constexpr plat::TMsgDlgBtn mbCancel = plat::mbCancel;
+inline constexpr plat::TMsgDlgBtn mbAbort = plat::mbAbort;
+inline constexpr plat::TMsgDlgBtn mbRetry = plat::mbRetry;
+inline constexpr plat::TMsgDlgBtn mbIgnore = plat::mbIgnore;
+inline constexpr plat::TMsgDlgBtn mbAll = plat::mbAll;
+inline constexpr plat::TMsgDlgBtn mbNoToAll = plat::mbNoToAll;
+inline constexpr plat::TMsgDlgBtn mbYesToAll = plat::mbYesToAll;
+inline constexpr plat::TMsgDlgBtn mbHelp = plat::mbHelp;
+inline constexpr plat::TMsgDlgBtn mbClose = plat::mbClose;
+inline constexpr plat::TMsgDlgButtons mbYesNo{plat::mbYes, plat::mbNo};
+inline constexpr plat::TMsgDlgButtons mbYesNoCancel{plat::mbYes, plat::mbNo, plat::mbCancel};
+inline constexpr plat::TMsgDlgButtons mbYesAllNoAllCancel{plat::mbYes, plat::mbYesToAll, plat::mbNo,
+                                                          plat::mbNoToAll, plat::mbCancel};
+inline constexpr plat::TMsgDlgButtons mbOKCancel{plat::mbOK, plat::mbCancel};
+inline constexpr plat::TMsgDlgButtons mbAbortRetryIgnore{plat::mbAbort, plat::mbRetry, plat::mbIgnore};
+inline constexpr plat::TMsgDlgButtons mbAbortIgnore{plat::mbAbort, plat::mbIgnore};
+inline constexpr plat::TMsgDlgType mtWarning = plat::mtWarning;
+inline constexpr plat::TMsgDlgType mtError = plat::mtError;
+inline constexpr plat::TMsgDlgType mtInformation = plat::mtInformation;
+inline constexpr plat::TMsgDlgType mtConfirmation = plat::mtConfirmation;
+inline constexpr plat::TMsgDlgType mtCustom = plat::mtCustom;
+
+class TExtObject;
+
+// The browser event that the session is handling: filled when the event arrives, read by the
+// handlers that want to know what they answer.
+struct TZolEventRecord {
+  plat::TControl* Control = nullptr; // not owned
+  String EventName;
+  TExtObject* Obj = nullptr; // not owned
+  bool Valid = false;
+  bool Handled = false;
+};
+
+// The platform border a control has by default.
+struct TZolDefaultBorder {
+  plat::TFormBorderStyle BorderStyle = plat::bsNone;
+  plat::TBevelCut BevelInner = plat::bvNone;
+  plat::TBevelCut BevelOtter = plat::bvNone;
+  plat::TBevelKind BevelKind = plat::bkNone;
+};
+
+// ---- Keys ----
+
+// One key with its modifiers, and whether the browser still handles it itself.
+class TZolKey : public plat::TPersistent {
+  PLAT_CLASS(TZolKey, plat::TPersistent)
+public:
+  virtual void Create() {}
+
+  // The key code; 0 for none.
+  uint16_t Key() const { return FKey; }
+  void SetKey(uint16_t Value) { FKey = Value; }
+  TZolShiftState ShiftState() const { return FShiftState; }
+  void SetShiftState(TZolShiftState Value) { FShiftState = Value; }
+  bool HandleBrowser() const { return FHandleBrowser; }
+  void SetHandleBrowser(bool Value) { FHandleBrowser = Value; }
+
+  void Assign(plat::TPersistent* Source) override;
+
+private:
+  uint16_t FKey = 0;
+  TZolShiftState FShiftState;
+  bool FHandleBrowser = false;
+};
+
+// How the keyboard moves between a form's inputs, and the keys that submit and cancel it, as the
+// browser-side library reads them from ToJson.
+class TZolNavigateKeys : public plat::TPersistent {
+  PLAT_CLASS(TZolNavigateKeys, plat::TPersistent)
+public:
+  virtual void Create();
+
+  bool Cycle() const { return FCycle; }
+  void SetCycle(bool Value) { FCycle = Value; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  bool HandleTabs() const { return FHandleTabs; }
+  void SetHandleTabs(bool Value) { FHandleTabs = Value; }
+  bool SelectText() const { return FSelectText; }
+  void SetSelectText(bool Value) { FSelectText = Value; }
+  // Owned; the setters copy the given key into the held one.
+  TZolKey* Prior() const { return FPrior; }
+  void SetPrior(TZolKey* Value);
+  TZolKey* Next() const { return FNext; }
+  void SetNext(TZolKey* Value);
+  TZolKey* KeySubmit() const { return FSubmit; }
+  void SetKeySubmit(TZolKey* Value);
+  TZolKey* KeyCancel() const { return FCancel; }
+  void SetKeyCancel(TZolKey* Value);
+
+  void Assign(plat::TPersistent* Source) override;
+  // "{}" when disabled; no member is quoted.
+  String ToJson() const;
+
+protected:
+  void Destroy() override;
+
+private:
+  TZolKey* FCancel = nullptr; // owned
+  TZolKey* FSubmit = nullptr; // owned
+  TZolKey* FPrior = nullptr;  // owned
+  TZolKey* FNext = nullptr;   // owned
+  bool FHandleTabs = true;
+  bool FEnabled = true;
+  bool FCycle = true;
+  bool FSelectText = false;
+};
+
+// The same settings for a form, where they are off until switched on.
+class TZolFormNavigateKeys : public TZolNavigateKeys {
+  PLAT_CLASS(TZolFormNavigateKeys, TZolNavigateKeys)
+public:
+  void Create() override;
+};
+
+// One range of keys or characters that the browser reports to the server.
+class TZolMonitoredKeyItem : public plat::TCollectionItem {
+  PLAT_CLASS(TZolMonitoredKeyItem, plat::TCollectionItem)
+public:
+  uint16_t KeyStart() const { return FKeyStart; }
+  void SetKeyStart(uint16_t Value);
+  uint16_t KeyEnd() const { return FKeyEnd; }
+  void SetKeyEnd(uint16_t Value);
+  char16_t CharStart() const { return FCharStart; }
+  void SetCharStart(char16_t Value);
+  char16_t CharEnd() const { return FCharEnd; }
+  void SetCharEnd(char16_t Value);
+  bool HandleBrowser() const { return FHandleBrowser; }
+  void SetHandleBrowser(bool Value) { FHandleBrowser = Value; }
+
+  // Only the settings that differ from their defaults.
+  String ToJson() const;
+
+protected:
+  void AssignTo(plat::TPersistent* Dest) override;
+
+private:
+  uint16_t FKeyStart = 0;
+  uint16_t FKeyEnd = 0;
+  char16_t FCharStart = 0;
+  char16_t FCharEnd = 0;
+  bool FHandleBrowser = true;
+};
+
+// The ranges of a TZolMonitoredKeys, which owns the collection.
+class TZolMonitoredKeysCollection : public plat::TOwnedCollection {
+  PLAT_CLASS(TZolMonitoredKeysCollection, plat::TOwnedCollection)
+public:
+  // EListError out of bounds.
+  TZolMonitoredKeyItem* Items(int Index) const;
+  void SetItems(int Index, TZolMonitoredKeyItem* Value);
+};
+
+// The keys that the browser reports to the server as they are pressed.
+class TZolMonitoredKeys : public plat::TPersistent {
+  PLAT_CLASS(TZolMonitoredKeys, plat::TPersistent)
+public:
+  // AOwner is what the settings' name path goes through; not owned.
+  virtual void Create(plat::TPersistent* AOwner);
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  bool KeyEnableAll() const { return FKeyEnableAll; }
+  void SetKeyEnableAll(bool Value) { FKeyEnableAll = Value; }
+  bool KeyHandleAll() const { return FKeyHandleAll; }
+  void SetKeyHandleAll(bool Value) { FKeyHandleAll = Value; }
+  // Owned; the setter copies the given collection's items.
+  TZolMonitoredKeysCollection* Keys() const { return FKeys; }
+  void SetKeys(TZolMonitoredKeysCollection* Value);
+
+  String ToJson() const;
+
+protected:
+  void AssignTo(plat::TPersistent* Dest) override;
+  plat::TPersistent* GetOwner() const override { return FOwner; }
+  void Destroy() override;
+
+private:
+  bool FEnabled = false;
+  bool FKeyEnableAll = false;
+  bool FKeyHandleAll = true;
+  TZolMonitoredKeysCollection* FKeys = nullptr; // owned
+  plat::TPersistent* FOwner = nullptr;          // not owned
+};
+
+// ---- Pictures ----
+
+// A background picture, or the address of one. The picture is held only until its URL is asked
+// for: ImageUrl writes it to the image cache and frees it.
+class TZolPicture : public plat::TPersistent {
+  PLAT_CLASS(TZolPicture, plat::TPersistent)
+public:
+  virtual void Create() {}
+
+  // Owned; made empty on first read.
+  plat::TPicture* Picture();
+  // Copies Value (a picture or a graphic) into the held picture.
+  void SetPicture(plat::TPicture* Value);
+  // An address to use instead of the picture.
+  const String& Url() const { return FUrl; }
+  void SetUrl(const String& Value) { FUrl = Value; }
+  bool Fit() const { return FFit; }
+  void SetFit(bool Value) { FFit = Value; }
+
+  // A picture or graphic goes to the held picture; another TZolPicture gives its picture, its
+  // address and its fit.
+  void Assign(plat::TPersistent* Source) override;
+  // Url when set; else the cached image's URL of the held graphic; else empty. The held picture
+  // is freed in every case, also when writing the image raises.
+  String ImageUrl();
+  void ClearBuf();
+
+protected:
+  void Destroy() override;
+
+private:
+  void InitPicture();
+
+  plat::TPicture* FPicture = nullptr; // owned
+  String FUrl;
+  bool FFit = false;
+};
+
+// A bitmap that is 32 bits per pixel from the start, so its pictures keep their alpha.
+class TZolBitmap : public plat::TBitmap {
+  PLAT_CLASS(TZolBitmap, plat::TBitmap)
+public:
+  void Create() override;
+};
+
+// ---- Interfaces on collection items ----
+
+// A collection item that other code asks for interfaces. Nothing is counted: the collection owns
+// its items.
+class TZolInterfacedCollectionItem : public plat::TCollectionItem {
+  PLAT_CLASS(TZolInterfacedCollectionItem, plat::TCollectionItem)
+public:
+  // The platform's answers to an interface query.
+  static constexpr int32_t S_OK = 0;
+  static constexpr int32_t E_NOINTERFACE = int32_t(0x80004002);
+
+  // S_OK with Obj set when this item implements I; E_NOINTERFACE with Obj null otherwise.
+  template <class I> int32_t QueryInterface(I*& Obj) {
+    return plat::Supports(this, Obj) ? S_OK : E_NOINTERFACE;
+  }
 };
 
 } // namespace zol

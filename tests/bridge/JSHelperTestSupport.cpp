@@ -85,7 +85,7 @@ TTestControl* JSHelperTest::NewControl(const String& Name, plat::TComponent* Own
 }
 
 zol::TZolStrings* JSHelperTest::Params(const String& Query) {
-  auto* list = plat::NewObject<plat::TStringList>();
+  auto* list = plat::NewObject<zol::TZolStrings>();
   list->SetDelimiter('&');
   list->SetStrictDelimiter(true);
   list->SetDelimitedText(Query);

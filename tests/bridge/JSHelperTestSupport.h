@@ -111,7 +111,7 @@ protected:
 
 private:
   plat::TAutoFree<TEventLog> FLog;
-  std::vector<plat::TAutoFree<plat::TStringList>> FParams;
+  std::vector<plat::TAutoFree<zol::TZolStrings>> FParams;
 };
 
 // The proxy's name as it reaches the browser.

@@ -250,7 +250,7 @@ TEST_F(SessionRoad, ParametersKeepTheFormTheyArrivedInWithoutTheBridgesMarks) {
 TEST_F(SessionRoad, RouterAndRoadShareOneParameterList) {
   TestExchange x("/?a=1&_S_ID=S1", {{"Content-Type", "application/x-www-form-urlencoded"}}, "b=%20&\2c=2",
                  "POST");
-  plat::TStrings* routed = zol::RequestParams(x.Request);
+  zol::TZolStrings* routed = zol::RequestParams(x.Request);
   EXPECT_EQ(zol::RequestParams(x.Request), routed);
   EXPECT_EQ(routed->Text(), "a=1\r\n_S_ID=S1\r\nb=%20\r\nc=2\r\n");
   session->HandleRequest(x.Request, x.Response);
@@ -261,6 +261,21 @@ TEST_F(SessionRoad, RouterAndRoadShareOneParameterList) {
   session->HandleRequest(next.Request, next.Response);
   EXPECT_EQ(session->Query("d"), "4");
   EXPECT_EQ(session->Query("a"), "");
+}
+
+// The session reads the request's one list with the typed reader; a list of another class that
+// the request holds is not taken for it.
+TEST_F(SessionRoad, TheParameterListReadsTypedValues) {
+  TestExchange x("/?n=12.7", {{"Content-Type", "application/x-www-form-urlencoded"}}, "t=\3b\3true", "POST");
+  plat::TStringList* foreign = plat::NewObject<plat::TStringList>();
+  foreign->Add("n=99");
+  x.Request->SetSharedParams(foreign);
+  zol::TZolStrings* params = zol::RequestParams(x.Request);
+  EXPECT_EQ(params->Values("n"), "12.7");
+  session->HandleRequest(x.Request, x.Response);
+  ASSERT_EQ(session->QParams(), params);
+  EXPECT_EQ(session->QParams()->GetParam("n")->AsInteger(), 12);
+  EXPECT_TRUE(session->QParams()->GetParam("T")->AsBoolean());
 }
 
 TEST_F(SessionRoad, HeaderLookup) {

@@ -184,6 +184,7 @@ TEST(zolStrUtils, LocaleIndependentNumbers) {
     EXPECT_DOUBLE_EQ(zolStrToFloatDef("1.5", -1, *fs), 1.5);
     EXPECT_DOUBLE_EQ(zolStrToFloatDef("abc", -1, *fs), -1);
     EXPECT_DOUBLE_EQ(zolStrToFloatDef("", 7, *fs), 7);
+    EXPECT_DOUBLE_EQ(zolStrToFloatDef("1e400", 7, *fs), 7) << "beyond the range of a double";
     EXPECT_EQ(zolFloatToStrP(2, *fs), "2.0");
     EXPECT_EQ(zolFloatToStrP(3.14159, *fs), "3.1");
     EXPECT_EQ(zolFloatToStrP(-0.25, *fs), "-0.3");

@@ -59,6 +59,7 @@ PLAT_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 PLAT_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 PLAT_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
 PLAT_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+PLAT_ENUM(TBevelKind, bkNone, bkTile, bkSoft, bkFlat)
 PLAT_ENUM(TGridOption, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
           goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs,
           goRowSelect, goAlwaysShowEditor, goThumbTracking)
