@@ -28,9 +28,7 @@ using MemoryStream = plat::TAutoFree<plat::TMemoryStream>;
 
 // A 32-bit device-independent bitmap, which every other kind of picture can be copied into.
 plat::TAutoFree<plat::TBitmap> newDibBitmap() {
-  plat::TAutoFree<plat::TBitmap> bitmap(plat::NewObject<plat::TBitmap>());
-  bitmap->SetPixelFormat(plat::pf32bit);
-  return bitmap;
+  return plat::TAutoFree<plat::TBitmap>(plat::NewObject<TZolBitmap>());
 }
 
 // The pixel value (0xAARRGGBB, alpha left out) of a colour.
