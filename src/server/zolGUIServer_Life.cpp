@@ -3,6 +3,7 @@
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/zolGUIJSInterface.h"
 #include "bridge/zolStrUtils.h"
+#include "components/zolGUIRTTI.h"
 #include "components/zolGUIUtils.h"
 #include "platform/http/Context.h"
 #include "platform/http/IdExceptions.h"
@@ -158,6 +159,7 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
     FServerEnabled = FEnabled;
     FSessionManager = plat::NewObject<TZolGUISessionManager>(this);
     PostInit();
+    InitVCLThreadId();
     if (plat::TApplication* app = plat::Application()) {
       app->ShowMainForm = false;
       app->UpdateFormatSettings = false;
@@ -231,6 +233,7 @@ void TZolGUIServerModule::PreInit() {
 
   readCommandLine();
 
+  ZolDesignMode = false;
   FirstInit();
   initLogger();
   InitExceptionHandling();
