@@ -1,0 +1,176 @@
+#pragma once
+// What components, controls, forms and frames offer one another, and how a component sees the
+// session, its form and its frame. Classes answer these by deriving from them; plat::Supports asks.
+#include "bridge/zolGUIJSInterface.h"
+#include "platform/rtl/Object.h"
+#include "platform/vcl/Colors.h"
+
+#include <cstdint>
+
+namespace plat {
+class TComponent;
+class TWinControl;
+} // namespace plat
+
+namespace zol {
+
+class TZolMask;
+class TZolFont;
+class TZolContainer;
+class TZolCustomLayoutConfig;
+class TZolCustomLayoutAttribs;
+
+// ---- Component contracts ----
+
+// The render phases that a form's container walks through, one phase for all its components
+// before the next. NoAjax: with true, a component that has rendered already does nothing.
+class IZolCoreNotify {
+public:
+  virtual void DoBeforeAjaxHandle() = 0;
+  virtual void DoBeforeLoadCompleted() = 0;
+  virtual void DoLoadCompleted(bool NoAjax) = 0;
+  virtual void DoAfterLoadCompleted(bool NoAjax) = 0;
+  virtual void DoFinalLoadCompleted(bool NoAjax) = 0;
+  virtual void DoBeforeRender() = 0;
+  virtual void DoRenderCompleted() = 0;
+  // Whether the current session answers an Ajax request.
+  virtual bool GetIsAjax() const = 0;
+
+protected:
+  ~IZolCoreNotify() = default;
+};
+
+// The common settings of a visual control.
+class IZolControl {
+public:
+  virtual String GetCaption() = 0;
+  virtual void SetCaption(const String& Value) = 0;
+  virtual String GetText() = 0;
+  virtual void SetText(const String& Value) = 0;
+  virtual plat::TColor GetColor() = 0;
+  virtual void SetColor(plat::TColor Value) = 0;
+  virtual bool GetEnabled() = 0;
+  virtual void SetEnabled(bool Value) = 0;
+  virtual bool GetVisible() = 0;
+  virtual void SetVisible(bool Value) = 0;
+
+protected:
+  ~IZolControl() = default;
+};
+
+// A control, form or frame as a child of a web container.
+class IZolControlEx {
+public:
+  virtual void SetParent(plat::TWinControl* AParent) = 0;
+  virtual bool GetIsMobile() const = 0;
+  virtual void ShowMask(const String& Msg) = 0;
+  virtual void HideMask() = 0;
+
+protected:
+  ~IZolControlEx() = default;
+};
+
+// The creation order of a control: the key that renders it before its unordered siblings.
+class IZolControlOrdered {
+public:
+  virtual int32_t GetCreateOrder() = 0;
+  virtual void SetCreateOrder(int32_t Value) = 0;
+
+protected:
+  ~IZolControlOrdered() = default;
+};
+
+// The browser layout of a container and the layout settings of its children.
+class IZolLayout {
+public:
+  virtual String GetLayout() = 0;
+  virtual bool GetIsMobile() const = 0;
+  virtual TZolCustomLayoutAttribs* GetLayoutAttribs() = 0;
+  virtual TZolCustomLayoutConfig* GetLayoutConfig() = 0;
+  virtual void SetLayoutAttribs(TZolCustomLayoutAttribs* Value) = 0;
+  virtual void SetLayoutConfig(TZolCustomLayoutConfig* Value) = 0;
+
+protected:
+  ~IZolLayout() = default;
+};
+
+// An object with a screen mask.
+class IZolMask {
+public:
+  virtual TZolMask* GetScreenMask() = 0;
+  virtual void SetScreenMask(TZolMask* Value) = 0;
+
+protected:
+  ~IZolMask() = default;
+};
+
+// A container that gives the controls inside it two ids of its own (a tab sheet does).
+class IZolHasSpecialId {
+public:
+  virtual bool GetSpecialId(String& Id1, String& Id2) = 0;
+
+protected:
+  ~IZolHasSpecialId() = default;
+};
+
+// The desktop twin of a framework object; there is none in this program, so it answers null.
+class IZolRTTIInterface {
+public:
+  virtual plat::TObject* VCLObject() = 0;
+
+protected:
+  ~IZolRTTIInterface() = default;
+};
+
+// ---- How components see the session, their form and their frame ----
+
+// The calling thread's session as components use it.
+class IZolWebSession {
+public:
+  // A number for a new control, unique within the session.
+  virtual int32_t NewId() = 0;
+  // Whether controls use their names as browser element ids.
+  virtual bool NameAsId() = 0;
+  virtual bool GetTerminated() = 0;
+
+protected:
+  ~IZolWebSession() = default;
+};
+
+// The current session, when it answers IZolWebSession; null otherwise.
+IZolWebSession* ZolWebSession();
+
+// A form: the server-side object that owns the controls of one browser window.
+class IZolForm {
+public:
+  // The browser window of the form: a container answering IZolWebForm; null before it exists.
+  virtual TZolContainer* GetWebForm() = 0;
+  virtual TZolFont* GetFormFont() = 0;
+  virtual bool IsMobileForm() = 0;
+
+protected:
+  ~IZolForm() = default;
+};
+
+// The browser window of a form, as the controls on it see it.
+class IZolWebForm : public IZolBrowserWindow {
+public:
+  // After the form's first render no control may be created on it any more.
+  virtual bool IsSealed() = 0;
+  virtual bool IsDestroying() = 0;
+  virtual void SetActiveControl(plat::TWinControl* AControl) = 0;
+  virtual void SetFormLayoutChanged(bool Value) = 0;
+};
+
+// A frame: a form-like owner of controls placed inside another form.
+class IZolFrame {
+public:
+  // The panel that holds the frame's controls in the browser.
+  virtual TZolContainer* GetFramePanel() = 0;
+  virtual TZolFont* GetFrameFont() = 0;
+
+protected:
+  ~IZolFrame() = default;
+};
+
+} // namespace zol
