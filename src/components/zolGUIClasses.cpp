@@ -8,6 +8,13 @@ IZolWebSession* ZolWebSession() {
   return plat::Supports<IZolWebSession>(CurrentFCGIThread());
 }
 
+plat::TComponent* ScanOwner(plat::TComponent* AComponent, bool FromSelf) {
+  plat::TComponent* c = AComponent && !FromSelf ? AComponent->Owner() : AComponent;
+  while (c && !plat::Supports<IZolForm>(c))
+    c = c->Owner();
+  return c;
+}
+
 // ---- Settings objects that controls hold ----
 
 PLAT_IMPLEMENT_CLASS(TZolMask, plat::TPersistent)

@@ -79,6 +79,9 @@ class TZolmLayoutAttribs : public TZolCustomLayoutAttribs {
   PLAT_CLASS(TZolmLayoutAttribs, TZolCustomLayoutAttribs)
 };
 
+// The first owner, from AComponent itself (FromSelf) or from its owner on, that is a form.
+plat::TComponent* ScanOwner(plat::TComponent* AComponent, bool FromSelf);
+
 // ---- The non-visual component ----
 
 // ---- The visual control ----
