@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,6 +122,11 @@ TClass GetFieldClass(TClass AClass, const String& ClassName) {
 }
 
 namespace detail {
+
+uint64_t nextAccessorSerial() {
+  static std::atomic<uint64_t> serial{0};
+  return ++serial;
+}
 
 void checkOrdinal(PTypeInfo Type, int64_t Value) {
   if (!Type)

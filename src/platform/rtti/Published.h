@@ -5,8 +5,10 @@
 // ignore case and see the ancestors' members too.
 #include "platform/rtti/TypInfo.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -22,6 +24,21 @@ using TPropValue = std::variant<int64_t, long double, String, TObject*, TMethod>
 // The default of an ordinal property that has none: it is always stored.
 constexpr int64_t kNoDefault = int64_t(int32_t(0x80000000));
 
+// Which member an accessor reaches, so that a class that redeclares a property with its
+// ancestor's accessor can be told from one that brings its own. Member pointers and function
+// pointers compare by value; any other callable is unlike every other accessor. Two missing
+// accessors are alike.
+struct TAccessorId {
+  const std::type_info* Type = nullptr; // null: no accessor
+  std::array<unsigned char, 2 * sizeof(void*)> Bytes{};
+
+  bool operator==(const TAccessorId& Other) const {
+    if (!Type || !Other.Type)
+      return !Type && !Other.Type;
+    return *Type == *Other.Type && Bytes == Other.Bytes;
+  }
+};
+
 struct TPropInfo {
   String Name;
   PTypeInfo PropType = nullptr;
@@ -31,6 +48,8 @@ struct TPropInfo {
   int64_t Default = kNoDefault;                             // ordinal kinds only
   std::function<bool(TObject*)> StoredProc;                 // when set, decides; else StoredValue
   bool StoredValue = true;
+  TAccessorId GetterId;
+  TAccessorId SetterId;
 };
 using PPropInfo = const TPropInfo*;
 
@@ -134,6 +153,22 @@ template <class V> V fromPropValue(PTypeInfo Type, const TPropValue& pv) {
 
 template <class T> const TPublishedTable* publishedTable();
 
+// A number never answered before, for accessors that cannot be compared by value.
+uint64_t nextAccessorSerial();
+
+template <class A> TAccessorId accessorId(const A& Accessor) {
+  TAccessorId id;
+  id.Type = &typeid(A);
+  constexpr bool byValue = std::is_member_pointer_v<A> || std::is_pointer_v<A>;
+  if constexpr (byValue && sizeof(A) <= sizeof(id.Bytes)) {
+    std::memcpy(id.Bytes.data(), &Accessor, sizeof(A));
+  } else {
+    uint64_t serial = nextAccessorSerial();
+    std::memcpy(id.Bytes.data(), &serial, sizeof(serial));
+  }
+  return id;
+}
+
 } // namespace detail
 
 // Collects the published members of T inside PLAT_IMPLEMENT_PUBLISHED. Accessors are data
@@ -181,10 +216,12 @@ public:
     info.Name = Name;
     info.PropType = TypeInfo<V>();
     info.Declarer = T::StaticClass();
+    info.GetterId = detail::accessorId(Getter);
     info.GetProc = [Getter](TObject* o) -> TPropValue {
       return detail::toPropValue<V>(std::invoke(Getter, *static_cast<T*>(o)));
     };
     if constexpr (!std::is_null_pointer_v<S>) {
+      info.SetterId = detail::accessorId(Setter);
       info.SetProc = [Setter, type = info.PropType](TObject* o, const TPropValue& pv) {
         V value = detail::fromPropValue<V>(type, pv);
         if constexpr (std::is_member_object_pointer_v<S>)

@@ -22,6 +22,8 @@ class TRedeclared : public TTestControl {
 PLAT_IMPLEMENT_PUBLISHED(TRedeclared, TTestControl) {
   P.Property("Own", &TRedeclared::Caption, &TRedeclared::Caption);
   P.Property("Count", &TRedeclared::Count, &TRedeclared::Count).Default(5);
+  P.Property("Caption", &TRedeclared::Caption, [](TRedeclared& C, String V) { C.Caption = "<" + V + ">"; });
+  P.Property("ReadOnly", [](TRedeclared&) { return int32_t(7); });
 }
 
 // Another class that calls itself TTestControl.
@@ -91,6 +93,27 @@ TEST_F(Published, PropertiesComeInDeclarationOrderAncestorsFirst) {
   EXPECT_EQ(GetPropList(TTestControl::StaticClass()).front()->Name, "Accel");
   EXPECT_TRUE(IsPublishedProp(control.get(), "caption"));
   EXPECT_FALSE(IsPublishedProp(control.get(), "Data")); // defined data is no property
+}
+
+TEST_F(Published, RedeclarationsTellWhetherTheyKeepTheAncestorsAccessors) {
+  auto own = [](const char* name) { return GetPropInfo(TRedeclared::StaticClass(), name); };
+  auto ancestors = [](const char* name) { return GetPropInfo(TTestControl::StaticClass(), name); };
+  // Same members: alike, though declared twice.
+  EXPECT_EQ(own("Count")->Declarer, TRedeclared::StaticClass());
+  EXPECT_TRUE(own("Count")->GetterId == ancestors("Count")->GetterId);
+  EXPECT_TRUE(own("Count")->SetterId == ancestors("Count")->SetterId);
+  // A new setter, getter kept.
+  EXPECT_TRUE(own("Caption")->GetterId == ancestors("Caption")->GetterId);
+  EXPECT_FALSE(own("Caption")->SetterId == ancestors("Caption")->SetterId);
+  // Another callable, and two missing setters.
+  EXPECT_FALSE(own("ReadOnly")->GetterId == ancestors("ReadOnly")->GetterId);
+  EXPECT_TRUE(own("ReadOnly")->SetterId == ancestors("ReadOnly")->SetterId);
+  // Other members, even of the same type, differ.
+  EXPECT_FALSE(ancestors("Count")->SetterId == ancestors("Color")->SetterId);
+  EXPECT_FALSE(own("Count")->SetterId == own("ReadOnly")->SetterId);
+  TAutoFree<TRedeclared> redeclared(NewComponent<TRedeclared>(nullptr));
+  SetStrProp(redeclared.get(), "Caption", "x");
+  EXPECT_EQ(redeclared->Caption, "<x>");
 }
 
 TEST_F(Published, ValuesGoInAndOutByName) {
