@@ -165,7 +165,8 @@ protected:
 
   TZolContainer* GetZolParent() const { return zolGetZolParent(FParent); }
 
-  plat::TComponent* FParent = nullptr; // not owned: the windowed control streaming named
+  plat::TComponent* FParent =
+      nullptr; // not owned: the windowed control streaming named; forgotten when it goes
   bool FIsBeforeLoading = false;
   bool FIsFinalLoading = false;
   bool FIsAfterLoading = false;
