@@ -165,8 +165,8 @@ protected:
 
   TZolContainer* GetZolParent() const { return zolGetZolParent(FParent); }
 
-  plat::TComponent* FParent =
-      nullptr; // not owned: the windowed control streaming named; forgotten when it goes
+  // Not owned: the windowed control that form streaming named; forgotten when it goes.
+  plat::TComponent* FParent = nullptr;
   bool FIsBeforeLoading = false;
   bool FIsFinalLoading = false;
   bool FIsAfterLoading = false;
