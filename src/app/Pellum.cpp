@@ -5,14 +5,13 @@
 #include "app/MainModule.h"
 #include "app/Mainm.h"
 #include "app/ServerModule.h"
+#include "forms/framework_units.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/streaming/Resources.h"
 #include "platform/vcl/Application.h"
-#include "server/ZolGUIVars.h"
 #include "server/zolGUIConst.h"
-#include "server/zolGUIServer.h"
 
 #include <cstdio>
 #include <exception>
@@ -34,9 +33,7 @@ void registerBuildVersion() {
 }
 
 void initializeUnits() {
-  zol::initializeZolGUIConst();
-  zol::initializeZolGUIServer();
-  zol::initializeZolGUIVars();
+  zol::initializeFrameworkUnits();
   pellum::initializeServerModule();
   pellum::initializeMainModule();
   pellum::initializeMainm();
@@ -46,9 +43,7 @@ void finalizeUnits() {
   pellum::finalizeMainm();
   pellum::finalizeMainModule();
   pellum::finalizeServerModule();
-  zol::finalizeZolGUIVars();
-  zol::finalizeZolGUIServer();
-  zol::finalizeZolGUIConst();
+  zol::finalizeFrameworkUnits();
   plat::DoneApplication();
 }
 

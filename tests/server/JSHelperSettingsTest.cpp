@@ -12,8 +12,8 @@ using namespace zol;
 
 // The browser objects that a control binds call the server as the module's setting says.
 TEST(JSHelperSettings, BoundObjectsCallTheServerAsTheModuleSays) {
-  // The server unit hands the module's setting down to the bridge.
-  initializeZolGUIServer();
+  // The server unit, started with the framework's units, hands the module's setting down to the
+  // bridge.
   testsupport::TempDir dir;
   setenv("ZOLGUI_HOME", (dir.Path + "fw/").c_str(), 1);
   UseArguments({});
@@ -28,5 +28,4 @@ TEST(JSHelperSettings, BoundObjectsCallTheServerAsTheModuleSays) {
     module->Free();
   }
   unsetenv("ZOLGUI_HOME");
-  finalizeZolGUIServer();
 }

@@ -1,4 +1,5 @@
 #include "ServerModuleTestSupport.h"
+#include "support/FrameworkUnits.h"
 #include "support/SysTestSupport.h"
 
 #include "components/zolGUIUtils.h"
@@ -73,6 +74,7 @@ TEST_F(ResourceLockTest, WaitingForAHungCreatorEndsWithAnError) {
 // The module reaches the helpers below the server as their resource cache once the server
 // unit has started.
 TEST_F(ResourceLockTest, TheModuleIsTheResourceCacheOfItsThreads) {
+  const testsupport::FrameworkUnitsPaused paused;
   initializeZolGUIServer();
   EXPECT_EQ(ZolResourceCache(), static_cast<IZolResourceCache*>(Module));
   finalizeZolGUIServer();

@@ -1,6 +1,7 @@
 #include "server/ZolGUIVars.h"
 
 #include "ServerModuleTestSupport.h"
+#include "support/FrameworkUnits.h"
 #include "support/SysTestSupport.h"
 
 #include "platform/streaming/Resources.h"
@@ -30,6 +31,7 @@ using TDesktopMain = TTestForm<false, false>;
 using TMobileMain = TTestForm<false, true>;
 using TMobileLogin = TTestForm<true, true>;
 
+// Each test starts the unit afresh, which it can only while the framework's units are ended.
 class RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override { initializeZolGUIVars(); }
@@ -39,6 +41,9 @@ protected:
     MainModuleClass = nullptr;
     finalizeZolGUIVars();
   }
+
+private:
+  const testsupport::FrameworkUnitsPaused FPaused;
 };
 
 } // namespace

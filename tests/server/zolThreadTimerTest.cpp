@@ -2,6 +2,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolLogger.h"
 
+#include "support/FrameworkUnits.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,7 @@ TEST_F(ThreadTimer, RaisingHandlerDisablesTheTimerAndReachesTheServerHandler) {
 }
 
 TEST_F(ThreadTimer, WithoutAServerHandlerTheExceptionIsLoggedThroughTheFallbackLogger) {
+  const testsupport::FrameworkUnitsPaused withoutServerUnit;
   testsupport::TempDir dir;
   auto* logger = plat::NewComponent<TZolLogger>(nullptr);
   logger->SetRootPath(dir.Path);
