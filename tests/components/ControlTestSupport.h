@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace controltest {
@@ -149,8 +150,9 @@ protected:
   T* New(const String& Name, plat::TWinControl* Parent = nullptr, plat::TComponent* Owner = nullptr) {
     T* c = plat::NewComponent<T>(Owner ? Owner : Form);
     c->SetName(Name);
-    if (Parent)
-      c->SetParent(Parent);
+    if constexpr (std::is_base_of_v<plat::TControl, T>)
+      if (Parent)
+        c->SetParent(Parent);
     return c;
   }
   // The response of the request so far, as the browser gets it, trimmed; the buffer is emptied.
