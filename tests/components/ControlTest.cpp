@@ -4,8 +4,10 @@
 #include "bridge/Ext.h"
 #include "components/zolGUIFont.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/Threads.h"
 
 #include <functional>
+#include <thread>
 
 namespace controltest {
 
@@ -72,6 +74,18 @@ TEST_F(ControlTest, WhileDesigningAControlIsAMirrorControlThatWritesNothing) {
   EXPECT_FALSE(c->Enabled());
   EXPECT_EQ(c->Text(), "Go");
   EXPECT_EQ(Take("mirror"), "");
+}
+
+TEST_F(ControlTest, TheMainThreadMakesMirrorControlsAndARequestThreadWebControls) {
+  zol::TZolWebModeScope mainThread(false, plat::GetCurrentThreadId());
+  auto* mirror = New<TTestBareControl>("Mirror", nullptr, Root);
+  TTestBareControl* web = nullptr;
+  std::thread([&] { web = plat::NewComponent<TTestBareControl>(Root); }).join();
+  EXPECT_FALSE(mirror->GetWebMode());
+  EXPECT_TRUE(mirror->VCLMode());
+  ASSERT_NE(web, nullptr);
+  EXPECT_TRUE(web->GetWebMode());
+  EXPECT_FALSE(web->VCLMode());
 }
 
 // ---- refusals: each message, and nothing changed by a refused step
