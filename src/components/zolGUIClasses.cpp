@@ -195,8 +195,8 @@ plat::TComponent* TZolControl::GetOwnerForm() {
 }
 
 TZolContainer* TZolControl::GetOwnerWebForm() {
-  if (plat::Supports<IZolWebForm>(this))
-    return static_cast<TZolContainer*>(this);
+  if (auto* self = plat::ObjectAs<TZolContainer>(this); self && plat::Supports<IZolWebForm>(self))
+    return self;
   auto* form = plat::Supports<IZolForm>(GetOwnerForm());
   return form ? form->GetWebForm() : nullptr;
 }
@@ -216,7 +216,6 @@ void TZolControl::SetParent(plat::TWinControl* AParent) {
     inherited::SetParent(AParent);
     return;
   }
-  FLastParentDestroying = false;
   TZolContainer* newContainer = zolGetZolParent(AParent);
   if (AParent && !newContainer && plat::ObjectAs<TZolControl>(AParent))
     throw plat::Exception(kNoChildrenMessage);
@@ -225,6 +224,7 @@ void TZolControl::SetParent(plat::TWinControl* AParent) {
       throw plat::EInvalidOperation("A control cannot have one of its children as its parent");
   if (newContainer && !plat::Supports<IZolWebForm>(this) && newContainer->GetOwnerForm() != GetOwnerForm())
     throw plat::EAssertionFailed(ClassName() + kOwnerFormMessage);
+  FLastParentDestroying = false;
   if (TZolContainer* oldContainer = GetZolParent()) {
     if (!AParent)
       FLastParentDestroying = oldContainer->GetIsDestroying();
@@ -594,8 +594,14 @@ void TZolControl::RefreshText(const String& Value) {
 }
 
 void TZolControl::SetColor(plat::TColor Value) {
-  FColor = Value;
+  if (!FTakingParentColor)
+    FColor = Value;
   inherited::SetColor(Value);
+}
+
+void TZolControl::ParentColorChanged() {
+  const TFlagScope taking(FTakingParentColor);
+  inherited::ParentColorChanged();
 }
 
 void TZolControl::SetUI(const String& Value) {

@@ -241,6 +241,8 @@ protected:
   void BeforeWebCreate() override;
   // The platform's visibility hook: a change the control did not make itself is taken over.
   void VisibleChanged() override;
+  // The platform colour follows the parent's; the control's own colour stays.
+  void ParentColorChanged() override;
   // The first render clears it; until the render phases exist, tests clear it in its place.
   void SetIsLoading(bool Value) { FIsLoading = Value; }
   void SetAutoDestroy(bool Value) { FAutoDestroy = Value; }
@@ -274,6 +276,7 @@ protected:
   bool FIsFinalLoading = true;
   bool FIsAfterLoading = true;
   bool FSelfSetProperty = false;
+  bool FTakingParentColor = false;
   bool FVisible = true;
   bool FIsLoading = true;
   TExtRef<TExtComponent> FJSMainControl;

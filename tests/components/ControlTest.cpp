@@ -321,6 +321,18 @@ TEST_F(ControlTest, CaptionAndTextAreKeptAndTheCaptionMayLoseItsAccelerators) {
   EXPECT_EQ(Take("caption and text"), Named("#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";", c));
 }
 
+TEST_F(ControlTest, TheColourIsTheControlsOwnWhileThePlatformColourFollowsTheParent) {
+  auto* panel = New<TTestContainer>("Panel", WebForm);
+  auto* c = New<TTestZolControl>("Btn", panel);
+  EXPECT_EQ(c->GetColor(), plat::clWindow);
+  panel->SetColor(plat::clRed);
+  EXPECT_EQ(panel->GetColor(), plat::clRed);
+  EXPECT_EQ(c->Color(), plat::clRed);
+  EXPECT_EQ(c->GetColor(), plat::clWindow);
+  c->SetColor(plat::clBlue);
+  EXPECT_EQ(c->GetColor(), plat::clBlue);
+}
+
 // ---- ids
 
 TEST_F(ControlTest, TheElementIdIsTheJavaScriptNameOrTheNameBasedId) {
