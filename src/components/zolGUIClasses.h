@@ -7,6 +7,9 @@
 #include "components/zolGUITypes.h"
 #include "platform/rtl/Component.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace plat {
 class TControl;
 } // namespace plat
@@ -186,6 +189,255 @@ private:
 
 // ---- The visual control ----
 
+// The base of every visual web control. It sits in the platform's control tree (owner, parent,
+// children, bounds) but has no window: what the browser shows are the objects of its object list,
+// which it creates, changes and destroys through its JavaScript helper. Until its first render a
+// setter changes only what the render will send; afterwards it writes calls on those objects.
+class TZolControl : public TZolGUIBaseControl,
+                    public TZolJSInterfaceForwarder,
+                    public IZolCommon,
+                    public IZolJSObjects,
+                    public IZolMask,
+                    public IZolControlEx,
+                    public IZolControl,
+                    public IZolControlOrdered {
+  PLAT_CLASS(TZolControl, TZolGUIBaseControl)
+public:
+  // Raises without an owner, and in web mode once the owner form's web form is sealed.
+  void Create(plat::TComponent* AOwner) override;
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+  void Loaded() override;
+
+  // The tree. A refused parent leaves the control, its platform parent and its browser objects
+  // where they were.
+  void SetParent(plat::TWinControl* AParent) override;
+  // A plain control takes no children: raises; a container accepts them.
+  void InsertControl(plat::TControl* AControl) override;
+  // The web container that holds the control.
+  TZolContainer* GetZolParent() const;
+  // The first form among the owners; cached.
+  plat::TComponent* GetOwnerForm();
+  // The control itself when it is a web form, else the web form of its owner form; null without.
+  TZolContainer* GetOwnerWebForm();
+  virtual bool GetIsDestroying();
+
+  // The browser objects: the main one, by the object list's rule, unless one was chosen.
+  TExtComponent* GetJSControl() const;
+  TExtComponent* GetJSMainControl() const;
+  virtual void SetJSMainControl(TExtComponent* Value);
+  // The main object's JavaScript name without its marks; empty without one.
+  String GetThisJSName() const;
+  // The browser element id of the control, with "_" + Suffix behind when one is given.
+  String CalcMyId(const String& Suffix);
+  // Sets the ids "Id1" and "Id2" (those not empty) on every tab object.
+  void SetSpecialId(const String& Id1, const String& Id2);
+  // Takes the special ids of the container when it has some.
+  void AdjustSpecialId();
+  // The browser objects that take part in tab order: the main object.
+  virtual int GetTabControlCount() { return 1; }
+  virtual TExtObject* GetTabControl(int Index);
+  int32_t CreateId() const { return FCreateId; }
+
+  bool GetIsLoading() const override { return FIsLoading; }
+  // A control's main object comes from its object list, never from outside.
+  void SetJSComponent(TExtObject*) override {}
+  TExtObject* GetJSComponent() const override;
+  TZolJSHelper* GetJSHelper() const override { return FJSHelper; }
+  bool GetWebMode() const override { return FWebMode; }
+  TZolStrings* GetQueryParams() const override;
+  plat::TComponent* GetInstance() override { return this; }
+  TExtHandleEventIntercept GetHandleIntercept() override { return TExtHandleEventIntercept(); }
+  void JSAfterCreate(const String&, TExtObject*) override {}
+  String JSEventAuxStatement(const String&, TExtObject*) override { return String(); }
+  String JSAjaxAuxParams(const String&, TExtObject*) override { return String(); }
+  void SetClientVars(TExtObject*, const String&, const String&) override {}
+  TJSObjectList* GetJSObjects() const override { return FJSObjectList; }
+  // Whether the current session answers an Ajax request.
+  bool GetIsAjax() const;
+  bool GetUpdating() const { return FUpdating; }
+  // Whether the owner form is a mobile form.
+  bool GetIsMobile() const override;
+
+  TZolMask* GetScreenMask() override { return FScreenMask; }
+  void SetScreenMask(TZolMask* Value) override;
+  // The mask writes nothing of its own yet.
+  void ShowMask(const String&) override {}
+  void HideMask() override {}
+
+  bool GetVisible() override { return FVisible; }
+  void SetVisible(bool Value) override;
+  bool GetEnabled() override { return FEnabled; }
+  void SetEnabled(bool Value) override;
+  virtual bool IsEnabled() { return GetEnabled(); }
+  // "disabled" as not Value on AJSControl (the main object when null): configuration while the
+  // object is being created, "setDisabled" afterwards.
+  virtual void SetJSEnabled(bool Value, TExtObject* AJSControl);
+
+  virtual void SendToBack();
+  // Shows the main object again, when rendered and visible.
+  virtual void BringToFront();
+
+  bool GetTabStop() const { return FTabStop; }
+  virtual void SetTabStop(bool Value);
+  virtual int GetTabOrder();
+  // After the web form's first render the form renumbers its tab indexes at the end of the request.
+  virtual void SetTabOrder(int Value);
+  // In web mode the platform's list; a mirror control orders the desktop controls too.
+  void GetTabOrderList(std::vector<plat::TWinControl*>& List) override;
+  int32_t WebTabIndex() const { return FWebTabIndex; }
+  // The browser tab index the container's numbering gives; a change after the first render is
+  // sent with the request's other changes.
+  void SetWebTabIndex(int32_t Value);
+  bool TabChanged() const { return FTabChanged; }
+  // Writes the web tab index to every tab object (and, on a desktop form, adds it to the tab list).
+  virtual void SetJSTabIndex();
+  // Makes the control the web form's active control.
+  virtual void SetFocus();
+  // Focuses the main object in the browser.
+  virtual void WebFocus();
+
+  // Layout changes between the two are told to the web form once, at the end.
+  virtual void BeginUpdate();
+  virtual void EndUpdate();
+  virtual void SetLayoutChanged();
+
+  String GetCaption() override { return FCaption; }
+  void SetCaption(const String& Value) override;
+  String GetText() override { return FText; }
+  void SetText(const String& Value) override;
+  // Sends the text again even when it did not change.
+  virtual void RefreshText(const String& Value);
+  bool RemoveAmp() const { return FRemoveAmp; }
+  void SetRemoveAmp(bool Value) { FRemoveAmp = Value; }
+  plat::TColor GetColor() override { return FColor; }
+  void SetColor(plat::TColor Value) override;
+
+  const String& UI() const { return FUI; }
+  // The browser's variant of the widget; sent with "setUi" after the first render.
+  void SetUI(const String& Value);
+  int32_t GetCreateOrder() override { return FCreateOrder; }
+  void SetCreateOrder(int32_t Value) override { FCreateOrder = Value; }
+  bool Modal() const { return FModal; }
+  virtual void SetModal(bool Value) { FModal = Value; }
+  bool DontInsertJSControl() const { return FDontInsertJSControl; }
+  void SetDontInsertJSControl(bool Value) { FDontInsertJSControl = Value; }
+  TZolCustomLayoutConfig* GetLayoutConfig() const { return FLayoutConfig; }
+  TZolDraggable* GetDraggable();
+  void* Data() const { return FData; }
+  void SetData(void* Value) { FData = Value; }
+  void* zolTagPtr() const { return FzolTagPtr; }
+  void SetzolTagPtr(void* Value) { FzolTagPtr = Value; }
+
+  // The CSS text alignment of a platform alignment.
+  static String GetAlignWebText(plat::TAlignment AValue);
+
+protected:
+  void Destroy() override;
+  void BeforeWebCreate() override;
+  // The platform's visibility hook: a change the control did not make itself is taken over.
+  void VisibleChanged() override;
+  // The platform colour follows the parent's; the control's own colour stays.
+  void ParentColorChanged() override;
+  // The first render clears it; until the render phases exist, tests clear it in its place.
+  void SetIsLoading(bool Value) { FIsLoading = Value; }
+  void SetAutoDestroy(bool Value) { FAutoDestroy = Value; }
+
+  // Hooks for subclasses.
+  // Names the browser class of the main object (the object list's default class).
+  virtual void ConfigJSClasses() {}
+  virtual void InitComponent() {}
+  virtual void InitControl() {}
+  // The first configuration of a web control; its last words in the browser.
+  virtual void WebCreate() {}
+  virtual void WebDestroy() {}
+  virtual void DoOnBeforeInsert() {}
+  virtual void DoOnInsert() {}
+  virtual void DoOnRemove() {}
+  // The proxy class of the main object.
+  virtual plat::TClass JSControlBaseClass();
+  virtual void InternalSetCaption(const String& Value) { FCaption = Value; }
+  virtual void InternalSetText(const String& Value) { FText = Value; }
+  void InternalSetVisible(bool Value);
+  // Shows or hides the main object after the first render.
+  virtual void WebVisible(bool Value);
+
+  plat::TColor FColor = 0;
+  int32_t FCreateOrder = 0;
+  bool FEnabled = true;
+  bool FUpdating = false;
+  bool FUpdated = false;
+  bool FIsBeforeRender = true;
+  bool FIsBeforeLoading = true;
+  bool FIsFinalLoading = true;
+  bool FIsAfterLoading = true;
+  bool FSelfSetProperty = false;
+  bool FTakingParentColor = false;
+  bool FVisible = true;
+  bool FIsLoading = true;
+  TExtRef<TExtComponent> FJSMainControl;
+  plat::TComponent* FOwnerForm = nullptr; // not owned
+  plat::TRect FFirstRect = ZolNullRect;
+  bool FIsDestroying = false;
+  TZolMask* FScreenMask = nullptr; // owned
+  int32_t FWebTabIndex = 0;
+  int16_t FTabOrder = 0;
+  bool FRemoveAmp = false;
+  bool FTabStop = true;
+  String FText;
+  String FCaption;
+  bool FParentRTL = true;
+  bool FBoundsChanged = true;
+  String FUI;
+  bool FDontInsertJSControl = false;
+  bool FTabChanged = false;
+  bool FSilent = true;
+  bool FLastParentDestroying = false;
+  bool FParentDestroying = false;
+  TZolJSHelper* FJSHelper = nullptr;               // owned
+  TJSObjectList* FJSObjectList = nullptr;          // owned
+  void* FzolTagPtr = nullptr;                      // not owned: the application's
+  TZolCustomLayoutConfig* FLayoutConfig = nullptr; // owned
+  TZolDraggable* FDraggable = nullptr;             // owned; made on first use
+  int32_t FCreateId = 0;
+  void* FData = nullptr; // not owned: the application's
+  bool FModal = false;
+  bool FTrackChangeValue = true;
+  int FFontRenderMethod = 1;
+  bool FAutoDestroy = false;
+
+private:
+  // Whether the control's browser objects are destroyed by statements as it goes.
+  bool destroysBrowserObjects();
+  void freeBrowserObjects(bool DestroyInBrowser);
+  IZolWebForm* ownerWebFormIntf();
+};
+
 // ---- The container ----
+
+// A control that takes children. The steps it offers its children (insert, remove, realign,
+// special ids) do no browser work of their own here; containers that show children fill them.
+class TZolContainer : public TZolControl {
+  PLAT_CLASS(TZolContainer, TZolControl)
+public:
+  void InsertControl(plat::TControl* AControl) override;
+  // After the platform parent changed to this container.
+  virtual void InternalInsertControl(plat::TControl*) {}
+  // Before the platform parent changes away from this container; Moving when it gets another.
+  virtual void InternalRemoveControl(plat::TControl*, bool /*Moving*/) {}
+  // Places the children again.
+  virtual void ReCalculateAligns();
+  // The ids of the nearest container, this one or one holding it, that gives ids of its own.
+  virtual bool HasSpecialId(String& Id1, String& Id2);
+  // The main object when it is a browser container.
+  virtual TExtContainer* GetContainer();
+
+  // On the container of a web form: the tab numbers of the form must be sent again.
+  bool ForceRenderTabs() const { return FForceRenderTabs; }
+  void SetForceRenderTabs(bool Value) { FForceRenderTabs = Value; }
+
+protected:
+  bool FForceRenderTabs = false;
+};
 
 } // namespace zol

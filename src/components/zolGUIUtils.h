@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 class TComponent;
@@ -203,6 +205,21 @@ std::string zolUniqueObjectName(const std::string& oName);
 std::string zolUniqueComponentName(const std::string& ClassName, plat::TComponent* AOwner);
 // "_" + Id: the browser-side item id of a numbered item.
 std::string zolItemId2Str(int64_t Id);
+// Whether AComponent is a platform control or one of the framework's non-visual components.
+bool IsZolCmpInstance(plat::TComponent* AComponent);
+// Calls Proc for the children of Containter that Root owns, in render order: first those with a
+// creation order above 0, by that order; then the rest, in child order or, sorted by their top
+// (zolSortVertical) or left (zolSortHorizontal) coordinate as "%0.8d" text, with equal keys in
+// child order; then, for a form or frame that is its own Root, its components without a parent.
+void GetChildrenOrderHelper(plat::TWinControl* Containter, const std::function<void(plat::TComponent*)>& Proc,
+                            plat::TComponent* Root, TZolSortControls ASortControls);
+// Appends the controls below AParentControl in tab order, the desktop-side controls of the
+// framework's mirror controls among them; frames are walked into.
+void ArrangeVCLTabs(plat::TWinControl* AParentControl, std::vector<plat::TWinControl*>& List);
+// Frees AInstance, or the frame or form whose panel or web form it is.
+void DestroyInstance(plat::TComponent* AInstance);
+// Destroys the children of AParent, the last first, while their number drops.
+void zolRemoveControls(plat::TWinControl* AParent);
 // ASortControl, or when that is zolSortNone the order a layout implies: "vbox" vertical,
 // "hbox" and "column" horizontal (in any case), any other none.
 TZolSortControls zolGetSortControl(const std::string& ALayout, TZolSortControls ASortControl);

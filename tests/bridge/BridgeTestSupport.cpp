@@ -98,7 +98,7 @@ String NodeSyntaxErrors(const std::vector<std::pair<String, String>>& LabelledTe
 
 void BridgeTest::SetUp() {
   zol::SetInJSFunction(false);
-  session = zol::NewExt<TTestSession>(&zol::TIdExtSession::CreateInitialized, nullptr, "S1", "127.0.0.1");
+  session = NewSession();
   FGuard.emplace(session);
   session->BeginJSRequest();
 }
@@ -108,6 +108,10 @@ void BridgeTest::TearDown() {
   session->Free();
   FGuard.reset();
   EXPECT_EQ(zol::CurrentFCGIThread(), nullptr);
+}
+
+TTestSession* BridgeTest::NewSession() {
+  return zol::NewExt<TTestSession>(&zol::TIdExtSession::CreateInitialized, nullptr, "S1", "127.0.0.1");
 }
 
 TTestProxy* BridgeTest::NewProxy(const String& ExtClass, bool Local) {

@@ -75,6 +75,8 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // The session the fixture binds; a test of a layer above gives one of its own.
+  virtual TTestSession* NewSession();
   TTestProxy* NewProxy(const String& ExtClass = "Ext.Component", bool Local = false);
   // The buffer so far, cleaned, queued for the syntax check; the buffer is emptied.
   String TakeResponse(const String& Label);

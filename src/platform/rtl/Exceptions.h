@@ -61,6 +61,7 @@ PLAT_EXCEPTION(EClassNotFound, EFilerError)
 PLAT_EXCEPTION(EResNotFound, Exception)
 PLAT_EXCEPTION(EEncodingError, Exception)
 PLAT_EXCEPTION(ENotSupportedException, Exception)
+PLAT_EXCEPTION(EAssertionFailed, Exception)
 
 // Raises a silent EAbort.
 [[noreturn]] inline void Abort() {

@@ -1001,6 +1001,14 @@ void TWinControl::SetTabOrder(int Value) {
   list.insert(list.begin() + std::ptrdiff_t(at), this);
 }
 
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) {
+  for (size_t i = 0; i < FTabList.size(); ++i) {
+    TWinControl* control = FTabList[i];
+    List.push_back(control);
+    control->GetTabOrderList(List);
+  }
+}
+
 void TWinControl::fixupTabList() {
   std::vector<TWinControl*> pending;
   for (TWinControl* child : FTabList)

@@ -414,6 +414,8 @@ public:
 
   int TabOrder() const;
   void SetTabOrder(int Value);
+  // Appends the windowed children in tab order, each followed by its own list.
+  virtual void GetTabOrderList(std::vector<TWinControl*>& List);
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool Value) { FTabStop = Value; }
 

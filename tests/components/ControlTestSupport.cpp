@@ -1,0 +1,124 @@
+#include "ControlTestSupport.h"
+
+#include "bridge/Ext.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sys/Threads.h"
+
+namespace controltest {
+
+PLAT_IMPLEMENT_CLASS(TTestZolSession, zoltest::TTestSession)
+PLAT_IMPLEMENT_CLASS(TTestApplication, plat::TComponent)
+PLAT_IMPLEMENT_CLASS(TTestForm, plat::TComponent)
+PLAT_IMPLEMENT_CLASS(TTestZolControl, zol::TZolControl)
+PLAT_IMPLEMENT_CLASS(TTestBareControl, zol::TZolControl)
+PLAT_IMPLEMENT_CLASS(TTestContainer, zol::TZolContainer)
+PLAT_IMPLEMENT_CLASS(TTestSheet, TTestContainer)
+PLAT_IMPLEMENT_CLASS(TTestWebForm, TTestContainer)
+PLAT_IMPLEMENT_CLASS(TTestFrame, plat::TScrollingWinControl)
+
+std::vector<String>& Log() {
+  static std::vector<String> log;
+  return log;
+}
+
+int& Alive() {
+  static int alive = 0;
+  return alive;
+}
+
+void TTestForm::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == plat::opRemove && AComponent == WebForm)
+    WebForm = nullptr;
+}
+
+void TTestFrame::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == plat::opRemove && AComponent == Panel)
+    Panel = nullptr;
+}
+
+// Counted before anything else, as a failed construction ends through Destroy too.
+void TTestZolControl::Create(plat::TComponent* AOwner) {
+  ++Alive();
+  inherited::Create(AOwner);
+}
+
+void TTestZolControl::ConfigJSClasses() {
+  GetJSObjects()->SetDefaultJSClassName("Ext.Component");
+}
+
+void TTestZolControl::Destroy() {
+  --Alive();
+  inherited::Destroy();
+}
+
+void TTestContainer::Create(plat::TComponent* AOwner) {
+  ++Alive();
+  inherited::Create(AOwner);
+}
+
+void TTestContainer::ConfigJSClasses() {
+  GetJSObjects()->SetDefaultJSClassName("Ext.container.Container");
+}
+
+plat::TClass TTestContainer::JSControlBaseClass() {
+  return zol::TExtContainer::StaticClass();
+}
+
+void TTestContainer::InternalInsertControl(plat::TControl* AChild) {
+  Log().push_back(Name() + " inserts " + AChild->Name());
+}
+
+void TTestContainer::InternalRemoveControl(plat::TControl* AChild, bool Moving) {
+  Log().push_back(Name() + " removes " + AChild->Name() + (Moving ? " moving" : ""));
+}
+
+void TTestContainer::Destroy() {
+  --Alive();
+  inherited::Destroy();
+}
+
+bool TTestSheet::GetSpecialId(String& Id1, String& Id2) {
+  Id1 = SheetId1;
+  Id2 = SheetId2;
+  return true;
+}
+
+void ControlTest::SetUp() {
+  BridgeTest::SetUp();
+  FWebMode.emplace(false, plat::GetCurrentThreadId() + 1);
+  Log().clear();
+  Alive() = 0;
+  Root = plat::NewComponent<TTestApplication>(nullptr);
+  Form = NewForm("MainForm");
+  WebForm = static_cast<TTestWebForm*>(Form->WebForm);
+  Take("the form");
+  Log().clear();
+}
+
+void ControlTest::TearDown() {
+  plat::FreeAndNil(Root);
+  EXPECT_EQ(Alive(), 0);
+  FWebMode.reset();
+  BridgeTest::TearDown();
+}
+
+zoltest::TTestSession* ControlTest::NewSession() {
+  return zol::NewExt<TTestZolSession>(&zol::TIdExtSession::CreateInitialized, nullptr, "S1", "127.0.0.1");
+}
+
+String ControlTest::Take(const String& Label) {
+  return plat::Trim(TakeResponse(Label));
+}
+
+TTestForm* ControlTest::NewForm(const String& Name) {
+  auto* form = plat::NewComponent<TTestForm>(Root);
+  form->SetName(Name);
+  auto* webForm = plat::NewComponent<TTestWebForm>(form);
+  webForm->SetName("WebForm");
+  form->WebForm = webForm;
+  return form;
+}
+
+} // namespace controltest

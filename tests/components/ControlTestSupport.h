@@ -1,0 +1,169 @@
+#pragma once
+// Stand-ins for what controls reach through narrow interfaces (the session, a form, its web form,
+// a frame), controls and containers that stand in for their first render and write down what
+// happens to them, and a fixture that runs the test thread as a request thread of a session.
+#include "bridge/BridgeTestSupport.h"
+#include "components/zolGUIClasses.h"
+#include "components/zolGUIRTTI.h"
+
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace controltest {
+
+using zol::String;
+
+// A session as components see it: numbers for new controls, the names-as-ids setting and the
+// terminated flag.
+class TTestZolSession : public zoltest::TTestSession, public zol::IZolWebSession {
+  PLAT_CLASS(TTestZolSession, zoltest::TTestSession)
+public:
+  int32_t NewId() override { return ++LastId; }
+  bool NameAsId() override { return UseNameAsId; }
+  bool GetTerminated() override { return Terminated; }
+
+  int32_t LastId = 0;
+  bool UseNameAsId = false;
+  bool Terminated = false;
+};
+
+// The session's application object, which owns the forms.
+class TTestApplication : public plat::TComponent, public zol::IZolSessionRoot {
+  PLAT_CLASS(TTestApplication, plat::TComponent)
+};
+
+// A form: the owner of a web form and of the controls on it.
+class TTestForm : public plat::TComponent, public zol::IZolForm {
+  PLAT_CLASS(TTestForm, plat::TComponent)
+public:
+  zol::TZolContainer* GetWebForm() override { return WebForm; }
+  zol::TZolFont* GetFormFont() override { return nullptr; }
+  bool IsMobileForm() override { return Mobile; }
+
+  zol::TZolContainer* WebForm = nullptr; // owned as a component of the form
+  bool Mobile = false;
+
+protected:
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+};
+
+// What a stand-in control or container writes down: its container's insert and remove steps and
+// the ends of the controls, in order. One log for the whole test.
+std::vector<String>& Log();
+// The number of stand-in controls alive.
+int& Alive();
+
+// A control whose main object is an Ext.Component, made with it.
+class TTestZolControl : public zol::TZolControl {
+  PLAT_CLASS(TTestZolControl, zol::TZolControl)
+public:
+  void Create(plat::TComponent* AOwner) override;
+  // Stands for the first render.
+  void MarkRendered() { SetIsLoading(false); }
+  void MarkAutoDestroy() { SetAutoDestroy(true); }
+
+protected:
+  void ConfigJSClasses() override;
+  void WebDestroy() override { Log().push_back("end " + Name()); }
+  void Destroy() override;
+};
+
+// A control without a main object of its own; tests fill its object list.
+class TTestBareControl : public zol::TZolControl {
+  PLAT_CLASS(TTestBareControl, zol::TZolControl)
+public:
+  // Desktop-side controls, as a twin would have them.
+  std::vector<plat::TWinControl*> Visuals;
+  int GetVCLVisualControlCount() const override { return int(Visuals.size()); }
+  plat::TWinControl* GetVCLVisualControl(int Index) const override { return Visuals[size_t(Index)]; }
+};
+
+// A container whose main object is an Ext.container.Container.
+class TTestContainer : public zol::TZolContainer {
+  PLAT_CLASS(TTestContainer, zol::TZolContainer)
+public:
+  void Create(plat::TComponent* AOwner) override;
+  void MarkRendered() { SetIsLoading(false); }
+  void InternalInsertControl(plat::TControl* AChild) override;
+  void InternalRemoveControl(plat::TControl* AChild, bool Moving) override;
+
+protected:
+  void ConfigJSClasses() override;
+  plat::TClass JSControlBaseClass() override;
+  void WebDestroy() override { Log().push_back("end " + Name()); }
+  void Destroy() override;
+};
+
+// A container that gives the controls inside it two ids of its own.
+class TTestSheet : public TTestContainer, public zol::IZolHasSpecialId {
+  PLAT_CLASS(TTestSheet, TTestContainer)
+public:
+  bool GetSpecialId(String& Id1, String& Id2) override;
+  String SheetId1, SheetId2;
+};
+
+// The browser window of a form.
+class TTestWebForm : public TTestContainer, public zol::IZolWebForm {
+  PLAT_CLASS(TTestWebForm, TTestContainer)
+public:
+  bool IsSealed() override { return Sealed; }
+  bool IsDestroying() override { return MarkedDestroying || GetIsDestroying(); }
+  void SetActiveControl(plat::TWinControl* AControl) override { ActiveControl = AControl; }
+  void SetFormLayoutChanged(bool Value) override { LayoutChanges.push_back(Value); }
+  bool Updated() const { return FUpdated; }
+
+  bool Sealed = false;
+  bool MarkedDestroying = false;
+  plat::TWinControl* ActiveControl = nullptr; // not owned
+  std::vector<bool> LayoutChanges;
+};
+
+// A frame: a windowed control whose panel holds its controls in the browser.
+class TTestFrame : public plat::TScrollingWinControl, public zol::IZolFrame {
+  PLAT_CLASS(TTestFrame, plat::TScrollingWinControl)
+public:
+  zol::TZolContainer* GetFramePanel() override { return Panel; }
+  zol::TZolFont* GetFrameFont() override { return nullptr; }
+
+  zol::TZolContainer* Panel = nullptr; // owned as a component of the frame
+
+protected:
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+};
+
+// The test thread serves a session of its own as a request thread (web mode). Form owns WebForm
+// and everything the test makes; it goes before the session.
+class ControlTest : public zoltest::BridgeTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  zoltest::TTestSession* NewSession() override;
+
+  TTestZolSession* ZolSession() const { return static_cast<TTestZolSession*>(session); }
+  // A form with its web form, owned by Root.
+  TTestForm* NewForm(const String& Name);
+  // A component of class T named Name, owned by Owner (Form without one) and put into Parent
+  // when one is given.
+  template <class T>
+  T* New(const String& Name, plat::TWinControl* Parent = nullptr, plat::TComponent* Owner = nullptr) {
+    T* c = plat::NewComponent<T>(Owner ? Owner : Form);
+    c->SetName(Name);
+    if constexpr (std::is_base_of_v<plat::TControl, T>)
+      if (Parent)
+        c->SetParent(Parent);
+    return c;
+  }
+  // The response of the request so far, as the browser gets it, trimmed; the buffer is emptied.
+  String Take(const String& Label);
+
+  plat::TComponent* Root = nullptr;
+  TTestForm* Form = nullptr;
+  TTestWebForm* WebForm = nullptr;
+
+private:
+  std::optional<zol::TZolWebModeScope> FWebMode;
+};
+
+} // namespace controltest
