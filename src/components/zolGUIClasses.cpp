@@ -246,6 +246,7 @@ void TZolControl::Create(plat::TComponent* AOwner) {
     FLayoutConfig = plat::NewObject<TZolLayoutConfig>(static_cast<plat::TControl*>(this));
   FTabStop = FVisible = FEnabled = true;
   FColor = plat::clWindow;
+  FClientEvents = plat::NewObject<TZolClientEvents>(static_cast<plat::TComponent*>(this));
   FScreenMask = plat::NewObject<TZolMask>(static_cast<plat::TComponent*>(this));
   FJSHelper = plat::NewObject<TZolJSHelper>(static_cast<plat::TObject*>(this));
   FParentRTL = true;
@@ -415,6 +416,7 @@ void TZolControl::Destroy() {
     FJSMainControl.Reset();
   }
   plat::FreeAndNil(FLayoutConfig);
+  plat::FreeAndNil(FClientEvents);
   plat::FreeAndNil(FScreenMask);
   plat::FreeAndNil(FDraggable);
   plat::FreeAndNil(FJSHelper);
@@ -509,6 +511,10 @@ bool TZolControl::GetIsMobile() const {
 
 void TZolControl::SetScreenMask(TZolMask* Value) {
   FScreenMask->Assign(Value);
+}
+
+void TZolControl::SetClientEvents(TZolClientEvents* Value) {
+  FClientEvents->Assign(Value);
 }
 
 TZolDraggable* TZolControl::GetDraggable() {

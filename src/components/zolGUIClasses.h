@@ -3,6 +3,7 @@
 // life in the browser, the bare container, and the settings objects that controls hold.
 #include "bridge/zolGUIJSInterface.h"
 #include "components/zolGUIBaseClasses.h"
+#include "components/zolGUIClientEvents.h"
 #include "components/zolGUICoreInterfaces.h"
 #include "components/zolGUITypes.h"
 #include "platform/rtl/Component.h"
@@ -323,6 +324,9 @@ public:
   bool DontInsertJSControl() const { return FDontInsertJSControl; }
   void SetDontInsertJSControl(bool Value) { FDontInsertJSControl = Value; }
   TZolCustomLayoutConfig* GetLayoutConfig() const { return FLayoutConfig; }
+  // The browser-side event code; descendants publish it.
+  TZolClientEvents* ClientEvents() const { return FClientEvents; }
+  void SetClientEvents(TZolClientEvents* Value);
   TZolDraggable* GetDraggable();
   void* Data() const { return FData; }
   void SetData(void* Value) { FData = Value; }
@@ -379,7 +383,8 @@ protected:
   plat::TComponent* FOwnerForm = nullptr; // not owned
   plat::TRect FFirstRect = ZolNullRect;
   bool FIsDestroying = false;
-  TZolMask* FScreenMask = nullptr; // owned
+  TZolClientEvents* FClientEvents = nullptr; // owned
+  TZolMask* FScreenMask = nullptr;           // owned
   int32_t FWebTabIndex = 0;
   int16_t FTabOrder = 0;
   bool FRemoveAmp = false;

@@ -10,14 +10,6 @@ namespace zol {
 
 namespace {
 
-// The non-visual components' root lives in the component unit; its class is known by name here.
-bool isBaseComponent(const plat::TComponent* AComponent) {
-  for (plat::TClass c = AComponent->ClassType(); c; c = c->Parent)
-    if (c->ClassName() == "TZolGUIBaseComponent")
-      return true;
-  return false;
-}
-
 bool isForm(plat::TObject* AObject) {
   return plat::ObjectAs<plat::TCustomForm>(AObject) || plat::Supports<IZolForm>(AObject);
 }
@@ -44,7 +36,7 @@ int tabOrderOf(plat::TWinControl* AControl) {
 } // namespace
 
 bool IsZolCmpInstance(plat::TComponent* AComponent) {
-  return plat::ObjectAs<plat::TControl>(AComponent) || (AComponent && isBaseComponent(AComponent));
+  return plat::ObjectAs<plat::TControl>(AComponent) || plat::ObjectAs<TZolGUIBaseComponent>(AComponent);
 }
 
 void GetChildrenOrderHelper(plat::TWinControl* Containter, const std::function<void(plat::TComponent*)>& Proc,

@@ -1,4 +1,5 @@
 #include "bridge/BridgeTestSupport.h"
+#include "components/ControlTestSupport.h"
 
 #include "bridge/zolGUIJSUtils.h"
 #include "components/zolGUIBaseClasses.h"
@@ -25,32 +26,9 @@ using zoltest::TTestProxy;
 // No thread has this id: recorded as the desktop side's, it makes every thread a request thread.
 constexpr plat::TThreadID kNoThread = 0;
 
-// A session as components see it, with the name-as-id setting the test chooses.
-class TWebTestSession : public zoltest::TTestSession, public IZolWebSession {
-  PLAT_CLASS(TWebTestSession, zoltest::TTestSession)
-public:
-  int32_t NewId() override { return ++FLastId; }
-  bool NameAsId() override { return NameAsIdSetting; }
-  bool GetTerminated() override { return false; }
-
-  bool NameAsIdSetting = false;
-
-private:
-  int32_t FLastId = 0;
-};
-PLAT_IMPLEMENT_CLASS(TWebTestSession, zoltest::TTestSession)
-
-// A form as components see it; its browser window is a stand-in address, never touched.
-class TTestForm : public plat::TComponent, public IZolForm {
-  PLAT_CLASS(TTestForm, plat::TComponent)
-public:
-  TZolContainer* GetWebForm() override { return WebForm; }
-  TZolFont* GetFormFont() override { return nullptr; }
-  bool IsMobileForm() override { return false; }
-
-  TZolContainer* WebForm = nullptr;
-};
-PLAT_IMPLEMENT_CLASS(TTestForm, plat::TComponent)
+// The session and form stand-ins that controls use too.
+using TWebTestSession = controltest::TTestZolSession;
+using controltest::TTestForm;
 
 // The web hooks that ran, in order.
 std::vector<String> gSteps;
@@ -235,7 +213,7 @@ private:
 
 TEST_F(ComponentTest, AWebComponentStartsWithItsMaskItsHelperAndItsForm) {
   for (const bool nameAsId : {false, true}) {
-    session->NameAsIdSetting = nameAsId;
+    session->UseNameAsId = nameAsId;
     int marker = 0;
     Form->WebForm = reinterpret_cast<TZolContainer*>(&marker);
     auto* holder = plat::NewComponent<plat::TComponent>(Form);
@@ -263,7 +241,7 @@ TEST_F(ComponentTest, WithoutAFormThereIsNoOwnerFormNorWebForm) {
 }
 
 TEST_F(ComponentTest, AMirrorComponentRunsNoWebHookAndWritesNothing) {
-  session->NameAsIdSetting = true;
+  session->UseNameAsId = true;
   TProbeComponent* c = nullptr;
   {
     const TZolWebModeScope main(false, plat::GetCurrentThreadId());

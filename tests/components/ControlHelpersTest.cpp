@@ -2,6 +2,7 @@
 // render order of children, the desktop tab order, and the ending of instances and children.
 #include "ControlTestSupport.h"
 
+#include "components/zolGUIBaseClasses.h"
 #include "components/zolGUIUtils.h"
 #include "platform/rtl/Format.h"
 
@@ -9,15 +10,10 @@ namespace controltest {
 
 namespace {
 
-// A stand-in for the non-visual components' root, known to the helpers by its class name.
-class TZolGUIBaseComponent : public plat::TComponent {
-  PLAT_CLASS(TZolGUIBaseComponent, plat::TComponent)
+class TTestNonVisual : public zol::TZolGUIBaseComponent {
+  PLAT_CLASS(TTestNonVisual, zol::TZolGUIBaseComponent)
 };
-class TTestNonVisual : public TZolGUIBaseComponent {
-  PLAT_CLASS(TTestNonVisual, TZolGUIBaseComponent)
-};
-PLAT_IMPLEMENT_CLASS(TZolGUIBaseComponent, plat::TComponent)
-PLAT_IMPLEMENT_CLASS(TTestNonVisual, TZolGUIBaseComponent)
+PLAT_IMPLEMENT_CLASS(TTestNonVisual, zol::TZolGUIBaseComponent)
 
 // A control whose end puts a new control into its parent, so the parent's count does not drop.
 class TTestRespawn : public TTestZolControl {

@@ -430,4 +430,36 @@ TEST_F(ControlTest, TheWebTextOfAnAlignment) {
   EXPECT_EQ(zol::TZolControl::GetAlignWebText(plat::TAlignment(7)), "left");
 }
 
+TEST_F(ControlTest, ClientEventsAreTheControlsOwnAndTakeTheLinesTheyAreGiven) {
+  auto* c = New<TTestZolControl>("Btn", WebForm);
+  ASSERT_NE(c->ClientEvents(), nullptr);
+  EXPECT_TRUE(c->ClientEvents()->Enabled());
+  plat::TAutoFree<zol::TZolClientEvents> given(plat::NewObject<zol::TZolClientEvents>(nullptr));
+  given->ExtEvents()->Add("click=function(){}");
+  c->SetClientEvents(given.get());
+  EXPECT_EQ(c->ClientEvents()->ExtEvents()->Text(), given->ExtEvents()->Text());
+  EXPECT_NE(c->ClientEvents(), given.get());
+}
+
+namespace {
+// A non-visual component whose browser object the test chooses.
+class TParentedComponent : public zol::TZolComponent {
+  PLAT_CLASS(TParentedComponent, zol::TZolComponent)
+public:
+  using zol::TZolComponent::SetParentComponent;
+};
+PLAT_IMPLEMENT_CLASS(TParentedComponent, zol::TZolComponent)
+} // namespace
+
+TEST_F(ControlTest, AComponentParentedToAContainerJoinsTheContainersBrowserObject) {
+  auto* panel = New<TTestContainer>("Panel", WebForm);
+  auto* c = New<TParentedComponent>("Item");
+  c->SetJSComponent(zol::NewExt<zol::TExtComponent>(&zol::TExtObject::Create));
+  String item = c->JSComponent()->JSName();
+  std::erase(item, zol::IdentDelim);
+  Take("before");
+  c->SetParentComponent(panel);
+  EXPECT_EQ(Take("join"), Named("#.add(", panel) + item + ");");
+}
+
 } // namespace controltest
