@@ -36,9 +36,15 @@ class TZolDraggable : public plat::TPersistent {
 public:
   virtual void Create(plat::TControl* AParent);
   plat::TControl* Parent() const { return FParent; }
+  // The draggable configuration as a JavaScript object text; empty when dragging is off.
+  virtual String AttribsToStr() { return String(); }
+  // Set once the configuration went to the browser.
+  bool Sent() const { return FSent; }
+  void SetSent(bool Value) { FSent = Value; }
 
 private:
   plat::TControl* FParent = nullptr;
+  bool FSent = false;
 };
 
 // The size a container's anchored children are laid out against.
@@ -56,6 +62,10 @@ public:
   virtual void Create(plat::TControl* AOwnerControl);
   plat::TControl* OwnerControl() const { return FOwnerControl; }
   TZolAnchorSize* AnchorSize() const { return FAnchorSize; }
+  // Writes the settings into AJSObject, the control's main object, and into AContainer, the
+  // object that holds the control's children.
+  virtual void ApplyTo(plat::TControl*, TExtObject*) {}
+  virtual void ApplyToContainer(plat::TControl*, TExtObject*) {}
 
 protected:
   void Destroy() override;
@@ -139,17 +149,21 @@ public:
   TZolStrings* GetQueryParams() const override;
   plat::TComponent* GetInstance() override { return this; }
   TExtHandleEventIntercept GetHandleIntercept() override;
-  void JSAfterCreate(const String&, TExtObject*) override {}
+  // Queues Code for the browser right after the creation of AJSComponent (the main object
+  // when null); nothing without an object.
+  void JSAfterCreate(const String& Code, TExtObject* AJSComponent) override;
   String JSEventAuxStatement(const String&, TExtObject*) override { return String(); }
   String JSAjaxAuxParams(const String&, TExtObject*) override { return String(); }
-  void SetClientVars(TExtObject*, const String&, const String&) override {}
+  // Registers the browser object (the main one when null) with the browser under Name (the
+  // component's name, else its browser name + "_C") and its owning form or frame.
+  void SetClientVars(TExtObject* AJSComponent, const String& Name, const String& SubObjName) override;
 
-  // IZolCoreNotify: the render phases of a component come later; none does anything yet.
-  void DoBeforeAjaxHandle() override {}
-  void DoBeforeLoadCompleted() override {}
-  void DoLoadCompleted(bool) override {}
-  void DoAfterLoadCompleted(bool) override {}
-  void DoFinalLoadCompleted(bool) override {}
+  // render phases: each phase's first-render work runs once; afterwards the per-request hooks.
+  void DoBeforeAjaxHandle() override;
+  void DoBeforeLoadCompleted() override;
+  void DoLoadCompleted(bool NoAjax) override;
+  void DoAfterLoadCompleted(bool NoAjax) override;
+  void DoFinalLoadCompleted(bool NoAjax) override;
   void DoBeforeRender() override {}
   void DoRenderCompleted() override {}
   bool GetIsAjax() const override;
@@ -166,6 +180,18 @@ protected:
   // Hooks for descendants: the first and the last step of a web component's life.
   virtual void WebCreate() {}
   virtual void WebDestroy() {}
+
+  // render phases
+  virtual void BeforeLoadCompleted();
+  virtual void LoadCompleted();
+  virtual void AfterLoadCompleted();
+  virtual void FinalLoadCompleted();
+  virtual void BeforeNotifyAjax() {}
+  virtual void NotifyAjax() {}
+  virtual void AfterNotifyAjax() {}
+  virtual void FinalNotifyAjax() {}
+  // Prepares the screen mask (filled where the mask is built).
+  virtual void InitMask() {}
 
   TZolContainer* GetZolParent() const { return zolGetZolParent(FParent); }
 
@@ -201,7 +227,8 @@ class TZolControl : public TZolGUIBaseControl,
                     public IZolMask,
                     public IZolControlEx,
                     public IZolControl,
-                    public IZolControlOrdered {
+                    public IZolControlOrdered,
+                    public IZolCoreNotify {
   PLAT_CLASS(TZolControl, TZolGUIBaseControl)
 public:
   // Raises without an owner, and in web mode once the owner form's web form is sealed.
@@ -249,13 +276,33 @@ public:
   TZolStrings* GetQueryParams() const override;
   plat::TComponent* GetInstance() override { return this; }
   TExtHandleEventIntercept GetHandleIntercept() override { return TExtHandleEventIntercept(); }
-  void JSAfterCreate(const String&, TExtObject*) override {}
   String JSEventAuxStatement(const String&, TExtObject*) override { return String(); }
   String JSAjaxAuxParams(const String&, TExtObject*) override { return String(); }
-  void SetClientVars(TExtObject*, const String&, const String&) override {}
   TJSObjectList* GetJSObjects() const override { return FJSObjectList; }
   // Whether the current session answers an Ajax request.
-  bool GetIsAjax() const;
+  bool GetIsAjax() const override;
+
+  // render phases
+  // Queues Code for the browser right after the creation of AJSComponent (the main object when
+  // null); nothing without an object.
+  void JSAfterCreate(const String& Code, TExtObject* AJSComponent) override;
+  // Registers AJSComponent under Name and SubObjName with the browser; without an object, every
+  // object of the object list under its key, with its afterCreate client event.
+  void SetClientVars(TExtObject* AJSComponent, const String& Name, const String& SubObjName) override;
+  // Queues the client events of ClientEvents for the browser objects they name.
+  void AssignClientEvents();
+  // Parses line Index of List ("[key.]OnEvent=function"): false for an empty line.
+  static bool GetFn(plat::TStrings* List, int Index, String& Key, String& Event, String& Fn);
+  // Whether configuration can still be written into AJSComponent (the main object when null).
+  bool ConfigAvailable(TExtObject* AJSComponent = nullptr) const;
+  bool Rendered() const { return FRendered; }
+  void DoBeforeAjaxHandle() override;
+  void DoBeforeLoadCompleted() override;
+  void DoLoadCompleted(bool NoAjax) override;
+  void DoAfterLoadCompleted(bool NoAjax) override;
+  void DoFinalLoadCompleted(bool NoAjax) override;
+  void DoBeforeRender() override;
+  void DoRenderCompleted() override;
   bool GetUpdating() const { return FUpdating; }
   // Whether the owner form is a mobile form.
   bool GetIsMobile() const override;
@@ -365,6 +412,67 @@ protected:
   void InternalSetVisible(bool Value);
   // Shows or hides the main object after the first render.
   virtual void WebVisible(bool Value);
+
+  // render phases: the first-render work of each phase (subclasses call the inherited one) and
+  // the per-request work that follows every later request.
+  virtual void BeforeLoadCompleted();
+  virtual void LoadCompleted();
+  virtual void AfterLoadCompleted();
+  virtual void FinalLoadCompleted();
+  virtual void BeforeRender() {}
+  virtual void RenderCompleted();
+  virtual void BeforeAjaxHandled() { BeforeNotifyAjax(); }
+  virtual void AjaxHandled() { NotifyAjax(); }
+  virtual void AfterAjaxHandled() { AfterNotifyAjax(); }
+  virtual void FinalAjaxHandled() { FinalNotifyAjax(); }
+  virtual void BeforeNotifyAjax();
+  virtual void NotifyAjax();
+  virtual void AfterNotifyAjax();
+  virtual void FinalNotifyAjax() {}
+  // Steps filled where actions, layout, state, masks and events are built.
+  virtual void UpdateActions() {}
+  virtual void CheckAlignTasks() {}
+  virtual void CheckSizeTasks() {}
+  virtual void UpdateState() {}
+  virtual void InitMask() {}
+  virtual bool HasAction() { return false; }
+  virtual bool HasClick() { return false; }
+  virtual void InternalSetOnClick(bool) {}
+  virtual void InternalSetOnDblClick(bool) {}
+  virtual void InternalSetOnMouseDown(bool) {}
+  virtual void InternalSetOnMouseEnter(bool) {}
+  virtual void InternalSetOnMouseLeave(bool) {}
+  virtual void InternalSetOnMouseMove(bool) {}
+  virtual void InternalSetOnMouseUp(bool) {}
+  virtual void InternalSetOnResize(bool) {}
+  virtual void InternalSetOnEndDrag(bool) {}
+
+  bool FRendered = false;
+  bool FAlignDirty = false;
+  bool FFloating = false;
+  bool FAlwaysOnTop = false;
+  int32_t FAlwaysOnTopPriority = 0;
+  String FShowAnimation;
+  String FHideAnimation;
+
+  // styles and fonts: the steps of the first render and of the per-request work that write
+  // styles, fonts, colours, borders, cursors, hints, icon classes and right-to-left.
+  virtual void ApplyStyles() {}
+  virtual void ApplyFont() {}
+  virtual void SetJSCursor(plat::TCursor) {}
+  virtual String GetBorderStyleAttribs() { return String(); }
+  virtual void ApplyIconCls(bool) {}
+  virtual bool GetShowHint() { return ShowHint(); }
+  virtual bool GetRTL() { return false; }
+  virtual bool GetImplicitRTL() { return false; }
+  virtual void AddStyle(const String&, const String&, TExtObject*) {}
+  virtual void AddFieldStyle(const String&, const String&, TExtObject*) {}
+  virtual void SetDomProperty(const String&, const String&, TExtObject*) {}
+  virtual void SetDomStyleCSSProperty(const String&, const String&, TExtObject*, const String&) {}
+  bool FColorChanged = false;
+  bool FCursorChanged = false;
+  bool FFontChanged = false;
+  bool FApplyStyleToField = false;
 
   plat::TColor FColor = 0;
   int32_t FCreateOrder = 0;

@@ -132,6 +132,11 @@ public:
   // Whether controls use their names as browser element ids.
   virtual bool NameAsId() = 0;
   virtual bool GetTerminated() = 0;
+  // Places JS in the response right after the creation code of the browser object named
+  // ObjectName; nothing when that object is not created in this response.
+  virtual void AfterCreateJS(const String& ObjectName, const String& JS) = 0;
+  // Whether the session's theme draws no borders of its own.
+  virtual bool ThemeBorderless() = 0;
 
 protected:
   ~IZolWebSession() = default;

@@ -1,6 +1,7 @@
 #include "ControlTestSupport.h"
 
 #include "bridge/Ext.h"
+#include "bridge/zolGUIJSUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Threads.h"
 
@@ -24,6 +25,15 @@ std::vector<String>& Log() {
 int& Alive() {
   static int alive = 0;
   return alive;
+}
+
+void TTestZolSession::AfterCreateJS(const String& ObjectName, const String& JS) {
+  const size_t created = Response.find("/*" + ObjectName + "*/");
+  if (created == String::npos)
+    return;
+  const size_t mark = Response.find(zol::GetEocMark(ObjectName), created);
+  if (mark != String::npos)
+    Response.insert(mark, JS);
 }
 
 void TTestForm::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {

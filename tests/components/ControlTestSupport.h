@@ -23,8 +23,13 @@ public:
   int32_t NewId() override { return ++LastId; }
   bool NameAsId() override { return UseNameAsId; }
   bool GetTerminated() override { return Terminated; }
+  // Inserts JS at the end-of-creation mark that follows the object's creation marker; nothing when
+  // the object is not created in this response.
+  void AfterCreateJS(const String& ObjectName, const String& JS) override;
+  bool ThemeBorderless() override { return Borderless; }
 
   int32_t LastId = 0;
+  bool Borderless = false;
   bool UseNameAsId = false;
   bool Terminated = false;
 };
