@@ -210,11 +210,12 @@ void TZolControl::AssignClientEvents() {
     TExtObject* obj = FJSObjectList->IndexOfName(Key) >= 0 ? FJSObjectList->GetObjects(Key) : nullptr;
     return obj ? obj : GetJSControl();
   };
+  auto quotedKey = [](const String& Key) { return Key == "@" ? String("null") : "\"" + Key + "\""; };
   String key, event, fn;
   plat::TStrings* ext = FClientEvents->ExtEvents();
   for (int i = 0; i < ext->Count(); ++i)
     if (GetFn(ext, i, key, event, fn))
-      JSAfterCreate("_coe_(" + f + "," + q + ",\"" + key + "\"," + event + "," + fn + ");", objectOf(key));
+      JSAfterCreate("_coe_(" + f + "," + q + "," + quotedKey(key) + "," + event + "," + fn + ");", objectOf(key));
   plat::TStrings* zol = FClientEvents->ZolEvents();
   for (int i = 0; i < zol->Count(); ++i) {
     if (!GetFn(zol, i, key, event, fn) || plat::SameText(event, "\"aftercreate\""))
@@ -224,7 +225,7 @@ void TZolControl::AssignClientEvents() {
         JSCode("beforeinit:" + fn, obj);
       continue;
     }
-    JSAfterCreate("_coxe_(" + f + "," + q + ",\"" + key + "\"," + event + "," + fn + ");", objectOf(key));
+    JSAfterCreate("_coxe_(" + f + "," + q + "," + quotedKey(key) + "," + event + "," + fn + ");", objectOf(key));
   }
 }
 
