@@ -340,10 +340,8 @@ void TZolControl::LoadCompleted() {
   AssignClientEvents();
   SetJSTabIndex();
   // 4: the parent's font
-  if (ParentFont() && Parent()) {
-    FFont->Assign(Parent()->Font());
-    SetParentFont(true);
-  }
+  if (ParentFont() && Parent())
+    ParentFontChanged();
   // 5: border
   const String border = GetBorderStyleAttribs();
   if (!border.empty()) {

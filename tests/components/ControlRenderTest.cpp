@@ -4,6 +4,7 @@
 #include "ControlTestSupport.h"
 
 #include "bridge/Ext.h"
+#include "components/zolGUIFont.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -492,6 +493,20 @@ TEST_F(ControlRenderTest, AControlCreatedDuringARequestRendersFullyInThatRespons
                                    "_cdo_(\"Late\",#,null,MainForm);#.addToTab(20);",
                                    late->GetJSControl()));
   EXPECT_TRUE(late->Rendered());
+}
+
+TEST_F(ControlRenderTest, WithParentFontTheLoadTakesTheParentsFontAndKeepsFollowingIt) {
+  auto* panel = New<TTestContainer>("Panel", WebForm);
+  auto* c = New<TRenderControl>("Btn", panel);
+  c->SetParentFont(true);
+  panel->ZolFont()->SetHeight(-15);
+  c->ZolFont()->SetHeight(-11);
+  c->SetParentFont(true);
+  EXPECT_EQ(c->ZolFont()->Height(), -15);
+  panel->ZolFont()->SetHeight(-17);
+  RenderFirst(c);
+  EXPECT_EQ(c->ZolFont()->Height(), -17);
+  EXPECT_TRUE(c->ParentFont());
 }
 
 // ---- per request
