@@ -256,6 +256,7 @@ void TZolControl::Create(plat::TComponent* AOwner) {
   InitComponent();
   if (!FWebMode)
     return;
+  ZolFont()->OnFontChanged = plat::TNotifyEvent(this, &TZolControl::H_OnFontChanged);
   if (IZolWebSession* session = ZolWebSession()) {
     FCreateId = session->NewId();
     FJSHelper->SetNameAsId(session->NameAsId());

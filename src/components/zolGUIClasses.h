@@ -416,6 +416,9 @@ public:
   virtual void SetJSAlign(plat::TAlignment Value);
 
   TFontRenderMethod FontRenderMethod() const { return FFontRenderMethod; }
+  // Sends the control's font by its render method.
+  virtual void ApplyFont();
+  bool FontChangedFlag() const { return FFontChanged; }
 
 protected:
   void Destroy() override;
@@ -496,6 +499,13 @@ protected:
   // The object's text of a style list as a string literal; the empty literal without an entry.
   static String StyleToStr(plat::TStringList* List, TExtObject* Obj, bool Remove);
   void InternalApplyStyles(const String& StyleName, plat::TStringList* List);
+  // Sends AFont (the control's font when null) to ATarget (the main object and the further
+  // objects that render the font when null) by AMethod (frNone: the control's own method); an
+  // empty inner element or selector means the control's. AForce sends the whole font.
+  void InternalApplyFont(TExtObject* ATarget, TFontRenderMethod AMethod, TZolFont* AFont,
+                         const String& AInnerElement, const String& ACSSSelector, bool AForce);
+  // The web-mode font changed: after the first render it is sent with the request's changes.
+  void H_OnFontChanged(plat::TObject* Sender);
   bool FColorChanged = false;
   TZolBorderStyle FBorderStyle = zbsDefault;
   TZolBorderStyle FRenderedBorder = zbsDefault; // what the browser shows

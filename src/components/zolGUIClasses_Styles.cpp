@@ -5,6 +5,7 @@
 #include "bridge/Ext.h"
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolGUIJSUtils.h"
+#include "components/zolGUIFont.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Controls.h"
@@ -26,7 +27,9 @@ void addStyleItem(plat::TStringList*& List, const String& Name, const String& Va
     return;
   if (!List)
     List = plat::NewObject<plat::TStringList>();
-  const String item = Value.empty() ? Name : kNameMark + Name + kValueMark + Value + kEndMark + ";";
+  // Raw CSS text ends with its own separator, so that a later item does not run into it.
+  const String rawText = Name.back() == ';' ? Name : Name + ";";
+  const String item = Value.empty() ? rawText : kNameMark + Name + kValueMark + Value + kEndMark + ";";
   const int index = List->IndexOfObject(Obj);
   if (index < 0) {
     List->AddObject(item, Obj);
@@ -103,8 +106,86 @@ void TZolControl::ApplyStyles() {
     FColorChanged = false;
     SetJSColor(GetColor(), nullptr);
   }
+  if (TZolFont* font = ZolFont(); font && font->GetIsChanged()) {
+    font->SetIsChanged(false);
+    ApplyFont();
+  }
   InternalApplyStyles("style", FStyle);
   InternalApplyStyles("fieldStyle", FFieldStyle);
+}
+
+// ---- font
+
+void TZolControl::ApplyFont() {
+  InternalApplyFont(nullptr, frNone, nullptr, String(), String(), false);
+}
+
+void TZolControl::InternalApplyFont(TExtObject* ATarget, TFontRenderMethod AMethod, TZolFont* AFont,
+                                    const String& AInnerElement, const String& ACSSSelector, bool AForce) {
+  if (!FWebMode)
+    return;
+  const TFontRenderMethod method = AMethod != frNone ? AMethod : FFontRenderMethod;
+  TExtObject* target = ATarget ? ATarget : GetJSMainControl();
+  const String selector = !ACSSSelector.empty() ? ACSSSelector : FCSSSelector;
+  const String inner = !AInnerElement.empty() ? AInnerElement : FInnerElement;
+  TZolFont* font = AFont ? AFont : ZolFont();
+  if (!font || font->Size() == 0)
+    return;
+  if (!ATarget && FJSObjectList->Count() >= 2) {
+    for (int i = 1; i < FJSObjectList->Count(); ++i) {
+      TExtObject* obj = FJSObjectList->GetObjectsFromIndex(i);
+      if (isBrowserComponent(obj) && obj != target &&
+          FJSObjectList->GetControlOptionsFromIndex(i).Contains(jsRenderFont))
+        InternalApplyFont(obj, AMethod, AFont, AInnerElement, ACSSSelector, AForce);
+    }
+    if (!FJSObjectList->GetControlOptionsFromIndex(0).Contains(jsRenderFont))
+      return;
+  }
+  if (!target)
+    return;
+  const bool color = font->GetColorChanged() || AForce;
+  String css, json;
+  if (font->GetFontChanged() || AForce) {
+    css = font->ToStyleString(color, false, false);
+    json = font->ToStyleString(color, true, true);
+  } else if (color) {
+    css = font->ToColor(false, false);
+    json = font->ToColor(true, true);
+  }
+  switch (method) {
+  case frStyle:
+    if (TExtComponent* main = GetJSMainControl(); main && main->IsConfigAvailable())
+      AddStyle(css, String(), target);
+    else if (!json.empty())
+      JSCall("setElProp", {JSStatement(json), nullptr, 0}, target);
+    break;
+  case frFieldStyle:
+    if (target->IsConfigAvailable())
+      AddFieldStyle(css, String(), target);
+    else if (!json.empty())
+      JSCall("setFieldStyle", {JSStatement(json)}, target);
+    break;
+  case frInnerElement:
+    if (!json.empty() && !inner.empty()) {
+      if (!selector.empty())
+        JSCall("setElProp", {JSStatement(json), nullptr, 5, selector, false, inner}, target);
+      else
+        JSCall("setElProp", {JSStatement(json), nullptr, 0, "", false, inner}, target);
+    }
+    break;
+  case frCSSChild:
+  case frCSSAllChildren:
+    if (!json.empty() && !selector.empty())
+      JSCall("setElProp", {JSStatement(json), nullptr, method == frCSSChild ? 1 : 5, selector}, target);
+    break;
+  default:
+    break;
+  }
+}
+
+void TZolControl::H_OnFontChanged(plat::TObject*) {
+  if (!GetIsLoading())
+    FFontChanged = true;
 }
 
 // ---- element properties

@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 
 #include "bridge/Ext.h"
+#include "components/zolGUIFont.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Controls.h"
 
@@ -42,6 +43,9 @@ class TStyledControl : public TTestZolControl {
   PLAT_CLASS(TStyledControl, TTestZolControl)
 public:
   using zol::TZolControl::InternalApplyStyles;
+  using zol::TZolControl::InternalApplyFont;
+  using zol::TZolControl::FCSSSelector;
+  using zol::TZolControl::FFontRenderMethod;
   using zol::TZolControl::FApplyColorToBody;
   using zol::TZolControl::FApplyColorToElement;
   using zol::TZolControl::FApplyStyleToField;
@@ -78,12 +82,13 @@ TEST_F(ControlTest, StyleListsGoIntoTheCreationOfTheirObjectsAndAreWrittenOnce) 
   c->AddStyle("color", "red");
   c->AddStyle("", "ignored");
   c->AddStyle("width:3px;");
+  c->AddStyle("height:4px"); // raw text gets its separator
   c->AddStyle("color", "blue"); // replaces the value
   c->AddStyle("margin", "0");
   c->AddFieldStyle("text-align", "right");
   c->ApplyStyles();
   EXPECT_EQ(Take("first render"),
-            Named("~=new Ext.Component({id:\"~_id\",style:\"color:blue;width:3px;margin:0;\","
+            Named("~=new Ext.Component({id:\"~_id\",style:\"color:blue;width:3px;height:4px;margin:0;\","
                   "fieldStyle:\"text-align:right;\"});~.nm=\"~\";",
                   c));
   c->ApplyStyles();
@@ -485,6 +490,103 @@ TEST_F(ControlTest, AMirrorControlKeepsItsLookAndWritesNothing) {
   EXPECT_FALSE(c->CursorChanged());
   EXPECT_EQ(c->GetBorderStyle(), zol::zbsSingle);
   EXPECT_EQ(Take("mirror"), "");
+}
+
+// ---- font
+
+TEST_F(ControlTest, EachRenderMethodSendsTheChangedFontItsOwnWay) {
+  struct Case {
+    const char* Label;
+    zol::TFontRenderMethod Method;
+    String Inner, Selector;
+    String Before; // the first render ("~" is the browser name)
+    String After;  // bold, then the colour alone
+  };
+  const String bold = "{\"font-weight\":\"bold\"}";
+  const String color = "{color:\"#FF0000\"}";
+  const std::vector<Case> cases = {
+      {"style", zol::frStyle, "", "", Creation(",style:\"font-weight:bold;\""),
+       "~.setElProp(" + bold + ",null,0);~.setElProp(" + color + ",null,0);"},
+      {"field style", zol::frFieldStyle, "", "", Creation(",fieldStyle:\"font-weight:bold;\""),
+       "~.setFieldStyle(" + bold + ");~.setFieldStyle(" + color + ");"},
+      {"inner element", zol::frInnerElement, "el", "", Creation("") + "~.setElProp(" + bold + ",null,0,\"\",false,\"el\");",
+       "~.setElProp(" + bold + ",null,0,\"\",false,\"el\");~.setElProp(" + color + ",null,0,\"\",false,\"el\");"},
+      {"inner element by selector", zol::frInnerElement, "el", ".s",
+       Creation("") + "~.setElProp(" + bold + ",null,5,\".s\",false,\"el\");",
+       "~.setElProp(" + bold + ",null,5,\".s\",false,\"el\");~.setElProp(" + color + ",null,5,\".s\",false,\"el\");"},
+      {"no inner element", zol::frInnerElement, "", ".s", Creation(""), ""},
+      {"CSS child", zol::frCSSChild, "", ".s", Creation("") + "~.setElProp(" + bold + ",null,1,\".s\");",
+       "~.setElProp(" + bold + ",null,1,\".s\");~.setElProp(" + color + ",null,1,\".s\");"},
+      {"CSS child without selector", zol::frCSSChild, "el", "", Creation(""), ""},
+      {"CSS all children", zol::frCSSAllChildren, "", ".s", Creation("") + "~.setElProp(" + bold + ",null,5,\".s\");",
+       "~.setElProp(" + bold + ",null,5,\".s\");~.setElProp(" + color + ",null,5,\".s\");"},
+      {"none", zol::frNone, "el", ".s", Creation(""), ""},
+  };
+  for (const Case& k : cases) {
+    auto* c = New<TStyledControl>("Btn", WebForm);
+    c->FFontRenderMethod = k.Method;
+    c->FInnerElement = k.Inner;
+    c->FCSSSelector = k.Selector;
+    zol::TZolFont* font = c->ZolFont();
+    font->SetStyle({plat::fsBold});
+    EXPECT_FALSE(c->FontChangedFlag()) << k.Label; // still loading
+    c->ApplyStyles();
+    EXPECT_FALSE(font->GetIsChanged()) << k.Label;
+    EXPECT_EQ(Take(String(k.Label) + ", before"), Named(k.Before, c)) << k.Label;
+    font->ResetChanged();
+    c->MarkRendered();
+    c->ApplyFont();
+    EXPECT_EQ(Take(String(k.Label) + ", unchanged"), "") << k.Label;
+    font->SetStyle({plat::fsBold, plat::fsItalic});
+    font->SetStyle({plat::fsBold});
+    EXPECT_TRUE(c->FontChangedFlag()) << k.Label;
+    font->ResetChanged();
+    font->SetStyle({});
+    font->SetStyle({plat::fsBold});
+    c->ApplyFont();
+    font->ResetChanged();
+    font->SetColor(plat::clRed);
+    c->ApplyFont();
+    font->ResetChanged();
+    EXPECT_EQ(Take(String(k.Label) + ", after"), Named(k.After, c)) << k.Label;
+    c->Free();
+    NextRequest();
+  }
+}
+
+TEST_F(ControlTest, AForcedFontIsSentWholeAndAFontOfSizeZeroNotAtAll) {
+  auto* c = New<TStyledControl>("Btn", WebForm);
+  zol::TZolFont* font = c->ZolFont();
+  font->SetName("Arial");
+  font->ResetChanged();
+  c->MarkRendered();
+  NextRequest();
+  c->InternalApplyFont(nullptr, zol::frNone, nullptr, "", "", true);
+  EXPECT_EQ(Take("forced"),
+            Named("~.setElProp({\"font-family\":\"Arial\",\"color\":\"#000000\"},null,0);", c));
+  font->SetHeight(0);
+  c->InternalApplyFont(nullptr, zol::frNone, nullptr, "", "", true);
+  EXPECT_EQ(Take("size 0"), "");
+}
+
+TEST_F(ControlTest, TheFontGoesToFurtherObjectsThatRenderTheFont) {
+  auto* c = New<TStyledControl>("Btn", WebForm);
+  zol::TJSObjectList* list = c->GetJSObjects();
+  list->Add("fonted=");
+  zol::TExtComponent* fonted = list->JSCreateControl("fonted");
+  list->SetControlOptions("fonted", {zol::jsRenderFont});
+  list->Add("plain=");
+  list->JSCreateControl("plain");
+  c->MarkRendered();
+  NextRequest();
+  zol::TZolFont* font = c->ZolFont();
+  font->SetStyle({plat::fsItalic});
+  c->ApplyFont(); // the main object does not render the font
+  const String italic = ".setElProp({\"font-style\":\"italic\"},null,0);";
+  EXPECT_EQ(Take("further only"), NameOf(fonted) + italic);
+  list->SetControlOptionsFromIndex(0, {zol::jsRenderFont});
+  c->ApplyFont();
+  EXPECT_EQ(Take("both"), NameOf(fonted) + italic + Named("~", c) + italic);
 }
 
 } // namespace controltest
