@@ -230,7 +230,7 @@ void TZolControl::Create(plat::TComponent* AOwner) {
     throw plat::Exception(kNilOwnerMessage);
   FTrackChangeValue = FIsBeforeRender = FIsBeforeLoading = FIsAfterLoading = FIsLoading = FIsFinalLoading =
       true;
-  FFontRenderMethod = 1;
+  FFontRenderMethod = frStyle;
   FJSObjectList = plat::NewObject<TJSObjectList>();
   FJSObjectList->SetOwner(this);
   FFirstRect = ZolNullRect;
@@ -256,6 +256,7 @@ void TZolControl::Create(plat::TComponent* AOwner) {
   InitComponent();
   if (!FWebMode)
     return;
+  ZolFont()->OnFontChanged = plat::TNotifyEvent(this, &TZolControl::H_OnFontChanged);
   if (IZolWebSession* session = ZolWebSession()) {
     FCreateId = session->NewId();
     FJSHelper->SetNameAsId(session->NameAsId());
@@ -416,6 +417,9 @@ void TZolControl::Destroy() {
     FJSMainControl.Reset();
   }
   plat::FreeAndNil(FLayoutConfig);
+  plat::FreeAndNil(FStyle);
+  plat::FreeAndNil(FFieldStyle);
+  plat::FreeAndNil(FExtIconCls);
   plat::FreeAndNil(FClientEvents);
   plat::FreeAndNil(FScreenMask);
   plat::FreeAndNil(FDraggable);
@@ -701,12 +705,6 @@ void TZolControl::SetText(const String& Value) {
 void TZolControl::RefreshText(const String& Value) {
   FText = Value.empty() ? String(" ") : String();
   SetText(Value);
-}
-
-void TZolControl::SetColor(plat::TColor Value) {
-  if (!FTakingParentColor)
-    FColor = Value;
-  inherited::SetColor(Value);
 }
 
 void TZolControl::ParentColorChanged() {

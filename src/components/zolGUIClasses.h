@@ -216,6 +216,10 @@ private:
 
 // ---- The visual control ----
 
+// How a control's font reaches the browser: the inline style of its objects, of their input
+// field, of an inner element, or of the element (or all the elements) a CSS selector names.
+PLAT_ENUM(TFontRenderMethod, frNone, frStyle, frFieldStyle, frInnerElement, frCSSChild, frCSSAllChildren)
+
 // The base of every visual web control. It sits in the platform's control tree (owner, parent,
 // children, bounds) but has no window: what the browser shows are the objects of its object list,
 // which it creates, changes and destroys through its JavaScript helper. Until its first render a
@@ -228,7 +232,8 @@ class TZolControl : public TZolGUIBaseControl,
                     public IZolControlEx,
                     public IZolControl,
                     public IZolControlOrdered,
-                    public IZolCoreNotify {
+                    public IZolCoreNotify,
+                    public IZolControlWebProps {
   PLAT_CLASS(TZolControl, TZolGUIBaseControl)
 public:
   // Raises without an owner, and in web mode once the owner form's web form is sealed.
@@ -358,8 +363,6 @@ public:
   virtual void RefreshText(const String& Value);
   bool RemoveAmp() const { return FRemoveAmp; }
   void SetRemoveAmp(bool Value) { FRemoveAmp = Value; }
-  plat::TColor GetColor() override { return FColor; }
-  void SetColor(plat::TColor Value) override;
 
   const String& UI() const { return FUI; }
   // The browser's variant of the widget; sent with "setUi" after the first render.
@@ -382,6 +385,87 @@ public:
 
   // The CSS text alignment of a platform alignment.
   static String GetAlignWebText(plat::TAlignment AValue);
+
+  // styles, colours, borders, cursors
+  // Until its first render a control collects the inline style of each browser object (and of
+  // its input field) in lists written with the configuration; afterwards it calls the objects.
+  virtual void AddStyle(const String& Name, const String& Value = String(), TExtObject* Obj = nullptr);
+  virtual void AddFieldStyle(const String& Name, const String& Value = String(), TExtObject* Obj = nullptr);
+  // Writes what the first render owes of cursor, colour and font, then the collected styles.
+  virtual void ApplyStyles();
+
+  void SetDomProperty(const String& Name, const plat::TVarRec& Value, TExtObject* Obj = nullptr) override;
+  void SetDomProperty(const String& Name, const plat::TVarRec& Value, const String& Element,
+                      TExtObject* Obj) override;
+  void SetDomProperty(const String& Name, bool Quote, TExtObject* Obj, const String& Value) override;
+  void SetDomStyleProperty(const String& Name, const plat::TVarRec& Value, const String& Element,
+                           TExtObject* Obj) override;
+  void SetDomStyleProperty(const String& Name, bool Quote, TExtObject* Obj, const String& Value) override;
+  void SetDomStyleProperty(const String& Name, const String& Value, TExtObject* Obj = nullptr) override;
+  void SetFieldStyleProperty(const String& Name, bool Quote, TExtObject* Obj, const String& Value) override;
+  void SetDomStyleCSSProperty(const String& Name, const plat::TVarRec& Value, TExtObject* Obj,
+                              const String& Selector) override;
+
+  // The control's own colour.
+  plat::TColor GetColor() override { return FColor; }
+  void SetColor(plat::TColor Value) override;
+  // The colour of the web container, else of the platform parent; -1 without a parent.
+  virtual plat::TColor CurrParentColor();
+  // The background colour on AObj, or on the control's objects that take it when null.
+  void SetJSColor(plat::TColor C, TExtObject* AObj = nullptr);
+  bool ColorChanged() const { return FColorChanged; }
+
+  virtual TZolBorderStyle GetBorderStyle() { return FBorderStyle; }
+  virtual void SetBorderStyle(TZolBorderStyle Value);
+  // Sends the border when it differs from the one the browser has.
+  virtual void SetJSBorder();
+  // The CSS border of the border style; empty for the default border.
+  virtual String GetBorderStyleAttribs();
+
+  plat::TCursor GetCursor() const { return FCursor; }
+  void SetCursor(plat::TCursor Value);
+  bool CursorChanged() const { return FCursorChanged; }
+  virtual void SetJSCursor(plat::TCursor Value);
+  // Sets the CSS cursor on the control's elements.
+  virtual void SetJSCursorDom(const String& Value);
+  // The CSS cursor of a platform cursor; empty for cursors without one.
+  static String Cursor2Web(plat::TCursor Value);
+
+  void SetHint(const String& Value) override;
+  bool GetShowHint();
+  void SetShowHint(bool Value);
+
+  String GetIconCls() const;
+  void SetIconCls(const String& Value);
+  // The icon class as the browser writes it.
+  String GetXIconCls() const;
+  // Extra icon classes, kept by key.
+  void SetExtIconCls(const String& Key, const String& Cls);
+  String CalcIconCls() const;
+  // Sends the icon classes when forced or changed.
+  virtual void ApplyIconCls(bool Force);
+  bool IconClsChanged() const { return FIconClsChanged; }
+
+  virtual bool GetRTL();
+  void SetRTL(bool Value);
+  bool GetParentRTL() const { return FParentRTL; }
+  void SetParentRTL(bool Value) { FParentRTL = Value; }
+  bool GetBodyRTL();
+  void SetBodyRTL(bool Value);
+  bool BodyRTLSet() const { return FBodyRTLChanged; }
+  bool GetInputRTL();
+  void SetInputRTL(bool Value);
+  bool InputRTLSet() const { return FInputRTLChanged; }
+  virtual bool GetImplicitRTL() { return false; }
+
+  virtual plat::TAlignment GetAlignment() { return FAlignment; }
+  virtual void SetAlignment(plat::TAlignment Value);
+  virtual void SetJSAlign(plat::TAlignment Value);
+
+  TFontRenderMethod FontRenderMethod() const { return FFontRenderMethod; }
+  // Sends the control's font by its render method.
+  virtual void ApplyFont();
+  bool FontChangedFlag() const { return FFontChanged; }
 
 protected:
   void Destroy() override;
@@ -455,24 +539,6 @@ protected:
   String FShowAnimation;
   String FHideAnimation;
 
-  // styles and fonts: the steps of the first render and of the per-request work that write
-  // styles, fonts, colours, borders, cursors, hints, icon classes and right-to-left.
-  virtual void ApplyStyles() {}
-  virtual void ApplyFont() {}
-  virtual void SetJSCursor(plat::TCursor) {}
-  virtual String GetBorderStyleAttribs() { return String(); }
-  virtual void ApplyIconCls(bool) {}
-  virtual bool GetShowHint() { return ShowHint(); }
-  virtual bool GetRTL() { return false; }
-  virtual bool GetImplicitRTL() { return false; }
-  virtual void AddStyle(const String&, const String&, TExtObject*) {}
-  virtual void AddFieldStyle(const String&, const String&, TExtObject*) {}
-  virtual void SetDomProperty(const String&, const String&, TExtObject*) {}
-  virtual void SetDomStyleCSSProperty(const String&, const String&, TExtObject*, const String&) {}
-  bool FColorChanged = false;
-  bool FCursorChanged = false;
-  bool FFontChanged = false;
-  bool FApplyStyleToField = false;
 
   plat::TColor FColor = 0;
   int32_t FCreateOrder = 0;
@@ -516,8 +582,45 @@ protected:
   void* FData = nullptr; // not owned: the application's
   bool FModal = false;
   bool FTrackChangeValue = true;
-  int FFontRenderMethod = 1;
+  TFontRenderMethod FFontRenderMethod = frStyle;
   bool FAutoDestroy = false;
+
+  // styles, colours, borders, cursors
+  // The object's text of a style list as a string literal; the empty literal without an entry.
+  static String StyleToStr(plat::TStringList* List, TExtObject* Obj, bool Remove);
+  void InternalApplyStyles(const String& StyleName, plat::TStringList* List);
+  // Sends AFont (the control's font when null) to ATarget (the main object and the further
+  // objects that render the font when null) by AMethod (frNone: the control's own method); an
+  // empty inner element or selector means the control's. AForce sends the whole font.
+  void InternalApplyFont(TExtObject* ATarget, TFontRenderMethod AMethod, TZolFont* AFont,
+                         const String& AInnerElement, const String& ACSSSelector, bool AForce);
+  // The web-mode font changed: after the first render it is sent with the request's changes.
+  void H_OnFontChanged(plat::TObject* Sender);
+  bool FColorChanged = false;
+  TZolBorderStyle FBorderStyle = zbsDefault;
+  TZolBorderStyle FRenderedBorder = zbsDefault; // what the browser shows
+  plat::TCursor FCursor = plat::crDefault;
+  bool FCursorChanged = false;
+  String FCursorEl;
+  String FIconCls;
+  plat::TStringList* FExtIconCls = nullptr; // owned; made on first use
+  bool FIconClsChanged = false;
+  plat::TStringList* FStyle = nullptr;      // owned; made on first use
+  plat::TStringList* FFieldStyle = nullptr; // owned; made on first use
+  bool FFontChanged = false;
+  String FCSSSelector;
+  String FInnerElement;
+  bool FNoBodyColor = false;
+  bool FApplyStyleToField = false;
+  bool FApplyColorToBody = false;
+  bool FApplyColorToElement = false;
+  bool FRTL = false;
+  bool FBodyRTL = false;
+  bool FBodyRTLChanged = false;
+  bool FInputRTL = false;
+  bool FInputRTLChanged = false;
+  plat::TAlignment FAlignment = plat::taLeftJustify;
+  std::vector<String> FColoredObjects; // names of the objects that were sent a colour
 
 private:
   // Whether the control's browser objects are destroyed by statements as it goes.

@@ -40,6 +40,28 @@ protected:
   ~IZolCoreNotify() = default;
 };
 
+// The browser-side property calls of a control: element properties (kind 2), element style
+// properties (kind 3), field style properties (kind 4) and CSS properties of the elements a
+// selector names (kind 1), all through "setElProp" on the main browser object or on Obj. The text
+// forms take the value as argument text, written as a string literal when Quote is set.
+class IZolControlWebProps {
+public:
+  virtual void SetDomProperty(const String& Name, const plat::TVarRec& Value, TExtObject* Obj = nullptr) = 0;
+  virtual void SetDomProperty(const String& Name, const plat::TVarRec& Value, const String& Element,
+                              TExtObject* Obj) = 0;
+  virtual void SetDomProperty(const String& Name, bool Quote, TExtObject* Obj, const String& Value) = 0;
+  virtual void SetDomStyleProperty(const String& Name, const plat::TVarRec& Value, const String& Element,
+                                   TExtObject* Obj) = 0;
+  virtual void SetDomStyleProperty(const String& Name, bool Quote, TExtObject* Obj, const String& Value) = 0;
+  virtual void SetDomStyleProperty(const String& Name, const String& Value, TExtObject* Obj = nullptr) = 0;
+  virtual void SetFieldStyleProperty(const String& Name, bool Quote, TExtObject* Obj, const String& Value) = 0;
+  virtual void SetDomStyleCSSProperty(const String& Name, const plat::TVarRec& Value, TExtObject* Obj,
+                                      const String& Selector) = 0;
+
+protected:
+  ~IZolControlWebProps() = default;
+};
+
 // The common settings of a visual control.
 class IZolControl {
 public:

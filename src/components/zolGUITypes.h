@@ -19,6 +19,8 @@ class TStringList;
 
 namespace zol {
 
+class TZolFont;
+
 PLAT_ENUM(TZolFaviconOption, foVisible, foLocalCache)
 using TZolFaviconOptions = plat::TSet<TZolFaviconOption>;
 
@@ -388,6 +390,80 @@ public:
   template <class I> int32_t QueryInterface(I*& Obj) {
     return plat::Supports(this, Obj) ? S_OK : E_NOINTERFACE;
   }
+};
+
+// ---- Cell attributes ----
+
+class TZolCellAttribs;
+
+// Inline style, padding and CSS classes of one grid cell. Values are kept trimmed; every change
+// marks the owning attributes modified.
+class TZolCellStyle : public plat::TObject {
+  PLAT_CLASS(TZolCellStyle, plat::TObject)
+public:
+  virtual void Create(TZolCellAttribs* AOwner);
+
+  const String& Padding() const { return FPadding; }
+  void SetPadding(const String& Value);
+  // CSS declarations.
+  const String& Style() const { return FStyle; }
+  void SetStyle(const String& Value);
+  // CSS class names.
+  const String& Cls() const { return FCls; }
+  void SetCls(const String& Value);
+
+private:
+  friend class TZolCellAttribs;
+  void setText(String& Field, const String& Value);
+
+  TZolCellAttribs* FOwner = nullptr;
+  String FPadding;
+  String FStyle;
+  String FCls;
+};
+
+// The attributes of one grid cell that a grid's draw-cell event may change, and their literal
+// for the browser.
+class TZolCellAttribs : public plat::TObject {
+  PLAT_CLASS(TZolCellAttribs, plat::TObject)
+public:
+  // The platform's value for no colour.
+  static constexpr plat::TColor kNoColor = plat::TColor(0x1FFFFFFF);
+
+  // AUseJson: the font's style text is written as JSON members rather than CSS declarations.
+  virtual void Create(bool AWebMode, bool AUseJson);
+
+  // Nothing modified, the default colour, a cleared font and an empty style.
+  void Clear();
+  bool Modified() const;
+
+  plat::TColor Color() const { return FColor; }
+  void SetColor(plat::TColor Value);
+  plat::TColor DefaultColor() const { return FDefColor; }
+  void SetDefaultColor(plat::TColor Value) { FDefColor = Value; }
+  TZolFont* Font() const { return FFont; }
+  TZolCellStyle* Style() const { return FStyle; }
+  bool WebMode() const { return FWebMode; }
+
+  // Web mode: a JavaScript object literal with the members that differ from the defaults; empty
+  // outside web mode.
+  String GetAsString() const;
+  String AsString() const { return GetAsString(); }
+
+protected:
+  void Destroy() override;
+
+private:
+  friend class TZolCellStyle;
+  void fontChanged(plat::TObject* Sender);
+
+  plat::TColor FDefColor = kNoColor;
+  plat::TColor FColor = kNoColor;
+  TZolFont* FFont = nullptr; // owned
+  bool FModified = false;
+  bool FWebMode = false;
+  TZolCellStyle* FStyle = nullptr; // owned
+  bool FUseJson = false;
 };
 
 } // namespace zol

@@ -111,11 +111,12 @@ protected:
   void AddFieldStyle(const String& N, const String& V, TExtObject*) override {
     Log().push_back("AddFieldStyle " + N + " " + V);
   }
-  void SetDomProperty(const String& N, const String& V, TExtObject*) override {
-    Log().push_back("SetDomProperty " + N + " " + V);
+  using TTestZolControl::SetDomProperty;
+  void SetDomProperty(const String& N, const plat::TVarRec& V, TExtObject*) override {
+    Log().push_back("SetDomProperty " + N + " " + V.VString);
   }
-  void SetDomStyleCSSProperty(const String& N, const String& V, TExtObject*, const String& Sel) override {
-    Log().push_back("SetDomStyleCSSProperty " + N + " " + V + " " + Sel);
+  void SetDomStyleCSSProperty(const String& N, const plat::TVarRec& V, TExtObject*, const String& Sel) override {
+    Log().push_back("SetDomStyleCSSProperty " + N + " " + V.VString + " " + Sel);
   }
 };
 

@@ -1273,3 +1273,15 @@ String GetCurrentDir() {
 }
 
 } // namespace plat
+
+namespace plat {
+
+int64_t Round(double value) {
+  double whole = std::floor(value);
+  double fraction = value - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+    whole += 1.0;
+  return int64_t(whole);
+}
+
+} // namespace plat

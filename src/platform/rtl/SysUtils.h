@@ -102,6 +102,8 @@ bool TryStrToFloat(const String& s, long double& value, const TFormatSettings& f
 bool TryStrToFloat(const String& s, double& value, const TFormatSettings& fs = FormatSettings());
 long double StrToFloat(const String& s, const TFormatSettings& fs = FormatSettings());
 long double StrToFloatDef(const String& s, long double def, const TFormatSettings& fs = FormatSettings());
+// The nearest integer; a value exactly between two integers goes to the even one (2.5 -> 2).
+int64_t Round(double value);
 
 // ---------------------------------------------------------------------------------------------
 // Case and comparison

@@ -76,6 +76,8 @@ PLAT_IMPLEMENT_PUBLISHED(TFont, TPersistent) {
   // Height carries the size; writing both would let the later one override the former.
   P.Property("Size", &TFont::Size, &TFont::SetSize).Stored(false);
   P.Property("Style", &TFont::Style, &TFont::SetStyle).NoDefault();
+  P.Property("Orientation", &TFont::Orientation, &TFont::SetOrientation).Default(0);
+  P.Property("Quality", &TFont::Quality, &TFont::SetQuality).Default(fqDefault);
 }
 
 void TFont::Create() {
@@ -115,6 +117,14 @@ void TFont::SetPitch(TFontPitch Value) {
   change(FPitch, Value);
 }
 
+void TFont::SetOrientation(int32_t Value) {
+  change(FOrientation, Value);
+}
+
+void TFont::SetQuality(TFontQuality Value) {
+  change(FQuality, Value);
+}
+
 void TFont::Changed() {
   if (OnChange.Assigned())
     OnChange(this);
@@ -128,14 +138,18 @@ void TFont::Assign(TPersistent* Source) {
   }
   if (source == this)
     return;
-  bool differs = FName != source->FName || FHeight != source->FHeight || FColor != source->FColor ||
-                 FStyle != source->FStyle || FCharset != source->FCharset || FPitch != source->FPitch;
-  FName = source->FName;
-  FHeight = source->FHeight;
-  FColor = source->FColor;
-  FStyle = source->FStyle;
-  FCharset = source->FCharset;
-  FPitch = source->FPitch;
+  // Through the accessors: the source may keep its values outside the platform fields.
+  bool differs = FName != source->Name() || FHeight != source->Height() || FColor != source->Color() ||
+                 FStyle != source->Style() || FCharset != source->Charset() || FPitch != source->Pitch() ||
+                 FOrientation != source->Orientation() || FQuality != source->Quality();
+  FName = source->Name();
+  FHeight = source->Height();
+  FColor = source->Color();
+  FStyle = source->Style();
+  FCharset = source->Charset();
+  FPitch = source->Pitch();
+  FOrientation = source->Orientation();
+  FQuality = source->Quality();
   if (differs)
     Changed();
 }

@@ -18,6 +18,8 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 PLAT_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
 PLAT_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
+PLAT_ENUM(TFontQuality, fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType,
+          fqClearTypeNatural)
 
 using TFontCharset = uint8_t;
 inline constexpr TFontCharset ANSI_CHARSET = 0;
@@ -35,21 +37,28 @@ public:
   virtual void Create();
   void Assign(TPersistent* Source) override;
 
-  const String& Name() const { return FName; }
-  void SetName(const String& Value);
+  // The accessors are virtual so that a font holding its values elsewhere (the framework's web
+  // font) is read and written the same way through a plain font pointer.
+  virtual const String& Name() const { return FName; }
+  virtual void SetName(const String& Value);
   // Points; a positive Height (a cell height) gives a negative Size, as the platform reports it.
-  int32_t Size() const { return -MulDiv(FHeight, 72, kScreenPixelsPerInch); }
-  void SetSize(int32_t Value) { SetHeight(-MulDiv(Value, kScreenPixelsPerInch, 72)); }
-  int32_t Height() const { return FHeight; }
-  void SetHeight(int32_t Value);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor Value);
-  TFontStyles Style() const { return FStyle; }
-  void SetStyle(TFontStyles Value);
-  TFontCharset Charset() const { return FCharset; }
-  void SetCharset(TFontCharset Value);
-  TFontPitch Pitch() const { return FPitch; }
-  void SetPitch(TFontPitch Value);
+  virtual int32_t Size() const { return -MulDiv(Height(), 72, kScreenPixelsPerInch); }
+  virtual void SetSize(int32_t Value) { SetHeight(-MulDiv(Value, kScreenPixelsPerInch, 72)); }
+  virtual int32_t Height() const { return FHeight; }
+  virtual void SetHeight(int32_t Value);
+  virtual TColor Color() const { return FColor; }
+  virtual void SetColor(TColor Value);
+  virtual TFontStyles Style() const { return FStyle; }
+  virtual void SetStyle(TFontStyles Value);
+  virtual TFontCharset Charset() const { return FCharset; }
+  virtual void SetCharset(TFontCharset Value);
+  virtual TFontPitch Pitch() const { return FPitch; }
+  virtual void SetPitch(TFontPitch Value);
+  // Tenths of a degree.
+  virtual int32_t Orientation() const { return FOrientation; }
+  virtual void SetOrientation(int32_t Value);
+  virtual TFontQuality Quality() const { return FQuality; }
+  virtual void SetQuality(TFontQuality Value);
 
   TNotifyEvent OnChange;
 
@@ -65,6 +74,8 @@ private:
   TFontStyles FStyle;
   TFontCharset FCharset = DEFAULT_CHARSET;
   TFontPitch FPitch = fpDefault;
+  int32_t FOrientation = 0;
+  TFontQuality FQuality = fqDefault;
 };
 
 } // namespace plat
