@@ -3,6 +3,8 @@
 #include "bridge/BridgeTestSupport.h"
 #include "components/zolGUIRTTI.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtti/PropAccess.h"
+#include "platform/rtti/Published.h"
 #include "platform/sys/Threads.h"
 #include "platform/vcl/Colors.h"
 
@@ -374,6 +376,46 @@ TEST_F(ZolFontTest, APlatformFontPointerReachesTheWebValues) {
   EXPECT_EQ(font->JSFont()->Name(), "Verdana");
   EXPECT_EQ(font->JSFont()->Height(), -16);
   EXPECT_EQ(font->ToStyleString(false, false, false), "font-size:16px;font-family:Verdana");
+}
+
+// The properties a form resource gets for the font.
+String writtenProperties(TZolFont* Font) {
+  String names;
+  for (const char* name : {"Charset", "Color", "Height", "Name", "Orientation", "Pitch", "Size", "Style", "Quality",
+                           "OverrideDefaults"}) {
+    plat::PPropInfo info = plat::GetPropInfo(Font, name);
+    if (plat::IsStoredProp(Font, info) && !plat::IsDefaultPropertyValue(Font, info))
+      names += String(names.empty() ? "" : " ") + name;
+  }
+  return names;
+}
+
+TEST_F(ZolFontTest, AResourceGetsOnlyWhatDiffersFromTheDefaults) {
+  const struct {
+    const char* Label;
+    std::function<void(TZolFont&)> Setup;
+    const char* Written;
+  } cases[] = {
+      {"cleared", [](TZolFont&) {}, ""},
+      {"the control's default height", [](TZolFont& f) { f.SetDefaultHeight(-13); }, ""},
+      {"the platform height under another default",
+       [](TZolFont& f) {
+         f.SetDefaultHeight(-13);
+         f.SetHeight(-11);
+       },
+       "Height"},
+      {"every value", [](TZolFont& f) {
+         setEveryValue(f);
+         f.SetOrientation(900);
+         f.SetQuality(plat::fqDraft);
+       }, "Charset Color Height Name Orientation Pitch Style Quality OverrideDefaults"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TZolFont* font = NewFont();
+    c.Setup(*font);
+    EXPECT_EQ(writtenProperties(font), c.Written);
+  }
 }
 
 TEST(ZolFontMirrorTest, OutsideWebModeThePlatformFontHoldsTheValues) {
