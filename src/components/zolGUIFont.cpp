@@ -278,9 +278,10 @@ PLAT_IMPLEMENT_PUBLISHED(TZolFont, plat::TFont) {
   P.Property("Orientation", &TZolFont::Orientation, &TZolFont::SetOrientation).Default(0);
   P.Property("Pitch", &TZolFont::Pitch, &TZolFont::SetPitch).Default(plat::fpDefault);
   P.Property("Size", &TZolFont::Size, &TZolFont::SetSize).Stored(false);
-  P.Property("Style", &TZolFont::Style, &TZolFont::SetStyle);
+  P.Property("Style", &TZolFont::Style, &TZolFont::SetStyle).Default(plat::TFontStyles());
   P.Property("Quality", &TZolFont::Quality, &TZolFont::SetQuality).Default(plat::fqDefault);
-  P.Property("OverrideDefaults", &TZolFont::OverrideDefaults, &TZolFont::SetOverrideDefaults);
+  P.Property("OverrideDefaults", &TZolFont::OverrideDefaults, &TZolFont::SetOverrideDefaults)
+      .Default(TZolFontOverrideDefaultsSet());
 }
 
 void TZolFont::Create() {
