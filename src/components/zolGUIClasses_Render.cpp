@@ -292,6 +292,7 @@ void TZolControl::RenderCompleted() {
   ApplyStyles();
   if (!Hint().empty() && GetShowHint())
     SetDomProperty("title", Hint(), nullptr);
+  FFont->ResetChanged();
   FRendered = true;
 }
 
@@ -320,6 +321,7 @@ void TZolControl::NotifyAjax() {
     FFontChanged = false;
     if (!GetIsLoading())
       ApplyFont();
+    FFont->ResetChanged();
   }
   if (FTabChanged) {
     FTabChanged = false;
