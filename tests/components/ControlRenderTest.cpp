@@ -566,4 +566,22 @@ TEST_F(ControlRenderTest, AComponentRunsEachPhaseOnceThenItsPerRequestHooks) {
 }
 
 
+TEST_F(ControlRenderTest, AFontSentOnceIsNotSentAgainAndWhatItLostIsReset) {
+  auto* c = New<TTestZolControl>("Btn", WebForm);
+  c->ZolFont()->SetStyle({plat::fsBold});
+  RenderFirst(c);
+  Take("first render");
+  NextRequest(true, "");
+  c->ZolFont()->SetStyle({plat::fsItalic});
+  RenderRequest(c);
+  EXPECT_EQ(Take("bold to italic"), Named("#.setElProp({\"font-style\":\"italic\",\"font-weight\":\"\"},null,0);", c->GetJSControl()));
+  NextRequest(true, "");
+  RenderRequest(c);
+  EXPECT_EQ(Take("unchanged"), "");
+  NextRequest(true, "");
+  c->ZolFont()->SetStyle({});
+  RenderRequest(c);
+  EXPECT_EQ(Take("italic off"), Named("#.setElProp({\"font-style\":\"\"},null,0);", c->GetJSControl()));
+}
+
 } // namespace controltest
