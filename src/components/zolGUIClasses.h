@@ -406,8 +406,8 @@ public:
   void SetDomStyleCSSProperty(const String& Name, const plat::TVarRec& Value, TExtObject* Obj,
                               const String& Selector) override;
 
-  // The control's own colour.
-  plat::TColor GetColor() override { return FColor; }
+  // The parent's colour while the control follows it (ParentColor), else its own.
+  plat::TColor GetColor() override { return GetParentColor() ? CurrParentColor() : FColor; }
   void SetColor(plat::TColor Value) override;
   // The colour of the web container, else of the platform parent; -1 without a parent.
   virtual plat::TColor CurrParentColor();

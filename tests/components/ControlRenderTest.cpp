@@ -584,4 +584,58 @@ TEST_F(ControlRenderTest, AFontSentOnceIsNotSentAgainAndWhatItLostIsReset) {
   EXPECT_EQ(Take("italic off"), Named("#.setElProp({\"font-style\":\"\"},null,0);", c->GetJSControl()));
 }
 
+TEST_F(ControlRenderTest, AControlThatFollowsItsParentsColourRendersWithIt) {
+  auto* panel = New<TTestContainer>("Panel", WebForm);
+  panel->SetColor(plat::clRed);
+  auto* follower = New<TTestZolControl>("Follower", panel);
+  auto* own = New<TTestZolControl>("Own", panel);
+  own->SetColor(plat::clBlue);
+  Take("creation");
+  RenderFirst(follower);
+  EXPECT_TRUE(plat::ContainsStr(Take("follower"), "#FF0000"));
+  RenderFirst(own);
+  const String ownColour = Take("own colour");
+  EXPECT_TRUE(plat::ContainsStr(ownColour, "#0000FF")) << ownColour;
+  EXPECT_FALSE(plat::ContainsStr(ownColour, "#FF0000")) << ownColour;
+}
+
+TEST_F(ControlRenderTest, RightToLeftIsConfiguredOnTheDesktopAndAStyleOnMobileForms) {
+  struct Case {
+    const char* Label;
+    bool Mobile;
+    const char* RightToLeft; // of a right-to-left control
+    const char* LeftToRight; // of a left-to-right control in a right-to-left panel
+  };
+  const Case cases[] = {
+      {"desktop", false, "rtl:true", "rtl:false"},
+      {"mobile", true, "direction:rtl;align:right", "direction:ltr"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Label);
+    TTestForm* form = NewForm(k.Mobile ? "MobileForm" : "DesktopForm");
+    form->Mobile = k.Mobile;
+    auto* panel = New<TTestContainer>("Panel", form->WebForm, form);
+    panel->SetRTL(true);
+    auto* rtl = New<TTestZolControl>("Rtl", form->WebForm, form);
+    rtl->SetRTL(true);
+    auto* ltr = New<TTestZolControl>("Ltr", panel, form);
+    ltr->SetRTL(false);
+    auto* plain = New<TTestZolControl>("Plain", form->WebForm, form);
+    RenderFirst(rtl);
+    RenderFirst(ltr);
+    RenderFirst(plain);
+    const String text = Take(k.Label);
+    EXPECT_TRUE(plat::ContainsStr(text, k.RightToLeft)) << text;
+    EXPECT_TRUE(plat::ContainsStr(text, k.LeftToRight)) << text;
+    // One setting each: the plain control outside the panel adds none.
+    auto count = [&](const String& Part) {
+      size_t n = 0;
+      for (size_t at = text.find(Part); at != String::npos; at = text.find(Part, at + 1))
+        ++n;
+      return n;
+    };
+    EXPECT_EQ(count("rtl:") + count("direction:"), 2u) << text;
+  }
+}
+
 } // namespace controltest

@@ -321,16 +321,19 @@ TEST_F(ControlTest, CaptionAndTextAreKeptAndTheCaptionMayLoseItsAccelerators) {
   EXPECT_EQ(Take("caption and text"), Named("#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";", c));
 }
 
-TEST_F(ControlTest, TheColourIsTheControlsOwnWhileThePlatformColourFollowsTheParent) {
+TEST_F(ControlTest, AControlFollowsItsParentsColourUntilItIsGivenItsOwn) {
   auto* panel = New<TTestContainer>("Panel", WebForm);
   auto* c = New<TTestZolControl>("Btn", panel);
-  EXPECT_EQ(c->GetColor(), plat::clWindow);
   panel->SetColor(plat::clRed);
   EXPECT_EQ(panel->GetColor(), plat::clRed);
+  EXPECT_TRUE(c->ParentColor());
   EXPECT_EQ(c->Color(), plat::clRed);
-  EXPECT_EQ(c->GetColor(), plat::clWindow);
+  EXPECT_EQ(c->GetColor(), plat::clRed);
   c->SetColor(plat::clBlue);
+  EXPECT_FALSE(c->ParentColor());
   EXPECT_EQ(c->GetColor(), plat::clBlue);
+  panel->SetColor(plat::clGreen);
+  EXPECT_EQ(c->GetColor(), plat::clBlue) << "its own colour stays";
 }
 
 // ---- ids
