@@ -54,6 +54,19 @@ String ParamStr(int Index) {
   return gArguments[size_t(Index)];
 }
 
+void FireNotifyEvent(const TNotifyEvent& Event, TObject* Sender) {
+  if (!Event.Assigned())
+    return;
+  try {
+    Event(Sender);
+  } catch (...) {
+    TNotifyEvent handler = ApplicationHandleException();
+    if (!handler.Assigned())
+      throw;
+    handler(Sender);
+  }
+}
+
 TNotifyEvent ApplicationHandleException() {
   std::lock_guard g(gLock);
   return gApplicationHandleException;

@@ -25,6 +25,9 @@ extern std::atomic<bool> ReportMemoryLeaksOnShutdown;
 // code lets the exception go on.
 TNotifyEvent ApplicationHandleException();
 void SetApplicationHandleException(const TNotifyEvent& Handler);
+// Calls Event with Sender when it is assigned; an exception goes to ApplicationHandleException
+// when one is installed, and on otherwise.
+void FireNotifyEvent(const TNotifyEvent& Event, TObject* Sender);
 
 // The code the process ends with.
 extern std::atomic<int> ExitCode;

@@ -92,16 +92,7 @@ void TDataModule::Destroy() {
 }
 
 void TDataModule::fire(const TNotifyEvent& Event) {
-  if (!Event.Assigned())
-    return;
-  try {
-    Event(this);
-  } catch (...) {
-    TNotifyEvent handler = ApplicationHandleException();
-    if (!handler.Assigned())
-      throw;
-    handler(this);
-  }
+  FireNotifyEvent(Event, this);
 }
 
 void TDataModule::DoCreate() {

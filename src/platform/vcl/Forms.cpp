@@ -89,16 +89,7 @@ void TCustomForm::DefineProperties(TFiler* Filer) {
 }
 
 void TCustomForm::fire(const TNotifyEvent& Event) {
-  if (!Event.Assigned())
-    return;
-  try {
-    Event(this);
-  } catch (...) {
-    TNotifyEvent handler = ApplicationHandleException();
-    if (!handler.Assigned())
-      throw;
-    handler(this);
-  }
+  FireNotifyEvent(Event, this);
 }
 
 void TCustomForm::DoCreate() {
