@@ -9,6 +9,7 @@
 #include "platform/rtl/Component.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace plat {
@@ -174,9 +175,11 @@ protected:
   // Form streaming names a windowed control as the component's parent.
   void SetParentComponent(plat::TComponent* Value) override;
 
+  // ---- events (browser events into the component) ----
   // Where a browser event for one of the component's browser objects enters: the handlers the
   // component registered for it run. Answers false.
   virtual bool HandleEventIntercept(TExtObject* Sender, const String& EventName);
+  // ---- end events ----
   // Hooks for descendants: the first and the last step of a web component's life.
   virtual void WebCreate() {}
   virtual void WebDestroy() {}
@@ -190,8 +193,10 @@ protected:
   virtual void NotifyAjax() {}
   virtual void AfterNotifyAjax() {}
   virtual void FinalNotifyAjax() {}
+  // ---- masks (component) ----
   // Prepares the screen mask (filled where the mask is built).
   virtual void InitMask() {}
+  // ---- end masks ----
 
   TZolContainer* GetZolParent() const { return zolGetZolParent(FParent); }
 
@@ -280,9 +285,11 @@ public:
   bool GetWebMode() const override { return FWebMode; }
   TZolStrings* GetQueryParams() const override;
   plat::TComponent* GetInstance() override { return this; }
+  // ---- events: the control's side of the helper ----
   TExtHandleEventIntercept GetHandleIntercept() override { return TExtHandleEventIntercept(); }
   String JSEventAuxStatement(const String&, TExtObject*) override { return String(); }
   String JSAjaxAuxParams(const String&, TExtObject*) override { return String(); }
+  // ---- end events: the control's side of the helper ----
   TJSObjectList* GetJSObjects() const override { return FJSObjectList; }
   // Whether the current session answers an Ajax request.
   bool GetIsAjax() const override;
@@ -314,9 +321,11 @@ public:
 
   TZolMask* GetScreenMask() override { return FScreenMask; }
   void SetScreenMask(TZolMask* Value) override;
+  // ---- masks (control) ----
   // The mask writes nothing of its own yet.
   void ShowMask(const String&) override {}
   void HideMask() override {}
+  // ---- end masks (control) ----
 
   bool GetVisible() override { return FVisible; }
   void SetVisible(bool Value) override;
@@ -467,6 +476,17 @@ public:
   virtual void ApplyFont();
   bool FontChangedFlag() const { return FFontChanged; }
 
+  // ---- events, clicks and actions (public) ----
+  // ---- end events, clicks and actions (public) ----
+
+  // ---- bounds, alignment and size tasks (public) ----
+  bool SizeCallBack() const { return FSizeCallBack; }
+  void SetSizeCallBack(bool Value) { FSizeCallBack = Value; }
+  // ---- end bounds, alignment and size tasks (public) ----
+
+  // ---- masks and dragging (public) ----
+  // ---- end masks and dragging (public) ----
+
 protected:
   void Destroy() override;
   void BeforeWebCreate() override;
@@ -513,12 +533,11 @@ protected:
   virtual void NotifyAjax();
   virtual void AfterNotifyAjax();
   virtual void FinalNotifyAjax() {}
-  // Steps filled where actions, layout, state, masks and events are built.
-  virtual void UpdateActions() {}
-  virtual void CheckAlignTasks() {}
-  virtual void CheckSizeTasks() {}
+  // Hook for the controls that keep a state of their own in the browser.
   virtual void UpdateState() {}
-  virtual void InitMask() {}
+
+  // ---- events, clicks and actions (protected) ----
+  virtual void UpdateActions() {}
   virtual bool HasAction() { return false; }
   virtual bool HasClick() { return false; }
   virtual void InternalSetOnClick(bool) {}
@@ -530,6 +549,29 @@ protected:
   virtual void InternalSetOnMouseUp(bool) {}
   virtual void InternalSetOnResize(bool) {}
   virtual void InternalSetOnEndDrag(bool) {}
+  bool FHasCustomClicks = false;
+  // ---- end events, clicks and actions (protected) ----
+
+  // ---- bounds, alignment and size tasks (protected) ----
+  virtual void CheckAlignTasks() {}
+  virtual void CheckSizeTasks() {}
+  // Set while a bounds change that came from the browser is applied.
+  bool FSizeCallBack = false;
+  // The browser's layout owns that width, height or position: the server does not send it.
+  bool FIgnoreWidth = false;
+  bool FIgnoreHeight = false;
+  bool FIgnorePosition = false;
+  // The bounds remembered while the control is still loading.
+  plat::TRect FJSRect = ZolNullRect;
+  // Added to the positions of this control's children.
+  plat::TPoint FChildPadding{0, 0};
+  // Mobile client layout: the flex share.
+  int32_t FFlex = 0;
+  // ---- end bounds, alignment and size tasks (protected) ----
+
+  // ---- masks and dragging (protected) ----
+  virtual void InitMask() {}
+  // ---- end masks and dragging (protected) ----
 
   bool FRendered = false;
   bool FAlignDirty = false;
@@ -652,8 +694,42 @@ public:
   bool ForceRenderTabs() const { return FForceRenderTabs; }
   void SetForceRenderTabs(bool Value) { FForceRenderTabs = Value; }
 
+  // ---- events: posted values (container) ----
+  // ---- end events: posted values (container) ----
+
+  // ---- bounds, alignment and layout (container) ----
+  // ---- end bounds, alignment and layout (container) ----
+
 protected:
   bool FForceRenderTabs = false;
 };
+
+// ---- library list, masks, dragging, resizing and button items ----
+
+// The script and style files the start page loads: entries ("@" for a style sheet, "*" for the
+// caller's own file, then the name) in load order, each with its option bits. The global list is
+// copied by sessions on their request threads, so every operation takes the list's lock.
+class TZolLibraryList {
+public:
+  struct TEntry {
+    String Name;
+    uint32_t Options = 0;
+  };
+  // Adds Name unless it is there already (exact compare): at the top when First, else at the
+  // end. Answers whether it was added.
+  bool Add(const String& Name, uint32_t Options, bool First);
+  int IndexOf(const String& Name) const;
+  int Count() const;
+  // A copy of the entries, in order.
+  std::vector<TEntry> Entries() const;
+  // Takes over the entries of Source.
+  void Assign(const TZolLibraryList& Source);
+  void Clear();
+
+private:
+  mutable std::mutex FLock;
+  std::vector<TEntry> FEntries;
+};
+// ---- end library list, masks, dragging, resizing and button items ----
 
 } // namespace zol

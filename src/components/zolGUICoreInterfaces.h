@@ -8,6 +8,7 @@
 #include <cstdint>
 
 namespace plat {
+class TBasicAction;
 class TComponent;
 class TWinControl;
 } // namespace plat
@@ -19,6 +20,8 @@ class TZolFont;
 class TZolContainer;
 class TZolCustomLayoutConfig;
 class TZolCustomLayoutAttribs;
+class TZolLibraryList;
+struct TZolEventRecord;
 
 // ---- Component contracts ----
 
@@ -159,6 +162,18 @@ public:
   virtual void AfterCreateJS(const String& ObjectName, const String& JS) = 0;
   // Whether the session's theme draws no borders of its own.
   virtual bool ThemeBorderless() = 0;
+  // The browser event being handled.
+  virtual TZolEventRecord& LastEventRec() = 0;
+  // Whether synchronous operations are on: event handlers then read a copy of the parameters.
+  virtual bool SyncMode() = 0;
+  // Whether the browser is Internet Explorer.
+  virtual bool IsIE() = 0;
+  // The script and style files of this session's pages.
+  virtual TZolLibraryList* JSLibraryList() = 0;
+  // The application object's say on an action that has no handler of its own: whether it was
+  // handled. False without an application object.
+  virtual bool ExecuteAction(plat::TBasicAction* Action) = 0;
+  virtual bool UpdateAction(plat::TBasicAction* Action) = 0;
 
 protected:
   ~IZolWebSession() = default;
@@ -187,9 +202,16 @@ public:
   virtual bool IsDestroying() = 0;
   virtual void SetActiveControl(plat::TWinControl* AControl) = 0;
   virtual void SetFormLayoutChanged(bool Value) = 0;
+  // The panel that holds the form's controls in the browser.
+  virtual TExtObject* GetFormPanel() = 0;
+  // Whether the form is shown without a window border.
+  virtual bool IsBorderless() = 0;
 };
 
 // A frame: a form-like owner of controls placed inside another form.
+// ---- actions, UI lists and image lists ----
+// ---- end actions, UI lists and image lists ----
+
 class IZolFrame {
 public:
   // The panel that holds the frame's controls in the browser.

@@ -1,5 +1,6 @@
 #pragma once
 // Settings objects and value types that many units share.
+#include "bridge/ExtWend.h"
 #include "bridge/shared_types.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Component.h"
@@ -170,10 +171,12 @@ class TExtObject;
 
 // The browser event that the session is handling: filled when the event arrives, read by the
 // handlers that want to know what they answer.
+// Control and Obj do not keep what they name alive: a handler may free its control, and the
+// record outlives the event.
 struct TZolEventRecord {
-  plat::TControl* Control = nullptr; // not owned
+  plat::TComponentRef<plat::TControl> Control;
   String EventName;
-  TExtObject* Obj = nullptr; // not owned
+  TExtRef<TExtObject> Obj;
   bool Valid = false;
   bool Handled = false;
 };

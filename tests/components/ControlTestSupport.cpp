@@ -1,11 +1,22 @@
 #include "ControlTestSupport.h"
 
 #include "bridge/Ext.h"
+#include "platform/vcl/ActnList.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Threads.h"
 
 namespace controltest {
+
+bool TTestZolSession::ExecuteAction(plat::TBasicAction* Action) {
+  AppCalls.push_back("execute " + (Action ? Action->Name() : String()));
+  return AppHandles;
+}
+
+bool TTestZolSession::UpdateAction(plat::TBasicAction* Action) {
+  AppCalls.push_back("update " + (Action ? Action->Name() : String()));
+  return AppHandles;
+}
 
 PLAT_IMPLEMENT_CLASS(TTestZolSession, zoltest::TTestSession)
 PLAT_IMPLEMENT_CLASS(TTestApplication, plat::TComponent)

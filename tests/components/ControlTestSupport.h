@@ -27,11 +27,25 @@ public:
   // the object is not created in this response.
   void AfterCreateJS(const String& ObjectName, const String& JS) override;
   bool ThemeBorderless() override { return Borderless; }
+  zol::TZolEventRecord& LastEventRec() override { return EventRec; }
+  bool SyncMode() override { return Sync; }
+  bool IsIE() override { return IE; }
+  zol::TZolLibraryList* JSLibraryList() override { return &Libraries; }
+  // The application object's answers: recorded, and handled as the test says.
+  bool ExecuteAction(plat::TBasicAction* Action) override;
+  bool UpdateAction(plat::TBasicAction* Action) override;
 
   int32_t LastId = 0;
   bool Borderless = false;
   bool UseNameAsId = false;
   bool Terminated = false;
+  zol::TZolEventRecord EventRec;
+  bool Sync = false;
+  bool IE = false;
+  zol::TZolLibraryList Libraries;
+  // What the application object did: "execute <action name>", "update <action name>".
+  std::vector<String> AppCalls;
+  bool AppHandles = false;
 };
 
 // The session's application object, which owns the forms.
@@ -117,12 +131,16 @@ public:
   bool IsDestroying() override { return MarkedDestroying || GetIsDestroying(); }
   void SetActiveControl(plat::TWinControl* AControl) override { ActiveControl = AControl; }
   void SetFormLayoutChanged(bool Value) override { LayoutChanges.push_back(Value); }
+  zol::TExtObject* GetFormPanel() override { return FormPanel ? FormPanel : GetJSComponent(); }
+  bool IsBorderless() override { return Borderless; }
   bool Updated() const { return FUpdated; }
 
   bool Sealed = false;
   bool MarkedDestroying = false;
   plat::TWinControl* ActiveControl = nullptr; // not owned
   std::vector<bool> LayoutChanges;
+  zol::TExtObject* FormPanel = nullptr; // not owned; the main object when null
+  bool Borderless = false;
 };
 
 // A frame: a windowed control whose panel holds its controls in the browser.

@@ -51,7 +51,26 @@ void TComponent::Create(TComponent* AOwner) {
     AOwner->InsertComponent(this);
 }
 
+const std::shared_ptr<TComponent*>& TComponent::LifeToken() {
+  if (!FLifeToken)
+    FLifeToken = std::make_shared<TComponent*>(FLifeEnded ? nullptr : this);
+  return FLifeToken;
+}
+
+void TComponent::endLife() {
+  // References taken while the component goes are null from the start.
+  FLifeEnded = true;
+  if (FLifeToken)
+    *FLifeToken = nullptr;
+}
+
+void TComponent::BeforeDestruction() {
+  endLife();
+  inherited::BeforeDestruction();
+}
+
 void TComponent::Destroy() {
+  endLife();
   Destroying();
   if (FComponentState.Contains(csFixups))
     RemoveFixups(this);

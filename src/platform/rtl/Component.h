@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -98,6 +99,11 @@ public:
   void SetDesignInfo(int32_t Value) { FDesignInfo = Value; }
   void DefineProperties(TFiler* Filer) override;
 
+  // The life token that weak references share: it points at the component until the component
+  // starts to go (BeforeDestruction, or the destroy path of a failed construction).
+  const std::shared_ptr<TComponent*>& LifeToken();
+  void BeforeDestruction() override;
+
   // Streaming: the children a component writes, who owns and parents the children it reads.
   virtual bool HasParent() const { return false; }
   virtual TComponent* GetParentComponent() const { return nullptr; }
@@ -134,6 +140,32 @@ private:
   int32_t FDesignInfo = 0;
   std::vector<TComponent*> FComponents;   // owned, freed last first
   std::vector<TComponent*> FFreeNotifies; // not owned: the components that asked to be told
+  std::shared_ptr<TComponent*> FLifeToken; // made on first use; cleared as the component goes
+  bool FLifeEnded = false;
+  void endLife();
+};
+
+// A reference to a component that does not keep it alive and answers null once the component
+// started to go: for records that outlive what they name (a handler may free its control).
+template <class T> class TComponentRef {
+public:
+  TComponentRef() = default;
+  TComponentRef(T* Component) { *this = Component; }
+  TComponentRef& operator=(T* Component) {
+    if (Component)
+      FToken = Component->LifeToken();
+    else
+      FToken.reset();
+    return *this;
+  }
+  T* Get() const { return FToken && *FToken ? static_cast<T*>(*FToken) : nullptr; }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  operator T*() const { return Get(); }
+  void Reset() { FToken.reset(); }
+
+private:
+  std::shared_ptr<TComponent*> FToken;
 };
 
 // Builds a component the way the platform's constructor does: allocation, the construction
