@@ -1,12 +1,14 @@
 #pragma once
 // The framework's components and controls: the non-visual component, the visual control with its
 // life in the browser, the bare container, and the settings objects that controls hold.
+#include "bridge/Ext.h"
 #include "bridge/zolGUIJSInterface.h"
 #include "components/zolGUIBaseClasses.h"
 #include "components/zolGUIClientEvents.h"
 #include "components/zolGUICoreInterfaces.h"
 #include "components/zolGUITypes.h"
 #include "platform/rtl/Component.h"
+#include "platform/vcl/ActnList.h"
 
 #include <cstdint>
 #include <mutex>
@@ -729,6 +731,189 @@ public:
 private:
   mutable std::mutex FLock;
   std::vector<TEntry> FEntries;
+};
+
+// button items
+
+class TZolCustomButtonItem;
+class TZolButtonItems;
+
+// The browser object of one button item; it points back to its item while the item lives.
+class TJSButtonItem : public TExtComponent {
+  PLAT_CLASS(TJSButtonItem, TExtComponent)
+public:
+  TZolCustomButtonItem* AttachedButton() const { return FAttachedButton; }
+  void SetAttachedButton(TZolCustomButtonItem* Value) { FAttachedButton = Value; }
+
+private:
+  TZolCustomButtonItem* FAttachedButton = nullptr; // not owned: the item owns this object
+};
+
+// The action link of a button item: its client must offer IZolActionable. It keeps caption,
+// image index and visibility in step with the action; enabled state, help, hint and the execute
+// handler are not linked.
+class TZolCustomButtonActionLink : public plat::TActionLink {
+  PLAT_CLASS(TZolCustomButtonActionLink, plat::TActionLink)
+public:
+  IZolActionable* Client() const { return IClient; }
+
+  bool IsCaptionLinked() override;
+  bool IsImageIndexLinked() override;
+  bool IsVisibleLinked() override;
+  bool IsEnabledLinked() override { return false; }
+  bool IsHelpContextLinked() override { return false; }
+  bool IsHintLinked() override { return false; }
+  bool IsOnExecuteLinked() override { return false; }
+
+protected:
+  // Raises "IZolActionable needed." for a client without it.
+  void AssignClient(plat::TObject* AClient) override;
+  void SetCaption(const String& Value) override;
+  void SetImageIndex(int Value) override;
+  void SetVisible(bool Value) override;
+  void SetEnabled(bool) override {}
+  void SetHelpContext(int) override {}
+  void SetHint(const String&) override {}
+  void SetOnExecute(const plat::TNotifyEvent&) override {}
+
+private:
+  IZolActionable* IClient = nullptr; // not owned: the item owns the link
+};
+
+// One tool button of a button-items collection.
+class TZolCustomButtonItem : public TZolInterfacedCollectionItem,
+                             public IZolActionable,
+                             public IZolMask,
+                             public IZolGetUIList {
+  PLAT_CLASS(TZolCustomButtonItem, TZolInterfacedCollectionItem)
+public:
+  // The button id starts as the item's index in Collection.
+  void Create(plat::TCollection* Collection) override;
+  // The class name, "-" and the button id.
+  String GetDisplayName() const override;
+
+  TZolButtonItems* Items() const;
+
+  // IZolActionable
+  String GetCaption() override { return FCaption; }
+  // Stores the caption; after the owner's first render "setText" on the item's browser object.
+  void SetCaption(const String& Value) override;
+  int32_t GetImageIndex() override { return FImageIndex; }
+  // On a change after the owner's first render, "setIcon" with the image's URL, when the owner
+  // offers an image list.
+  void SetImageIndex(int32_t Value) override;
+  bool GetVisible() override { return FVisible; }
+  // After the owner's first render "setHidden" with the negated value.
+  void SetVisible(bool Value) override;
+  void ClearAttachedMenu() override {}
+
+  // IZolMask: the mask is made on first use, with the collection's owner as its owner.
+  TZolMask* GetScreenMask() override;
+  void SetScreenMask(TZolMask* Value) override;
+  // Whether the mask exists already.
+  bool HasScreenMask() const { return FMask != nullptr; }
+
+  // IZolGetUIList: "normal", "back", "round", "action", "forward", "decline", "confirm", "small",
+  // "plain", "raised".
+  void GetUIList(plat::TStrings* List) override;
+
+  plat::TBasicAction* GetAction() const;
+  // Links the item to Value (null unlinks it) and takes over the action's settings once.
+  void SetAction(plat::TBasicAction* Value);
+  TZolCustomButtonActionLink* ActionLink() const { return FActionLink; }
+  // The image list of the item: the owner's, through zolGetImages with the item's action.
+  TZolComponent* GetImages() const;
+
+  const String& Hint() const { return FHint; }
+  void SetHint(const String& Value) { FHint = Value; }
+  int32_t Width() const { return FWidth; }
+  void SetWidth(int32_t Value) { FWidth = Value; }
+  int32_t ButtonId() const { return FButtonId; }
+  void SetButtonId(int32_t Value) { FButtonId = Value; }
+  const String& IconCls() const { return FIconCls; }
+  void SetIconCls(const String& Value) { FIconCls = Value; }
+  const String& UI() const { return FUI; }
+  void SetUI(const String& Value) { FUI = Value; }
+  bool Separator() const { return FSeparator; }
+  void SetSeparator(bool Value) { FSeparator = Value; }
+  bool Pressed() const { return FPressed; }
+  void SetPressed(bool Value) { FPressed = Value; }
+  // The item's browser object; null until the buttons are inserted.
+  TJSButtonItem* JSItem() const { return FJSItem.Get(); }
+
+protected:
+  void Destroy() override;
+  void AssignTo(plat::TPersistent* Dest) override;
+  // Takes over caption, image index and visibility of a custom action; with CheckDefaults only
+  // those the item still has at their defaults.
+  virtual void ActionChange(plat::TObject* Sender, bool CheckDefaults);
+  void DoActionChange(plat::TObject* Sender);
+
+private:
+  friend class TZolButtonItems;
+  // The owner's JavaScript operations once it rendered and the item's browser object exists;
+  // null otherwise.
+  IZolJSInterface* renderedOwner() const;
+  void setJSItem(TJSButtonItem* Value);
+
+  TZolCustomButtonActionLink* FActionLink = nullptr; // owned
+  int32_t FImageIndex = -1;
+  String FUI;
+  String FIconCls;
+  String FCaption;
+  int32_t FButtonId = 0;
+  bool FPressed = false;
+  bool FSeparator = false;
+  TZolMask* FMask = nullptr; // owned; made on first use
+  bool FVisible = true;
+  TExtRef<TJSButtonItem> FJSItem; // owned; the session may end it first
+  String FHint;
+  int32_t FWidth = 0;
+};
+
+using TZolButtonClickEvent = plat::TEvent<void(TZolCustomButtonItem* Item)>;
+
+// A row of tool buttons that a container renders into one of its browser objects.
+class TZolButtonItems : public plat::TOwnedCollection {
+  PLAT_CLASS(TZolButtonItems, plat::TOwnedCollection)
+public:
+  using plat::TOwnedCollection::Create;
+  // Items of class TZolCustomButtonItem.
+  virtual void Create(plat::TPersistent* AOwner);
+
+  TZolCustomButtonItem* GetItem(int Index) const;
+  void SetItem(int Index, TZolCustomButtonItem* Value);
+  TZolCustomButtonItem* Add();
+  // The persistent the collection belongs to.
+  plat::TPersistent* Owner() const { return GetOwner(); }
+
+  // Creates the browser objects of the items and configures them into ATarget: in its "items"
+  // list with AddToItems, else by "add" calls. Images is the image list the items show icons
+  // from; a click on a button fires ButtonClick through the browser event AEventName (none
+  // when empty). Raises before writing anything when no owner up the chain offers the
+  // JavaScript operations and the helper's contract.
+  void InsertButtons(TExtObject* ATarget, TZolComponent* AImages, const String& AEventName, bool AddToItems);
+  // The click of a button of this collection, named by the parameter "th".
+  void H_OnButtonClick(TExtObject* This, const String& EventName, TZolStrings* Params);
+
+  const TZolButtonClickEvent& ButtonClick() const { return FButtonClick; }
+  void SetButtonClick(const TZolButtonClickEvent& Value) { FButtonClick = Value; }
+  bool NativeObjects() const { return FNativeObjects; }
+  void SetNativeObjects(bool Value) { FNativeObjects = Value; }
+  // Set by InsertButtons when an item has an action.
+  bool HasAction() const { return FHasAction; }
+  int32_t ItemWeight() const { return FItemWeight; }
+  void SetItemWeight(int32_t Value) { FItemWeight = Value; }
+  // A CSS class put in front of every image-list icon class.
+  const String& IconClsEx() const { return FIconClsEx; }
+  void SetIconClsEx(const String& Value) { FIconClsEx = Value; }
+
+private:
+  TZolButtonClickEvent FButtonClick;
+  bool FNativeObjects = false;
+  bool FHasAction = false;
+  int32_t FItemWeight = 0;
+  String FIconClsEx;
 };
 // ---- end library list, masks, dragging, resizing and button items ----
 

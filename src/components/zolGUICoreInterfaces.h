@@ -4,12 +4,17 @@
 #include "bridge/zolGUIJSInterface.h"
 #include "platform/rtl/Object.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/ImgList.h"
 
 #include <cstdint>
 
 namespace plat {
 class TBasicAction;
+class TBitmap;
+class TCanvas;
 class TComponent;
+class TIcon;
+class TStrings;
 class TWinControl;
 } // namespace plat
 
@@ -210,6 +215,66 @@ public:
 
 // A frame: a form-like owner of controls placed inside another form.
 // ---- actions, UI lists and image lists ----
+
+class TZolComponent;
+
+// A client of an action link that is not a control (a button item): what the link reads and sets.
+class IZolActionable {
+public:
+  virtual String GetCaption() = 0;
+  virtual void SetCaption(const String& Value) = 0;
+  virtual int32_t GetImageIndex() = 0;
+  virtual void SetImageIndex(int32_t Value) = 0;
+  virtual bool GetVisible() = 0;
+  virtual void SetVisible(bool Value) = 0;
+  virtual void ClearAttachedMenu() = 0;
+
+protected:
+  ~IZolActionable() = default;
+};
+
+// An object whose "UI" setting takes one of a fixed list of names: List gets them, in order.
+class IZolGetUIList {
+public:
+  virtual void GetUIList(plat::TStrings* List) = 0;
+
+protected:
+  ~IZolGetUIList() = default;
+};
+
+// A list of images that controls point to: sizes, count, drawing, and per image either a CSS
+// icon class or the URL of a file the server serves. Indexes are 0-based.
+class IZolImageList {
+public:
+  virtual int32_t GetWidth() = 0;
+  virtual void SetWidth(int32_t Value) = 0;
+  virtual int32_t GetHeight() = 0;
+  virtual void SetHeight(int32_t Value) = 0;
+  // Draws image Index on a background of BkColor into Bitmap; false when there is none.
+  virtual bool GetBitmap(int32_t Index, plat::TBitmap* Bitmap, plat::TColor BkColor) = 0;
+  virtual bool GetIcon(int32_t Index, plat::TIcon* Icon) = 0;
+  virtual int32_t GetCount() = 0;
+  virtual void Draw(plat::TCanvas* Canvas, int32_t X, int32_t Y, int32_t Index, bool Enabled) = 0;
+  virtual plat::TDrawingStyle GetDrawingStyle() = 0;
+  virtual void SetDrawingStyle(plat::TDrawingStyle Value) = 0;
+  // The URL of image Index in the list's default file format.
+  virtual String GetImageDefaultUrl(int32_t Index) = 0;
+  // The CSS icon class that stands for image Index; empty when the image is a file.
+  virtual String GetImageIconCls(int32_t Index) = 0;
+
+protected:
+  ~IZolImageList() = default;
+};
+
+// An object with an image list for its parts (a form for its title buttons).
+class IZolComponentWithImages {
+public:
+  // A component answering IZolImageList; null without.
+  virtual TZolComponent* GetImages() = 0;
+
+protected:
+  ~IZolComponentWithImages() = default;
+};
 // ---- end actions, UI lists and image lists ----
 
 class IZolFrame {

@@ -25,9 +25,12 @@ class TGraphic;
 class TIcon;
 class TCanvas;
 class TMemoryStream;
+class TBasicAction;
 } // namespace plat
 
 namespace zol {
+
+class TZolComponent;
 
 // Where helpers below the server write their log lines; the server's logger is one.
 class IZolLogSink {
@@ -262,5 +265,15 @@ int32_t zolSafeInc32(std::atomic<int32_t>& Var1, std::atomic<int32_t>& PeakValue
 int32_t zolSafeDec32(std::atomic<int32_t>& Var1);
 // The ticks from B to the later A, also across the wrap of the 32-bit tick count.
 uint32_t zolRealTickDiff(uint32_t A, uint32_t B);
+
+// Image lists, reached through IZolImageList. The URL of image ImgIndex in ImageList's default
+// file format; empty without a list, for a component that is no image list and for an index below 0.
+String zolImgListToURL(TZolComponent* ImageList, int32_t ImgIndex);
+// The CSS icon class of image ImgIndex; empty in the same cases and for an image that is a file.
+String zolImgListToIconCls(TZolComponent* ImageList, int32_t ImgIndex);
+// The image list that a client of Action shows its images from: AImages.
+TZolComponent* zolGetImages(TZolComponent* AImages, plat::TBasicAction* Action);
+// Whether the client's images come from its action: exactly when it has no list of its own.
+bool zolHasActionImages(TZolComponent* AImages, plat::TBasicAction* Action);
 
 } // namespace zol

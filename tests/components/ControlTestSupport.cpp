@@ -142,4 +142,21 @@ TTestForm* ControlTest::NewForm(const String& Name) {
   return form;
 }
 
+PLAT_IMPLEMENT_CLASS(TTestImageList, zol::TZolComponent)
+
+String TTestImageList::GetImageDefaultUrl(int32_t Index) {
+  Asked.push_back("url " + plat::IntToStr(Index));
+  return "img/" + plat::IntToStr(Index) + ".png";
+}
+
+String TTestImageList::GetImageIconCls(int32_t Index) {
+  Asked.push_back("cls " + plat::IntToStr(Index));
+  for (const auto& [index, cls] : IconClasses)
+    if (index == Index)
+      return cls;
+  return String();
+}
+
+PLAT_IMPLEMENT_CLASS(TTestImagesContainer, TTestContainer)
+
 } // namespace controltest

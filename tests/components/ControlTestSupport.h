@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace controltest {
@@ -187,6 +188,42 @@ protected:
 
 private:
   std::optional<zol::TZolWebModeScope> FWebMode;
+};
+
+// An image list: each image is a file URL ("img/<index>.png") unless the test gave it an icon
+// class; it writes down the indexes it was asked for.
+class TTestImageList : public zol::TZolComponent, public zol::IZolImageList {
+  PLAT_CLASS(TTestImageList, zol::TZolComponent)
+public:
+  int32_t GetWidth() override { return Width; }
+  void SetWidth(int32_t Value) override { Width = Value; }
+  int32_t GetHeight() override { return Height; }
+  void SetHeight(int32_t Value) override { Height = Value; }
+  bool GetBitmap(int32_t, plat::TBitmap*, plat::TColor) override { return false; }
+  bool GetIcon(int32_t, plat::TIcon*) override { return false; }
+  int32_t GetCount() override { return Count; }
+  void Draw(plat::TCanvas*, int32_t, int32_t, int32_t, bool) override {}
+  plat::TDrawingStyle GetDrawingStyle() override { return Style; }
+  void SetDrawingStyle(plat::TDrawingStyle Value) override { Style = Value; }
+  String GetImageDefaultUrl(int32_t Index) override;
+  String GetImageIconCls(int32_t Index) override;
+
+  int32_t Width = 16;
+  int32_t Height = 16;
+  int32_t Count = 0;
+  plat::TDrawingStyle Style = plat::dsTransparent;
+  // Icon classes by image index; an index without one is a file.
+  std::vector<std::pair<int32_t, String>> IconClasses;
+  // "url <index>", "cls <index>" for every question, in order.
+  std::vector<String> Asked;
+};
+
+// A container that offers an image list for its parts.
+class TTestImagesContainer : public TTestContainer, public zol::IZolComponentWithImages {
+  PLAT_CLASS(TTestImagesContainer, TTestContainer)
+public:
+  zol::TZolComponent* GetImages() override { return Images; }
+  zol::TZolComponent* Images = nullptr; // not owned
 };
 
 } // namespace controltest
