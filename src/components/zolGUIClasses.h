@@ -22,15 +22,69 @@ namespace zol {
 
 // ---- Settings objects that controls hold ----
 
-// The screen mask of a control or component: shown over it while it waits.
+// The screen mask of a control or component: shown over a target in the browser while the
+// server handles an event. The browser reads its settings from the object "zolMask" of the mask
+// handler (the given object, else the chosen handler, else the owner's main browser object).
 class TZolMask : public plat::TPersistent {
   PLAT_CLASS(TZolMask, plat::TPersistent)
 public:
   virtual void Create(plat::TComponent* AOwner);
   plat::TComponent* Owner() const { return FOwner; }
 
+  virtual bool GetEnabled() { return FEnabled; }
+  // After the owner's first render a change of Enabled, WaitData, Message or Target is sent
+  // alone; Color, Opacity and ShowMessage are only kept for the next full setup.
+  void SetEnabled(bool Value);
+  bool GetWaitData() const { return FWaitData; }
+  void SetWaitData(bool Value);
+  bool GetShowMessage() const { return FShowMessage; }
+  void SetShowMessage(bool Value) { FShowMessage = Value; }
+  const String& GetMessage() const { return FMessage; }
+  void SetMessage(const String& Value);
+  plat::TControl* GetTarget() const { return FTarget; }
+  void SetTarget(plat::TControl* Value);
+  plat::TColor GetColor() const { return FColor; }
+  void SetColor(plat::TColor Value) { FColor = Value; }
+  float GetOpacity() const { return FOpacity; }
+  // Kept within 0..1; not a number counts as 0.
+  void SetOpacity(float Value);
+  bool Inited() const { return FInited; }
+
+  // Sets the mask up once (again when Force), unless it is disabled.
+  void InitMask(bool Force);
+  // Writes "zolMask" with all settings on Handler (the mask handler when null).
+  void SetMaskParams(TExtObject* Handler);
+  // Writes "zolMask.targetObj" on Handler (the mask handler when null).
+  void InitMaskTarget(TExtObject* Handler);
+  // The browser object the mask covers for ATarget; null when it has none.
+  static TExtObject* GetMaskTarget(plat::TControl* ATarget);
+  // The chosen handler, else the owner's main browser object.
+  TExtObject* GetMaskHandler();
+  void SetMaskHandler(TExtObject* Value);
+  // Shows or hides the mask in the browser on the owner's main object.
+  void ShowMask(const String& Msg);
+  void HideMask();
+
+protected:
+  void AssignTo(plat::TPersistent* Dest) override;
+
 private:
+  // Whether single changes go to the browser: after the owner's first render, in web mode.
+  bool sendChanges() const;
+  void assignOnHandler(const String& Member, const plat::TVarRec& Value, bool Quote = true);
+
+  IZolCommon* FCommon = nullptr;
+  IZolJSInterface* FJSInterface = nullptr;
   plat::TComponent* FOwner = nullptr;
+  bool FInited = false;
+  bool FEnabled = false;
+  String FMessage;
+  plat::TComponentRef<plat::TControl> FTarget;
+  TExtRef<TExtObject> FMaskHandler;
+  bool FWaitData = false;
+  plat::TColor FColor = 13421772;
+  float FOpacity = 0.5f;
+  bool FShowMessage = true;
 };
 
 // Whether the user may drag a control around in the browser.
@@ -39,15 +93,45 @@ class TZolDraggable : public plat::TPersistent {
 public:
   virtual void Create(plat::TControl* AParent);
   plat::TControl* Parent() const { return FParent; }
+  bool GetEnabled() const { return FEnabled; }
+  // After the parent's first render a change switches dragging in the browser.
+  void SetEnabled(bool Value);
   // The draggable configuration as a JavaScript object text; empty when dragging is off.
-  virtual String AttribsToStr() { return String(); }
-  // Set once the configuration went to the browser.
-  bool Sent() const { return FSent; }
-  void SetSent(bool Value) { FSent = Value; }
+  virtual String AttribsToStr();
+  // Set once dragging was set up in the browser.
+  bool Sent() const { return FInited; }
+  void SetSent(bool Value) { FInited = Value; }
+
+protected:
+  void AssignTo(plat::TPersistent* Dest) override;
 
 private:
   plat::TControl* FParent = nullptr;
-  bool FSent = false;
+  bool FInited = false;
+  bool FEnabled = false;
+};
+
+// Whether and how the user may resize a control in the browser.
+class TZolResizable : public plat::TPersistent {
+  PLAT_CLASS(TZolResizable, plat::TPersistent)
+public:
+  virtual void Create(plat::TControl* AParent) { FParent = AParent; }
+  plat::TControl* Parent() const { return FParent; }
+  bool GetEnabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  bool GetPinned() const { return FPinned; }
+  void SetPinned(bool Value) { FPinned = Value; }
+  bool GetDynamic() const { return FDynamic; }
+  void SetDynamic(bool Value) { FDynamic = Value; }
+  bool GetTransparent() const { return FTransparent; }
+  void SetTransparent(bool Value) { FTransparent = Value; }
+
+private:
+  plat::TControl* FParent = nullptr;
+  bool FEnabled = false;
+  bool FPinned = false;
+  bool FDynamic = false;
+  bool FTransparent = false;
 };
 
 // The size a container's anchored children are laid out against.
@@ -196,8 +280,8 @@ protected:
   virtual void AfterNotifyAjax() {}
   virtual void FinalNotifyAjax() {}
   // ---- masks (component) ----
-  // Prepares the screen mask (filled where the mask is built).
-  virtual void InitMask() {}
+  // Sets the screen mask up in the browser, when it is enabled.
+  virtual void InitMask();
   // ---- end masks ----
 
   TZolContainer* GetZolParent() const { return zolGetZolParent(FParent); }
@@ -324,9 +408,9 @@ public:
   TZolMask* GetScreenMask() override { return FScreenMask; }
   void SetScreenMask(TZolMask* Value) override;
   // ---- masks (control) ----
-  // The mask writes nothing of its own yet.
-  void ShowMask(const String&) override {}
-  void HideMask() override {}
+  // Shows or hides the screen mask in the browser.
+  void ShowMask(const String& Msg) override;
+  void HideMask() override;
   // ---- end masks (control) ----
 
   bool GetVisible() override { return FVisible; }
@@ -572,7 +656,10 @@ protected:
   // ---- end bounds, alignment and size tasks (protected) ----
 
   // ---- masks and dragging (protected) ----
-  virtual void InitMask() {}
+  // Sets the screen mask up in the browser, when it is enabled.
+  virtual void InitMask();
+  // Dragging switches the end-drag listener of its control.
+  friend class TZolDraggable;
   // ---- end masks and dragging (protected) ----
 
   bool FRendered = false;
@@ -732,6 +819,17 @@ private:
   mutable std::mutex FLock;
   std::vector<TEntry> FEntries;
 };
+
+// The library list of the whole program, made on first use.
+TZolLibraryList* GlobalJSLibraryList();
+// The scripts the framework's own libraries depend on, made on first use.
+TZolLibraryList* GlobalJSDependencyList();
+// Registers a script or style file for the start page: with the current session's list when a
+// session is current, else with the global list. A ".js" or ".css" name that is not Custom loses
+// its trailing extension; ".css" always counts as a style sheet.
+void ZolAddLibrary(const String& ALibName, bool CSS, bool Custom, TZolLibraryFileOptions FileOptions);
+void ZolAddJSLibrary(const String& ALibName, bool Custom, TZolLibraryFileOptions FileOptions);
+void ZolAddCSSLibrary(const String& ALibName, bool Custom, TZolLibraryFileOptions FileOptions);
 
 // button items
 

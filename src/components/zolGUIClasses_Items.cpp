@@ -287,7 +287,10 @@ void TZolButtonItems::InsertButtons(TExtObject* ATarget, TZolComponent* AImages,
     if (item->FWidth != 0)
       js->JSConfig("width", {item->FWidth}, obj);
 
-    // MASKSTEP
+    if (item->FMask && item->FMask->GetEnabled()) {
+      item->FMask->SetMaskHandler(obj);
+      item->FMask->SetMaskParams(obj);
+    }
     if (!AEventName.empty() && FButtonClick)
       js->JSAddEvent(AEventName, {"th", JSExpressionValue("%0.nm")},
                      TZolJSEvent(this, &TZolButtonItems::H_OnButtonClick), obj);
