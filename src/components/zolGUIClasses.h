@@ -916,7 +916,8 @@ public:
   void GetUIList(plat::TStrings* List) override;
 
   plat::TBasicAction* GetAction() const;
-  // Links the item to Value (null unlinks it) and takes over the action's settings once.
+  // Links the item to Value (null unlinks it) and takes over the action's settings once; later
+  // changes of the action reach the item through the link while it shows the action's values.
   void SetAction(plat::TBasicAction* Value);
   TZolCustomButtonActionLink* ActionLink() const { return FActionLink; }
   // The image list of the item: the owner's, through zolGetImages with the item's action.
@@ -945,7 +946,6 @@ protected:
   // Takes over caption, image index and visibility of a custom action; with CheckDefaults only
   // those the item still has at their defaults.
   virtual void ActionChange(plat::TObject* Sender, bool CheckDefaults);
-  void DoActionChange(plat::TObject* Sender);
 
 private:
   friend class TZolButtonItems;

@@ -168,13 +168,7 @@ void TZolCustomButtonItem::SetAction(plat::TBasicAction* Value) {
   if (!FActionLink)
     FActionLink = plat::NewObject<TZolCustomButtonActionLink>(static_cast<plat::TObject*>(this));
   FActionLink->SetAction(Value);
-  FActionLink->OnChange = plat::TNotifyEvent(this, &TZolCustomButtonItem::DoActionChange);
   ActionChange(Value, Value->ComponentState().Contains(plat::csLoading));
-}
-
-void TZolCustomButtonItem::DoActionChange(plat::TObject* Sender) {
-  if (Sender == GetAction())
-    ActionChange(Sender, false);
 }
 
 void TZolCustomButtonItem::ActionChange(plat::TObject* Sender, bool CheckDefaults) {
