@@ -26,17 +26,6 @@ plat::TComponent* ScanOwner(plat::TComponent* AComponent, bool FromSelf) {
 
 // ---- Settings objects that controls hold ----
 
-PLAT_IMPLEMENT_CLASS(TZolMask, plat::TPersistent)
-
-void TZolMask::Create(plat::TComponent* AOwner) {
-  FOwner = AOwner;
-}
-
-PLAT_IMPLEMENT_CLASS(TZolDraggable, plat::TPersistent)
-
-void TZolDraggable::Create(plat::TControl* AParent) {
-  FParent = AParent;
-}
 
 PLAT_IMPLEMENT_CLASS(TZolAnchorSize, plat::TPersistent)
 PLAT_IMPLEMENT_CLASS(TZolCustomLayoutBase, plat::TPersistent)

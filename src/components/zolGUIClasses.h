@@ -56,8 +56,9 @@ public:
   void SetMaskParams(TExtObject* Handler);
   // Writes "zolMask.targetObj" on Handler (the mask handler when null).
   void InitMaskTarget(TExtObject* Handler);
-  // The browser object the mask covers for ATarget; null when it has none.
-  static TExtObject* GetMaskTarget(plat::TControl* ATarget);
+  // The browser object the mask covers for ATarget: a form's web form, a borderless web form's
+  // panel, a frame's panel, a control's main object; null for anything else.
+  static TExtObject* GetMaskTarget(plat::TComponent* ATarget);
   // The chosen handler, else the owner's main browser object.
   TExtObject* GetMaskHandler();
   void SetMaskHandler(TExtObject* Value);
@@ -71,7 +72,8 @@ protected:
 private:
   // Whether single changes go to the browser: after the owner's first render, in web mode.
   bool sendChanges() const;
-  void assignOnHandler(const String& Member, const plat::TVarRec& Value, bool Quote = true);
+  // Assigns Value to the member of "zolMask" on the mask handler.
+  void assignOnHandler(const String& Member, const plat::TVarRec& Value);
 
   IZolCommon* FCommon = nullptr;
   IZolJSInterface* FJSInterface = nullptr;
@@ -101,9 +103,6 @@ public:
   // Set once dragging was set up in the browser.
   bool Sent() const { return FInited; }
   void SetSent(bool Value) { FInited = Value; }
-
-protected:
-  void AssignTo(plat::TPersistent* Dest) override;
 
 private:
   plat::TControl* FParent = nullptr;
@@ -830,6 +829,8 @@ TZolLibraryList* GlobalJSDependencyList();
 void ZolAddLibrary(const String& ALibName, bool CSS, bool Custom, TZolLibraryFileOptions FileOptions);
 void ZolAddJSLibrary(const String& ALibName, bool Custom, TZolLibraryFileOptions FileOptions);
 void ZolAddCSSLibrary(const String& ALibName, bool Custom, TZolLibraryFileOptions FileOptions);
+// Registers the framework's own style sheets; at start-up of the component model.
+void initializeZolGUIClasses();
 
 // button items
 

@@ -1,6 +1,7 @@
 #include "forms/framework_units.h"
 
 #include "components/zolGUIBaseClasses.h"
+#include "components/zolGUIClasses.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
@@ -10,6 +11,7 @@ namespace zol {
 void initializeFrameworkUnits() {
   initializeZolGUIConst();
   initializeZolGUIBaseClasses();
+  initializeZolGUIClasses();
   initializeZolGUIServer();
   initializeZolGUIVars();
 }
