@@ -299,7 +299,7 @@ TEST_F(ButtonItemsTest, AnOwnerChainWithoutTheOperationsRaisesBeforeAnythingIsWr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
     auto* items = NewItems(c.Owner);
-    items->Add()->SetAction(nullptr);
+    items->Add();
     try {
       items->InsertButtons(Target(), nullptr, "click", false);
       ADD_FAILURE() << "no exception";
