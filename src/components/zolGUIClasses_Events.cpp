@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -79,20 +80,17 @@ int32_t paramInt32(TZolStrings* Params, const char* Name, int32_t Current) {
   if (!Params)
     return Current;
   const String text = plat::Trim(Params->GetParam(Name)->AsString());
-  if (text.empty())
+  // Plain decimal numbers only: no hexadecimal, exponent or infinity forms.
+  if (text.empty() || text.find_first_not_of("0123456789+-.") != String::npos)
     return Current;
   errno = 0;
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value))
+  if (errno != 0 || end != text.c_str() + text.size())
     return Current;
   const double whole = std::trunc(value);
   if (whole < double(INT32_MIN) || whole > double(INT32_MAX))
     return Current;
-  // Only decimal numbers: no hexadecimal or exponent forms slip through as sizes.
-  for (char ch : text)
-    if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '-' || ch == '+' || ch == '.'))
-      return Current;
   return int32_t(whole);
 }
 

@@ -397,6 +397,8 @@ TEST_F(ControlEventsTest, ABrowserResizeIsTakenWithoutEchoAndOnResizeGetsTheOldS
       {"w=-20&h=-1", "resize from 120x40 to 0x0"},
       {"w=0x10&h=1e3", "resize from 120x40 to 120x40"},
       {"w=250.7&h=", "resize from 120x40 to 250x40"},
+      {"w=1-2&h=Infinity", "resize from 120x40 to 120x40"},
+      {"w=2147483648&h=-2147483649", "resize from 120x40 to 120x40"},
   };
   TEventControl* c = Rendered();
   c->SetOnResize(zol::TZolResizeEvent(c, &TEventControl::Resized));
