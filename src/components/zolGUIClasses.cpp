@@ -151,11 +151,6 @@ TExtHandleEventIntercept TZolComponent::GetHandleIntercept() {
   return {this, &TZolComponent::HandleEventIntercept};
 }
 
-bool TZolComponent::HandleEventIntercept(TExtObject* Sender, const String& EventName) {
-  FJSHelper->HandleEvent(EventName, Sender, GetQueryParams());
-  return false;
-}
-
 void TZolComponent::SetParentComponent(plat::TComponent* Value) {
   if (!plat::ObjectAs<plat::TWinControl>(Value) || Value == FParent)
     return;

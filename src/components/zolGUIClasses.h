@@ -239,7 +239,8 @@ public:
   // when null); nothing without an object.
   void JSAfterCreate(const String& Code, TExtObject* AJSComponent) override;
   String JSEventAuxStatement(const String&, TExtObject*) override { return String(); }
-  String JSAjaxAuxParams(const String&, TExtObject*) override { return String(); }
+  // The parameters the component's listeners add to their requests: those of its form's web form.
+  String JSAjaxAuxParams(const String& EventName, TExtObject* AJSComponent) override;
   // Registers the browser object (the main one when null) with the browser under Name (the
   // component's name, else its browser name + "_C") and its owning form or frame.
   void SetClientVars(TExtObject* AJSComponent, const String& Name, const String& SubObjName) override;
@@ -261,9 +262,23 @@ protected:
   void SetParentComponent(plat::TComponent* Value) override;
 
   // ---- events (browser events into the component) ----
-  // Where a browser event for one of the component's browser objects enters: the handlers the
-  // component registered for it run. Answers false.
+  // Where a browser event for one of the component's browser objects enters: the posted field
+  // values go to the web form, then the handlers the component registered for it run, then
+  // DOHandleEvent. Answers false.
   virtual bool HandleEventIntercept(TExtObject* Sender, const String& EventName);
+  // The generic step after the registered handlers: JSEventHandler, then OnEventHandler.
+  virtual void DOHandleEvent(const String& EventName, TZolStrings* Params);
+  // For components that handle their events by name.
+  virtual void JSEventHandler(const String&, TZolStrings*) {}
+  // The web form that takes the posted field values of the component's events.
+  TZolContainer* PostedValuesContainer();
+  TZolAjaxEvent FOnEventHandler;
+
+public:
+  const TZolAjaxEvent& GetOnEventHandler() const { return FOnEventHandler; }
+  void SetOnEventHandler(const TZolAjaxEvent& Value) { FOnEventHandler = Value; }
+
+protected:
   // ---- end events ----
   // Hooks for descendants: the first and the last step of a web component's life.
   virtual void WebCreate() {}
@@ -371,9 +386,13 @@ public:
   TZolStrings* GetQueryParams() const override;
   plat::TComponent* GetInstance() override { return this; }
   // ---- events: the control's side of the helper ----
-  TExtHandleEventIntercept GetHandleIntercept() override { return TExtHandleEventIntercept(); }
+  // HandleEventIntercept, bound to this control.
+  TExtHandleEventIntercept GetHandleIntercept() override;
+  // An extra statement for the browser-side listener functions; none here.
   String JSEventAuxStatement(const String&, TExtObject*) override { return String(); }
-  String JSAjaxAuxParams(const String&, TExtObject*) override { return String(); }
+  // The expression added to the parameters of every request the control's listeners send: the
+  // web form's own parameters ("_gv_(<form container>)"), else only the session id.
+  String JSAjaxAuxParams(const String& EventName, TExtObject* AJSComponent) override;
   // ---- end events: the control's side of the helper ----
   TJSObjectList* GetJSObjects() const override { return FJSObjectList; }
   // Whether the current session answers an Ajax request.
@@ -562,6 +581,60 @@ public:
   bool FontChangedFlag() const { return FFontChanged; }
 
   // ---- events, clicks and actions (public) ----
+  // The server handlers of the standard browser events. After the first render a setter adds the
+  // browser listener when a handler is given and removes it when it is cleared; before, the
+  // render adds the listeners. SetOnClick also sets the platform's OnClick.
+  const plat::TNotifyEvent& GetOnClick() const { return FOnClick; }
+  void SetOnClick(const plat::TNotifyEvent& Value);
+  const plat::TNotifyEvent& GetOnDblClick() const { return FOnDblClick; }
+  void SetOnDblClick(const plat::TNotifyEvent& Value);
+  const plat::TMouseEvent& GetOnMouseDown() const { return FOnMouseDown; }
+  void SetOnMouseDown(const plat::TMouseEvent& Value);
+  const plat::TNotifyEvent& GetOnMouseEnter() const { return FOnMouseEnter; }
+  void SetOnMouseEnter(const plat::TNotifyEvent& Value);
+  const plat::TNotifyEvent& GetOnMouseLeave() const { return FOnMouseLeave; }
+  void SetOnMouseLeave(const plat::TNotifyEvent& Value);
+  // Kept only: the browser never reports mouse moves.
+  const plat::TMouseMoveEvent& GetOnMouseMove() const { return FOnMouseMove; }
+  void SetOnMouseMove(const plat::TMouseMoveEvent& Value);
+  const plat::TMouseEvent& GetOnMouseUp() const { return FOnMouseUp; }
+  void SetOnMouseUp(const plat::TMouseEvent& Value);
+  const TZolResizeEvent& GetOnResize() const { return FOnResize; }
+  void SetOnResize(const TZolResizeEvent& Value);
+  const TZolEndDragEvent& GetOnEndDrag() const { return FOnEndDrag; }
+  void SetOnEndDrag(const TZolEndDragEvent& Value);
+  // Every event of the control, after its registered handlers.
+  const TZolAjaxEvent& GetOnAjaxEvent() const { return FAjaxEvent; }
+  void SetOnAjaxEvent(const TZolAjaxEvent& Value) { FAjaxEvent = Value; }
+
+  // A disabled control still takes the events with which grids and stores fetch their data.
+  virtual bool CanHandleEvent(const String& EventName);
+  // "data" or "load", in any letter case.
+  static bool IsDataEvent(const String& EventName);
+  // The generic step after the registered handlers: JSEventHandler, then OnAjaxEvent.
+  virtual void DOHandleEvent(const String& EventName, TZolStrings* Params);
+  // The browser object the standard listeners go on: the main object.
+  virtual TExtObject* GetEventTargetControl();
+
+  // The click: the control's own handler when it is not the action's, else the action, else
+  // the handler.
+  virtual void DoClick();
+  // The action's own update or execute handler; the application object when it has none.
+  virtual bool UpdateAction(plat::TBasicAction* Action);
+  virtual bool ExecuteAction(plat::TBasicAction* Action);
+  // The class of the control's action links.
+  virtual plat::TClass GetActionLinkClass();
+  // The handler that the listeners of the standard events call on the server.
+  void H_JSOnClick(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void H_JSOnDblClick(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void H_JSOnMouseOver(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void H_JSOnMouseOut(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void H_JSOnMouseDown(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void H_JSOnMouseUp(TExtObject* This, const String& EventName, TZolStrings* Params);
+  // A size or position from the browser is taken without being sent back; a missing or garbled
+  // number keeps the current value, and a negative size becomes 0.
+  void H_JSOnResize(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void H_JSOnMove(TExtObject* This, const String& EventName, TZolStrings* Params);
   // ---- end events, clicks and actions (public) ----
 
   // ---- bounds, alignment and size tasks (public) ----
@@ -622,19 +695,56 @@ protected:
   virtual void UpdateState() {}
 
   // ---- events, clicks and actions (protected) ----
-  virtual void UpdateActions() {}
-  virtual bool HasAction() { return false; }
+  // Where a browser event for one of the control's browser objects enters: "_dummy_" only wakes
+  // the server. Otherwise the session's record names the event, the posted field values go to
+  // the web form, and when the control may take the event its registered handlers run, then
+  // DOHandleEvent. Answers true only for "_dummy_".
+  virtual bool HandleEventIntercept(TExtObject* Sender, const String& EventName);
+  // For controls that handle their events by name.
+  virtual void JSEventHandler(const String&, TZolStrings*) {}
+  // The web form that takes the posted field values of the control's events.
+  TZolContainer* PostedValuesContainer();
+  // Runs the action's update when the control has one.
+  virtual void UpdateActions();
+  virtual bool HasAction() { return ActionLink() != nullptr; }
+  // Subclasses that click by themselves answer true.
   virtual bool HasClick() { return false; }
-  virtual void InternalSetOnClick(bool) {}
-  virtual void InternalSetOnDblClick(bool) {}
-  virtual void InternalSetOnMouseDown(bool) {}
-  virtual void InternalSetOnMouseEnter(bool) {}
-  virtual void InternalSetOnMouseLeave(bool) {}
+  virtual bool DoExecuteAction(plat::TBasicAction* Action, bool Root);
+  virtual bool DoUpdateAction(plat::TBasicAction* Action, bool Root);
+  // Takes caption, state, hint, click handler and image index from a custom action; with
+  // CheckDefaults only where the control still has its default.
+  void ActionChange(plat::TObject* Sender, bool CheckDefaults) override;
+  plat::TControlActionLink* NewActionLink() override;
+  // Add (On) or remove the browser listener of one standard event.
+  virtual void InternalSetOnClick(bool On);
+  virtual void InternalSetOnDblClick(bool On);
+  virtual void InternalSetOnMouseDown(bool On);
+  virtual void InternalSetOnMouseEnter(bool On);
+  virtual void InternalSetOnMouseLeave(bool On);
   virtual void InternalSetOnMouseMove(bool) {}
-  virtual void InternalSetOnMouseUp(bool) {}
-  virtual void InternalSetOnResize(bool) {}
-  virtual void InternalSetOnEndDrag(bool) {}
+  virtual void InternalSetOnMouseUp(bool On);
+  virtual void InternalSetOnResize(bool On);
+  virtual void InternalSetOnEndDrag(bool On);
+  // The subclass wires its own clicks: no standard click listeners.
   bool FHasCustomClicks = false;
+  plat::TNotifyEvent FOnClick;
+  plat::TNotifyEvent FOnDblClick;
+  plat::TMouseEvent FOnMouseDown;
+  plat::TNotifyEvent FOnMouseEnter;
+  plat::TNotifyEvent FOnMouseLeave;
+  plat::TMouseMoveEvent FOnMouseMove;
+  plat::TMouseEvent FOnMouseUp;
+  TZolResizeEvent FOnResize;
+  TZolEndDragEvent FOnEndDrag;
+  TZolAjaxEvent FAjaxEvent;
+
+private:
+  // Adds or removes the listener of EventName on the event target, sending Params.
+  void setListener(bool On, const char* EventName, plat::TVarArray Params, const TZolJSEvent& Handler);
+  // Whether a setter writes the listener at once: after the first render.
+  bool listenersLive() const;
+
+protected:
   // ---- end events, clicks and actions (protected) ----
 
   // ---- bounds, alignment and size tasks (protected) ----
@@ -783,6 +893,9 @@ public:
   void SetForceRenderTabs(bool Value) { FForceRenderTabs = Value; }
 
   // ---- events: posted values (container) ----
+  // Gives the form's input fields the values the browser posted with an event ("_fp_"), before
+  // any handler runs.
+  virtual void AssignFieldValues(const String& /*Values*/) {}
   // ---- end events: posted values (container) ----
 
   // ---- bounds, alignment and layout (container) ----
@@ -790,6 +903,34 @@ public:
 
 protected:
   bool FForceRenderTabs = false;
+};
+
+// The link of a web control to its action: a property follows the action while the control
+// still shows the action's value.
+class TZolControlActionLink : public plat::TControlActionLink {
+  PLAT_CLASS(TZolControlActionLink, plat::TControlActionLink)
+public:
+  TZolControl* ZolClient() const { return FZolClient; }
+  bool IsCaptionLinked() override;
+  bool IsEnabledLinked() override;
+  bool IsHintLinked() override;
+  bool IsImageIndexLinked() override;
+  bool IsVisibleLinked() override;
+  bool IsOnExecuteLinked() override;
+  // Always true; with the application's short cuts in hints, a non-empty hint of an action with
+  // a short cut becomes "hint (short cut)".
+  virtual bool DoShowHint(String& HintStr);
+
+protected:
+  void AssignClient(plat::TObject* AClient) override;
+  void SetCaption(const String& Value) override;
+  void SetEnabled(bool Value) override;
+  void SetHint(const String& Value) override;
+  void SetImageIndex(int Value) override;
+  void SetVisible(bool Value) override;
+  void SetOnExecute(const plat::TNotifyEvent& Value) override;
+
+  TZolControl* FZolClient = nullptr; // not owned: the client owns this link
 };
 
 // ---- library list, masks, dragging, resizing and button items ----

@@ -368,7 +368,7 @@ void TZolControl::LoadCompleted() {
   if (!FColorChanged && GetColor() != FColor)
     FColorChanged = true;
   // 7-8: resizing, floating, modal, always on top
-  if (OnResize)
+  if (FOnResize)
     JSConfig("liquidLayout", {false}, main);
   if (FFloating)
     JSConfig("floating", {true}, main);
@@ -440,7 +440,7 @@ void TZolControl::LoadCompleted() {
       JSConfig("constrain", {true}, main);
       JSConfig("draggable", attribs, main);
       FDraggable->SetSent(true);
-      if (!OnResize) {
+      if (!FOnResize) {
         const String self1(1, TargetNameMark);
         JSCallGlobal("if(" + self1 + ".liquidLayout)" + self1 + ".initDraggable", plat::TVarArray{}, main);
       }
@@ -455,21 +455,21 @@ void TZolControl::LoadCompleted() {
         JSConfig(name, {value}, main);
   }
   // 20: browser events with server handlers
-  if (OnClick || HasAction() || HasClick())
+  if (FOnClick || HasAction() || HasClick())
     InternalSetOnClick(true);
-  if (OnDblClick)
+  if (FOnDblClick)
     InternalSetOnDblClick(true);
-  if (OnMouseDown)
+  if (FOnMouseDown)
     InternalSetOnMouseDown(true);
-  if (OnMouseEnter)
+  if (FOnMouseEnter)
     InternalSetOnMouseEnter(true);
-  if (OnMouseLeave)
+  if (FOnMouseLeave)
     InternalSetOnMouseLeave(true);
-  if (OnMouseMove)
+  if (FOnMouseMove)
     InternalSetOnMouseMove(true);
-  if (OnMouseUp)
+  if (FOnMouseUp)
     InternalSetOnMouseUp(true);
-  if (OnResize)
+  if (FOnResize)
     InternalSetOnResize(true);
   if (draggable)
     InternalSetOnEndDrag(true);

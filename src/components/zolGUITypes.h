@@ -181,6 +181,13 @@ struct TZolEventRecord {
   bool Handled = false;
 };
 
+// A control's size changed in the browser: the size it had before.
+using TZolResizeEvent = plat::TEvent<void(plat::TObject* Sender, int OldWidth, int OldHeight)>;
+// The user dropped a dragged control: where it is now.
+using TZolEndDragEvent = plat::TEvent<void(plat::TObject* Sender, int NewLeft, int NewTop)>;
+// Any browser event of a component, by name, with the request's parameters.
+using TZolAjaxEvent = plat::TEvent<void(plat::TObject* Sender, const String& EventName, TZolStrings* Params)>;
+
 // The platform border a control has by default.
 struct TZolDefaultBorder {
   plat::TFormBorderStyle BorderStyle = plat::bsNone;

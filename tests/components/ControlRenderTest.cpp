@@ -74,6 +74,7 @@ public:
   void SetApplyStyleToField(bool V) { FApplyStyleToField = V; }
   void Handler(plat::TObject*) {}
   void MouseHandler(plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) {}
+  void ResizeHandler(plat::TObject*, int, int) {}
   plat::TNotifyEvent AHandler() { return plat::TNotifyEvent(this, &TRenderControl::Handler); }
 
   String Border;
@@ -355,8 +356,8 @@ TEST_F(ControlRenderTest, AControlWithEverySettingGivesItsConfigurationInStepOrd
   c->SetDraggableText("{delegate:1}");
   c->GetConstraints()->SetMaxWidth(400);
   c->GetConstraints()->SetMinHeight(20);
-  c->OnClick = c->AHandler();
-  c->OnDblClick = c->AHandler();
+  c->SetOnClick(c->AHandler());
+  c->SetOnDblClick(c->AHandler());
   Log().clear();
   RenderFirst(c);
   EXPECT_EQ(Take("full"),
@@ -383,7 +384,7 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
     String Expected; // the creation, # the main object
     Lines Steps;     // what the style, event and mask hooks were asked, in order
   };
-  const auto handler = [](TRenderControl* c) { return c->AHandler(); };
+  const auto handler = [](TRenderControl* c) { return zol::TZolResizeEvent(c, &TRenderControl::ResizeHandler); };
   const Case cases[] = {
       {"nothing set", [](TRenderControl*) {}, false, "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {}},
       {"border on the field",
@@ -397,7 +398,7 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
         "AddFieldStyle border 2px dotted"}},
       {"resize handler: no liquid layout, no draggable init",
        [handler](TRenderControl* c) {
-         c->OnResize = handler(c);
+         c->SetOnResize(handler(c));
          c->SetDraggableText("{a:1}");
        },
        false,
@@ -418,8 +419,8 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
        "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {"OnClick"}},
       {"mouse handlers",
        [](TRenderControl* c) {
-         c->OnMouseUp = plat::TMouseEvent(c, &TRenderControl::MouseHandler);
-         c->OnMouseDown = plat::TMouseEvent(c, &TRenderControl::MouseHandler);
+         c->SetOnMouseUp(plat::TMouseEvent(c, &TRenderControl::MouseHandler));
+         c->SetOnMouseDown(plat::TMouseEvent(c, &TRenderControl::MouseHandler));
        },
        false, "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
        {"OnMouseDown", "OnMouseUp"}},
