@@ -229,8 +229,11 @@ TEST_F(ButtonItemsTest, AClickListenerIsAddedOnlyWithAnEventNameAndAHandler) {
     const String out = Take(c.Label);
     const String n = NameOf(items->GetItem(0)->JSItem());
     EXPECT_EQ(out.find(n + ".on(\"tap\"") != String::npos, c.Listener) << out;
-    if (c.Listener)
-      EXPECT_NE(out.find("(\"th=\"+P0.nm+\"\"," + n + ",\"tap\")"), String::npos) << out;
+    if (c.Listener) {
+      // The owner's web form adds its own parameters behind the item's.
+      EXPECT_NE(out.find("(\"th=\"+P0.nm+\"\"+_gv_("), String::npos) << out;
+      EXPECT_NE(out.find("," + n + ",\"tap\")"), String::npos) << out;
+    }
     plat::FreeAndNil(items);
   }
 }
