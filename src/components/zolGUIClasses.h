@@ -664,7 +664,7 @@ protected:
   // ---- bounds, alignment and size tasks (protected) ----
   friend class TZolCustomLayoutBase;
   // Runs the pending realignment once.
-  void CheckAlignTasks();
+  virtual void CheckAlignTasks();
   // The web container places its children again.
   virtual void PerformAlignTasks();
   // At the end of a request: sends the bounds when they may differ from the browser's.
