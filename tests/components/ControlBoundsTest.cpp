@@ -313,6 +313,16 @@ TEST_F(ControlBoundsTest, APositionIsRelativeToWhatIsGiven) {
   }
 }
 
+TEST_F(ControlTest, APositionOnAMobileFormSaysSo) {
+  TTestForm* form = NewForm("MobileForm");
+  form->Mobile = true;
+  auto* c = New<TBoundsControl>("M", form->WebForm, form);
+  c->MarkRendered();
+  NextRequest();
+  c->SetJSPosition(plat::TPoint{1, 2}, nullptr, nullptr);
+  EXPECT_EQ(Take("mobile"), Named("_sps_(~,1,2,true,null);", c));
+}
+
 // ---- client layout
 
 class ClientLayoutTest : public ControlTest {
