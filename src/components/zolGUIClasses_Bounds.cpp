@@ -214,7 +214,8 @@ void TZolControl::AdjustJSPadding(plat::TPoint& P) {
 
 void TZolControl::ApplyClientLayout() {
   TZolContainer* container = GetZolParent();
-  if (!container || container->GetAlignmentControl() != zolAlignmentClient || FControlOptions.Contains(zoHidden))
+  if (!container || container->GetAlignmentControl() != zolAlignmentClient ||
+      FControlOptions.Contains(zoHidden))
     return;
   TExtComponent* main = GetJSControl();
   const String layout = container->GetLayout();

@@ -104,10 +104,8 @@ void TZolCustomLayoutBase::ApplyTo(plat::TControl* AControl, TExtObject* AJSCont
   TZolControl* control = zolControl(AControl);
   if (!control)
     return;
-  const std::pair<const char*, const String*> texts[] = {{"cls", &FCls},
-                                                         {"bodyCls", &FBodyCls},
-                                                         {"componentCls", &FComponentCls},
-                                                         {"anchor", &FAnchor}};
+  const std::pair<const char*, const String*> texts[] = {
+      {"cls", &FCls}, {"bodyCls", &FBodyCls}, {"componentCls", &FComponentCls}, {"anchor", &FAnchor}};
   for (const auto& [name, value] : texts)
     if (!value->empty())
       control->JSConfig(name, {*value}, AJSControl);

@@ -53,7 +53,8 @@ public:
     Log().push_back("realign " + Name());
     inherited::ReCalculateAligns();
   }
-  void DoChildBoundsChange(zol::TZolControl* Child, const plat::TRect& Old, const plat::TRect& Final) override {
+  void DoChildBoundsChange(zol::TZolControl* Child, const plat::TRect& Old,
+                           const plat::TRect& Final) override {
     Log().push_back(Child->Name() + " " + rect(Old) + " -> " + rect(Final));
   }
   void RemoveItem(zol::TExtObject*) override { Log().push_back("remove item"); }
@@ -119,8 +120,8 @@ TEST_F(ControlBoundsTest, ConstraintsClampTheSizeBeforeItIsStored) {
   const struct {
     int MaxW, MinW, MaxH, MinH, W, H, WantW, WantH;
   } cases[] = {
-      {100, 0, 0, 0, 150, 40, 100, 40}, {0, 50, 0, 0, 10, 40, 50, 40},   {0, 0, 0, 0, 900, 700, 900, 700},
-      {100, 50, 0, 0, 120, 40, 100, 40}, {0, 0, 80, 0, 60, 90, 60, 80},  {0, 0, 0, 30, 60, 5, 60, 30},
+      {100, 0, 0, 0, 150, 40, 100, 40},  {0, 50, 0, 0, 10, 40, 50, 40}, {0, 0, 0, 0, 900, 700, 900, 700},
+      {100, 50, 0, 0, 120, 40, 100, 40}, {0, 0, 80, 0, 60, 90, 60, 80}, {0, 0, 0, 30, 60, 5, 60, 30},
   };
   for (const auto& k : cases) {
     auto* c = New<TBoundsControl>("K", Box);
@@ -176,7 +177,8 @@ TEST_F(ControlBoundsTest, AlignRealignsAtOnceAfterTheRenderAndWithTheNextPhaseBe
   auto* orphan = New<TBoundsControl>("Orphan");
   orphan->SetAlign(plat::alLeft);
   EXPECT_FALSE(orphan->FAlignDirty);
-  EXPECT_EQ(std::count_if(Log().begin(), Log().end(), [](const String& L) { return plat::StartsStr("realign", L); }),
+  EXPECT_EQ(std::count_if(Log().begin(), Log().end(),
+                          [](const String& L) { return plat::StartsStr("realign", L); }),
             1);
   Box->EnableAlign();
 }
@@ -281,8 +283,8 @@ TEST_F(ControlBoundsTest, AnObjectStillBeingCreatedTakesTheBoundsAsConfiguration
   fresh->FIgnorePosition = false;
   fresh->SetBounds(5, 6, 70, 80);
   fresh->CheckSizeTasks();
-  EXPECT_EQ(Take("creation"), Named("~=new Ext.Component({id:\"~_id\",width:70,height:80,x:5,y:6});~.nm=\"~\";",
-                                    fresh));
+  EXPECT_EQ(Take("creation"),
+            Named("~=new Ext.Component({id:\"~_id\",width:70,height:80,x:5,y:6});~.nm=\"~\";", fresh));
 }
 
 TEST_F(ControlBoundsTest, APositionIsRelativeToWhatIsGiven) {
@@ -328,8 +330,9 @@ TEST_F(ControlTest, APositionOnAMobileFormSaysSo) {
 class ClientLayoutTest : public ControlTest {
 protected:
   // A client-aligned panel with layout Layout on a form of the given kind, and a child in it.
-  TBoundsControl* Child(const String& Layout, bool Mobile, plat::TAlign Align, const String& Region = String(),
-                        const String& Anchor = String(), bool PlainContainer = false) {
+  TBoundsControl* Child(const String& Layout, bool Mobile, plat::TAlign Align,
+                        const String& Region = String(), const String& Anchor = String(),
+                        bool PlainContainer = false) {
     TTestForm* form = NewForm(Mobile ? "MobileForm" : "DesktopForm");
     form->Mobile = Mobile;
     if (PlainContainer)
@@ -346,7 +349,8 @@ protected:
     return c;
   }
   static String Flags(TBoundsControl* C) {
-    return String(C->FIgnoreWidth ? "W" : "") + (C->FIgnoreHeight ? "H" : "") + (C->FIgnorePosition ? "P" : "");
+    return String(C->FIgnoreWidth ? "W" : "") + (C->FIgnoreHeight ? "H" : "") +
+           (C->FIgnorePosition ? "P" : "");
   }
   TBoundsContainer* Panel = nullptr;
 };
@@ -503,7 +507,7 @@ TEST_F(ClientLayoutTest, DockedMeansASideAlignUnderAClientAlignedContainer) {
   const struct {
     plat::TAlign Align;
     bool Docked;
-  } cases[] = {{plat::alNone, false},  {plat::alTop, true},    {plat::alBottom, true}, {plat::alLeft, true},
+  } cases[] = {{plat::alNone, false}, {plat::alTop, true},     {plat::alBottom, true}, {plat::alLeft, true},
                {plat::alRight, true}, {plat::alClient, false}, {plat::alCustom, false}};
   for (const auto& k : cases) {
     TBoundsControl* c = Child("auto", false, k.Align);

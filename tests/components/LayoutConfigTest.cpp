@@ -52,9 +52,9 @@ protected:
   }
 
 private:
-  zol::TZolLayoutConfig* FConfig = nullptr;    // owned
-  zol::TZolmLayoutConfig* FMConfig = nullptr;  // owned
-  zol::TZolLayoutAttribs* FAttribs = nullptr;  // owned
+  zol::TZolLayoutConfig* FConfig = nullptr;     // owned
+  zol::TZolmLayoutConfig* FMConfig = nullptr;   // owned
+  zol::TZolLayoutAttribs* FAttribs = nullptr;   // owned
   zol::TZolmLayoutAttribs* FMAttribs = nullptr; // owned
 };
 
@@ -102,8 +102,9 @@ TEST(LayoutConfig, EachClassPublishesItsSettingsInOrder) {
     std::vector<String> Names;
   } cases[] = {
       {zol::TZolLayoutConfig::StaticClass(),
-       {"Cls", "BodyCls", "ComponentCls", "Flex", "Padding", "BodyPadding", "IgnorePosition", "Anchor", "Height",
-        "Width", "Split", "Region", "Margin", "RowSpan", "ColumnWidth", "ColSpan", "DockWhenAligned"}},
+       {"Cls", "BodyCls", "ComponentCls", "Flex", "Padding", "BodyPadding", "IgnorePosition", "Anchor",
+        "Height", "Width", "Split", "Region", "Margin", "RowSpan", "ColumnWidth", "ColSpan",
+        "DockWhenAligned"}},
       {zol::TZolmLayoutConfig::StaticClass(), {"Cls", "Padding", "Height", "Width", "Margin"}},
       {zol::TZolLayoutAttribs::StaticClass(), {"Align", "Pack", "Padding", "Columns"}},
       {zol::TZolmLayoutAttribs::StaticClass(), {"Align", "Pack"}},
@@ -307,7 +308,9 @@ TEST_F(ControlTest, AnchorSizeWritesTheSidesThatAreSet) {
   const struct {
     int Width, Height;
     String Config;
-  } cases[] = {{5, 0, ",anchorSize:{width:5}"}, {0, 6, ",anchorSize:{height:6}"}, {5, 6, ",anchorSize:{width:5,height:6}"}};
+  } cases[] = {{5, 0, ",anchorSize:{width:5}"},
+               {0, 6, ",anchorSize:{height:6}"},
+               {5, 6, ",anchorSize:{width:5,height:6}"}};
   for (const auto& k : cases) {
     auto* c = New<TLayoutControl>("C", WebForm);
     c->GetLayoutConfig()->AnchorSize()->SetWidth(k.Width);
@@ -315,8 +318,8 @@ TEST_F(ControlTest, AnchorSizeWritesTheSidesThatAreSet) {
     c->GetLayoutConfig()->AnchorSizeApplyTo(c, c->GetJSControl());
     c->GetJSHelper()->LoadCompleted();
     const String n = c->GetThisJSName();
-    EXPECT_EQ(Take("creation"), n + "=new Ext.Component({id:\"" + n + "_id\"" + k.Config + "});" + n + ".nm=\"" +
-                                    n + "\";");
+    EXPECT_EQ(Take("creation"),
+              n + "=new Ext.Component({id:\"" + n + "_id\"" + k.Config + "});" + n + ".nm=\"" + n + "\";");
     c->Free();
     NextRequest();
   }
@@ -330,9 +333,8 @@ TEST_F(ControlTest, WidthGoesAgainWhileTheObjectTakesConfigurationAndMarginAfter
   l->SetWidth("%20");
   l->SetMargin(" 4 ");
   const String n = c->GetThisJSName();
-  EXPECT_EQ(Take("creation"),
-            n + "=new Ext.Component({id:\"" + n + "_id\",width:\"10\",width:\"20%\"});" + n + ".nm=\"" + n +
-                "\";");
+  EXPECT_EQ(Take("creation"), n + "=new Ext.Component({id:\"" + n + "_id\",width:\"10\",width:\"20%\"});" +
+                                  n + ".nm=\"" + n + "\";");
   c->MarkRendered();
   NextRequest();
   l->SetWidth("30");
