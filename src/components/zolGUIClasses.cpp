@@ -27,26 +27,6 @@ plat::TComponent* ScanOwner(plat::TComponent* AComponent, bool FromSelf) {
 // ---- Settings objects that controls hold ----
 
 
-PLAT_IMPLEMENT_CLASS(TZolAnchorSize, plat::TPersistent)
-PLAT_IMPLEMENT_CLASS(TZolCustomLayoutBase, plat::TPersistent)
-
-void TZolCustomLayoutBase::Create(plat::TControl* AOwnerControl) {
-  FOwnerControl = AOwnerControl;
-  FAnchorSize = plat::NewObject<TZolAnchorSize>();
-}
-
-void TZolCustomLayoutBase::Destroy() {
-  plat::FreeAndNil(FAnchorSize);
-  inherited::Destroy();
-}
-
-PLAT_IMPLEMENT_CLASS(TZolCustomLayoutConfig, TZolCustomLayoutBase)
-PLAT_IMPLEMENT_CLASS(TZolLayoutConfig, TZolCustomLayoutConfig)
-PLAT_IMPLEMENT_CLASS(TZolmLayoutConfig, TZolCustomLayoutConfig)
-PLAT_IMPLEMENT_CLASS(TZolCustomLayoutAttribs, TZolCustomLayoutBase)
-PLAT_IMPLEMENT_CLASS(TZolLayoutAttribs, TZolCustomLayoutAttribs)
-PLAT_IMPLEMENT_CLASS(TZolmLayoutAttribs, TZolCustomLayoutAttribs)
-
 // A form's web form, a frame's panel or a container itself: where the controls that the object
 // holds live in the browser.
 TZolContainer* zolGetZolParent(plat::TObject* AObject) {

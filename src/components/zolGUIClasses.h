@@ -133,32 +133,122 @@ private:
   bool FTransparent = false;
 };
 
-// The size a container's anchored children are laid out against.
+// The size a container's anchored children are laid out against; 0 leaves that side out.
 class TZolAnchorSize : public plat::TPersistent {
   PLAT_CLASS(TZolAnchorSize, plat::TPersistent)
 public:
   virtual void Create() {}
+  void Assign(plat::TPersistent* Source) override;
+  int32_t Width() const { return FWidth; }
+  void SetWidth(int32_t Value) { FWidth = Value; }
+  int32_t Height() const { return FHeight; }
+  void SetHeight(int32_t Value) { FHeight = Value; }
+
+private:
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
 };
 
 // The browser layout settings of a control (its layout config) and of a container's children
-// (its layout attributes), each for desktop and mobile forms.
+// (its layout attributes), each for desktop and mobile forms. The base holds every setting; the
+// four final classes publish the ones that apply to them.
 class TZolCustomLayoutBase : public plat::TPersistent {
   PLAT_CLASS(TZolCustomLayoutBase, plat::TPersistent)
 public:
+  // AOwnerControl is the control the settings belong to (not owned).
   virtual void Create(plat::TControl* AOwnerControl);
-  plat::TControl* OwnerControl() const { return FOwnerControl; }
+  // Takes the layout settings of another layout object; CSS classes, spans, columns, the column
+  // width and the two switches stay.
+  void Assign(plat::TPersistent* Source) override;
+  plat::TControl* OwnerControl() const { return FParent; }
+
+  // Writes the settings that are set into AJSControl's configuration, in a fixed order; a width
+  // or height given here leaves that size to the browser.
+  virtual void ApplyTo(plat::TControl* AControl, TExtObject* AJSControl);
+  // The padding settings of a container's body.
+  virtual void ApplyToContainer(plat::TControl* AControl, TExtObject* AJSControl);
+  // The anchor size of a container, when it has one.
+  virtual void AnchorSizeApplyTo(plat::TControl* AControl, TExtObject* AJSControl);
+  // The settings of a container's layout object as "name:value" members, comma separated.
+  String AttribsToStr() const;
+
+  const String& Align() const { return FAlign; }
+  void SetAlign(const String& Value) { FAlign = Value; }
+  const String& Pack() const { return FPack; }
+  void SetPack(const String& Value) { FPack = Value; }
+  const String& Padding() const { return FPadding; }
+  void SetPadding(const String& Value) { FPadding = Value; }
+  const String& Anchor() const { return FAnchor; }
+  void SetAnchor(const String& Value) { FAnchor = Value; }
+  const String& Width() const { return FWidth; }
+  // A leading "%" moves to the end; once applied, a change goes to the browser while its
+  // object still takes configuration.
+  void SetWidth(const String& Value);
+  const String& Height() const { return FHeight; }
+  void SetHeight(const String& Value);
+  int32_t Flex() const { return FFlex; }
+  void SetFlex(int32_t Value) { FFlex = Value; }
   TZolAnchorSize* AnchorSize() const { return FAnchorSize; }
-  // Writes the settings into AJSObject, the control's main object, and into AContainer, the
-  // object that holds the control's children.
-  virtual void ApplyTo(plat::TControl*, TExtObject*) {}
-  virtual void ApplyToContainer(plat::TControl*, TExtObject*) {}
+  void SetAnchorSize(TZolAnchorSize* Value) { FAnchorSize->Assign(Value); }
+  bool Split() const { return FSplit; }
+  void SetSplit(bool Value) { FSplit = Value; }
+  const String& Margin() const { return FMargin; }
+  // Stored trimmed and lower-cased; a rendered control's main object gets the new margin.
+  void SetMargin(const String& Value);
+  const String& Region() const { return FRegion; }
+  void SetRegion(const String& Value);
+  const String& BodyPadding() const { return FBodyPadding; }
+  void SetBodyPadding(const String& Value) { FBodyPadding = Value; }
+  bool DockWhenAligned() const { return FDockWhenAligned; }
+  void SetDockWhenAligned(bool Value) { FDockWhenAligned = Value; }
+  bool IgnorePosition() const { return FIgnorePosition; }
+  void SetIgnorePosition(bool Value) { FIgnorePosition = Value; }
+  int32_t ColSpan() const { return FColSpan; }
+  void SetColSpan(int32_t Value) { FColSpan = Value; }
+  int32_t RowSpan() const { return FRowSpan; }
+  void SetRowSpan(int32_t Value) { FRowSpan = Value; }
+  int32_t Columns() const { return FColumns; }
+  void SetColumns(int32_t Value) { FColumns = Value; }
+  double ColumnWidth() const { return FColumnWidth; }
+  void SetColumnWidth(double Value) { FColumnWidth = Value; }
+  const String& ComponentCls() const { return FComponentCls; }
+  void SetComponentCls(const String& Value) { FComponentCls = Value; }
+  const String& Cls() const { return FCls; }
+  void SetCls(const String& Value) { FCls = Value; }
+  const String& BodyCls() const { return FBodyCls; }
+  void SetBodyCls(const String& Value) { FBodyCls = Value; }
+  // The control and browser object of the last ApplyTo.
+  plat::TControl* AControl() const { return FAControl.Get(); }
+  TExtObject* AJSControl() const { return FAJSControl.Get(); }
 
 protected:
   void Destroy() override;
 
 private:
-  plat::TControl* FOwnerControl = nullptr;
+  String FAlign;
+  String FPack;
+  String FPadding;
+  String FAnchor;
+  String FWidth;
+  String FHeight;
+  int32_t FFlex = 0;
   TZolAnchorSize* FAnchorSize = nullptr; // owned
+  bool FSplit = false;
+  String FMargin;
+  String FRegion;
+  String FBodyPadding;
+  bool FDockWhenAligned = true;
+  bool FIgnorePosition = true;
+  plat::TControl* FParent = nullptr; // not owned: the control owns these settings
+  int32_t FColSpan = 0;
+  int32_t FRowSpan = 0;
+  int32_t FColumns = 0;
+  double FColumnWidth = 0;
+  String FComponentCls;
+  String FCls;
+  String FBodyCls;
+  plat::TComponentRef<plat::TControl> FAControl; // FParent, or a control they were lent to
+  TExtRef<TExtObject> FAJSControl;               // that control's browser object
 };
 
 class TZolCustomLayoutConfig : public TZolCustomLayoutBase {
@@ -640,6 +730,25 @@ public:
   // ---- bounds, alignment and size tasks (public) ----
   bool SizeCallBack() const { return FSizeCallBack; }
   void SetSizeCallBack(bool Value) { FSizeCallBack = Value; }
+  // In web mode the bounds go through ZolSetBounds; a mirror control keeps the platform's.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // Clamps the size by the constraints, stores the bounds, marks the container for realignment
+  // after a size change and the bounds for the end of the request.
+  virtual void ZolSetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  // After the first render the container realigns at once; before it, with the next phase.
+  void SetAlign(plat::TAlign Value) override;
+  virtual bool GetAutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value) override;
+  bool Floating() const { return FFloating; }
+  void SetFloating(bool Value) { FFloating = Value; }
+  bool AlwaysOnTop() const { return FAlwaysOnTop; }
+  void SetAlwaysOnTop(bool Value) { FAlwaysOnTop = Value; }
+  int32_t AlwaysOnTopPriority() const { return FAlwaysOnTopPriority; }
+  void SetAlwaysOnTopPriority(int32_t Value) { FAlwaysOnTopPriority = Value; }
+  // Takes over the settings of Value.
+  void SetLayoutConfig(TZolCustomLayoutConfig* Value);
+  // Whether the browser layout of a client-aligned container docks the control at one side.
+  virtual bool IsDocked();
   // ---- end bounds, alignment and size tasks (public) ----
 
   // ---- masks and dragging (public) ----
@@ -748,8 +857,34 @@ protected:
   // ---- end events, clicks and actions (protected) ----
 
   // ---- bounds, alignment and size tasks (protected) ----
-  virtual void CheckAlignTasks() {}
-  virtual void CheckSizeTasks() {}
+  friend class TZolCustomLayoutBase;
+  // Runs the pending realignment once.
+  virtual void CheckAlignTasks();
+  // The web container places its children again.
+  virtual void PerformAlignTasks();
+  // At the end of a request: sends the bounds when they may differ from the browser's.
+  virtual void CheckSizeTasks();
+  // Sends what differs between Old, the bounds the browser had, and New. Rectangles hold left,
+  // top, width and height. While loading New only goes into the creation configuration.
+  virtual void SetJSBounds(const plat::TRect& Old, const plat::TRect& New);
+  // Places AObject (the main object when null) at P, relative to RelativeTo when one is given.
+  virtual void SetJSPosition(plat::TPoint P, TExtObject* AObject, plat::TObject* RelativeTo);
+  // Write the size into the creation configuration while it is open; answer whether the size is
+  // to be sent.
+  virtual bool SetJSWidth(int Value);
+  virtual bool SetJSHeight(int Value);
+  // Lets a control fit the bounds it sends into its container.
+  virtual void DoBeforeJSSize(plat::TRect&) {}
+  // Adds the container's child padding to a position.
+  virtual void AdjustJSPadding(plat::TPoint& P);
+  // Whether a position is sent at all.
+  virtual bool RenderXY(const plat::TPoint&) { return true; }
+  // The padding changed: the children are placed again.
+  void DoPaddingChange(plat::TObject* Sender);
+  // At the first render, under a client-aligned container: the browser layout settings of the
+  // control and the sizes the browser owns.
+  void ApplyClientLayout();
+  bool FAutoSize = false;
   // Set while a bounds change that came from the browser is applied.
   bool FSizeCallBack = false;
   // The browser's layout owns that width, height or position: the server does not send it.
@@ -899,6 +1034,29 @@ public:
   // ---- end events: posted values (container) ----
 
   // ---- bounds, alignment and layout (container) ----
+  // The alignment mode in effect: the parent's (container, form or frame) while
+  // ParentAlignmentControl is set and there is a parent, else the container's own.
+  virtual TZolAlignmentControl GetAlignmentControl();
+  // A mode that differs from the one in effect ends following the parent.
+  virtual void SetAlignmentControl(TZolAlignmentControl Value);
+  bool GetParentAlignmentControl() const { return FParentAlignmentControl; }
+  virtual void SetParentAlignmentControl(bool Value) { FParentAlignmentControl = Value; }
+  // The name of the browser layout that places the children.
+  virtual String GetLayout() { return FLayout; }
+  virtual void SetLayout(const String& Value) { FLayout = Value; }
+  // Drops a browser object from the items still to be added to the container.
+  virtual void RemoveItem(TExtObject*) {}
+  // A child's bounds in the browser change from Old to Final.
+  virtual void DoChildBoundsChange(TZolControl*, const plat::TRect& /*Old*/, const plat::TRect& /*Final*/) {}
+
+protected:
+  // The container's own container realigns, then its children.
+  void PerformAlignTasks() override;
+  TZolAlignmentControl FAlignmentControl = zolAlignmentServer;
+  bool FParentAlignmentControl = true;
+  String FLayout;
+
+public:
   // ---- end bounds, alignment and layout (container) ----
 
 protected:

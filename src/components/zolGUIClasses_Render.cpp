@@ -286,6 +286,7 @@ void TZolControl::DoFinalLoadCompleted(bool NoAjax) {
 void TZolControl::BeforeLoadCompleted() {
   FIsBeforeLoading = false;
   UpdateActions();
+  ApplyClientLayout();
 }
 
 void TZolControl::RenderCompleted() {
