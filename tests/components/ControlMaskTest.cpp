@@ -4,7 +4,11 @@
 
 #include "bridge/Ext.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtti/Published.h"
+#include "platform/streaming/ObjectText.h"
+#include "platform/streaming/Reader.h"
+#include "platform/streaming/Writer.h"
 
 #include <cmath>
 #include <functional>
@@ -53,6 +57,55 @@ class TPlainComponent : public plat::TComponent {
 };
 
 PLAT_IMPLEMENT_CLASS(TPlainComponent, plat::TComponent)
+
+// A component that keeps a mask and dragging settings in its resource, as published by the
+// controls that offer them.
+class TMaskHolder : public plat::TComponent {
+  PLAT_CLASS(TMaskHolder, plat::TComponent)
+public:
+  void Create(plat::TComponent* AOwner) override {
+    inherited::Create(AOwner);
+    FMask = plat::NewObject<zol::TZolMask>(static_cast<plat::TComponent*>(this));
+    FDraggable = plat::NewObject<zol::TZolDraggable>(static_cast<plat::TControl*>(nullptr));
+  }
+  zol::TZolMask* ScreenMask() const { return FMask; }
+  void SetScreenMask(zol::TZolMask* Value) { FMask->Assign(Value); }
+  zol::TZolDraggable* Draggable() const { return FDraggable; }
+  void SetDraggable(zol::TZolDraggable* Value) { FDraggable->SetEnabled(Value->GetEnabled()); }
+
+protected:
+  void Destroy() override {
+    plat::FreeAndNil(FMask);
+    plat::FreeAndNil(FDraggable);
+    inherited::Destroy();
+  }
+
+private:
+  zol::TZolMask* FMask = nullptr;           // owned
+  zol::TZolDraggable* FDraggable = nullptr; // owned
+};
+
+PLAT_IMPLEMENT_PUBLISHED(TMaskHolder, plat::TComponent) {
+  P.Property("ScreenMask", &TMaskHolder::ScreenMask, &TMaskHolder::SetScreenMask);
+  P.Property("Draggable", &TMaskHolder::Draggable, &TMaskHolder::SetDraggable);
+}
+
+String resourceText(plat::TComponent* Root) {
+  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(String()));
+  plat::WriteComponent(binary.get(), Root);
+  binary->SetPosition(0);
+  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(String()));
+  plat::ObjectBinaryToText(binary.get(), text.get());
+  return text->DataString();
+}
+
+void readResource(plat::TComponent* Root, const String& Text) {
+  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(Text));
+  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(String()));
+  plat::ObjectTextToBinary(text.get(), binary.get());
+  binary->SetPosition(0);
+  plat::ReadComponent(binary.get(), Root);
+}
 
 class MaskTest : public ControlTest {
 protected:
@@ -237,6 +290,34 @@ TEST_F(MaskTest, OpacityIsClampedOnEverySet) {
   EXPECT_TRUE(opacity->StoredProc(m));
   m->SetOpacity(0.5f);
   EXPECT_FALSE(opacity->StoredProc(m)) << "the default is not stored";
+}
+
+TEST(MaskResourceTest, SettingsThatDifferFromTheirDefaultsAreStoredAndReadBack) {
+  plat::TAutoFree<TMaskHolder> source(plat::NewComponent<TMaskHolder>(nullptr));
+  source->SetName("Holder");
+  const String plain = resourceText(source.get());
+  EXPECT_EQ(plain.find("ScreenMask."), String::npos) << plain;
+  EXPECT_EQ(plain.find("Draggable."), String::npos) << plain;
+
+  zol::TZolMask* m = source->ScreenMask();
+  m->SetEnabled(true);
+  m->SetWaitData(true);
+  m->SetMessage("Loading");
+  m->SetShowMessage(false);
+  m->SetColor(plat::clRed);
+  m->SetOpacity(0.25f);
+  source->Draggable()->SetEnabled(true);
+  const String text = resourceText(source.get());
+  plat::TAutoFree<TMaskHolder> back(plat::NewComponent<TMaskHolder>(nullptr));
+  readResource(back.get(), text);
+  zol::TZolMask* r = back->ScreenMask();
+  EXPECT_TRUE(r->GetEnabled()) << text;
+  EXPECT_TRUE(r->GetWaitData());
+  EXPECT_EQ(r->GetMessage(), "Loading");
+  EXPECT_FALSE(r->GetShowMessage());
+  EXPECT_EQ(r->GetColor(), plat::clRed);
+  EXPECT_EQ(r->GetOpacity(), 0.25f);
+  EXPECT_TRUE(back->Draggable()->GetEnabled());
 }
 
 // ---- the screen mask: single changes after the first render
