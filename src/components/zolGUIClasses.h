@@ -1029,9 +1029,16 @@ public:
 
   // ---- events: posted values (container) ----
   // Gives the form's input fields the values the browser posted with an event ("_fp_"), before
-  // any handler runs.
-  virtual void AssignFieldValues(const String& /*Values*/) {}
+  // any handler runs. Values is the parameter's raw text; InList, when given, the entries
+  // already decoded (name=value), used as they are.
+  virtual void AssignFieldValues(const String& Values, plat::TStrings* InList = nullptr);
   // ---- end events: posted values (container) ----
+
+  // ---- container: walks and children (public) ----
+  // ---- end container: walks and children (public) ----
+
+  // ---- container: layout, alignment, scrolling and tabs (public) ----
+  // ---- end container: layout, alignment, scrolling and tabs (public) ----
 
   // ---- bounds, alignment and layout (container) ----
   // The alignment mode in effect: the parent's (container, form or frame) while
@@ -1061,6 +1068,45 @@ public:
 
 protected:
   bool FForceRenderTabs = false;
+
+  // ---- container: walks and children (protected) ----
+  // ---- end container: walks and children (protected) ----
+
+  // ---- container: layout, alignment, scrolling and tabs (protected) ----
+  // ---- end container: layout, alignment, scrolling and tabs (protected) ----
+};
+
+// ---- container panels ----
+// ---- end container panels ----
+
+// The base of every input field. A field has one or more browser form fields; the values the
+// browser posts for them come back through SetRemoteValue.
+class TZolFormControl : public TZolControl {
+  PLAT_CLASS(TZolFormControl, TZolControl)
+public:
+  // The browser form fields: one by default, the main object.
+  virtual int GetFormControlCount() { return 1; }
+  virtual TExtObject* GetFormControl(int Index);
+  // The JavaScript name of field Index without its marks: the key of its posted value; empty
+  // when the field has no object.
+  String GetFormControlJSName(int Index);
+  // Whether a posted value may be applied to field Index: not when read-only or disabled.
+  virtual bool CanSetRemoteValue(int Index);
+  // Applies one posted value (plain or compound) to field Index.
+  virtual void SetRemoteValue(int Index, const String& Value);
+  virtual bool GetReadOnly() { return FReadOnly; }
+  virtual void SetReadOnly(bool Value) { FReadOnly = Value; }
+
+  // ---- form control (public) ----
+  // ---- end form control (public) ----
+
+protected:
+  // The subclass's application of a plain posted value.
+  virtual void DoSetRemoteValue(int /*Index*/, const String& /*Value*/) {}
+  bool FReadOnly = false;
+
+  // ---- form control (protected) ----
+  // ---- end form control (protected) ----
 };
 
 // The link of a web control to its action: a property follows the action while the control

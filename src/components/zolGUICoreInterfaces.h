@@ -2,6 +2,7 @@
 // What components, controls, forms and frames offer one another, and how a component sees the
 // session, its form and its frame. Classes answer these by deriving from them; plat::Supports asks.
 #include "bridge/zolGUIJSInterface.h"
+#include "components/zolGUITypes.h"
 #include "platform/rtl/Object.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/ImgList.h"
@@ -179,6 +180,20 @@ public:
   // handled. False without an application object.
   virtual bool ExecuteAction(plat::TBasicAction* Action) = 0;
   virtual bool UpdateAction(plat::TBasicAction* Action) = 0;
+  // Whether a framework component was inserted during the request's current render pass; the
+  // form repeats its load pass while it is set.
+  virtual bool GetComponentAdded() = 0;
+  virtual void SetComponentAdded(bool Value) = 0;
+  // Blocking calls are refused between these two (they nest).
+  virtual void DisableBlocking() = 0;
+  virtual void EnableBlocking() = 0;
+  // The main module's synchronous option.
+  virtual TZolSynchronousOptions SynchronousOptions() = 0;
+  // Moves the queued creation of browser object A in front of that of B, when B's comes first.
+  virtual void RelocateObject(TExtObject* A, TExtObject* B) = 0;
+  // The current theme's menu-bar height and default single-line edit height.
+  virtual int ThemeMenuBandHeight() = 0;
+  virtual int ThemeDefaultEditHeight() = 0;
 
 protected:
   ~IZolWebSession() = default;
@@ -211,6 +226,9 @@ public:
   virtual TExtObject* GetFormPanel() = 0;
   // Whether the form is shown without a window border.
   virtual bool IsBorderless() = 0;
+  // The browser window of a desktop web form, where removed children are parked hidden; null for
+  // other forms.
+  virtual TExtContainer* GetWindowContainer() = 0;
 };
 
 // A frame: a form-like owner of controls placed inside another form.

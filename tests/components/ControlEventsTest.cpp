@@ -20,7 +20,7 @@ namespace {
 class TPostWebForm : public TTestWebForm {
   PLAT_CLASS(TPostWebForm, TTestWebForm)
 public:
-  void AssignFieldValues(const String& Values) override {
+  void AssignFieldValues(const String& Values, plat::TStrings*) override {
     Log().push_back("posted " + Values);
     if (Values == "stop")
       zol::ZolWebSession()->LastEventRec().Handled = true;

@@ -13,6 +13,10 @@ bool TTestZolSession::ExecuteAction(plat::TBasicAction* Action) {
   return AppHandles;
 }
 
+void TTestZolSession::RelocateObject(zol::TExtObject* A, zol::TExtObject* B) {
+  Relocations.push_back("relocate " + (A ? A->JSName() : String()) + " before " + (B ? B->JSName() : String()));
+}
+
 bool TTestZolSession::UpdateAction(plat::TBasicAction* Action) {
   AppCalls.push_back("update " + (Action ? Action->Name() : String()));
   return AppHandles;

@@ -35,6 +35,15 @@ public:
   // The application object's answers: recorded, and handled as the test says.
   bool ExecuteAction(plat::TBasicAction* Action) override;
   bool UpdateAction(plat::TBasicAction* Action) override;
+  bool GetComponentAdded() override { return ComponentAdded; }
+  void SetComponentAdded(bool Value) override { ComponentAdded = Value; }
+  void DisableBlocking() override { ++BlockingDisabled; }
+  void EnableBlocking() override { --BlockingDisabled; }
+  zol::TZolSynchronousOptions SynchronousOptions() override { return SyncOptions; }
+  // Recorded as "relocate A before B" with the objects' names.
+  void RelocateObject(zol::TExtObject* A, zol::TExtObject* B) override;
+  int ThemeMenuBandHeight() override { return MenuBandHeight; }
+  int ThemeDefaultEditHeight() override { return DefaultEditHeight; }
 
   int32_t LastId = 0;
   bool Borderless = false;
@@ -47,6 +56,12 @@ public:
   // What the application object did: "execute <action name>", "update <action name>".
   std::vector<String> AppCalls;
   bool AppHandles = false;
+  bool ComponentAdded = false;
+  int BlockingDisabled = 0;
+  zol::TZolSynchronousOptions SyncOptions = zol::syncDefault;
+  std::vector<String> Relocations;
+  int MenuBandHeight = 26;
+  int DefaultEditHeight = 22;
 };
 
 // The session's application object, which owns the forms.
@@ -134,6 +149,7 @@ public:
   void SetFormLayoutChanged(bool Value) override { LayoutChanges.push_back(Value); }
   zol::TExtObject* GetFormPanel() override { return FormPanel ? FormPanel : GetJSComponent(); }
   bool IsBorderless() override { return Borderless; }
+  zol::TExtContainer* GetWindowContainer() override { return WindowContainer; }
   bool Updated() const { return FUpdated; }
 
   bool Sealed = false;
@@ -142,6 +158,7 @@ public:
   std::vector<bool> LayoutChanges;
   zol::TExtObject* FormPanel = nullptr; // not owned; the main object when null
   bool Borderless = false;
+  zol::TExtContainer* WindowContainer = nullptr; // not owned; a desktop form's window
 };
 
 // A frame: a windowed control whose panel holds its controls in the browser.
