@@ -1035,9 +1035,13 @@ public:
   // ---- end events: posted values (container) ----
 
   // ---- container: walks and children (public) ----
+  // Sends the children's browser objects queued during the first render.
+  virtual void InsertItems();
   // ---- end container: walks and children (public) ----
 
   // ---- container: layout, alignment, scrolling and tabs (public) ----
+  // Server-side alignment of the children over the container's effective client rectangle.
+  virtual void DoAlignControls();
   // ---- end container: layout, alignment, scrolling and tabs (public) ----
 
   // ---- bounds, alignment and layout (container) ----
@@ -1092,8 +1096,10 @@ public:
   String GetFormControlJSName(int Index);
   // Whether a posted value may be applied to field Index: not when read-only or disabled.
   virtual bool CanSetRemoteValue(int Index);
+  // ---- form control: posted values (public) ----
   // Applies one posted value (plain or compound) to field Index.
   virtual void SetRemoteValue(int Index, const String& Value);
+  // ---- end form control: posted values (public) ----
   virtual bool GetReadOnly() { return FReadOnly; }
   virtual void SetReadOnly(bool Value) { FReadOnly = Value; }
 
@@ -1101,8 +1107,10 @@ public:
   // ---- end form control (public) ----
 
 protected:
+  // ---- form control: posted values (protected) ----
   // The subclass's application of a plain posted value.
   virtual void DoSetRemoteValue(int /*Index*/, const String& /*Value*/) {}
+  // ---- end form control: posted values (protected) ----
   bool FReadOnly = false;
 
   // ---- form control (protected) ----
