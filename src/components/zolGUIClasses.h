@@ -1097,8 +1097,27 @@ public:
   // Whether a posted value may be applied to field Index: not when read-only or disabled.
   virtual bool CanSetRemoteValue(int Index);
   // ---- form control: posted values (public) ----
-  // Applies one posted value (plain or compound) to field Index.
+  // Applies one posted value to field Index. A compound value (character 2, the submit state as
+  // up to eight hexadecimal digits, character 2, the state value, character 2, the field value)
+  // gives the submit state and state value; the field value goes to DoSetRemoteValue. The
+  // browser then learns that the submission arrived ("_rsov_"), also when applying raised.
+  // A malformed compound value raises "Invalid Response Format: 2", ": 0" or ": 1".
   virtual void SetRemoteValue(int Index, const String& Value);
+  // The value of field Index as the browser should hold it; empty here.
+  virtual String GetRemoteValue(int Index);
+  // Tells the browser that the value of submission SubmitState() of field Index arrived.
+  void ResetOriginalValue(int Index);
+  // Gives the browser field TargetJS (the main object when null) its confirmed value: Value,
+  // when assigned, with the submit state.
+  void SetOriginalValue(const plat::Variant& Value, TExtObject* TargetJS = nullptr);
+  // True while a posted value is being applied.
+  bool RemoteUpdate() const { return FRemoteUpdate; }
+  bool SelfUpdating() const { return FSelfUpdating; }
+  // The browser's submit counter of the last compound value.
+  uint32_t SubmitState() const { return FSubmitState; }
+  String GetStateValue() const { return FStateValue; }
+  void SetStateValue(const String& Value);
+  bool StateChanged() const { return FStateChanged; }
   // ---- end form control: posted values (public) ----
   virtual bool GetReadOnly() { return FReadOnly; }
   virtual void SetReadOnly(bool Value) { FReadOnly = Value; }
@@ -1110,6 +1129,11 @@ protected:
   // ---- form control: posted values (protected) ----
   // The subclass's application of a plain posted value.
   virtual void DoSetRemoteValue(int /*Index*/, const String& /*Value*/) {}
+  uint32_t FSubmitState = 0;
+  String FStateValue;
+  bool FStateChanged = false;
+  bool FRemoteUpdate = false;
+  bool FSelfUpdating = false;
   // ---- end form control: posted values (protected) ----
   bool FReadOnly = false;
 

@@ -56,7 +56,8 @@ private:
 void assignPostedValues(TZolStrings* Params, TZolContainer* Container) {
   if (!Params || !Container)
     return;
-  const String values = Params->GetParam("_fp_")->AsString();
+  // As posted: the container reads the list and its marks by rules of its own.
+  const String values = Params->GetParam("_fp_")->AsRawValue();
   if (!values.empty())
     Container->AssignFieldValues(values);
 }

@@ -19,8 +19,4 @@ bool TZolFormControl::CanSetRemoteValue(int) {
   return !GetReadOnly() && IsEnabled();
 }
 
-void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
-  DoSetRemoteValue(Index, Value);
-}
-
 } // namespace zol

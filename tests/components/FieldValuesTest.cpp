@@ -1,0 +1,216 @@
+// The posted field values of an event ("_fp_"), encoded as the browser sends them, reaching the
+// input fields of the form through the session's event road.
+#include "InputFieldTestSupport.h"
+
+#include "platform/rtl/Exceptions.h"
+
+namespace controltest {
+
+using Lines = std::vector<String>;
+using Entries = std::vector<std::pair<String, String>>;
+
+namespace {
+
+class FieldValuesTest : public InputFieldTest {
+protected:
+  // Fields A, then a panel P holding C, then B, on the web form; all rendered.
+  void SetUpForm() {
+    A = Field("A");
+    P = New<TTestContainer>("P", WebForm);
+    P->MarkRendered();
+    C = Field("C", P);
+    B = Field("B");
+    Take("fields");
+    Log().clear();
+  }
+  // Entries keyed by field: "A", "B", "C" stand for the fields' keys; other names stay.
+  String Post(const Entries& ByField) {
+    Entries entries;
+    for (const auto& [name, value] : ByField) {
+      String key = name;
+      for (TTestInputField* f : {A, B, C})
+        if (name == f->Name())
+          key = Key(f);
+      entries.emplace_back(key, Marks(value));
+    }
+    return PostedValues(entries);
+  }
+  // What the fields were given when A is clicked with these entries.
+  Lines Given(const Entries& ByField) {
+    Log().clear();
+    Click(A, Post(ByField));
+    Lines given = Log();
+    Log().clear();
+    Take("after the event");
+    return given;
+  }
+
+  TTestInputField* A = nullptr;
+  TTestInputField* B = nullptr;
+  TTestInputField* C = nullptr;
+  TTestContainer* P = nullptr;
+};
+
+} // namespace
+
+TEST_F(FieldValuesTest, PostedValuesReachTheFieldsInChildOrderOnceEachWithEventValuesLast) {
+  SetUpForm();
+  struct Case {
+    const char* What;
+    Entries Posted;
+    Lines Expected;
+  } const cases[] = {
+      {"plain values, nested container depth first", {{"B", "b"}, {"C", "c"}, {"A", "a"}},
+       {"A <- a", "C <- c", "B <- b"}},
+      {"only the session id", {{"_S_ID", "S1"}}, {}},
+      {"the session id besides values", {{"_S_ID", "S1"}, {"B", "b"}}, {"B <- b"}},
+      {"an empty value is dropped", {{"A", ""}, {"B", "b"}}, {"B <- b"}},
+      {"the first of two entries wins", {{"A", "1"}, {"A", "2"}}, {"A <- 1"}},
+      {"names match without letter case", {{"upper", "u"}}, {"A <- u"}},
+      {"unknown names are ignored", {{"nobody", "x"}, {"C", "c"}}, {"C <- c"}},
+      {"text that needs encoding", {{"A", "\xC3\xA4&=%+ x"}}, {"A <- \xC3\xA4&=%+ x"}},
+      {"an event value comes last", {{"A", "<3>5<3>2<3>"}, {"B", "b"}}, {"B <- b", "A <- <3>5<3>2<3>"}},
+      {"an event value behind a compound prefix",
+       {{"C", "<2>1<2>s<2><3>e<3>"}, {"A", "a"}},
+       {"A <- a", "C <- <3>e<3>"}},
+      {"of two event values the first in the text wins", {{"B", "<3>1<3>"}, {"B", "<3>2<3>"}}, {"B <- <3>1<3>"}},
+      {"a compound value with an empty text is applied", {{"B", "<2>7<2><2>"}}, {"B <- "}},
+      {"a lone mark 3 is no event value", {{"A", "<3>"}, {"B", "b"}}, {"B <- b"}},
+  };
+  for (const auto& k : cases) {
+    Entries posted = k.Posted;
+    for (auto& [name, value] : posted)
+      if (name == "upper")
+        name = plat::LowerCase(Key(A));
+    EXPECT_EQ(Given(posted), k.Expected) << k.What;
+  }
+}
+
+TEST_F(FieldValuesTest, AnEmptyPostedTextAppliesNothing) {
+  SetUpForm();
+  Click(A, "");
+  EXPECT_EQ(Log(), Lines{});
+  // Called directly the container takes an empty text as no entries.
+  WebForm->AssignFieldValues("");
+  EXPECT_EQ(Log(), Lines{});
+  EXPECT_EQ(ZolSession()->BlockingDisabled, 0);
+}
+
+TEST_F(FieldValuesTest, ForgedMarksInPostedValuesAreDropped) {
+  SetUpForm();
+  struct Case {
+    const char* Value;
+    const char* Given; // nothing applied when null
+  } const cases[] = {
+      {"a<1>b<4>c<5>d", "abcd"},
+      {"x<2>y", "xy"},
+      {"<3>z", "z"},
+      {"a<3>b<3>", "ab"},
+      {"<1><4><5>", nullptr},
+      {"<2>1F<2>s<3>t<2>v<2>w<1>", "vw"},
+      {"<2>1<2>v", "1v"},
+      {"<3>e<2><3>", "<3>e<3>"},
+  };
+  for (const auto& k : cases) {
+    const Lines expected = k.Given ? Lines{"A <- " + String(k.Given)} : Lines{};
+    EXPECT_EQ(Given({{"A", k.Value}}), expected) << k.Value;
+  }
+  // Marks in a name go too.
+  EXPECT_EQ(Given({{Marks("<1>") + Key(B) + Marks("<5>"), "b"}}), Lines{"B <- b"});
+  // The state value loses marks 3; the separators stay.
+  Given({{"A", "<2>1F<2>s<3>t<2>v"}});
+  EXPECT_EQ(A->GetStateValue(), "st");
+  EXPECT_EQ(A->SubmitState(), 31u);
+}
+
+TEST_F(FieldValuesTest, AnyBytesInTheOuterEncodingAreReadWithoutFailing) {
+  SetUpForm();
+  // Bytes outside ASCII, undefined Windows-1252 bytes and stray percent signs in the list itself.
+  const String posted = "%80%81%FF=1%26%25ZZ%26" + EncodeComponent(Key(A)) + "%3Da%26%E4=2%25";
+  Click(A, posted);
+  EXPECT_EQ(Log(), Lines{"A <- a"});
+}
+
+TEST_F(FieldValuesTest, ReadOnlyAndDisabledFieldsTakeNothingAndUseTheirEntryUp) {
+  SetUpForm();
+  A->SetReadOnly(true);
+  C->SetEnabled(false);
+  Take("states");
+  EXPECT_EQ(Given({{"A", "a"}, {"B", "b"}, {"C", "c"}}), Lines{"B <- b"});
+  // The entry of a field that takes nothing is used up: a later one of the name is not taken.
+  A->SetReadOnly(false);
+  plat::TAutoFree<plat::TStringList> list(plat::NewObject<plat::TStringList>());
+  list->Add(Key(C) + "=first");
+  list->Add(Key(C) + "=second");
+  WebForm->AssignFieldValues(String(), list.get());
+  EXPECT_EQ(Log(), Lines{});
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->Strings(0), Key(C) + "=second");
+}
+
+TEST_F(FieldValuesTest, BlockingIsOffWhileValuesApplyUnlessTheSessionRunsLessSafe) {
+  SetUpForm();
+  for (const auto options : {zol::syncDefault, zol::syncLessSafe}) {
+    ZolSession()->SyncOptions = options;
+    std::vector<int> seen;
+    A->OnApply = [&] { seen.push_back(ZolSession()->BlockingDisabled); };
+    Given({{"A", "a"}, {"B", "<3>e<3>"}});
+    EXPECT_EQ(seen, std::vector<int>{options == zol::syncLessSafe ? 0 : 1});
+    EXPECT_EQ(ZolSession()->BlockingDisabled, 0);
+  }
+}
+
+TEST_F(FieldValuesTest, ABadCompoundValueStopsTheLaterValuesButNotTheEventValues) {
+  SetUpForm();
+  // Only the submit state can be malformed in a posted value: a compound prefix without its
+  // three separators is no prefix.
+  struct Case {
+    const char* What;
+    const char* RaiseOnB; // B's event value raises too when set
+    Entries Posted;
+    const char* Error;
+    Lines Expected;
+  } const cases[] = {
+      {"letters as submit state", nullptr,
+       {{"B", "late"}, {"C", "<2>XYZ<2>s<2>v"}, {"A", "a"}, {"D", "<3>x<3>"}, {"A", "x"}, {"B", "<3>e<3>"}},
+       "Invalid Response Format: 0",
+       {"A <- a", "B <- <3>e<3>"}},
+      {"an empty submit state", nullptr,
+       {{"C", "<2><2>s<2>v"}, {"B", "<3>e<3>"}, {"A", "a"}},
+       "Invalid Response Format: 0",
+       {"A <- a", "B <- <3>e<3>"}},
+      {"nine digits, and the event value raises too", "<3>e<3>",
+       {{"C", "<2>123456789<2>s<2>v"}, {"B", "<3>e<3>"}},
+       "Invalid Response Format: 0",
+       {"B <- <3>e<3>"}},
+      {"only the event value raises", "<3>e<3>",
+       {{"B", "<3>e<3>"}, {"A", "a"}},
+       "B refused",
+       {"A <- a", "B <- <3>e<3>"}},
+  };
+  for (const auto& k : cases) {
+    B->RaiseOn = k.RaiseOnB ? Marks(k.RaiseOnB) : String();
+    Log().clear();
+    const String error = zoltest::ErrorOf([&] { Click(A, Post(k.Posted)); });
+    EXPECT_EQ(error, k.Error) << k.What;
+    EXPECT_EQ(Log(), k.Expected) << k.What;
+    EXPECT_EQ(ZolSession()->BlockingDisabled, 0) << k.What;
+    EXPECT_FALSE(C->RemoteUpdate() || C->SelfUpdating()) << k.What;
+    Take(k.What);
+  }
+}
+
+TEST_F(FieldValuesTest, AGivenListIsUsedAsItIsAndKeptForTheCaller) {
+  SetUpForm();
+  plat::TAutoFree<plat::TStringList> list(plat::NewObject<plat::TStringList>());
+  list->Add(Key(C) + "=" + Marks("<3>plain<3>"));
+  list->Add(Key(B) + "=");
+  list->Add("other=x");
+  WebForm->AssignFieldValues("ignored", list.get());
+  // No decoding, no event pass: the entries go to the fields as they are, and are used up.
+  EXPECT_EQ(Log(), (Lines{"C <- <3>plain<3>", "B <- "}));
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->Strings(0), "other=x");
+}
+
+} // namespace controltest

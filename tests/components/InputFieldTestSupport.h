@@ -1,0 +1,57 @@
+#pragma once
+// An input field that writes down the posted values it is given, and a fixture that sends events
+// with posted values the way the browser does.
+#include "ControlTestSupport.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace controltest {
+
+// A form control whose application of a posted value writes "<name> <- <value>" into Log(), with
+// characters 2 and 3 shown as "<2>" and "<3>" and " (flags off)" when applying runs outside
+// RemoteUpdate/SelfUpdating.
+class TTestInputField : public zol::TZolFormControl {
+  PLAT_CLASS(TTestInputField, zol::TZolFormControl)
+public:
+  void Create(plat::TComponent* AOwner) override;
+  void MarkRendered() { SetIsLoading(false); }
+
+  // Applying this value raises "<name> refused".
+  String RaiseOn;
+  // Runs while a value is applied.
+  std::function<void()> OnApply;
+
+protected:
+  void ConfigJSClasses() override;
+  void DoSetRemoteValue(int Index, const String& Value) override;
+  void Destroy() override;
+};
+
+// Characters 2 and 3 of Text as "<2>" and "<3>".
+String ShowMarks(const String& Text);
+// Text with "<1>" to "<5>" turned into the characters 1 to 5.
+String Marks(const String& Text);
+// Every byte but letters, digits and "-_.!~*'()" as %XX, as the browser encodes a URI component.
+String EncodeComponent(const String& Text);
+// The "_fp_" parameter as the browser posts it: each value encoded, then the whole list again.
+String PostedValues(const std::vector<std::pair<String, String>>& Entries);
+
+class InputFieldTest : public ControlTest {
+protected:
+  TTestInputField* Field(const String& Name, plat::TWinControl* Parent = nullptr) {
+    auto* f = New<TTestInputField>(Name, Parent ? Parent : WebForm);
+    f->MarkRendered();
+    return f;
+  }
+  // The key of field F's posted value.
+  static String Key(TTestInputField* F) { return F->GetFormControlJSName(0); }
+  // A click on C with the given "_fp_" text, through the session's event road.
+  void Click(zol::TZolControl* C, const String& Posted) {
+    NextRequest(true, "IsEvent=1&Obj=" + C->GetThisJSName() + "&Evt=click&_fp_=" + Posted);
+    session->HandleEvent();
+  }
+};
+
+} // namespace controltest
