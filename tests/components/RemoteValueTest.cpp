@@ -91,11 +91,9 @@ TEST_F(RemoteValueTest, TheOriginalValueGoesToTheBrowserWithTheSubmitState) {
   F->SetRemoteValue(0, Marks("<2>5<2><2>v"));
   Take("applied");
   F->SetOriginalValue(plat::Unassigned());
-  EXPECT_NE(Named("without value").find("_sfv_(#,5)"), String::npos);
+  EXPECT_EQ(Named("without value"), "_sfv_(#,5);");
   F->SetOriginalValue(plat::Variant(String("x'y")));
-  const String withValue = Named("with value");
-  EXPECT_NE(withValue.find("_sfv_(#,5,"), String::npos) << withValue;
-  EXPECT_NE(withValue.find("x"), String::npos) << withValue;
+  EXPECT_EQ(Named("with value"), "_sfv_(#,5,\"x'y\");");
 }
 
 TEST_F(RemoteValueTest, SettingTheStateValueMarksItChanged) {
