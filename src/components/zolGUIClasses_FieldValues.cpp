@@ -237,10 +237,11 @@ void TZolContainer::AssignFieldValues(const String& Values, plat::TStrings* InLi
     list = ownList.get();
   }
   TBlockingOff blockingOff;
+  // A handler run by a value change may free the container.
+  plat::TComponentRef<TZolContainer> self(this);
   std::exception_ptr failure;
   try {
     if (list->Count() > 0 && !onlySessionId(list)) {
-      plat::TComponentRef<TZolContainer> self(this);
       for (int i = 0; self && i < ControlCount() && list->Count() > 0; ++i) {
         plat::TControl* child = Controls(i);
         if (auto* field = plat::ObjectAs<TZolFormControl>(child))
@@ -253,7 +254,7 @@ void TZolContainer::AssignFieldValues(const String& Values, plat::TStrings* InLi
     failure = std::current_exception();
   }
   ownList.reset();
-  if (events && events->Count() > 0) {
+  if (self && events && events->Count() > 0) {
     try {
       AssignFieldValues(String(), events.get());
     } catch (...) {

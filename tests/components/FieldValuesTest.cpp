@@ -200,6 +200,34 @@ TEST_F(FieldValuesTest, ABadCompoundValueStopsTheLaterValuesButNotTheEventValues
   }
 }
 
+TEST_F(FieldValuesTest, AFieldWithSeveralBrowserFieldsTakesAnEntryForEach) {
+  SetUpForm();
+  auto* second = zol::NewExt<zoltest::TTestProxy>(&zoltest::TTestProxy::CreateAs, "Ext.Component", false);
+  B->SecondField = second;
+  Take("second field");
+  const String secondKey = B->GetFormControlJSName(1);
+  ASSERT_FALSE(secondKey.empty());
+  EXPECT_EQ(Given({{secondKey, "two"}, {"", "nameless"}, {"B", "one"}}), (Lines{"B <- one", "B[1] <- two"}));
+  // A field without a browser object has no key and takes nothing.
+  B->SecondField = nullptr;
+  EXPECT_EQ(B->GetFormControlJSName(1), "");
+  EXPECT_EQ(Given({{"", "nameless"}}), Lines{});
+}
+
+TEST_F(FieldValuesTest, AHandlerThatFreesFieldsLeavesTheOthersApplied) {
+  SetUpForm();
+  // Applying A's value frees the panel with C; B, the next child now, still takes its value.
+  A->OnApply = [&] {
+    A->OnApply = nullptr;
+    plat::FreeAndNil(P);
+    C = nullptr;
+  };
+  Log().clear();
+  Click(A, PostedValues({{Key(A), "a"}, {"O999", "c"}, {Key(B), "b"}, {Key(A), Marks("<3>e<3>")}}));
+  EXPECT_EQ(Log(), (Lines{"A <- a", "WebForm removes P", "end P", "B <- b", "A <- <3>e<3>"}));
+  Take("after freeing");
+}
+
 TEST_F(FieldValuesTest, AGivenListIsUsedAsItIsAndKeptForTheCaller) {
   SetUpForm();
   plat::TAutoFree<plat::TStringList> list(plat::NewObject<plat::TStringList>());

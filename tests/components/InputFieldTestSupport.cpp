@@ -15,8 +15,8 @@ void TTestInputField::ConfigJSClasses() {
   GetJSObjects()->SetDefaultJSClassName("Ext.Component");
 }
 
-void TTestInputField::DoSetRemoteValue(int, const String& Value) {
-  Log().push_back(Name() + " <- " + ShowMarks(Value) + (RemoteUpdate() && SelfUpdating() ? "" : " (flags off)"));
+void TTestInputField::DoSetRemoteValue(int Index, const String& Value) {
+  Log().push_back(Name() + (Index ? "[" + std::to_string(Index) + "]" : "") + " <- " + ShowMarks(Value) + (RemoteUpdate() && SelfUpdating() ? "" : " (flags off)"));
   if (OnApply)
     OnApply();
   if (!RaiseOn.empty() && Value == RaiseOn)

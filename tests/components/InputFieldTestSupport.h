@@ -9,7 +9,8 @@
 
 namespace controltest {
 
-// A form control whose application of a posted value writes "<name> <- <value>" into Log(), with
+// A form control whose application of a posted value writes "<name> <- <value>" into Log() (for
+// the second field "<name>[1] <- <value>"), with
 // characters 2 and 3 shown as "<2>" and "<3>" and " (flags off)" when applying runs outside
 // RemoteUpdate/SelfUpdating.
 class TTestInputField : public zol::TZolFormControl {
@@ -17,6 +18,13 @@ class TTestInputField : public zol::TZolFormControl {
 public:
   void Create(plat::TComponent* AOwner) override;
   void MarkRendered() { SetIsLoading(false); }
+
+  // A second browser field when set (not owned; the session's).
+  zol::TExtObject* SecondField = nullptr;
+  int GetFormControlCount() override { return SecondField ? 2 : 1; }
+  zol::TExtObject* GetFormControl(int Index) override {
+    return Index == 1 ? SecondField : zol::TZolFormControl::GetFormControl(Index);
+  }
 
   // Applying this value raises "<name> refused".
   String RaiseOn;
