@@ -188,6 +188,17 @@ void applyToFormControl(TZolFormControl* Field, plat::TStrings* List) {
   }
 }
 
+// The index after Child in Parent's child list; Index itself when Child is no child any more
+// (freed or moved away), so that the child that took its place is not skipped.
+int nextChildIndex(plat::TWinControl* Parent, plat::TControl* Child, int Index) {
+  if (!Child)
+    return Index;
+  for (int i = 0; i < Parent->ControlCount(); ++i)
+    if (Parent->Controls(i) == Child)
+      return i + 1;
+  return Index;
+}
+
 // Up to eight hexadecimal digits as an unsigned 32-bit number; false for anything else.
 bool readSubmitState(const String& Digits, uint32_t& Value) {
   if (Digits.empty() || Digits.size() > 8)
@@ -209,19 +220,6 @@ bool readSubmitState(const String& Digits, uint32_t& Value) {
   return true;
 }
 
-// Clears the posted-value flags of a form control however applying ends.
-class TRemoteUpdateScope {
-public:
-  TRemoteUpdateScope(bool& Remote, bool& Self) : FRemote(Remote), FSelf(Self) { FRemote = FSelf = true; }
-  ~TRemoteUpdateScope() { FRemote = FSelf = false; }
-  TRemoteUpdateScope(const TRemoteUpdateScope&) = delete;
-  TRemoteUpdateScope& operator=(const TRemoteUpdateScope&) = delete;
-
-private:
-  bool& FRemote;
-  bool& FSelf;
-};
-
 } // namespace
 
 // ---- TZolContainer
@@ -242,12 +240,14 @@ void TZolContainer::AssignFieldValues(const String& Values, plat::TStrings* InLi
   std::exception_ptr failure;
   try {
     if (list->Count() > 0 && !onlySessionId(list)) {
-      for (int i = 0; self && i < ControlCount() && list->Count() > 0; ++i) {
-        plat::TControl* child = Controls(i);
-        if (auto* field = plat::ObjectAs<TZolFormControl>(child))
+      for (int i = 0; self && i < ControlCount() && list->Count() > 0;) {
+        plat::TComponentRef<plat::TControl> child(Controls(i));
+        if (auto* field = plat::ObjectAs<TZolFormControl>(child.Get()))
           applyToFormControl(field, list);
-        else if (auto* container = plat::ObjectAs<TZolContainer>(child))
+        else if (auto* container = plat::ObjectAs<TZolContainer>(child.Get()))
           container->AssignFieldValues(String(), list);
+        if (self)
+          i = nextChildIndex(this, child.Get(), i);
       }
     }
   } catch (...) {
@@ -271,7 +271,16 @@ void TZolContainer::AssignFieldValues(const String& Values, plat::TStrings* InLi
 // ---- TZolFormControl
 
 void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
-  TRemoteUpdateScope flags(FRemoteUpdate, FSelfUpdating);
+  // Applying may free the control: nothing of it is touched afterwards then.
+  plat::TComponentRef<TZolFormControl> self(this);
+  struct TFlagsOff {
+    plat::TComponentRef<TZolFormControl>& Field;
+    ~TFlagsOff() {
+      if (Field)
+        Field->FRemoteUpdate = Field->FSelfUpdating = false;
+    }
+  } flagsOff{self};
+  FRemoteUpdate = FSelfUpdating = true;
   String fieldValue = Value;
   if (Value.size() >= 2 && Value[0] == kCompoundMark) {
     FStateValue.clear();
@@ -291,10 +300,12 @@ void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
   try {
     DoSetRemoteValue(Index, fieldValue);
   } catch (...) {
-    ResetOriginalValue(Index);
+    if (self)
+      ResetOriginalValue(Index);
     throw;
   }
-  ResetOriginalValue(Index);
+  if (self)
+    ResetOriginalValue(Index);
 }
 
 String TZolFormControl::GetRemoteValue(int) {

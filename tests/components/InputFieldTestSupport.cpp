@@ -17,6 +17,10 @@ void TTestInputField::ConfigJSClasses() {
 
 void TTestInputField::DoSetRemoteValue(int Index, const String& Value) {
   Log().push_back(Name() + (Index ? "[" + std::to_string(Index) + "]" : "") + " <- " + ShowMarks(Value) + (RemoteUpdate() && SelfUpdating() ? "" : " (flags off)"));
+  if (FreeOnApply) {
+    Free();
+    return;
+  }
   if (OnApply)
     OnApply();
   if (!RaiseOn.empty() && Value == RaiseOn)

@@ -26,6 +26,8 @@ public:
     return Index == 1 ? SecondField : zol::TZolFormControl::GetFormControl(Index);
   }
 
+  // Applying a value frees the field.
+  bool FreeOnApply = false;
   // Applying this value raises "<name> refused".
   String RaiseOn;
   // Runs while a value is applied.

@@ -78,6 +78,21 @@ TEST_F(RemoteValueTest, TheBrowserHearsOfTheSubmissionAlsoWhenApplyingRaises) {
   EXPECT_NE(Named("raised").find("_rsov_(#,42)"), String::npos);
 }
 
+TEST_F(RemoteValueTest, AFieldFreedByApplyingItsValueIsNotTouchedAgain) {
+  F->FreeOnApply = true;
+  F->SetRemoteValue(0, Marks("<2>3<2>s<2>v"));
+  EXPECT_EQ(Log(), (Lines{"F <- v", "WebForm removes F"}));
+  EXPECT_EQ(Take("freed").find("_rsov_"), String::npos);
+  // Through the posted values: the next field still takes its value.
+  TTestInputField* first = Field("First");
+  TTestInputField* second = Field("Second");
+  first->FreeOnApply = true;
+  Log().clear();
+  Click(second, PostedValues({{Key(first), "1"}, {Key(second), "2"}}));
+  EXPECT_EQ(Log(), (Lines{"First <- 1", "WebForm removes First", "Second <- 2"}));
+  Take("freed on the road");
+}
+
 TEST_F(RemoteValueTest, APostedCompoundValueComesThroughTheEventRoadAndIsConfirmed) {
   Click(F, PostedValues({{Key(F), Marks("<2>1F<2>abc<2>hello <2> world")}}));
   // Character 2 stays only as the separators of the prefix.
