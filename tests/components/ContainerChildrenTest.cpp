@@ -106,15 +106,17 @@ TEST_F(ContainerChildrenTest, AContainerThatTakesItsChildrenAsItemsRelocatesThei
   auto* other = New<TWalkContainer>("Other", WebForm);
   other->FControlOptions.Exclude(zol::zoAddChildAfter);
   other->FControlOptions.Include(zol::zoAddChildToItems);
-  auto* b = New<TPhaseProbe>("B", other);
+  auto* b = New<TPhaseProbe>("B");
   auto* a = New<TPhaseProbe>("A");
   a->SetParent(other);
+  b->SetParent(other);
   Take("creation");
   other->InsertItems();
-  EXPECT_EQ(
-      ZolSession()->Relocations,
-      (Lines{"relocate " + b->GetJSControl()->JSName() + " before " + other->GetJSControl()->JSName(),
-             "relocate " + a->GetJSControl()->JSName() + " before " + other->GetJSControl()->JSName()}));
+  const String container = other->GetJSControl()->JSName();
+  EXPECT_EQ(ZolSession()->Relocations,
+            (Lines{"relocate " + b->GetJSControl()->JSName() + " before " + container,
+                   "relocate " + a->GetJSControl()->JSName() + " before " + container}))
+      << "in creation order";
   EXPECT_EQ(Take("items").find(".add("), String::npos) << "the children go into the creation config";
 }
 
