@@ -110,14 +110,16 @@ TEST_F(ContainerChildrenTest, AContainerThatTakesItsChildrenAsItemsRelocatesThei
   auto* a = New<TPhaseProbe>("A");
   a->SetParent(other);
   b->SetParent(other);
-  Take("creation");
   other->InsertItems();
   const String container = other->GetJSControl()->JSName();
   EXPECT_EQ(ZolSession()->Relocations,
             (Lines{"relocate " + b->GetJSControl()->JSName() + " before " + container,
                    "relocate " + a->GetJSControl()->JSName() + " before " + container}))
       << "in creation order";
-  EXPECT_EQ(Take("items").find(".add("), String::npos) << "the children go into the creation config";
+  other->DoAfterLoadCompleted(true); // the collected config arrays are written
+  const String sent = Take("items");
+  EXPECT_NE(sent.find(Names("items:[{B},{A}]", {a, b})), String::npos) << sent;
+  EXPECT_EQ(sent.find(".add("), String::npos);
 }
 
 TEST_F(ContainerChildrenTest, AfterTheRenderAChildIsAddedAtOnceAndShownWhenItWasHidden) {
