@@ -11,6 +11,7 @@
 #include "platform/vcl/ActnList.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -466,6 +467,9 @@ public:
   virtual int GetTabControlCount() { return 1; }
   virtual TExtObject* GetTabControl(int Index);
   int32_t CreateId() const { return FCreateId; }
+  // Where the control's browser object goes among its container's queued children before the
+  // creation order counts: 0 for a plain control (a tab sheet answers its page index).
+  virtual int GetAuxSortId() { return 0; }
 
   bool GetIsLoading() const override { return FIsLoading; }
   // A control's main object comes from its object list, never from outside.
@@ -1013,9 +1017,9 @@ class TZolContainer : public TZolControl {
 public:
   void InsertControl(plat::TControl* AControl) override;
   // After the platform parent changed to this container.
-  virtual void InternalInsertControl(plat::TControl*) {}
+  virtual void InternalInsertControl(plat::TControl* AControl);
   // Before the platform parent changes away from this container; Moving when it gets another.
-  virtual void InternalRemoveControl(plat::TControl*, bool /*Moving*/) {}
+  virtual void InternalRemoveControl(plat::TControl* AControl, bool Moving);
   // Places the children again.
   virtual void ReCalculateAligns();
   // The ids of the nearest container, this one or one holding it, that gives ids of its own.
@@ -1035,8 +1039,43 @@ public:
   // ---- end events: posted values (container) ----
 
   // ---- container: walks and children (public) ----
+  void Create(plat::TComponent* AOwner) override;
   // Sends the children's browser objects queued during the first render.
   virtual void InsertItems();
+  // Adds one browser object to the container: queued while the container's first render is
+  // pending and it adds its children after its creation or in its items, else "add" at once.
+  virtual void InsertJSControl(TExtObject* AObject);
+  // Makes the container the parent of a frame or a control (a form is one); answers the
+  // component, or null for anything else. RemoveChild takes the parent away the same way.
+  virtual plat::TComponent* InsertChild(plat::TComponent* AControl);
+  virtual plat::TComponent* RemoveChild(plat::TComponent* AControl);
+  // The windowed control whose platform children the container places: the owner form for the
+  // container of a web form, else the container itself.
+  plat::TWinControl* GetContainerWinControl();
+  // The render-phase walks over the components of the walk root: the owner form for the
+  // container of a web form, else the owner control, else the container itself. Components
+  // created during a walk are visited in it; a component freed by a handler is not touched again.
+  virtual void SetComponentsBeforeLoaded();
+  virtual void SetComponentsLoaded(bool NoAjax);
+  virtual void SetAfterComponentsLoaded(bool NoAjax);
+  virtual void SetFinalComponentsLoaded(bool NoAjax);
+  virtual void SetComponentsRendered();
+  void SetComponentsBeforeHandled();
+  void DoBeforeLoadCompleted() override;
+  void DoLoadCompleted(bool NoAjax) override;
+  void DoRenderCompleted() override;
+  // The component whose owned components the walks visit; null means the container (a frame
+  // sets its own). Not owned; forgotten when it goes.
+  plat::TControl* GetOwnerControl() const { return FOwnerControl.Get(); }
+  void SetOwnerControl(plat::TControl* Value) { FOwnerControl = Value; }
+  const plat::TNotifyEvent& GetOnBeforeComponentsLoadCompleted() const {
+    return FOnBeforeComponentsLoadCompleted;
+  }
+  void SetOnBeforeComponentsLoadCompleted(const plat::TNotifyEvent& Value) {
+    FOnBeforeComponentsLoadCompleted = Value;
+  }
+  // The browser objects still waiting for the container's first render, in queue order.
+  std::vector<TExtObject*> QueuedItems() const;
   // ---- end container: walks and children (public) ----
 
   // ---- container: layout, alignment, scrolling and tabs (public) ----
@@ -1056,7 +1095,7 @@ public:
   virtual String GetLayout() { return FLayout; }
   virtual void SetLayout(const String& Value) { FLayout = Value; }
   // Drops a browser object from the items still to be added to the container.
-  virtual void RemoveItem(TExtObject*) {}
+  virtual void RemoveItem(TExtObject* AObject);
   // A child's bounds in the browser change from Old to Final.
   virtual void DoChildBoundsChange(TZolControl*, const plat::TRect& /*Old*/, const plat::TRect& /*Final*/) {}
 
@@ -1074,6 +1113,37 @@ protected:
   bool FForceRenderTabs = false;
 
   // ---- container: walks and children (protected) ----
+  void Destroy() override;
+  // A framework component added to a component in web mode tells the session, so that the form
+  // runs its load pass again.
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+  // Fires OnBeforeComponentsLoadCompleted; once, before the first load walk.
+  virtual void BeforeComponentsLoadCompleted();
+  void AfterLoadCompleted() override;
+  void FinalLoadCompleted() override;
+  void BeforeRender() override;
+  void BeforeAjaxHandled() override;
+  void AfterAjaxHandled() override;
+  void FinalAjaxHandled() override;
+  bool FBeforeComponentsLoadCompleted = false;
+  plat::TComponentRef<plat::TControl> FOwnerControl;
+  // The children's browser objects queued during the first render; a queued object that is
+  // freed first drops out.
+  std::vector<TExtRef<TExtObject>> FItems;
+  plat::TNotifyEvent FOnBeforeComponentsLoadCompleted;
+
+private:
+  // The component whose owned components the walks visit.
+  plat::TComponent* walkRoot();
+  // Runs Phase on every owned component of the walk root that takes phases, except web form
+  // containers and this container.
+  void walkComponents(const std::function<void(IZolCoreNotify*)>& Phase);
+  // Sets the session's component-added flag after a walk that started with Count components.
+  void noteComponentsAdded(int Count);
+  // Gives a frame or a control NewParent; answers it, or null for anything else.
+  plat::TComponent* placeChild(plat::TComponent* AControl, TZolContainer* NewParent);
+
+protected:
   // ---- end container: walks and children (protected) ----
 
   // ---- container: layout, alignment, scrolling and tabs (protected) ----

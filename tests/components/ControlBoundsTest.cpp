@@ -409,6 +409,7 @@ TEST_F(ClientLayoutTest, AnAlignedChildIsDockedOutsideTheItems) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.Side);
     TBoundsControl* c = Child("auto", false, k.Align);
+    Panel->FControlOptions.Exclude(zol::zoAddChildAfter); // the child is in the container already
     c->DoBeforeLoadCompleted();
     EXPECT_EQ(Flags(c), k.Flags);
     const String text = Take("creation");
