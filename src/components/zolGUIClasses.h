@@ -1111,7 +1111,6 @@ public:
   using TZolPersistentEvents = plat::TSet<TZolPersistentEvent>;
 
   void Create(plat::TComponent* AOwner) override;
-  void Loaded() override;
   // The control's tab objects are its browser form fields.
   int GetTabControlCount() override { return GetFormControlCount(); }
   TExtObject* GetTabControl(int Index) override { return GetFormControl(Index); }

@@ -23,7 +23,8 @@ PLAT_IMPLEMENT_PUBLISHED(TZolFormControl, TZolControl) {
   P.Property("FieldLabelWidth", &TZolFormControl::GetLabelWidth, &TZolFormControl::SetLabelWidth)
       .NoDefault()
       .Stored([](TZolFormControl& C) { return C.GetLabelWidth() != (C.GetIsMobile() ? 30 : 100); });
-  P.Property("FieldLabelAlign", &TZolFormControl::GetLabelAlign, &TZolFormControl::SetLabelAlign).Default(laLeft);
+  P.Property("FieldLabelAlign", &TZolFormControl::GetLabelAlign, &TZolFormControl::SetLabelAlign)
+      .Default(laLeft);
   P.Property("FieldLabelSeparator", &TZolFormControl::GetFieldLabelSeparator,
              &TZolFormControl::SetFieldLabelSeparator)
       .Stored([](TZolFormControl& C) { return C.GetFieldLabelSeparator() != ":"; });
@@ -115,10 +116,6 @@ void TZolFormControl::WebCreate() {
 void TZolFormControl::Destroy() {
   plat::FreeAndNil(FFieldLabelFont);
   inherited::Destroy();
-}
-
-void TZolFormControl::Loaded() {
-  inherited::Loaded();
 }
 
 TZolFont* TZolFormControl::GetFieldLabelFont() {
@@ -222,7 +219,7 @@ void TZolFormControl::SetJSEmptyText(const String& Value) {
 // The desktop field gets its clear button as a plugin at creation; a mobile one at every set.
 void TZolFormControl::SetClearButton(bool Value) {
   FClearButton = Value;
-  if (GetIsMobile() && !GetIsLoading() && SupportsClearButton())
+  if (GetIsMobile() && SupportsClearButton())
     JSProperty("clearable", {Value}, "setClearable");
 }
 

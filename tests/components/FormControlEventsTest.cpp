@@ -26,7 +26,8 @@ class FormControlEventsTest : public FormControlTest {
 protected:
   // The browser's event request for the main object of C, through the session's event road.
   void Send(zol::TZolControl* C, const String& Event, const String& Extra = String()) {
-    NextRequest(true, "IsEvent=1&Obj=" + C->GetThisJSName() + "&Evt=" + Event + (Extra.empty() ? "" : "&" + Extra));
+    NextRequest(true,
+                "IsEvent=1&Obj=" + C->GetThisJSName() + "&Evt=" + Event + (Extra.empty() ? "" : "&" + Extra));
     session->HandleEvent();
   }
 };
@@ -34,19 +35,28 @@ protected:
 // Switches one field event's handler on or off.
 struct TSwitch {
   const char* Event;
-  std::function<void(TTestField*, bool)> Set;
+  std::function<void(TFieldUnderTest*, bool)> Set;
 };
 
 const TSwitch kSwitches[] = {
-    {"keydown", [](TTestField* f, bool on) { f->SetOnKeyDown(on ? plat::TKeyEvent(f, &TTestField::KeyDown) : plat::TKeyEvent()); }},
-    {"keyup", [](TTestField* f, bool on) { f->SetOnKeyUp(on ? plat::TKeyEvent(f, &TTestField::KeyUp) : plat::TKeyEvent()); }},
-    {"keypress",
-     [](TTestField* f, bool on) {
-       f->SetOnKeyPress(on ? plat::TKeyPressEvent(f, &TTestField::KeyPressed) : plat::TKeyPressEvent());
+    {"keydown",
+     [](TFieldUnderTest* f, bool on) {
+       f->SetOnKeyDown(on ? plat::TKeyEvent(f, &TFieldUnderTest::KeyDown) : plat::TKeyEvent());
      }},
-    {"focus", [](TTestField* f, bool on) { f->SetOnEnter(on ? f->On(&TTestField::Entered) : plat::TNotifyEvent()); }},
-    {"blur", [](TTestField* f, bool on) { f->SetOnExit(on ? f->On(&TTestField::Left) : plat::TNotifyEvent()); }},
-    {"change", [](TTestField* f, bool on) { f->SetOnChange(on ? f->On(&TTestField::Changed) : plat::TNotifyEvent()); }},
+    {"keyup",
+     [](TFieldUnderTest* f, bool on) {
+       f->SetOnKeyUp(on ? plat::TKeyEvent(f, &TFieldUnderTest::KeyUp) : plat::TKeyEvent());
+     }},
+    {"keypress",
+     [](TFieldUnderTest* f, bool on) {
+       f->SetOnKeyPress(on ? plat::TKeyPressEvent(f, &TFieldUnderTest::KeyPressed) : plat::TKeyPressEvent());
+     }},
+    {"focus", [](TFieldUnderTest* f,
+                 bool on) { f->SetOnEnter(on ? f->On(&TFieldUnderTest::Entered) : plat::TNotifyEvent()); }},
+    {"blur", [](TFieldUnderTest* f,
+                bool on) { f->SetOnExit(on ? f->On(&TFieldUnderTest::Left) : plat::TNotifyEvent()); }},
+    {"change", [](TFieldUnderTest* f,
+                  bool on) { f->SetOnChange(on ? f->On(&TFieldUnderTest::Changed) : plat::TNotifyEvent()); }},
 };
 
 } // namespace
@@ -56,7 +66,7 @@ const TSwitch kSwitches[] = {
 TEST_F(FormControlEventsTest, AHandlerSetTwiceAfterTheRenderAddsOneListenerAndClearingRemovesIt) {
   for (const TSwitch& s : kSwitches) {
     SCOPED_TRACE(s.Event);
-    TTestField* f = Rendered(String("F") + s.Event);
+    TFieldUnderTest* f = Rendered(String("F") + s.Event);
     const String on = String(".on(\"") + s.Event + "\"";
     s.Set(f, true);
     s.Set(f, true);
@@ -82,7 +92,7 @@ TEST_F(FormControlEventsTest, ListenersCarryTheParametersTheHandlersRead) {
       {"focus", "\"this=\"+P0.nm+\""},
       {"blur", "\"this=\"+P0.nm+\""},
   };
-  TTestField* f = Rendered();
+  TFieldUnderTest* f = Rendered();
   for (const TSwitch& s : kSwitches)
     s.Set(f, true);
   const String text = Take("all");
@@ -98,14 +108,15 @@ TEST_F(FormControlEventsTest, ListenersCarryTheParametersTheHandlersRead) {
 }
 
 TEST_F(FormControlEventsTest, HandlersAssignedBeforeTheRenderAddTheirListenersAtLoad) {
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   Log().clear();
   for (const TSwitch& s : kSwitches)
     s.Set(f, true);
-  f->SetOnInputClick(f->On(&TTestField::InputClicked));
+  f->SetOnInputClick(f->On(&TFieldUnderTest::InputClicked));
   RenderFirst(f);
   const String text = Take("render");
-  for (const char* e : {"\"focus\"", "\"blur\"", "\"change\"", "\"keypress\"", "\"keydown\"", "\"keyup\"", "inputEl"})
+  for (const char* e :
+       {"\"focus\"", "\"blur\"", "\"change\"", "\"keypress\"", "\"keydown\"", "\"keyup\"", "inputEl"})
     EXPECT_THAT(text, HasSubstr(e)) << e;
   // in the order of the load step
   EXPECT_LT(text.find("\"focus\""), text.find("\"blur\""));
@@ -117,7 +128,7 @@ TEST_F(FormControlEventsTest, HandlersAssignedBeforeTheRenderAddTheirListenersAt
 
 TEST_F(FormControlEventsTest, PersistentEventsAreListenedToFromTheLoadAndKeptWhenTheirHandlerGoes) {
   using E = zol::TZolFormControl::TZolPersistentEvent;
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   f->SetPersistentEvents({E::evKeyDown, E::evEnter, E::evChanged, E::evEdited});
   RenderFirst(f);
   const String text = Take("render");
@@ -126,14 +137,14 @@ TEST_F(FormControlEventsTest, PersistentEventsAreListenedToFromTheLoadAndKeptWhe
   for (const char* e : {"\"keyup\"", "\"keypress\"", "\"blur\""})
     EXPECT_THAT(text, Not(HasSubstr(e))) << e;
   // a persistent listener is neither doubled nor removed
-  f->SetOnKeyDown(plat::TKeyEvent(f, &TTestField::KeyDown));
-  f->SetOnEnter(f->On(&TTestField::Entered));
+  f->SetOnKeyDown(plat::TKeyEvent(f, &TFieldUnderTest::KeyDown));
+  f->SetOnEnter(f->On(&TFieldUnderTest::Entered));
   EXPECT_EQ(Take("assigned"), "");
   f->SetOnKeyDown(plat::TKeyEvent());
   f->SetOnEnter(plat::TNotifyEvent());
   EXPECT_EQ(Take("cleared"), "");
   // the change listener is not kept, even when marked persistent
-  f->SetOnChange(f->On(&TTestField::Changed));
+  f->SetOnChange(f->On(&TFieldUnderTest::Changed));
   EXPECT_EQ(Take("change assigned"), "");
   f->SetOnChange(plat::TNotifyEvent());
   EXPECT_THAT(Take("change cleared"), HasSubstr(".un(\"change\""));
@@ -153,10 +164,12 @@ TEST_F(FormControlEventsTest, KeyEventsFireWithTheParsedParameters) {
       {"keydown", "key=65&ss=1", "keydown 65 shift"},
       {"keydown", "key=13&ss=6", "keydown 13 ctrl alt"},
       {"keydown", "key=x1&ss=zz", "keydown 0"},
+      {"keydown", "key=99999999999&ss=1", "keydown 0 shift"},
+      {"keydown", "key=-&ss=0x4", "keydown 0"},
       {"keyup", "key=70000&ss=2", "keyup 4464 alt"},
       {"keyup", "", "keyup 0"},
   };
-  TTestField* f = Rendered();
+  TFieldUnderTest* f = Rendered();
   for (const TSwitch& s : kSwitches)
     s.Set(f, true);
   Take("listeners");
@@ -172,19 +185,23 @@ TEST_F(FormControlEventsTest, KeyEventsFireWithTheParsedParameters) {
 
 TEST_F(FormControlEventsTest, FocusBlurChangeEditedAndInputClickFireTheirEvents) {
   using E = zol::TZolFormControl::TZolPersistentEvent;
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   f->SetPersistentEvents({E::evEdited});
-  f->SetOnInputClick(f->On(&TTestField::InputClicked));
+  f->SetOnInputClick(f->On(&TFieldUnderTest::InputClicked));
   RenderFirst(f);
   for (const TSwitch& s : kSwitches)
     s.Set(f, true);
-  f->SetOnEdited(f->On(&TTestField::Edited));
+  f->SetOnEdited(f->On(&TFieldUnderTest::Edited));
   Take("listeners");
   Log().clear();
   const struct {
     const char* Event;
     const char* Expected;
-  } cases[] = {{"focus", "enter"}, {"blur", "exit"}, {"change", "change"}, {"edited", "edited"}, {"click", "input click"}};
+  } cases[] = {{"focus", "enter"},
+               {"blur", "exit"},
+               {"change", "change"},
+               {"edited", "edited"},
+               {"click", "input click"}};
   for (const auto& k : cases) {
     Log().clear();
     Send(f, k.Event, "This=x");
@@ -194,15 +211,15 @@ TEST_F(FormControlEventsTest, FocusBlurChangeEditedAndInputClickFireTheirEvents)
 }
 
 TEST_F(FormControlEventsTest, AnInvisibleOrDisabledFieldTakesOnlyDataEvents) {
-  TTestField* f = Rendered();
-  f->SetOnChange(f->On(&TTestField::Changed));
+  TFieldUnderTest* f = Rendered();
+  f->SetOnChange(f->On(&TFieldUnderTest::Changed));
   const struct {
     bool Visible, Enabled;
     const char* Event;
     bool Taken;
   } cases[] = {
-      {true, true, "change", true},   {false, true, "change", false}, {true, false, "change", false},
-      {false, false, "data", true},   {false, true, "LOAD", true},
+      {true, true, "change", true}, {false, true, "change", false}, {true, false, "change", false},
+      {false, false, "data", true}, {false, true, "LOAD", true},
   };
   for (const auto& k : cases) {
     f->SetVisible(k.Visible);
@@ -222,8 +239,8 @@ TEST_F(FormControlEventsTest, AnInvisibleOrDisabledFieldTakesOnlyDataEvents) {
 // ---- edited state
 
 TEST_F(FormControlEventsTest, TheEditedMarkIsClearedInTheBrowserAtTheSecondNotifyPass) {
-  TTestField* f = Rendered();
-  f->SetOnEdited(f->On(&TTestField::Edited));
+  TFieldUnderTest* f = Rendered();
+  f->SetOnEdited(f->On(&TFieldUnderTest::Edited));
   Take("set");
   EXPECT_EQ(f->EditedState(), 0);
   f->H_JSOnEdited(f->GetJSControl(), "edited", nullptr);

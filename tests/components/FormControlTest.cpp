@@ -16,30 +16,30 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using Lines = std::vector<String>;
 
-PLAT_IMPLEMENT_CLASS(TTestField, zol::TZolFormControl)
+PLAT_IMPLEMENT_CLASS(TFieldUnderTest, zol::TZolFormControl)
 
-void TTestField::Create(plat::TComponent* AOwner) {
+void TFieldUnderTest::Create(plat::TComponent* AOwner) {
   ++Alive();
   inherited::Create(AOwner);
 }
 
-void TTestField::ConfigJSClasses() {
+void TFieldUnderTest::ConfigJSClasses() {
   GetJSObjects()->SetDefaultJSClassName("Ext.form.field.Text");
 }
 
-void TTestField::Destroy() {
+void TFieldUnderTest::Destroy() {
   --Alive();
   inherited::Destroy();
 }
 
 // A field class without a clear button.
-class TNoClearField : public TTestField {
-  PLAT_CLASS(TNoClearField, TTestField)
+class TNoClearField : public TFieldUnderTest {
+  PLAT_CLASS(TNoClearField, TFieldUnderTest)
 public:
   bool SupportsClearButton() override { return false; }
 };
 
-PLAT_IMPLEMENT_CLASS(TNoClearField, TTestField)
+PLAT_IMPLEMENT_CLASS(TNoClearField, TFieldUnderTest)
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST_F(FormControlTest, DesktopAndMobileFieldsStartWithTheirOwnDefaultsAndStoreO
   for (const bool mobile : {false, true}) {
     SCOPED_TRACE(mobile ? "mobile" : "desktop");
     UseForm(mobile);
-    TTestField* f = NewField();
+    TFieldUnderTest* f = NewField();
     EXPECT_EQ(f->GetClearButton(), mobile);
     EXPECT_EQ(f->GetLabelWidth(), mobile ? 30 : 100);
     EXPECT_EQ(f->GetCheckChangeDelay(), 50);
@@ -76,7 +76,7 @@ TEST_F(FormControlTest, DesktopAndMobileFieldsStartWithTheirOwnDefaultsAndStoreO
 TEST_F(FormControlTest, TheLabelFontStartsAtTheDesignFontHeightAndIsOwned) {
   for (const bool mobile : {false, true}) {
     UseForm(mobile);
-    TTestField* f = NewField();
+    TFieldUnderTest* f = NewField();
     zol::TZolFont* font = f->GetFieldLabelFont();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font, f->GetFieldLabelFont());
@@ -87,18 +87,18 @@ TEST_F(FormControlTest, TheLabelFontStartsAtTheDesignFontHeightAndIsOwned) {
 // ---- configuration at load
 
 TEST_F(FormControlTest, APlainFieldIsNamedAndTakesKeyEventsAndNothingElse) {
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   RenderFirst(f);
   const String text = Named("plain", f);
   EXPECT_THAT(text, HasSubstr("name:\"#\",enableKeyEvents:true"));
-  for (const char* absent : {"emptyText", "fieldLabel", "labelAlign", "labelWidth", "labelSeparator",
-                             "Clearable", "checkChangeBuffer", "fieldCls", "selectOnFocus", "allowTextDrop",
-                             ".on(", "direction"})
+  for (const char* absent :
+       {"emptyText", "fieldLabel", "labelAlign", "labelWidth", "labelSeparator", "Clearable",
+        "checkChangeBuffer", "fieldCls", "selectOnFocus", "allowTextDrop", ".on(", "direction"})
     EXPECT_THAT(text, Not(HasSubstr(absent))) << absent;
 }
 
 TEST_F(FormControlTest, EverySettingGoesIntoTheCreationConfigInItsOrderOnTheDesktop) {
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   f->SetWebName("user");
   f->SetEmptyText("Your name");
   f->SetAllowTextDrop(true);
@@ -114,9 +114,9 @@ TEST_F(FormControlTest, EverySettingGoesIntoTheCreationConfigInItsOrderOnTheDesk
   const String text = Named("desktop", f);
   EXPECT_THAT(text, HasSubstr("name:\"user\",enableKeyEvents:true"));
   EXPECT_THAT(text, HasSubstr("plugins:[Ext.create(\"Ext.ux.field.plugin.Clearable\",{})]"));
-  const char* ordered[] = {"name:\"user\"",   "emptyText:\"Your name\"", "allowTextDrop:true",
-                           "selectOnFocus:true", "checkChangeBuffer:300", "fieldLabel:\"Name\"",
-                           "labelAlign:\"top\"", "labelWidth:120",        "labelSeparator:\" -\"",
+  const char* ordered[] = {"name:\"user\"",      "emptyText:\"Your name\"", "allowTextDrop:true",
+                           "selectOnFocus:true", "checkChangeBuffer:300",   "fieldLabel:\"Name\"",
+                           "labelAlign:\"top\"", "labelWidth:120",          "labelSeparator:\" -\"",
                            "fieldCls:\"big\""};
   size_t at = 0;
   for (const char* part : ordered) {
@@ -129,14 +129,16 @@ TEST_F(FormControlTest, EverySettingGoesIntoTheCreationConfigInItsOrderOnTheDesk
 
 TEST_F(FormControlTest, AMobileFieldTakesItsOwnConfigNames) {
   UseForm(true);
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   f->SetEmptyText("Your name");
   f->SetLabel("Name");
   f->SetLabelWidth(40);
   f->SetAllowTextDrop(true);
   f->SetSelectOnFocus(true);
+  f->SetClearButton(false);
   RenderFirst(f);
   const String text = Named("mobile", f);
+  EXPECT_THAT(text, HasSubstr("clearable:false"));
   EXPECT_THAT(text, HasSubstr("placeholder:\"Your name\""));
   EXPECT_THAT(text, HasSubstr("label:\"Name\""));
   EXPECT_THAT(text, HasSubstr("labelWidth:\"40%\""));
@@ -146,14 +148,14 @@ TEST_F(FormControlTest, AMobileFieldTakesItsOwnConfigNames) {
 
 TEST_F(FormControlTest, AMobileLabelWidthOutsideAPercentIsNotSent) {
   UseForm(true);
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   f->SetLabelWidth(150);
   RenderFirst(f);
   EXPECT_THAT(Take("wide"), Not(HasSubstr("labelWidth")));
 }
 
 TEST_F(FormControlTest, AnInputDirectionOtherThanTheControlsIsStyledOnItsElements) {
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   f->SetInputRTL(true);
   f->SetBodyRTL(true);
   RenderFirst(f);
@@ -172,7 +174,7 @@ TEST_F(FormControlTest, AClearButtonThatTheFieldDoesNotSupportIsNeitherConfigure
     f->SetClearButton(true);
     RenderFirst(f);
     EXPECT_THAT(Take("unsupported"), Not(HasSubstr("Clearable")));
-    TTestField* g = NewField("Clear");
+    TFieldUnderTest* g = NewField("Clear");
     g->SetClearButton(true);
     RenderFirst(g);
     EXPECT_EQ(Take("supported").find("Ext.ux.field.plugin.Clearable") == String::npos, mobile);
@@ -186,36 +188,36 @@ TEST_F(FormControlTest, AClearButtonThatTheFieldDoesNotSupportIsNeitherConfigure
 TEST_F(FormControlTest, SettersAfterTheFirstRenderCallTheFieldOnDesktopAndMobile) {
   struct Case {
     bool Mobile;
-    std::function<void(TTestField*)> Set;
+    std::function<void(TFieldUnderTest*)> Set;
     const char* Expected;
   } const cases[] = {
-      {false, [](TTestField* f) { f->SetLabel("Town"); }, "#.setFieldLabel(\"Town\");"},
-      {true, [](TTestField* f) { f->SetLabel("Town"); }, "#.setLabel(\"Town\");"},
-      {false, [](TTestField* f) { f->SetLabelAlign(zol::laRight); }, "#.setLabelAlign(\"right\");"},
-      {true, [](TTestField* f) { f->SetLabelAlign(zol::laTop); }, "#.setLabelAlign(\"top\");"},
-      {false, [](TTestField* f) { f->SetLabelWidth(80); }, ""},
-      {true, [](TTestField* f) { f->SetLabelWidth(80); }, "#.setLabelWidth(\"80%\");"},
-      {true, [](TTestField* f) { f->SetLabelWidth(150); }, ""},
-      {false, [](TTestField* f) { f->SetEmptyText("?"); }, "#.setEmptyText(\"?\");"},
-      {true, [](TTestField* f) { f->SetEmptyText("?"); }, "#.setPlaceholder(\"?\");"},
-      {false, [](TTestField* f) { f->SetClearButton(true); }, ""},
-      {true, [](TTestField* f) { f->SetClearButton(false); }, "#.setClearable(false);"},
-      {false, [](TTestField* f) { f->SetReadOnly(true); }, "#.setReadOnly(true);"},
-      {true, [](TTestField* f) { f->SetReadOnly(true); }, "#.setReadOnly(true);"},
-      {false, [](TTestField* f) { f->SetLabel(String()); }, ""},
+      {false, [](TFieldUnderTest* f) { f->SetLabel("Town"); }, "#.setFieldLabel(\"Town\");"},
+      {true, [](TFieldUnderTest* f) { f->SetLabel("Town"); }, "#.setLabel(\"Town\");"},
+      {false, [](TFieldUnderTest* f) { f->SetLabelAlign(zol::laRight); }, "#.setLabelAlign(\"right\");"},
+      {true, [](TFieldUnderTest* f) { f->SetLabelAlign(zol::laTop); }, "#.setLabelAlign(\"top\");"},
+      {false, [](TFieldUnderTest* f) { f->SetLabelWidth(80); }, ""},
+      {true, [](TFieldUnderTest* f) { f->SetLabelWidth(80); }, "#.setLabelWidth(\"80%\");"},
+      {true, [](TFieldUnderTest* f) { f->SetLabelWidth(150); }, ""},
+      {false, [](TFieldUnderTest* f) { f->SetEmptyText("?"); }, "#.setEmptyText(\"?\");"},
+      {true, [](TFieldUnderTest* f) { f->SetEmptyText("?"); }, "#.setPlaceholder(\"?\");"},
+      {false, [](TFieldUnderTest* f) { f->SetClearButton(true); }, ""},
+      {true, [](TFieldUnderTest* f) { f->SetClearButton(false); }, "#.setClearable(false);"},
+      {false, [](TFieldUnderTest* f) { f->SetReadOnly(true); }, "#.setReadOnly(true);"},
+      {true, [](TFieldUnderTest* f) { f->SetReadOnly(true); }, "#.setReadOnly(true);"},
+      {false, [](TFieldUnderTest* f) { f->SetLabel(String()); }, ""},
   };
   int n = 0;
   for (const auto& k : cases) {
     SCOPED_TRACE(String(k.Mobile ? "mobile " : "desktop ") + k.Expected + " #" + std::to_string(n++));
     UseForm(k.Mobile);
-    TTestField* f = Rendered();
+    TFieldUnderTest* f = Rendered();
     k.Set(f);
     EXPECT_EQ(Named("set", f), k.Expected);
   }
 }
 
 TEST_F(FormControlTest, ReadOnlyIsSentOnAChangeOfTheEffectiveStateOnly) {
-  TTestField* f = Rendered();
+  TFieldUnderTest* f = Rendered();
   f->SetReadOnly(true);
   EXPECT_EQ(Named("on", f), "#.setReadOnly(true);");
   f->SetReadOnly(true);
@@ -230,7 +232,7 @@ TEST_F(FormControlTest, ReadOnlyIsSentOnAChangeOfTheEffectiveStateOnly) {
 }
 
 TEST_F(FormControlTest, ReadOnlySetBeforeTheRenderGoesIntoTheCreationConfig) {
-  TTestField* f = NewField();
+  TFieldUnderTest* f = NewField();
   f->SetReadOnly(true);
   RenderFirst(f);
   EXPECT_THAT(Take("read-only"), HasSubstr("readOnly:true"));
@@ -240,10 +242,10 @@ TEST_F(FormControlTest, TheLabelFontIsAppliedAtTheEndOfTheFirstRenderOnlyWhenMad
   for (const bool mobile : {false, true}) {
     SCOPED_TRACE(mobile ? "mobile" : "desktop");
     UseForm(mobile);
-    TTestField* plain = NewField("Plain");
+    TFieldUnderTest* plain = NewField("Plain");
     RenderFirst(plain);
     EXPECT_THAT(Take("plain"), Not(HasSubstr(mobile ? "labelElement" : ".x-form-item-label")));
-    TTestField* f = NewField("Fancy");
+    TFieldUnderTest* f = NewField("Fancy");
     f->GetFieldLabelFont()->SetSize(14);
     RenderFirst(f);
     const String text = Take("font");
@@ -261,14 +263,15 @@ TEST_F(FormControlTest, ALineEditorAtThePlatformHeightTakesTheThemeHeightAndSend
     int Height;
     int Expected;
   } const cases[] = {
-      {false, true, 22, 30}, {true, true, 47, 30}, {false, true, 25, 25},
+      {false, true, 22, 30},  {true, true, 47, 30}, {false, true, 25, 25},
       {false, false, 22, 22}, {true, true, 22, 22},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(std::to_string(k.Height) + (k.Mobile ? " mobile" : " desktop") + (k.LineEditor ? " line" : ""));
+    SCOPED_TRACE(std::to_string(k.Height) + (k.Mobile ? " mobile" : " desktop") +
+                 (k.LineEditor ? " line" : ""));
     UseForm(k.Mobile);
     ZolSession()->DefaultEditHeight = 30;
-    TTestField* f = NewField();
+    TFieldUnderTest* f = NewField();
     f->SetIsLineEditor(k.LineEditor);
     f->SetBounds(0, 0, 100, k.Height);
     RenderFirst(f);
@@ -284,7 +287,7 @@ TEST_F(FormControlTest, ALineEditorAtThePlatformHeightTakesTheThemeHeightAndSend
 // ---- values
 
 TEST_F(FormControlTest, TheVariantValueIsTheText) {
-  TTestField* f = Rendered();
+  TFieldUnderTest* f = Rendered();
   f->SetVarValue(plat::Variant(String("abc")));
   EXPECT_EQ(f->GetText(), "abc");
   EXPECT_EQ(plat::VarToStr(f->GetVarValue()), "abc");
@@ -295,8 +298,8 @@ TEST_F(FormControlTest, TheVariantValueIsTheText) {
 }
 
 TEST_F(FormControlTest, AChangedTextFiresTheChangeOfValueEventWhenTracked) {
-  TTestField* f = Rendered();
-  f->SetOnChangeValue(f->On(&TTestField::ValueChanged));
+  TFieldUnderTest* f = Rendered();
+  f->SetOnChangeValue(f->On(&TFieldUnderTest::ValueChanged));
   f->SetText("a");
   f->SetText("a");
   f->SetText("b");
@@ -309,7 +312,7 @@ TEST_F(FormControlTest, AChangedTextFiresTheChangeOfValueEventWhenTracked) {
 }
 
 TEST_F(FormControlTest, FocusGoesToTheFirstField) {
-  TTestField* f = Rendered();
+  TFieldUnderTest* f = Rendered();
   f->WebFocus();
   EXPECT_EQ(Named("focus", f), "_ffc_(#);");
 }

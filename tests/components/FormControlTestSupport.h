@@ -8,8 +8,8 @@
 
 namespace controltest {
 
-class TTestField : public zol::TZolFormControl {
-  PLAT_CLASS(TTestField, zol::TZolFormControl)
+class TFieldUnderTest : public zol::TZolFormControl {
+  PLAT_CLASS(TFieldUnderTest, zol::TZolFormControl)
 public:
   void Create(plat::TComponent* AOwner) override;
   using zol::TZolFormControl::FTrackChangeValue;
@@ -28,7 +28,7 @@ public:
   void KeyDown(plat::TObject*, uint16_t& Key, plat::TShiftState Shift) { keyLog("keydown", Key, Shift); }
   void KeyUp(plat::TObject*, uint16_t& Key, plat::TShiftState Shift) { keyLog("keyup", Key, Shift); }
 
-  plat::TNotifyEvent On(void (TTestField::*M)(plat::TObject*)) { return plat::TNotifyEvent(this, M); }
+  plat::TNotifyEvent On(void (TFieldUnderTest::*M)(plat::TObject*)) { return plat::TNotifyEvent(this, M); }
 
 protected:
   void ConfigJSClasses() override;
@@ -57,7 +57,7 @@ protected:
     WebForm = static_cast<TTestWebForm*>(Form->WebForm);
     Take("form");
   }
-  TTestField* NewField(const String& Name = "Edit") { return New<TTestField>(Name, WebForm); }
+  TFieldUnderTest* NewField(const String& Name = "Edit") { return New<TFieldUnderTest>(Name, WebForm); }
   // The phases of the first render, as the web form runs them.
   static void RenderFirst(zol::IZolCoreNotify* C) {
     C->DoBeforeLoadCompleted();
@@ -75,8 +75,8 @@ protected:
     C->DoAfterLoadCompleted(false);
     C->DoFinalLoadCompleted(false);
   }
-  TTestField* Rendered(const String& Name = "Edit") {
-    TTestField* f = NewField(Name);
+  TFieldUnderTest* Rendered(const String& Name = "Edit") {
+    TFieldUnderTest* f = NewField(Name);
     RenderFirst(f);
     Take("render " + Name);
     Log().clear();
