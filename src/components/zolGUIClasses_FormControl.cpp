@@ -1,4 +1,5 @@
-// Input fields: their browser form fields and the values the browser posts for them.
+// Input fields: their browser form fields, the values the browser posts for them, their label,
+// prompt, clear button and read-only settings, and the field events.
 #include "bridge/zolGUIJSUtils.h"
 #include "components/zolGUIClasses.h"
 #include "components/zolGUIFont.h"
@@ -52,11 +53,7 @@ void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
   DoSetRemoteValue(Index, Value);
 }
 
-} // namespace zol
-
 // ---- settings, configuration, field events, edited state ----
-
-namespace zol {
 
 namespace {
 
