@@ -1,5 +1,4 @@
-// Input fields: their browser form fields, the values the browser posts for them, their label,
-// prompt, clear button and read-only settings, and the field events.
+// Input fields: their browser form fields and the values the browser posts for them.
 #include "bridge/zolGUIJSUtils.h"
 #include "components/zolGUIClasses.h"
 #include "components/zolGUIFont.h"
@@ -53,7 +52,11 @@ void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
   DoSetRemoteValue(Index, Value);
 }
 
+} // namespace zol
+
 // ---- settings, configuration, field events, edited state ----
+
+namespace zol {
 
 namespace {
 
