@@ -1190,9 +1190,94 @@ public:
   bool StateChanged() const { return FStateChanged; }
   // ---- end form control: posted values (public) ----
   virtual bool GetReadOnly() { return FReadOnly; }
-  virtual void SetReadOnly(bool Value) { FReadOnly = Value; }
+  virtual void SetReadOnly(bool Value);
 
   // ---- form control (public) ----
+  // The events whose browser listeners go on at load with or without a handler and stay when the
+  // handler is cleared.
+  enum class TZolPersistentEvent { evKeyDown, evKeyPress, evKeyUp, evEnter, evExit, evEdited, evChanged };
+  using enum TZolPersistentEvent;
+  using TZolPersistentEvents = plat::TSet<TZolPersistentEvent>;
+
+  void Create(plat::TComponent* AOwner) override;
+  // The control's tab objects are its browser form fields.
+  int GetTabControlCount() override { return GetFormControlCount(); }
+  TExtObject* GetTabControl(int Index) override { return GetFormControl(Index); }
+  // The name field Index posts under: its JavaScript name without its marks.
+  virtual String GetFormControlWebName(int Index) { return GetFormControlJSName(Index); }
+  // A data event always; any other only while the control is visible and enabled.
+  bool CanHandleEvent(const String& EventName) override;
+  // Focuses the first browser field.
+  void WebFocus() override;
+
+  // The control's text as a variant, and back (null gives the empty text).
+  virtual plat::Variant GetVarValue();
+  virtual void SetVarValue(const plat::Variant& Value);
+
+  virtual String GetLabel() { return FLabel; }
+  virtual void SetLabel(const String& Value);
+  TZolLabelAlign GetLabelAlign() const { return FLabelAlign; }
+  virtual void SetLabelAlign(TZolLabelAlign Value);
+  int32_t GetLabelWidth() const { return FLabelWidth; }
+  virtual void SetLabelWidth(int32_t Value);
+  const String& GetFieldLabelSeparator() const { return FFieldLabelSeparator; }
+  void SetFieldLabelSeparator(const String& Value) { FFieldLabelSeparator = Value; }
+  // Made on first use, with the control's design font height as its default.
+  TZolFont* GetFieldLabelFont();
+  void SetFieldLabelFont(TZolFont* Value);
+  const String& GetEmptyText() const { return FEmptyText; }
+  virtual void SetEmptyText(const String& Value);
+  bool GetClearButton() const { return FClearButton; }
+  void SetClearButton(bool Value);
+  virtual bool SupportsClearButton() { return true; }
+  const String& GetFieldCls() const { return FFieldCls; }
+  void SetFieldCls(const String& Value) { FFieldCls = Value; }
+  const String& GetWebName() const { return FWebName; }
+  void SetWebName(const String& Value) { FWebName = Value; }
+  int32_t GetCheckChangeDelay() const { return FCheckChangeDelay; }
+  void SetCheckChangeDelay(int32_t Value) { FCheckChangeDelay = Value; }
+  bool GetSelectOnFocus() const { return FSelectOnFocus; }
+  void SetSelectOnFocus(bool Value) { FSelectOnFocus = Value; }
+  bool GetAllowTextDrop() const { return FAllowTextDrop; }
+  void SetAllowTextDrop(bool Value) { FAllowTextDrop = Value; }
+  bool GetIsLineEditor() const { return FIsLineEditor; }
+  void SetIsLineEditor(bool Value) { FIsLineEditor = Value; }
+  bool GetForceReadonly() const { return FForceReadonly; }
+  void SetForceReadonly(bool Value) { FForceReadonly = Value; }
+  TZolPersistentEvents GetPersistentEvents() const { return FPersistentEvents; }
+  void SetPersistentEvents(TZolPersistentEvents Value) { FPersistentEvents = Value; }
+  int32_t EditedState() const { return FEditedState; }
+  char LastChar() const { return FLastChar; }
+  int32_t LastKey() const { return FLastKey; }
+  plat::TShiftState LastShiftState() const { return FLastShiftState; }
+
+  // The events; after the first render a setter switches the browser listener with the handler.
+  void SetOnChange(const plat::TNotifyEvent& Value);
+  void SetOnEnter(const plat::TNotifyEvent& Value);
+  void SetOnExit(const plat::TNotifyEvent& Value);
+  void SetOnKeyPress(const plat::TKeyPressEvent& Value);
+  void SetOnKeyDown(const plat::TKeyEvent& Value);
+  void SetOnKeyUp(const plat::TKeyEvent& Value);
+  void SetOnEdited(const plat::TNotifyEvent& Value) { FOnEdited = Value; }
+  void SetOnInputClick(const plat::TNotifyEvent& Value) { FOnInputClick = Value; }
+  void SetOnChangeValue(const plat::TNotifyEvent& Value) { FOnChangeValue = Value; }
+  void SetOnInternalKeyPress(const plat::TKeyPressEvent& Value) { FOnInternalKeyPress = Value; }
+  const plat::TNotifyEvent& GetOnChange() const { return FOnChange; }
+  const plat::TNotifyEvent& GetOnEnter() const { return FOnEnter; }
+  const plat::TNotifyEvent& GetOnExit() const { return FOnExit; }
+  const plat::TKeyPressEvent& GetOnKeyPress() const { return FOnKeyPress; }
+  const plat::TKeyEvent& GetOnKeyDown() const { return FOnKeyDown; }
+  const plat::TKeyEvent& GetOnKeyUp() const { return FOnKeyUp; }
+
+  // The server handlers of the field listeners; none answers the browser.
+  virtual void H_JSOnKeyPress(TExtObject* This, const String& EventName, TZolStrings* Params);
+  virtual void H_JSOnKeyDown(TExtObject* This, const String& EventName, TZolStrings* Params);
+  virtual void H_JSOnKeyUp(TExtObject* This, const String& EventName, TZolStrings* Params);
+  virtual void H_JSOnFocus(TExtObject* This, const String& EventName, TZolStrings* Params);
+  virtual void H_JSOnBlur(TExtObject* This, const String& EventName, TZolStrings* Params);
+  virtual void H_JSOnEdited(TExtObject* This, const String& EventName, TZolStrings* Params);
+  virtual void H_JSOnChange(TExtObject* This, const String& EventName, TZolStrings* Params);
+  virtual void H_JSOnInputClick(TExtObject* This, const String& EventName, TZolStrings* Params);
   // ---- end form control (public) ----
 
 protected:
@@ -1208,6 +1293,89 @@ protected:
   bool FReadOnly = false;
 
   // ---- form control (protected) ----
+  void Destroy() override;
+  void WebCreate() override;
+  // Takes the key, character and shift state of key events before the control's own step.
+  bool HandleEventIntercept(TExtObject* Sender, const String& EventName) override;
+  // A line editor at the platform's default height takes the theme's default edit height.
+  void BeforeLoadCompleted() override;
+  void LoadCompleted() override;
+  void RenderCompleted() override;
+  // The edited mark is cleared in the browser at the second notify pass after the edited event.
+  void NotifyAjax() override;
+  // A line editor writes no height equal to the theme's default while being created.
+  bool SetJSHeight(int Value) override;
+  // Only a different text goes on; then, when tracked, the change-of-value event.
+  void InternalSetText(const String& Value) override;
+
+  // Stores the label only.
+  virtual void InternalSetLabel(const String& Value) { FLabel = Value; }
+  // The label font, through the font road: a CSS child on the desktop, an inner element on mobile.
+  virtual void ApplyJSLabelFont();
+  virtual void SetJSLabel(const String& Value, TExtObject* AControl = nullptr);
+  virtual void SetJSLabelAlign(TZolLabelAlign Value, TExtObject* AControl = nullptr);
+  virtual void SetJSLabelWidth(int32_t Value);
+  virtual void SetJSEmptyText(const String& Value);
+  virtual void SetJSReadOnly(bool Value);
+  // On a change sends read-only = Value or the forced read-only state.
+  virtual void InternalSetReadOnly(bool Value);
+  // Add or remove the browser listener of one field event.
+  virtual void InternalSetOnKeyPress(bool Add);
+  virtual void InternalSetOnKeyDown(bool Add);
+  virtual void InternalSetOnKeyUp(bool Add);
+  virtual void InternalSetOnEnter(bool Add);
+  virtual void InternalSetOnExit(bool Add);
+  virtual void InternalSetOnChange(bool Add);
+  virtual void InternalSetOnEdited(bool Add);
+  virtual void InternalSetOnInputClick(bool Add);
+  virtual void SetOnEnterJS(bool Add) { InternalSetOnEnter(Add); }
+  virtual void SetOnExitJS(bool Add) { InternalSetOnExit(Add); }
+  virtual void DoOnChange();
+  virtual void DoOnEnter();
+  virtual void DoOnExit();
+  virtual void DoOnEdited();
+  virtual void DoOnChangeValue();
+
+  bool FInternalReadOnly = false;
+  plat::TKeyPressEvent FOnKeyPress;
+  plat::TKeyEvent FOnKeyDown;
+  plat::TKeyEvent FOnKeyUp;
+  plat::TNotifyEvent FOnInputClick;
+  String FWebName;
+  String FEmptyText;
+  String FFieldCls;
+  int32_t FCheckChangeDelay = 50;
+  plat::TNotifyEvent FOnChangeValue;
+  plat::TNotifyEvent FOnChange;
+  plat::TNotifyEvent FOnExit;
+  plat::TNotifyEvent FOnEdited;
+  plat::TNotifyEvent FOnEnter;
+  int32_t FEditedState = 0;
+  bool FClearButton = false;
+  bool FForceReadonly = false;
+  TZolPersistentEvents FPersistentEvents;
+  int32_t FLabelWidth = 100;
+  String FLabel;
+  TZolLabelAlign FLabelAlign = laLeft;
+  char FLastChar = 0;
+  int32_t FLastKey = 0;
+  plat::TShiftState FLastShiftState;
+  String FFieldLabelSeparator = ":";
+  TZolFont* FFieldLabelFont = nullptr; // owned; made on first use
+  bool FIsLineEditor = false;
+  bool FSelectOnFocus = false;
+  bool FAllowTextDrop = false;
+  plat::TKeyPressEvent FOnInternalKeyPress;
+
+private:
+  // Adds the listener unless the same one is there, or removes it unless Kept.
+  void switchFieldListener(bool Add, bool Kept, const char* EventName, plat::TVarArray Params,
+                           const TZolJSEvent& Handler);
+  bool isPersistent(TZolPersistentEvent E) const { return FPersistentEvents.Contains(E); }
+  // The label width the control kind starts with.
+  int32_t defaultLabelWidth() const { return GetIsMobile() ? 30 : 100; }
+
+protected:
   // ---- end form control (protected) ----
 };
 
