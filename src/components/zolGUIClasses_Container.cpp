@@ -331,7 +331,8 @@ plat::TComponent* TZolContainer::RemoveChild(plat::TComponent* AControl) {
 
 plat::TWinControl* TZolContainer::GetContainerWinControl() {
   if (hasWebFormIntf(this))
-    return plat::ObjectAs<plat::TWinControl>(Owner());
+    if (auto* form = plat::ObjectAs<plat::TWinControl>(Owner()))
+      return form;
   return this;
 }
 

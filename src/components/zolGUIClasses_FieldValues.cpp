@@ -240,14 +240,16 @@ void TZolContainer::AssignFieldValues(const String& Values, plat::TStrings* InLi
   std::exception_ptr failure;
   try {
     if (list->Count() > 0 && !onlySessionId(list)) {
-      for (int i = 0; self && i < ControlCount() && list->Count() > 0;) {
-        plat::TComponentRef<plat::TControl> child(Controls(i));
+      // A web form's fields are the children of its form.
+      plat::TComponentRef<plat::TWinControl> target(GetContainerWinControl());
+      for (int i = 0; self && target && i < target->ControlCount() && list->Count() > 0;) {
+        plat::TComponentRef<plat::TControl> child(target->Controls(i));
         if (auto* field = plat::ObjectAs<TZolFormControl>(child.Get()))
           applyToFormControl(field, list);
         else if (auto* container = plat::ObjectAs<TZolContainer>(child.Get()))
           container->AssignFieldValues(String(), list);
-        if (self)
-          i = nextChildIndex(this, child.Get(), i);
+        if (self && target)
+          i = nextChildIndex(target.Get(), child.Get(), i);
       }
     }
   } catch (...) {

@@ -72,7 +72,8 @@ TEST_F(ContainerChildrenTest, AContainerTakesChildrenAndAddsThemAfterItsCreation
   EXPECT_TRUE(Panel->FControlOptions.Contains(zol::zoAddChildAfter));
   EXPECT_TRUE(Panel->GetParentAlignmentControl());
   EXPECT_EQ(Panel->GetContainerWinControl(), Panel);
-  EXPECT_EQ(WebForm->GetContainerWinControl(), nullptr) << "the test's form is no windowed control";
+  EXPECT_EQ(WebForm->GetContainerWinControl(), WebForm)
+      << "a web form whose form is no windowed control holds its children itself";
 }
 
 TEST_F(ContainerChildrenTest, QueuedObjectsGoInOneAddInSortOrder) {
