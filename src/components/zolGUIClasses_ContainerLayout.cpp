@@ -47,7 +47,9 @@ PLAT_IMPLEMENT_PUBLISHED(TZolContainer, TZolControl) {
       .NoDefault()
       .Stored([](T& C) {
         // A mobile control placed right on its form leaves it out.
-        return !(C.GetIsMobile() && C.Parent() && plat::Supports<IZolForm>(C.Parent()));
+        plat::TWinControl* parent = C.Parent();
+        const bool onForm = plat::Supports<IZolForm>(parent) || plat::Supports<IZolWebForm>(parent);
+        return !(C.GetIsMobile() && onForm);
       });
   P.Property("AutoScroll", &T::GetAutoScroll, &T::SetAutoScroll).Default(false);
   P.Property("Layout", &T::GetLayout, &T::SetLayout).Stored(&T::IsLayoutStored);
@@ -137,8 +139,9 @@ void TZolContainer::DoAlignControls() {
   plat::TWinControl* target = alignTarget(this);
   if (!target || target->ControlCount() == 0)
     return;
-  // Held off by whoever disabled it: the platform places the children when it is enabled again.
-  if (target->AlignDisabled()) {
+  // Held off by whoever disabled it, or while a resource is read into it: the platform places
+  // the children when it is enabled again or loaded.
+  if (target->AlignDisabled() || target->ComponentState().Contains(plat::csLoading)) {
     target->AlignControl(nullptr);
     return;
   }

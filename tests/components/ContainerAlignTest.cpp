@@ -136,6 +136,15 @@ TEST_F(ContainerAlignTest, AMoveAloneLeavesTheChildrenWhereTheyAre) {
     EXPECT_EQ(Sent(name), "") << name;
 }
 
+TEST_F(ContainerAlignTest, WhileAResourceIsReadThePlacingWaitsForTheEnd) {
+  Box->Loading();
+  Box->SetBounds(0, 0, 500, 400);
+  Box->ReCalculateAligns();
+  ExpectPlaces({{"Client", 50, 30, 350, 250}, {"Anchored", 350, 250, 40, 40}}, "loading");
+  Box->Loaded();
+  ExpectPlaces({{"Client", 50, 30, 450, 350}, {"Anchored", 450, 350, 40, 40}}, "loaded");
+}
+
 TEST_F(ContainerAlignTest, TheMenuBarTakesItsHeightOff) {
   const struct {
     bool HasMenu;

@@ -227,6 +227,12 @@ TEST_F(ContainerLayoutTest, StoredRulesOfThePublishedSettings) {
   for (const char* name : {"AutoScroll", "LayoutAttribs", "LayoutConfig"})
     EXPECT_TRUE(plat::FindPropInfo(box, name)) << name;
 
+  TTestForm* mobile = NewForm("MobileForm");
+  mobile->Mobile = true;
+  auto* onForm = New<TLayoutBox>("OnForm", mobile->WebForm, mobile);
+  EXPECT_FALSE(stored(onForm, "ParentAlignmentControl")) << "mobile, right on its form";
+  EXPECT_TRUE(stored(New<TLayoutBox>("Inside", onForm, mobile), "ParentAlignmentControl"));
+
   auto* panel = New<TLayoutPanel>("Panel", WebForm);
   EXPECT_FALSE(stored(panel, "Layout"));
   panel->SetLayout("vbox");
