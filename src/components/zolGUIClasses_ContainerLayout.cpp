@@ -23,19 +23,6 @@ plat::TWinControl* alignTarget(TZolContainer* Container) {
   return Container;
 }
 
-// Alignment of the target is held off while the children are placed, so that the bounds
-// change of each child does not place them all again in the middle of it.
-class TAlignHold {
-public:
-  explicit TAlignHold(plat::TWinControl* Target) : FTarget(Target) { FTarget->DisableAlign(); }
-  ~TAlignHold() { FTarget->EnableAlign(); }
-  TAlignHold(const TAlignHold&) = delete;
-  TAlignHold& operator=(const TAlignHold&) = delete;
-
-private:
-  plat::TWinControl* FTarget;
-};
-
 } // namespace
 
 PLAT_IMPLEMENT_PUBLISHED(TZolContainer, TZolControl) {
@@ -145,9 +132,7 @@ void TZolContainer::DoAlignControls() {
     target->AlignControl(nullptr);
     return;
   }
-  plat::TRect rect = GetClientRect();
-  TAlignHold hold(target);
-  target->WinControlAlignControls(nullptr, rect);
+  target->WinControlAlignControlsWithin(GetClientRect());
 }
 
 void TZolContainer::ZolSetBounds(int ALeft, int ATop, int AWidth, int AHeight) {

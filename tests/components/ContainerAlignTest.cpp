@@ -30,6 +30,27 @@ public:
 
 PLAT_IMPLEMENT_CLASS(TAlignBox, TTestContainer)
 
+// A form that is a windowed control, as the platform's forms are: the controls on it are its
+// platform children, and its web form places them.
+class TWindowedForm : public plat::TScrollingWinControl, public zol::IZolForm {
+  PLAT_CLASS(TWindowedForm, plat::TScrollingWinControl)
+public:
+  zol::TZolContainer* GetWebForm() override { return WebForm; }
+  zol::TZolFont* GetFormFont() override { return nullptr; }
+  bool IsMobileForm() override { return false; }
+
+  zol::TZolContainer* WebForm = nullptr; // owned as a component of the form
+
+protected:
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == plat::opRemove && AComponent == WebForm)
+      WebForm = nullptr;
+  }
+};
+
+PLAT_IMPLEMENT_CLASS(TWindowedForm, plat::TScrollingWinControl)
+
 namespace {
 
 struct Place {
@@ -175,6 +196,20 @@ TEST_F(ContainerAlignTest, NothingToPlaceIsNoFault) {
   // The web form's children belong to its form, which here is no windowed control.
   WebForm->DoAlignControls();
   EXPECT_EQ(Box->BoundsRect(), plat::Bounds(0, 0, 400, 300));
+}
+
+TEST_F(ControlTest, AWebFormPlacesTheControlsOfItsFormOverItsOwnClientArea) {
+  auto* form = New<TWindowedForm>("WindowedForm", nullptr, Root);
+  form->SetBounds(0, 0, 900, 900);
+  auto* webForm = New<TTestWebForm>("WindowedWeb", nullptr, form);
+  form->WebForm = webForm;
+  webForm->SetBounds(0, 0, 300, 200);
+  webForm->SetHasMenu(true);
+  auto* client = New<TTestZolControl>("Client", form, form);
+  client->SetAlign(plat::alClient);
+  webForm->DoAlignControls();
+  EXPECT_EQ(client->Parent(), form);
+  EXPECT_EQ(client->BoundsRect(), plat::Bounds(0, 0, 300, 174));
 }
 
 } // namespace controltest

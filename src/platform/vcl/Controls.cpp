@@ -778,6 +778,19 @@ void TWinControl::AlignControl(TControl* AControl) {
   EnableAlign();
 }
 
+void TWinControl::WinControlAlignControlsWithin(TRect Rect) {
+  DisableAlign();
+  try {
+    WinControlAlignControls(nullptr, Rect);
+  } catch (...) {
+    FAlignmentNeeded = false;
+    EnableAlign();
+    throw;
+  }
+  FAlignmentNeeded = false;
+  EnableAlign();
+}
+
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   WinControlAlignControls(AControl, Rect);
 }

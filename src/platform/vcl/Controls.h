@@ -410,6 +410,10 @@ public:
   // The windowed control's own routines, never an override: a subclass that lays out by other
   // means may still place children by the platform's rules.
   void WinControlAlignControls(TControl* AControl, TRect& Rect);
+  // Places all children now over Rect by those rules, with alignment held meanwhile; what the
+  // children's own bounds changes ask for is taken as done, so no later pass over the client
+  // rectangle undoes it.
+  void WinControlAlignControlsWithin(TRect Rect);
   void WinControlAdjustClientRect(TRect& Rect);
 
   int TabOrder() const;
