@@ -764,10 +764,13 @@ void TWinControl::AlignControl(TControl* AControl) {
     FAlignmentNeeded = true;
     return;
   }
+  alignHeld(GetClientRect(), [&](TRect& Rect) { AlignControls(AControl, Rect); });
+}
+
+void TWinControl::alignHeld(TRect Rect, const std::function<void(TRect&)>& Place) {
   DisableAlign();
   try {
-    TRect rect = GetClientRect();
-    AlignControls(AControl, rect);
+    Place(Rect);
   } catch (...) {
     FAlignmentNeeded = false;
     EnableAlign();
@@ -779,16 +782,7 @@ void TWinControl::AlignControl(TControl* AControl) {
 }
 
 void TWinControl::WinControlAlignControlsWithin(TRect Rect) {
-  DisableAlign();
-  try {
-    WinControlAlignControls(nullptr, Rect);
-  } catch (...) {
-    FAlignmentNeeded = false;
-    EnableAlign();
-    throw;
-  }
-  FAlignmentNeeded = false;
-  EnableAlign();
+  alignHeld(Rect, [this](TRect& R) { WinControlAlignControls(nullptr, R); });
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace plat {
@@ -446,6 +447,8 @@ protected:
 private:
   void paddingChangedHandler(TObject* Sender);
   void notifyChildren(void (TControl::*Change)());
+  // Runs Place over Rect with alignment held; the requests it causes count as done.
+  void alignHeld(TRect Rect, const std::function<void(TRect&)>& Place);
   void alignGroup(TControl* AControl, TAlign AAlign, TRect& Rect);
   void placeControl(TControl* Control, TAlign AAlign, TRect& Rect);
   void fixupTabList();
