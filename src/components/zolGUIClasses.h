@@ -1011,7 +1011,7 @@ private:
 
 // A control that takes children. The steps it offers its children (insert, remove, realign,
 // special ids) do no browser work of their own here; containers that show children fill them.
-class TZolContainer : public TZolControl {
+class TZolContainer : public TZolControl, public IZolLayout {
   PLAT_CLASS(TZolContainer, TZolControl)
 public:
   void InsertControl(plat::TControl* AControl) override;
@@ -1055,8 +1055,13 @@ public:
   bool HasMenu() const { return FHasMenu; }
   void SetHasMenu(bool Value) { FHasMenu = Value; }
   // The settings of the browser layout that places the children (owned by the container).
-  TZolCustomLayoutAttribs* GetLayoutAttribs();
-  void SetLayoutAttribs(TZolCustomLayoutAttribs* Value);
+  TZolCustomLayoutAttribs* GetLayoutAttribs() override;
+  void SetLayoutAttribs(TZolCustomLayoutAttribs* Value) override;
+  // The layout settings as the layout interface offers them: the control's own.
+  using TZolControl::GetLayoutConfig;
+  TZolCustomLayoutConfig* GetLayoutConfig() override { return TZolControl::GetLayoutConfig(); }
+  void SetLayoutConfig(TZolCustomLayoutConfig* Value) override { TZolControl::SetLayoutConfig(Value); }
+  bool GetIsMobile() const override { return TZolControl::GetIsMobile(); }
   // The class of the layout attributes: the mobile one on a mobile form.
   virtual plat::TClass GetZolLayoutAttribsClass();
   // The layout sent while the server places the children: none for a plain container.
@@ -1098,7 +1103,7 @@ public:
   bool GetParentAlignmentControl() const { return FParentAlignmentControl; }
   virtual void SetParentAlignmentControl(bool Value) { FParentAlignmentControl = Value; }
   // The name of the browser layout that places the children.
-  virtual String GetLayout() { return FLayout; }
+  String GetLayout() override { return FLayout; }
   // Stored trimmed and lower-cased.
   virtual void SetLayout(const String& Value);
   // Drops a browser object from the items still to be added to the container.

@@ -41,7 +41,8 @@ PLAT_IMPLEMENT_PUBLISHED(TZolContainer, TZolControl) {
   P.Property("AutoScroll", &T::GetAutoScroll, &T::SetAutoScroll).Default(false);
   P.Property("Layout", &T::GetLayout, &T::SetLayout).Stored(&T::IsLayoutStored);
   P.Property("LayoutAttribs", &T::GetLayoutAttribs, &T::SetLayoutAttribs);
-  P.Property("LayoutConfig", &T::GetLayoutConfig, &T::SetLayoutConfig);
+  P.Property("LayoutConfig", static_cast<TZolCustomLayoutConfig* (T::*)()>(&T::GetLayoutConfig),
+             &T::SetLayoutConfig);
 }
 
 // ---- layout

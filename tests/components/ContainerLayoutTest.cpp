@@ -104,6 +104,25 @@ TEST_F(ContainerLayoutTest, TheLayoutSentDependsOnWhoPlacesTheChildren) {
   }
 }
 
+TEST_F(ContainerLayoutTest, TheLayoutInterfaceAnswersTheContainersSettings) {
+  TTestForm* mobile = NewForm("MobileForm");
+  mobile->Mobile = true;
+  for (auto* box : {New<TLayoutBox>("Desk", WebForm), New<TLayoutBox>("Phone", mobile->WebForm, mobile)}) {
+    box->SetLayout("HBox");
+    auto* layout = plat::Supports<zol::IZolLayout>(box);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->GetLayout(), "hbox");
+    EXPECT_EQ(layout->GetIsMobile(), box->GetIsMobile());
+    EXPECT_EQ(layout->GetLayoutAttribs(), box->GetLayoutAttribs());
+    EXPECT_EQ(layout->GetLayoutConfig(), static_cast<const zol::TZolControl*>(box)->GetLayoutConfig());
+    auto* attribs = plat::NewObject<zol::TZolLayoutAttribs>(static_cast<plat::TControl*>(nullptr));
+    attribs->SetPack("center");
+    layout->SetLayoutAttribs(attribs);
+    attribs->Free();
+    EXPECT_EQ(box->GetLayoutAttribs()->Pack(), "center") << "assigned into the owned object";
+  }
+}
+
 TEST_F(ContainerLayoutTest, APanelSendsItsOwnDefaultUnderServerAlignment) {
   auto* panel = New<TLayoutPanel>("Panel", WebForm);
   EXPECT_EQ(panel->GetLayout(), "absolute");
