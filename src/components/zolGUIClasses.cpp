@@ -698,14 +698,12 @@ String TZolControl::GetAlignWebText(plat::TAlignment AValue) {
 
 // ---- The container ----
 
-PLAT_IMPLEMENT_CLASS(TZolContainer, TZolControl)
-
 void TZolContainer::InsertControl(plat::TControl* AControl) {
   plat::TWinControl::InsertControl(AControl);
 }
 
 void TZolContainer::ReCalculateAligns() {
-  Realign();
+  DoAlignControls();
 }
 
 bool TZolContainer::HasSpecialId(String& Id1, String& Id2) {

@@ -538,6 +538,8 @@ public:
   // Shows the main object again, when rendered and visible.
   virtual void BringToFront();
 
+  // Whether the control takes part in tab numbering.
+  bool TabSupported() const { return FTabSupported; }
   bool GetTabStop() const { return FTabStop; }
   virtual void SetTabStop(bool Value);
   virtual int GetTabOrder();
@@ -942,6 +944,7 @@ protected:
   int16_t FTabOrder = 0;
   bool FRemoveAmp = false;
   bool FTabStop = true;
+  bool FTabSupported = false;
   String FText;
   String FCaption;
   bool FParentRTL = true;
@@ -1012,7 +1015,7 @@ private:
 
 // A control that takes children. The steps it offers its children (insert, remove, realign,
 // special ids) do no browser work of their own here; containers that show children fill them.
-class TZolContainer : public TZolControl {
+class TZolContainer : public TZolControl, public IZolLayout {
   PLAT_CLASS(TZolContainer, TZolControl)
 public:
   void InsertControl(plat::TControl* AControl) override;
@@ -1079,8 +1082,55 @@ public:
   // ---- end container: walks and children (public) ----
 
   // ---- container: layout, alignment, scrolling and tabs (public) ----
-  // Server-side alignment of the children over the container's effective client rectangle.
+  // Server-side alignment of the children over the container's effective client rectangle: the
+  // platform's own placing (anchors, Align values, margins) on the children of the web form's
+  // owner form for a web form's container, else on the container's; each child's SetBounds
+  // marks what the end of the request sends.
   virtual void DoAlignControls();
+  // The whole effective size: a menu bar takes the theme's menu-bar height off the height.
+  plat::TRect GetClientRect() const override;
+  virtual int GetEffectiveWidth() const;
+  virtual int GetEffectiveHeight() const;
+  bool HasMenu() const { return FHasMenu; }
+  void SetHasMenu(bool Value) { FHasMenu = Value; }
+  // The settings of the browser layout that places the children (owned by the container).
+  TZolCustomLayoutAttribs* GetLayoutAttribs() override;
+  void SetLayoutAttribs(TZolCustomLayoutAttribs* Value) override;
+  // The layout settings as the layout interface offers them: the control's own.
+  using TZolControl::GetLayoutConfig;
+  TZolCustomLayoutConfig* GetLayoutConfig() override { return TZolControl::GetLayoutConfig(); }
+  void SetLayoutConfig(TZolCustomLayoutConfig* Value) override { TZolControl::SetLayoutConfig(Value); }
+  bool GetIsMobile() const override { return TZolControl::GetIsMobile(); }
+  // The class of the layout attributes: the mobile one on a mobile form.
+  virtual plat::TClass GetZolLayoutAttribsClass();
+  // The layout sent while the server places the children: none for a plain container.
+  virtual String GetDefaultLayout() { return String(); }
+  // The layout is written to a form resource when it differs from the default one.
+  virtual bool IsLayoutStored();
+  virtual bool GetAutoScroll() { return FAutoScroll; }
+  // After the first render a change is sent at once.
+  virtual void SetAutoScroll(bool Value);
+  // Scroll bars in the browser: in the creation configuration while it is open (only when on),
+  // "setScrollable" afterwards; nothing on a mobile form or without a main object.
+  virtual void SetWebScrollable(bool Value);
+  // The scroll range and position a form resource gave.
+  virtual int GetScrollWidth() { return FScrollWidth; }
+  virtual int GetScrollHeight() { return FScrollHeight; }
+  virtual void SetScrollWidth(int Value) { FScrollWidth = Value; }
+  virtual void SetScrollHeight(int Value) { FScrollHeight = Value; }
+  int GetScrollX() const { return FScrollX; }
+  int GetScrollY() const { return FScrollY; }
+  // The child order written to a form resource when the layout implies none.
+  TZolSortControls GetSortControls() const { return FSortControls; }
+  void SetSortControls(TZolSortControls Value) { FSortControls = Value; }
+  // Numbers the tab stops of the children and, depth first, of the children's children, from
+  // FirstIndex + 1 on in tab order (child order among equal tab orders); appends the numbered
+  // controls to List when one is given. Answers the last number given.
+  virtual int RenderTabs(int FirstIndex, std::vector<TZolControl*>* List);
+  // A size change realigns the children at once.
+  void ZolSetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // Also on the body element.
+  void SetJSCursorDom(const String& Value) override;
   // ---- end container: layout, alignment, scrolling and tabs (public) ----
 
   // ---- bounds, alignment and layout (container) ----
@@ -1092,8 +1142,9 @@ public:
   bool GetParentAlignmentControl() const { return FParentAlignmentControl; }
   virtual void SetParentAlignmentControl(bool Value) { FParentAlignmentControl = Value; }
   // The name of the browser layout that places the children.
-  virtual String GetLayout() { return FLayout; }
-  virtual void SetLayout(const String& Value) { FLayout = Value; }
+  String GetLayout() override { return FLayout; }
+  // Stored trimmed and lower-cased.
+  virtual void SetLayout(const String& Value);
   // Drops a browser object from the items still to be added to the container.
   virtual void RemoveItem(TExtObject* AObject);
   // A child's bounds in the browser change from Old to Final.
@@ -1147,10 +1198,53 @@ protected:
   // ---- end container: walks and children (protected) ----
 
   // ---- container: layout, alignment, scrolling and tabs (protected) ----
+  // Sends the queued children, then the scrolling, the alignment and the layout configuration.
+  void LoadCompleted() override;
+  // "ScrollHeight", "ScrollWidth", "ScrollX", "ScrollY", each written when not 0.
+  void DefineProperties(plat::TFiler* Filer) override;
+  // Children are written in the order their layout implies.
+  void GetChildren(const plat::TGetChildProc& Proc, plat::TComponent* Root) override;
+  // The children that follow the container's font take it again.
+  void FontChanged() override;
+  using TZolGUIBaseControl::FontChanged;
+  void VCLFontChanged() override;
+  bool FAutoScroll = false;
+  bool FHasMenu = false;
+  int FScrollWidth = 0;
+  int FScrollHeight = 0;
+  int FScrollX = 0;
+  int FScrollY = 0;
+  TZolSortControls FSortControls = zolSortNone;
+
+private:
+  plat::TAutoFree<TZolCustomLayoutAttribs> FLayoutAttribs; // made on first use
+
+protected:
   // ---- end container: layout, alignment, scrolling and tabs (protected) ----
 };
 
 // ---- container panels ----
+
+// The plain panel: a browser container that places its children absolutely on a desktop form
+// and one below the other on a mobile form.
+class TZolCustomContainerPanel : public TZolContainer {
+  PLAT_CLASS(TZolCustomContainerPanel, TZolContainer)
+public:
+  void Create(plat::TComponent* AOwner) override;
+  String GetDefaultLayout() override;
+
+protected:
+  void ConfigJSClasses() override;
+  plat::TClass JSControlBaseClass() override;
+};
+
+// A panel whose content the server can scroll.
+class TZolCustomScrollablePanel : public TZolCustomContainerPanel {
+  PLAT_CLASS(TZolCustomScrollablePanel, TZolCustomContainerPanel)
+public:
+  void ScrollTo(int X, int Y);
+};
+
 // ---- end container panels ----
 
 // The base of every input field. A field has one or more browser form fields; the values the

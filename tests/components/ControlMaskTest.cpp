@@ -4,11 +4,7 @@
 
 #include "bridge/Ext.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Stream.h"
 #include "platform/rtti/Published.h"
-#include "platform/streaming/ObjectText.h"
-#include "platform/streaming/Reader.h"
-#include "platform/streaming/Writer.h"
 
 #include <cmath>
 #include <functional>
@@ -88,23 +84,6 @@ private:
 PLAT_IMPLEMENT_PUBLISHED(TMaskHolder, plat::TComponent) {
   P.Property("ScreenMask", &TMaskHolder::ScreenMask, &TMaskHolder::SetScreenMask);
   P.Property("Draggable", &TMaskHolder::Draggable, &TMaskHolder::SetDraggable);
-}
-
-String resourceText(plat::TComponent* Root) {
-  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(String()));
-  plat::WriteComponent(binary.get(), Root);
-  binary->SetPosition(0);
-  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(String()));
-  plat::ObjectBinaryToText(binary.get(), text.get());
-  return text->DataString();
-}
-
-void readResource(plat::TComponent* Root, const String& Text) {
-  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(Text));
-  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(String()));
-  plat::ObjectTextToBinary(text.get(), binary.get());
-  binary->SetPosition(0);
-  plat::ReadComponent(binary.get(), Root);
 }
 
 class MaskTest : public ControlTest {
@@ -295,7 +274,7 @@ TEST_F(MaskTest, OpacityIsClampedOnEverySet) {
 TEST(MaskResourceTest, SettingsThatDifferFromTheirDefaultsAreStoredAndReadBack) {
   plat::TAutoFree<TMaskHolder> source(plat::NewComponent<TMaskHolder>(nullptr));
   source->SetName("Holder");
-  const String plain = resourceText(source.get());
+  const String plain = ResourceText(source.get());
   EXPECT_EQ(plain.find("ScreenMask."), String::npos) << plain;
   EXPECT_EQ(plain.find("Draggable."), String::npos) << plain;
 
@@ -307,9 +286,9 @@ TEST(MaskResourceTest, SettingsThatDifferFromTheirDefaultsAreStoredAndReadBack) 
   m->SetColor(plat::clRed);
   m->SetOpacity(0.25f);
   source->Draggable()->SetEnabled(true);
-  const String text = resourceText(source.get());
+  const String text = ResourceText(source.get());
   plat::TAutoFree<TMaskHolder> back(plat::NewComponent<TMaskHolder>(nullptr));
-  readResource(back.get(), text);
+  ReadResource(back.get(), text);
   zol::TZolMask* r = back->ScreenMask();
   EXPECT_TRUE(r->GetEnabled()) << text;
   EXPECT_TRUE(r->GetWaitData());

@@ -3,7 +3,11 @@
 #include "bridge/Ext.h"
 #include "platform/vcl/ActnList.h"
 #include "bridge/zolGUIJSUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/streaming/ObjectText.h"
+#include "platform/streaming/Reader.h"
+#include "platform/streaming/Writer.h"
 #include "platform/sys/Threads.h"
 
 namespace controltest {
@@ -162,5 +166,22 @@ String TTestImageList::GetImageIconCls(int32_t Index) {
 }
 
 PLAT_IMPLEMENT_CLASS(TTestImagesContainer, TTestContainer)
+
+String ResourceText(plat::TComponent* Root) {
+  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(String()));
+  plat::WriteComponent(binary.get(), Root);
+  binary->SetPosition(0);
+  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(String()));
+  plat::ObjectBinaryToText(binary.get(), text.get());
+  return text->DataString();
+}
+
+void ReadResource(plat::TComponent* Root, const String& Text) {
+  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(Text));
+  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(String()));
+  plat::ObjectTextToBinary(text.get(), binary.get());
+  binary->SetPosition(0);
+  plat::ReadComponent(binary.get(), Root);
+}
 
 } // namespace controltest

@@ -243,4 +243,8 @@ public:
   zol::TZolComponent* Images = nullptr; // not owned
 };
 
+// The text form of the resource that Root writes, and the reading of such a text into Root.
+String ResourceText(plat::TComponent* Root);
+void ReadResource(plat::TComponent* Root, const String& Text);
+
 } // namespace controltest

@@ -764,10 +764,13 @@ void TWinControl::AlignControl(TControl* AControl) {
     FAlignmentNeeded = true;
     return;
   }
+  alignHeld(GetClientRect(), [&](TRect& Rect) { AlignControls(AControl, Rect); });
+}
+
+void TWinControl::alignHeld(TRect Rect, const std::function<void(TRect&)>& Place) {
   DisableAlign();
   try {
-    TRect rect = GetClientRect();
-    AlignControls(AControl, rect);
+    Place(Rect);
   } catch (...) {
     FAlignmentNeeded = false;
     EnableAlign();
@@ -776,6 +779,10 @@ void TWinControl::AlignControl(TControl* AControl) {
   // The children's own bounds changes while placing them asked again; that is done.
   FAlignmentNeeded = false;
   EnableAlign();
+}
+
+void TWinControl::WinControlAlignControlsWithin(TRect Rect) {
+  alignHeld(Rect, [this](TRect& R) { WinControlAlignControls(nullptr, R); });
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace plat {
@@ -410,6 +411,10 @@ public:
   // The windowed control's own routines, never an override: a subclass that lays out by other
   // means may still place children by the platform's rules.
   void WinControlAlignControls(TControl* AControl, TRect& Rect);
+  // Places all children now over Rect by those rules, with alignment held meanwhile; what the
+  // children's own bounds changes ask for is taken as done, so no later pass over the client
+  // rectangle undoes it.
+  void WinControlAlignControlsWithin(TRect Rect);
   void WinControlAdjustClientRect(TRect& Rect);
 
   int TabOrder() const;
@@ -442,6 +447,8 @@ protected:
 private:
   void paddingChangedHandler(TObject* Sender);
   void notifyChildren(void (TControl::*Change)());
+  // Runs Place over Rect with alignment held; the requests it causes count as done.
+  void alignHeld(TRect Rect, const std::function<void(TRect&)>& Place);
   void alignGroup(TControl* AControl, TAlign AAlign, TRect& Rect);
   void placeControl(TControl* Control, TAlign AAlign, TRect& Rect);
   void fixupTabList();
