@@ -1220,6 +1220,8 @@ private:
   plat::TAutoFree<TZolCustomLayoutAttribs> FLayoutAttribs; // made on first use
 
 protected:
+  // The main object of a container is a browser container.
+  plat::TClass JSControlBaseClass() override;
   // ---- end container: layout, alignment, scrolling and tabs (protected) ----
 };
 
@@ -1235,7 +1237,6 @@ public:
 
 protected:
   void ConfigJSClasses() override;
-  plat::TClass JSControlBaseClass() override;
 };
 
 // A panel whose content the server can scroll.

@@ -13,17 +13,6 @@
 
 namespace zol {
 
-namespace {
-
-// The windowed control whose children the container places: for a web form's container the
-// form that owns it (its platform children are the form's controls), else the container.
-plat::TWinControl* alignTarget(TZolContainer* Container) {
-  if (plat::Supports<IZolWebForm>(Container))
-    return plat::ObjectAs<plat::TWinControl>(Container->GetOwnerForm());
-  return Container;
-}
-
-} // namespace
 
 PLAT_IMPLEMENT_PUBLISHED(TZolContainer, TZolControl) {
   using T = TZolContainer;
@@ -124,7 +113,7 @@ int TZolContainer::GetEffectiveHeight() const {
 }
 
 void TZolContainer::DoAlignControls() {
-  plat::TWinControl* target = alignTarget(this);
+  plat::TWinControl* target = GetContainerWinControl();
   if (!target || target->ControlCount() == 0)
     return;
   // Held off by whoever disabled it, or while a resource is read into it: the platform places
@@ -250,7 +239,7 @@ void TZolCustomContainerPanel::ConfigJSClasses() {
   GetJSObjects()->SetDefaultJSClassName("Ext.container.Container");
 }
 
-plat::TClass TZolCustomContainerPanel::JSControlBaseClass() {
+plat::TClass TZolContainer::JSControlBaseClass() {
   return TExtContainer::StaticClass();
 }
 

@@ -107,6 +107,7 @@ void TZolFormControl::WebCreate() {
   FFontRenderMethod = frFieldStyle;
   if (!GetIsMobile())
     FApplyStyleToField = true;
+  FTabSupported = true;
 }
 
 void TZolFormControl::Destroy() {
