@@ -126,7 +126,11 @@ TZolContainer* TZolComponent::PostedValuesContainer() {
 
 bool TZolComponent::HandleEventIntercept(TExtObject* Sender, const String& EventName) {
   TZolStrings* query = GetQueryParams();
+  // A value change may free the component: nothing of it is touched afterwards then.
+  plat::TComponentRef<TZolComponent> self(this);
   assignPostedValues(query, PostedValuesContainer());
+  if (!self)
+    return false;
   TEventParams params(query);
   if (FJSHelper->HandleEvent(EventName, Sender, params.Get()))
     DOHandleEvent(EventName, params.Get());
@@ -184,7 +188,11 @@ bool TZolControl::HandleEventIntercept(TExtObject* Sender, const String& EventNa
     }
   } invalidate{record};
   TZolStrings* query = GetQueryParams();
+  // A value change may free the control: nothing of it is touched afterwards then.
+  plat::TComponentRef<TZolControl> self(this);
   assignPostedValues(query, PostedValuesContainer());
+  if (!self)
+    return false;
   if ((!record || !record->Handled) && CanHandleEvent(EventName)) {
     TEventParams params(query);
     // False: a handler freed this control; nothing of it may be touched any more.

@@ -24,7 +24,10 @@ public:
     Log().push_back("posted " + Values);
     if (Values == "stop")
       zol::ZolWebSession()->LastEventRec().Handled = true;
+    if (Values == "free")
+      plat::FreeAndNil(Victim);
   }
+  plat::TComponent* Victim = nullptr; // freed by the value "free"
 };
 
 PLAT_IMPLEMENT_CLASS(TPostWebForm, TTestWebForm)
@@ -223,6 +226,19 @@ TEST_F(ControlEventsTest, AHandlerMayFreeItsControl) {
   EXPECT_FALSE(rec.Valid);
   EXPECT_EQ(rec.Control.Get(), nullptr);
   EXPECT_EQ(rec.EventName, "click");
+}
+
+TEST_F(ControlEventsTest, AValueChangeMayFreeTheControlTheEventIsFor) {
+  UsePostingForm();
+  auto* form = static_cast<TPostWebForm*>(WebForm);
+  TEventControl* c = Rendered();
+  c->SetOnClick(c->ClickHandler());
+  Take("listener");
+  form->Victim = c;
+  Send(c, "click", "_fp_=free");
+  EXPECT_EQ(Log(), (Lines{"posted free", "WebForm removes Btn", "end Btn"})) << "no handler runs";
+  EXPECT_FALSE(ZolSession()->EventRec.Valid);
+  EXPECT_EQ(ZolSession()->EventRec.Control.Get(), nullptr);
 }
 
 TEST_F(ControlEventsTest, InSynchronousModeHandlersReadACopyOfTheParameters) {
