@@ -481,3 +481,67 @@ TEST_F(SessionLifeTest, EndingFreesApplicationObjectAndModuleAndCountsTheSession
 }
 
 } // namespace
+
+namespace {
+
+using testsupport::ScopedManualClock;
+
+// The session classes of the framework, registered for one test.
+struct FrameworkSessionClasses {
+  FrameworkSessionClasses() {
+    RemoveSessionClassType("m");
+    initializeZolGUIApplication();
+    initializeZolGUImApplication();
+  }
+};
+
+TEST(SessionTimers, IdleTimeAndElapsedTicksFollowTheIntervalClock) {
+  ScopedManualClock clock;
+  FrameworkSessionClasses classes;
+  ServerWithManager env;
+  auto* s = static_cast<TZolGUISession*>(
+      env.Sessions->zolCreateUniqueSession("127.0.0.1", TZolGUISession::StaticClass()));
+  s->ReleaseBusy();
+
+  s->ResetIdleCounter();
+  clock.Clock.Advance(300);
+  s->AddIdleCounter(); // a timer event
+  clock.Clock.Advance(200);
+  EXPECT_EQ(s->IdleTimer(), 500u);
+  s->ResetIdleCounter(); // a user event
+  EXPECT_EQ(s->IdleTimer(), 0u);
+
+  // Across the wrap of the 32-bit tick count the elapsed time stays small.
+  clock.Clock.Set(0x100000005ull);
+  EXPECT_EQ(TZolGUISession::TimePassed(0xFFFFFFF0u), 21u);
+}
+
+TEST(SessionEnding, SessionWithoutAjaxRequestGoesAfterThirtySecondsWithItsFolder) {
+  ScopedManualClock clock;
+  FrameworkSessionClasses classes;
+  ServerWithManager env;
+  routetest::Request r;
+  r.target = "/m";
+  routetest::Send(env.Server, r);
+  ASSERT_EQ(env.Sessions->Count(), 1);
+  const String id = env.Sessions->AllSessionsList();
+  String folder;
+  {
+    env.Sessions->Lock();
+    auto* session = static_cast<TZolGUISession*>(env.Sessions->SessionList()[0]);
+    folder = session->SeqCacheFolder();
+    EXPECT_EQ(session->SessionTimeout(), 30000);
+    env.Sessions->Unlock();
+  }
+  ASSERT_TRUE(plat::DirectoryExists(folder));
+
+  clock.Clock.Advance(29000);
+  env.Sessions->PurgeStaleSessions();
+  EXPECT_EQ(env.Sessions->Count(), 1);
+  clock.Clock.Advance(2000);
+  env.Sessions->PurgeStaleSessions();
+  EXPECT_EQ(env.Sessions->Count(), 0);
+  EXPECT_TRUE(testsupport::Eventually([&] { return !plat::DirectoryExists(folder); })) << folder;
+}
+
+} // namespace
