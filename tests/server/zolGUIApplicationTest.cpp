@@ -287,13 +287,16 @@ TEST_F(SessionLifeTest, InternetExplorerIsToldByItsUserAgent) {
 }
 
 TEST_F(SessionLifeTest, LibraryListIsTheSessionsOwnCopyOfTheGlobalOne) {
-  GlobalJSLibraryList()->Add("zz-global-test-lib", 3, false);
+  // Names of this run only: the global list outlives the test.
+  static int run = 0;
+  const String suffix = std::to_string(++run);
+  GlobalJSLibraryList()->Add("zz-global-before" + suffix, 3, false);
   TZolGUISession* s = Make<TZolGUISession>();
-  GlobalJSLibraryList()->Add("zz-global-after", 3, false);
-  EXPECT_GE(s->JSLibraryList()->IndexOf("zz-global-test-lib"), 0);
-  EXPECT_LT(s->JSLibraryList()->IndexOf("zz-global-after"), 0);
-  s->JSLibraryList()->Add("zz-session-only", 1, false);
-  EXPECT_LT(GlobalJSLibraryList()->IndexOf("zz-session-only"), 0);
+  GlobalJSLibraryList()->Add("zz-global-after" + suffix, 3, false);
+  EXPECT_GE(s->JSLibraryList()->IndexOf("zz-global-before" + suffix), 0);
+  EXPECT_LT(s->JSLibraryList()->IndexOf("zz-global-after" + suffix), 0);
+  s->JSLibraryList()->Add("zz-session-only" + suffix, 1, false);
+  EXPECT_LT(GlobalJSLibraryList()->IndexOf("zz-session-only" + suffix), 0);
   EXPECT_NE(s->JSLibraryList(), GlobalJSLibraryList());
 }
 
