@@ -191,10 +191,9 @@ void TZolGUISession::CreateInitialized(plat::TObject* AOwner, const String& Sess
     FFullSequenceLog = FAdvRecovery && recovery->FullSequenceLog();
     CharSet = srv->CharSet();
 
-    // The cache folders are named after the current session.
-    TZolThreadVarRecord saved;
-    SetThreadScope(this, saved);
-    try {
+    {
+      // The cache folders are named after the current session.
+      TZolThreadScopeGuard scope(this);
       const String global = srv->GetGlobalCachePath();
       if (!plat::DirectoryExists(global))
         plat::ForceDirectories(global);
@@ -202,11 +201,7 @@ void TZolGUISession::CreateInitialized(plat::TObject* AOwner, const String& Sess
       plat::ForceDirectories(local);
       FSeqCacheFolder = local + "_SEQ/";
       plat::ForceDirectories(FSeqCacheFolder);
-    } catch (...) {
-      SetThreadScope(saved);
-      throw;
     }
-    SetThreadScope(saved);
     if (srv->ServerStats()) {
       srv->ServerStats()->AddStat(stActiveSessions, 1);
       FStatsCounted = true;
@@ -297,7 +292,6 @@ void TZolGUISession::InitApplication() {
     if (document == "/" + GetPlatformPath() && !request->QueryParams().empty())
       FZolGUIApplication->Parameters()->SetDelimitedText(DecodeParam(request->QueryParams(), CharSet));
   }
-  SetThreadScope(this);
 }
 
 void TZolGUISession::InitPlatform(const String& UserAgent) {
@@ -401,15 +395,8 @@ void TZolGUISession::AddException(plat::TObject*, std::exception_ptr, const Stri
 }
 
 void TZolGUISession::RunInThreadScope(const std::function<void()>& Work) {
-  TZolThreadVarRecord saved;
-  SetThreadScope(this, saved);
-  try {
-    Work();
-  } catch (...) {
-    SetThreadScope(saved);
-    throw;
-  }
-  SetThreadScope(saved);
+  TZolThreadScopeGuard scope(this);
+  Work();
 }
 
 bool TZolGUISession::DoSessionTimeout(int32_t&) {
@@ -418,13 +405,18 @@ bool TZolGUISession::DoSessionTimeout(int32_t&) {
 }
 
 void TZolGUISession::CleanUp() {
-  TZolThreadVarRecord saved;
-  SetThreadScope(this, saved);
-  plat::FreeAndNil(FZolGUIApplication);
-  plat::FreeAndNil(FZolMainModule);
+  // Ends with no current session: nothing may keep pointing at what went.
+  SetThreadScope(this);
+  try {
+    plat::FreeAndNil(FZolGUIApplication);
+    plat::FreeAndNil(FZolMainModule);
+  } catch (...) {
+    SetThreadScope(nullptr);
+    throw;
+  }
   FForms.clear();
   FDataModules.clear();
-  SetThreadScope(saved);
+  SetThreadScope(nullptr);
 }
 
 void TZolGUISession::CleanCache() {

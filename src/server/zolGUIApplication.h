@@ -48,6 +48,19 @@ void SetThreadScope(const TZolThreadVarRecord& Saved);
 // Clears the calling thread's session, application object and bridge session.
 void ClearThreadVars();
 
+// Makes a session current for a scope and restores the previous scope when it ends, also by an
+// exception, so a pooled thread never keeps a stale session.
+class TZolThreadScopeGuard {
+public:
+  explicit TZolThreadScopeGuard(TZolGUISession* Session) { SetThreadScope(Session, FSaved); }
+  ~TZolThreadScopeGuard() { SetThreadScope(FSaved); }
+  TZolThreadScopeGuard(const TZolThreadScopeGuard&) = delete;
+  TZolThreadScopeGuard& operator=(const TZolThreadScopeGuard&) = delete;
+
+private:
+  TZolThreadVarRecord FSaved;
+};
+
 // The current application object's number formats, else the process-wide ones.
 const plat::TFormatSettings& FormatSettings();
 plat::TFormatSettings FmtSettings();

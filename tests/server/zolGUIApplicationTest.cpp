@@ -447,6 +447,15 @@ TEST_F(SessionLifeTest, ThreadScopeIsSavedAndRestored) {
   EXPECT_EQ(ZolSession(), a);
   EXPECT_EQ(CurrentFCGIThread(), a);
 
+  // Work in another session's scope gives the thread back as it was, also when it raises.
+  EXPECT_THROW(b->RunInThreadScope([&] {
+    EXPECT_EQ(ZolSession(), b);
+    throw plat::Exception("x");
+  }),
+               plat::Exception);
+  EXPECT_EQ(ZolSession(), a);
+  EXPECT_EQ(CurrentFCGIThread(), a);
+
   SetThreadScope(nullptr);
   EXPECT_EQ(ZolSession(), nullptr);
   EXPECT_EQ(CurrentFCGIThread(), nullptr);
