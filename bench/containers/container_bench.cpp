@@ -78,6 +78,9 @@ public:
   zol::TZolContainer* GetWebForm() override { return WebForm; }
   zol::TZolFont* GetFormFont() override { return nullptr; }
   bool IsMobileForm() override { return false; }
+  bool FormUpdateAction(plat::TBasicAction*) override { return false; }
+  bool FormExecuteAction(plat::TBasicAction*) override { return false; }
+  int GetCurrentLevel() override { return -1; }
   zol::TZolContainer* WebForm = nullptr; // owned as a component of the form
 
   // The click handler: the next 100 controls change.

@@ -209,6 +209,12 @@ public:
   virtual TZolContainer* GetWebForm() = 0;
   virtual TZolFont* GetFormFont() = 0;
   virtual bool IsMobileForm() = 0;
+  // The form's say on an action offered by its application object: whether it handled it.
+  virtual bool FormUpdateAction(plat::TBasicAction* Action) = 0;
+  virtual bool FormExecuteAction(plat::TBasicAction* Action) = 0;
+  // The worker nesting level the form was made on; the session frees a form waiting for clean-up
+  // only once the session is back above that level.
+  virtual int GetCurrentLevel() = 0;
 
 protected:
   ~IZolForm() = default;

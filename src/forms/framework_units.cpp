@@ -4,7 +4,9 @@
 #include "components/zolGUIClasses.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIConst.h"
+#include "server/zolGUIApplication.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUImApplication.h"
 
 namespace zol {
 
@@ -14,9 +16,13 @@ void initializeFrameworkUnits() {
   initializeZolGUIClasses();
   initializeZolGUIServer();
   initializeZolGUIVars();
+  initializeZolGUIApplication();
+  initializeZolGUImApplication();
 }
 
 void finalizeFrameworkUnits() {
+  finalizeZolGUImApplication();
+  finalizeZolGUIApplication();
   finalizeZolGUIVars();
   finalizeZolGUIServer();
   finalizeZolGUIBaseClasses();

@@ -26,6 +26,7 @@ PLAT_IMPLEMENT_CLASS(TTestdSession, plat::TObject)
 class SessionTypes {
 public:
   SessionTypes() {
+    RemoveSessionClassType("m");
     AddSessionClassType("m", TTestmSession::StaticClass(), true);
     AddSessionClassType("d", TTestdSession::StaticClass(), false);
   }
@@ -88,7 +89,7 @@ TEST(ZolRemoveSessionSig, StripsEveryLeadingSessionPrefixAndReportsTheFirst) {
 
 TEST(ZolRemoveSessionSig, AnUnregisteredPrefixIsPartOfThePath) {
   plat::TClass app = nullptr;
-  EXPECT_EQ(zolRemoveSessionSig("/m/x.js", app), "/m/x.js");
+  EXPECT_EQ(zolRemoveSessionSig("/q/x.js", app), "/q/x.js");
   EXPECT_EQ(app, nullptr);
 }
 

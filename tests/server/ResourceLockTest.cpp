@@ -2,6 +2,7 @@
 #include "support/FrameworkUnits.h"
 #include "support/SysTestSupport.h"
 
+#include "components/session_classes.h"
 #include "components/zolGUIUtils.h"
 #include "platform/http/RequestInfo.h"
 #include "platform/http/ResponseInfo.h"
@@ -106,6 +107,9 @@ using RequestThreadTest = ModuleTest;
 // A connection thread serves the module only while a request runs: afterwards, however the
 // request ended, it holds no module that may be freed while the thread lives on.
 TEST_F(RequestThreadTest, KeepsNoModuleAfterARequest) {
+  // No session class serves the request, so it ends in an error.
+  const plat::TClass desktop = DesktopSessionClass();
+  SetDesktopSessionClass(nullptr);
   std::thread([&] {
     plat::TAutoFree<plat::TIdHTTPRequestInfo> request(plat::NewObject<plat::TIdHTTPRequestInfo>());
     plat::TAutoFree<plat::TIdHTTPResponseInfo> response(plat::NewObject<plat::TIdHTTPResponseInfo>());
@@ -116,11 +120,12 @@ TEST_F(RequestThreadTest, KeepsNoModuleAfterARequest) {
     auto* before = reinterpret_cast<TZolGUIServerModule*>(0x1000);
     TZolServerInstanceScope thread(before);
     bool handled = false;
-    // Without a session list the request ends in an error; the thread must be clean either way.
+    // The thread must be clean however the request ended.
     EXPECT_THROW(Module->HandleHTTPRequest(request.get(), response.get(), false, handled),
                  EZolSessionException);
     EXPECT_EQ(ZolServerInstance(), before);
   }).join();
+  SetDesktopSessionClass(desktop);
 }
 
 } // namespace

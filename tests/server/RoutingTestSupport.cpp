@@ -212,6 +212,7 @@ void RoutingTest::TearDownTestSuite() {
 
 void RoutingTest::SetUp() {
   zol::SetDesktopSessionClass(TRouteSession::StaticClass());
+  zol::RemoveSessionClassType("m");
   zol::AddSessionClassType<TRoutemSession>("m");
   Module->SetMainFormClass(false, plat::TComponent::StaticClass());
   Module->SetMainFormClass(true, nullptr);

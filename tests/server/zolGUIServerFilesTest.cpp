@@ -97,6 +97,7 @@ protected:
   // The test's thread handles a request of a session, whose classes are registered.
   void InSession() {
     SetDesktopSessionClass(routetest::TRouteSession::StaticClass());
+    RemoveSessionClassType("m");
     AddSessionClassType<routetest::TRoutemSession>("m");
     TZolGUIServerModule::SetSessionURLPath(&testSessionURLPath);
     Session = plat::NewObjectBy<routetest::TRouteSession>(&routetest::TRouteSession::CreateInitialized,

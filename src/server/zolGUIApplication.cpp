@@ -1,0 +1,529 @@
+#include "server/zolGUIApplication.h"
+
+#include "bridge/ExtWendUtils.h"
+#include "bridge/zolGUIJSUtils.h"
+#include "bridge/zolStrUtils.h"
+#include "components/session_classes.h"
+#include "components/zolGUIRTTI.h"
+#include "components/zolGUIUtils.h"
+#include "platform/sys/Clock.h"
+#include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
+#include "server/zolLogger.h"
+
+#include <algorithm>
+
+namespace zol {
+
+namespace {
+
+thread_local TZolGUISession* tSession = nullptr;
+thread_local TZolGUIApplication* tApplication = nullptr;
+
+const char* const kIgnoredObjectEvents = "hide;close;beforeclose;timer;move;resize;deactivate;maximize;vpsize;"
+                                         "activate;celldblclick;cellclick;select;blurchange;blur;focus;"
+                                         "activeitemchange";
+
+plat::TStringList* newList() {
+  return plat::NewObject<plat::TStringList>();
+}
+
+TZolGUIServerModule* server() {
+  return ZolServerInstance();
+}
+
+String exceptionMessage(std::exception_ptr E) {
+  try {
+    std::rethrow_exception(E);
+  } catch (const plat::Exception& e) {
+    return e.Message;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return String();
+  }
+}
+
+std::string sessionURLPath(TIdExtSession* Session) {
+  if (auto* session = dynamic_cast<TZolGUISession*>(Session))
+    return session->GetURLPath();
+  return "/";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Thread scope
+
+TZolGUISession* ZolSession() {
+  return tSession;
+}
+
+TZolGUIApplication* ZolApplication() {
+  return tApplication;
+}
+
+void SetThreadScope(TZolGUISession* Session) {
+  tSession = Session;
+  SetCurrentFCGIThread(Session);
+  tApplication = Session ? Session->ZolGUIApplication() : nullptr;
+}
+
+void SetThreadScope(TZolGUISession* Session, TZolThreadVarRecord& Saved) {
+  Saved.ThrdVarGUIApplication = tApplication;
+  Saved.CurrentThread = CurrentFCGIThread();
+  Saved.ThrdVarGUISession = tSession;
+  SetThreadScope(Session);
+}
+
+void SetThreadScope(const TZolThreadVarRecord& Saved) {
+  tApplication = Saved.ThrdVarGUIApplication;
+  SetCurrentFCGIThread(Saved.CurrentThread);
+  tSession = Saved.ThrdVarGUISession;
+}
+
+void ClearThreadVars() {
+  tSession = nullptr;
+  tApplication = nullptr;
+  SetCurrentFCGIThread(nullptr);
+}
+
+const plat::TFormatSettings& FormatSettings() {
+  if (tApplication && !ZolDesignMode.load())
+    return tApplication->FormatSettings();
+  return plat::FormatSettings();
+}
+
+plat::TFormatSettings FmtSettings() {
+  return FormatSettings();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZolGUIApplication
+
+PLAT_IMPLEMENT_CLASS(TZolGUIApplication, plat::TComponent)
+
+void TZolGUIApplication::Create(plat::TComponent* AOwner) {
+  inherited::Create(AOwner);
+  FCookies = plat::NewObject<TZolGUICookies>();
+  tApplication = this;
+  FParameters = newList();
+  FParameters->SetDelimiter('&');
+  FParameters->SetStrictDelimiter(true);
+  FFormatSettings = plat::FormatSettings();
+}
+
+void TZolGUIApplication::Destroy() {
+  DestroyComponents();
+  if (tApplication == this)
+    tApplication = nullptr;
+  plat::FreeAndNil(FParameters);
+  plat::FreeAndNil(FCookies);
+  inherited::Destroy();
+}
+
+bool TZolGUIApplication::UpdateAction(plat::TBasicAction* Action) {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* form = plat::Supports<IZolForm>(Components(i)); form && form->FormUpdateAction(Action))
+      return true;
+  return false;
+}
+
+bool TZolGUIApplication::ExecuteAction(plat::TBasicAction* Action) {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* form = plat::Supports<IZolForm>(Components(i)); form && form->FormExecuteAction(Action))
+      return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZolGUISession: construction and routing
+
+PLAT_IMPLEMENT_CLASS(TZolGUISession, ManagedSession)
+
+void TZolGUISession::CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) {
+  inherited::CreateInitialized(AOwner, SessionID, RemoteIP);
+  FWebMode = ZolWebMode();
+  FShowAjaxErrors = true;
+  HTMLQuirksMode = true;
+
+  FRequestQueue = newList();
+  FComponentsList = newList();
+  FUniqueCounterList = newList();
+  FQueryParams = plat::NewObject<TZolStrings>();
+  FTerminateTemplate = newList();
+  FCustomFiles = newList();
+  FFirstAjaxEvent = true;
+
+  TZolGUIServerModule* srv = server();
+  if (srv) {
+    FAllowUIInDataRequest = srv->ExOptions()->AllowUIChangeInDataRequest();
+    // A session that never sends its first Ajax request goes after 30 seconds.
+    const int32_t full = srv->SessionTimeout();
+    int32_t timeout = srv->Options().Contains(soWipeShadowSessions) && !srv->DebugMode() ? 30000 : full;
+    SetSessionTimeout(std::min(timeout, full));
+    FNameAsId = srv->Options().Contains(soControlNameAsId);
+    FTerminateMessage = srv->ServerMessages()->TerminateMessage();
+    FTerminateTemplate->Assign(srv->ServerMessages()->TerminateTemplate());
+  }
+
+  FIgnoredObjectEvents = newList();
+  FIgnoredObjectEvents->SetDelimiter(';');
+  FIgnoredObjectEvents->SetStrictDelimiter(true);
+  FIgnoredObjectEvents->SetDelimitedText(kIgnoredObjectEvents);
+  FExceptionChain = newList();
+  FZolJSLibraryList.Assign(*GlobalJSLibraryList());
+  FZolJSDependencyList.Assign(*GlobalJSDependencyList());
+
+  if (srv) {
+    FMainFormClass = srv->MainFormClass(IsMobileSession());
+    FLoginFormClass = srv->LoginFormClass(IsMobileSession());
+    FSeqWaitTimeout = uint32_t(srv->AjaxTimeout());
+    FSeqRecoverFailureTimeout = uint32_t(srv->AjaxTimeout()) * 3 / 2;
+    FUnavailableErrorMessage = srv->ServerMessages()->UnavailableErrMsg();
+    FLoadingMsg = srv->ServerMessages()->LoadingMessage();
+    SetShowObjectErrors(!srv->SuppressErrors().Contains(errObjectNotFound));
+    FShowAjaxErrors = !srv->SuppressErrors().Contains(errAjax);
+    TZolConnectionFailureRecovery* recovery = srv->ConnectionFailureRecovery();
+    FAdvRecovery = recovery->Enabled();
+    FAdvRecoveryLog = FAdvRecovery && recovery->LogEnabled();
+    FAdvRecoveryDetailedLog = FAdvRecovery && recovery->DetailedLog();
+    FFullSequenceLog = FAdvRecovery && recovery->FullSequenceLog();
+    CharSet = srv->CharSet();
+
+    {
+      // The cache folders are named after the current session.
+      TZolThreadScopeGuard scope(this);
+      const String global = srv->GetGlobalCachePath();
+      if (!plat::DirectoryExists(global))
+        plat::ForceDirectories(global);
+      const String local = srv->GetLocalCachePath();
+      plat::ForceDirectories(local);
+      FSeqCacheFolder = local + "_SEQ/";
+      plat::ForceDirectories(FSeqCacheFolder);
+    }
+    if (srv->ServerStats()) {
+      srv->ServerStats()->AddStat(stActiveSessions, 1);
+      FStatsCounted = true;
+    }
+  }
+  ResetTimer();
+}
+
+void TZolGUISession::InitRoute(const TZolSessionRoute& Route) {
+  FSSL = Route.IsSSL;
+  SetServerMonitor(Route.ServerMonitor);
+  SetScriptPath(Route.ScriptPath);
+  SetAuxPath(Route.AuxPath);
+  SetHost(Route.Host);
+  if (Route.StressTest)
+    SetStressTestMode(true);
+}
+
+void TZolGUISession::SetScriptPath(const String& Path) {
+  FScriptPath = Path;
+  InitUrlPath();
+}
+
+void TZolGUISession::SetAuxPath(const String& Path) {
+  FAuxPath = Path;
+  InitUrlPath();
+}
+
+void TZolGUISession::InitUrlPath() {
+  FURLPath = RemoveTrailingChar(FScriptPath + FAuxPath, '/');
+}
+
+void TZolGUISession::SetStressTestMode(bool Value) {
+  FStressTestMode = Value;
+  if (TZolGUIServerModule* srv = server())
+    SetSessionTimeout(srv->SessionTimeout());
+}
+
+String TZolGUISession::GetURLPath() {
+  return AddTrailingChar(AddTrailingChar(FURLPath, '/') + GetPlatformPath(), '/');
+}
+
+String TZolGUISession::GetPlatformPath() {
+  return String();
+}
+
+String TZolGUISession::MethodURI(const String& AMethodName) {
+  return GetURLPath() + AMethodName;
+}
+
+// ---------------------------------------------------------------------------------------------
+// First request
+
+void TZolGUISession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse) {
+  RunInThreadScope([&] { inherited::HandleRequest(ARequest, AResponse); });
+}
+
+void TZolGUISession::Home() {
+  InitApplication();
+}
+
+void TZolGUISession::InitApplication() {
+  SetThreadScope(this);
+  FAutoSuspendLayouts = 0;
+  FSuspendLayouts = 0;
+  plat::TIdHTTPRequestInfo* request = CurrentRequest();
+  if (FZolGUIApplication) {
+    if (request)
+      FZolGUIApplication->Cookies()->Assign(request->Cookies());
+    return;
+  }
+  FUserAgent = GetRequestHeader("HTTP_USER_AGENT");
+  String forwarded = plat::Trim(GetRequestHeader("HTTP_X_FORWARDED_FOR"));
+  if (size_t comma = forwarded.find(','); comma != String::npos)
+    forwarded.erase(comma);
+  FForwardedIP = plat::Trim(forwarded);
+  InitPlatform(FUserAgent);
+
+  FZolGUIApplication = plat::NewObject<TZolGUIApplication>(nullptr);
+  FZolGUIApplication->SetZolSession(this);
+  FZolGUIApplication->SetRemoteAddress(RemoteHost());
+  if (request) {
+    FZolGUIApplication->Cookies()->Assign(request->Cookies());
+    // The start URL's own parameters.
+    String document = request->Document();
+    if (document != "/")
+      document = RemoveTrailingChar(document, '/');
+    if (document == "/" + GetPlatformPath() && !request->QueryParams().empty())
+      FZolGUIApplication->Parameters()->SetDelimitedText(DecodeParam(request->QueryParams(), CharSet));
+  }
+}
+
+void TZolGUISession::InitPlatform(const String& UserAgent) {
+  FZolPlatform = zolGetPlatforms(UserAgent);
+  FIsIE = plat::ContainsStr(UserAgent, "MSIE") || plat::ContainsStr(UserAgent, "IEMobile") ||
+          plat::ContainsStr(UserAgent, "Trident");
+}
+
+void TZolGUISession::OnError(const plat::Exception* E, const String& Msg) {
+  const String text = E ? E->Message : Msg;
+  if (TZolGUIServerModule* srv = server(); srv && srv->Logger())
+    srv->Logger()->AddLog(RemoteHost(), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// IZolWebSession
+
+bool TZolGUISession::GetTerminated() {
+  return FTerminated.load() || (FZolMainModule && FZolMainModule->Terminated());
+}
+
+void TZolGUISession::AfterCreateJS(const String& ObjectName, const String& JS) {
+  const size_t created = Response.find("/*" + ObjectName + "*/");
+  if (created == String::npos)
+    return;
+  const size_t eoc = Response.find(GetEocMark(ObjectName), created);
+  if (eoc == String::npos)
+    return;
+  Response.insert(eoc, JS);
+}
+
+void TZolGUISession::RelocateObject(TExtObject* A, TExtObject* B) {
+  if (A && B)
+    RelocateObject(A->JSName(), B->JSName());
+}
+
+void TZolGUISession::RelocateObject(const String& A, const String& B) {
+  const String declB = String(DeclareJS) + B + "=new";
+  const size_t posB = Response.find(declB);
+  if (posB == String::npos)
+    return;
+  const size_t markerA = Response.find("/*" + A + "*/", posB);
+  if (markerA == String::npos)
+    return;
+  const size_t posA = Response.find(String(DeclareJS) + A + "=new");
+  if (posA == String::npos || posA < posB)
+    return;
+  const String endMark = "/*" + String(1, '\4') + "*/";
+  const size_t end = Response.find(endMark, markerA);
+  if (end == String::npos)
+    return;
+  const size_t cutEnd = end + endMark.size();
+  const String moved = Response.substr(posA, cutEnd - posA);
+  Response.erase(posA, cutEnd - posA);
+  Response.insert(posB, moved);
+}
+
+bool TZolGUISession::ExecuteAction(plat::TBasicAction* Action) {
+  return FZolGUIApplication && FZolGUIApplication->ExecuteAction(Action);
+}
+
+bool TZolGUISession::UpdateAction(plat::TBasicAction* Action) {
+  return FZolGUIApplication && FZolGUIApplication->UpdateAction(Action);
+}
+
+TZolSynchronousOptions TZolGUISession::SynchronousOptions() {
+  return FZolMainModule ? FZolMainModule->SynchronousOptions() : syncDefault;
+}
+
+bool TZolGUISession::AllowSynchronousOps() {
+  FSyncMode = false;
+  return FSyncMode;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Response buffer
+
+void TZolGUISession::AddJS(const String& JS) {
+  String text = plat::Trim(JS);
+  if (!text.empty() && text.back() != ';' && text.back() != '/')
+    text += ';';
+  Response += text;
+}
+
+String TZolGUISession::CallbackTarget(const String& Name) const {
+  return "FRM_" + (Name.empty() ? SessionId() : Name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ending
+
+void TZolGUISession::Terminate(const String& Message) {
+  if (!Message.empty())
+    FUserTerminateMessage = Message;
+  FTerminated = true;
+}
+
+void TZolGUISession::AddException(plat::TObject*, std::exception_ptr, const String& Message) {
+  FExceptionOccured = true;
+  FExceptionChain->Add(Message);
+}
+
+void TZolGUISession::RunInThreadScope(const std::function<void()>& Work) {
+  TZolThreadScopeGuard scope(this);
+  Work();
+}
+
+bool TZolGUISession::DoSessionTimeout(int32_t&) {
+  // The main module's time-out event comes with the module's events.
+  return false;
+}
+
+void TZolGUISession::CleanUp() {
+  // Ends with no current session: nothing may keep pointing at what went.
+  SetThreadScope(this);
+  try {
+    plat::FreeAndNil(FZolGUIApplication);
+    plat::FreeAndNil(FZolMainModule);
+  } catch (...) {
+    SetThreadScope(nullptr);
+    throw;
+  }
+  FForms.clear();
+  FDataModules.clear();
+  SetThreadScope(nullptr);
+}
+
+void TZolGUISession::CleanCache() {
+  if (TZolGUIServerModule* srv = server(); srv && srv->SessionManager())
+    srv->SessionManager()->AddPurgedSessionFolder(SessionId());
+}
+
+void TZolGUISession::Destroy() {
+  FTerminated = true;
+  FSeqEvent.SetEvent();
+  DetachWorker(true);
+  std::exception_ptr failure;
+  try {
+    DoComponentCleanUp();
+    CleanUp();
+    CleanCache();
+  } catch (...) {
+    failure = std::current_exception();
+    const String message = "Exception raised while destroying session: " + exceptionMessage(failure);
+    if (TZolGUIServerModule* srv = server()) {
+      if (srv->Logger())
+        srv->Logger()->AddLog(RemoteHost(), message);
+      srv->HandleException(this, failure, RemoteHost(), false);
+    }
+  }
+  if (FStatsCounted)
+    if (TZolGUIServerModule* srv = server(); srv && srv->ServerStats())
+      srv->ServerStats()->AddStat(stActiveSessions, -1);
+  FStatsCounted = false;
+  for (auto* c : FCleanupList)
+    c->Free();
+  FCleanupList.clear();
+  plat::FreeAndNil(FComponentsList);
+  plat::FreeAndNil(FUniqueCounterList);
+  plat::FreeAndNil(FRequestQueue);
+  plat::FreeAndNil(FQueryParams);
+  plat::FreeAndNil(FTerminateTemplate);
+  plat::FreeAndNil(FCustomFiles);
+  plat::FreeAndNil(FIgnoredObjectEvents);
+  plat::FreeAndNil(FExceptionChain);
+  inherited::Destroy();
+  if (failure && !FWebMode)
+    std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component clean-up
+
+void TZolGUISession::AddToComponentCleanup(plat::TComponent* Component) {
+  if (Component && std::find(FCleanupList.begin(), FCleanupList.end(), Component) == FCleanupList.end())
+    FCleanupList.push_back(Component);
+}
+
+void TZolGUISession::DoComponentCleanUp() {
+  for (size_t i = FCleanupList.size(); i-- > 0;) {
+    plat::TComponent* component = FCleanupList[i];
+    auto* form = plat::Supports<IZolForm>(component);
+    if (form && form->GetCurrentLevel() <= NestedLevel())
+      continue;
+    FCleanupList.erase(FCleanupList.begin() + std::ptrdiff_t(i));
+    component->Free();
+  }
+}
+
+int TZolGUISession::NestedLevel() const {
+  // Without synchronous operations no worker is attached.
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers
+
+void TZolGUISession::ResetTimer() {
+  FLastTime = plat::GetTickCount();
+}
+
+uint32_t TZolGUISession::TimePassed(uint32_t Ticks) {
+  return plat::GetTickCount() - Ticks;
+}
+
+void TZolGUISession::ResetIdleCounter() {
+  FIdleTimer = 0;
+  FIdleCounter = plat::GetTickCount();
+}
+
+void TZolGUISession::AddIdleCounter() {
+  const uint32_t now = plat::GetTickCount();
+  FIdleTimer += now - FIdleCounter;
+  FIdleCounter = now;
+}
+
+uint32_t TZolGUISession::IdleTimer() {
+  AddIdleCounter();
+  return FIdleTimer;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void initializeZolGUIApplication() {
+  SetDesktopSessionClass(TZolGUISession::StaticClass());
+  TZolGUIServerModule::SetSessionURLPath(&sessionURLPath);
+}
+
+void finalizeZolGUIApplication() {
+  TZolGUIServerModule::SetSessionURLPath(nullptr);
+  if (DesktopSessionClass() == TZolGUISession::StaticClass())
+    SetDesktopSessionClass(nullptr);
+}
+
+} // namespace zol

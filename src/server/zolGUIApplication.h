@@ -1,0 +1,332 @@
+#pragma once
+// One browser session on the server: the session object with its life and the small operations
+// components call on it, the session's application object that owns its forms, and the
+// thread-local scope that says which session and application object the calling thread serves.
+#include "bridge/zolGUICookie.h"
+#include "bridge/zolGUIJSInterface.h"
+#include "components/zolGUIClasses.h"
+#include "components/zolGUICoreInterfaces.h"
+#include "components/zolGUITypes.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sys/SyncObjs.h"
+#include "server/zolGUIMainModule.h"
+#include "server/zolGUISessionManager.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zol {
+
+class TZolGUISession;
+class TZolGUIApplication;
+
+// ---- Thread scope ----
+
+// The calling thread's current session and application object; null outside a request.
+TZolGUISession* ZolSession();
+TZolGUIApplication* ZolApplication();
+
+// A saved thread scope.
+struct TZolThreadVarRecord {
+  TZolGUIApplication* ThrdVarGUIApplication = nullptr;
+  TIdExtSession* CurrentThread = nullptr;
+  TZolGUISession* ThrdVarGUISession = nullptr;
+};
+
+// Makes Session the calling thread's current session, bridge session and (its application
+// object) current application object; null clears all three.
+void SetThreadScope(TZolGUISession* Session);
+// The same after saving the current scope into Saved.
+void SetThreadScope(TZolGUISession* Session, TZolThreadVarRecord& Saved);
+// Restores a saved scope.
+void SetThreadScope(const TZolThreadVarRecord& Saved);
+// Clears the calling thread's session, application object and bridge session.
+void ClearThreadVars();
+
+// Makes a session current for a scope and restores the previous scope when it ends, also by an
+// exception, so a pooled thread never keeps a stale session.
+class TZolThreadScopeGuard {
+public:
+  explicit TZolThreadScopeGuard(TZolGUISession* Session) { SetThreadScope(Session, FSaved); }
+  ~TZolThreadScopeGuard() { SetThreadScope(FSaved); }
+  TZolThreadScopeGuard(const TZolThreadScopeGuard&) = delete;
+  TZolThreadScopeGuard& operator=(const TZolThreadScopeGuard&) = delete;
+
+private:
+  TZolThreadVarRecord FSaved;
+};
+
+// The current application object's number formats, else the process-wide ones.
+const plat::TFormatSettings& FormatSettings();
+plat::TFormatSettings FmtSettings();
+
+// ---- Application object ----
+
+// The session's application object: it owns the session's forms and holds what the browser told
+// about itself, the start-URL parameters, the cookie jar and the session's number formats.
+class TZolGUIApplication : public plat::TComponent, public IZolSessionRoot {
+  PLAT_CLASS(TZolGUIApplication, plat::TComponent)
+public:
+  void Create(plat::TComponent* AOwner) override;
+
+  TZolGUISession* ZolSession() const { return FZolSession; }
+  void SetZolSession(TZolGUISession* Value) { FZolSession = Value; }
+  const String& RemoteAddress() const { return FRemoteAddr; }
+  void SetRemoteAddress(const String& Value) { FRemoteAddr = Value; }
+  // The query parameters of the start URL, "&"-delimited.
+  plat::TStringList* Parameters() const { return FParameters; }
+  TZolGUICookies* Cookies() const { return FCookies; }
+  TZolGUIMainModule* ZolMainModule() const { return FZolMainModule; }
+  void SetZolMainModule(TZolGUIMainModule* Value) { FZolMainModule = Value; }
+  int32_t ScreenWidth() const { return FScreenWidth; }
+  int32_t ScreenHeight() const { return FScreenHeight; }
+  void SetScreenWH(int32_t W, int32_t H) {
+    FScreenWidth = W;
+    FScreenHeight = H;
+  }
+  const plat::TFormatSettings& FormatSettings() const { return FFormatSettings; }
+
+  // Offers the action to each owned form in component order; true when one handled it.
+  virtual bool UpdateAction(plat::TBasicAction* Action);
+  virtual bool ExecuteAction(plat::TBasicAction* Action);
+
+protected:
+  void Destroy() override;
+
+private:
+  TZolGUISession* FZolSession = nullptr;        // not owned: the session owns us
+  TZolGUIMainModule* FZolMainModule = nullptr; // not owned: the session frees it
+  String FRemoteAddr;
+  plat::TStringList* FParameters = nullptr; // owned
+  TZolGUICookies* FCookies = nullptr;       // owned
+  int32_t FScreenWidth = 0;
+  int32_t FScreenHeight = 0;
+  plat::TFormatSettings FFormatSettings;
+};
+
+// ---- Session ----
+
+// The server-side object of one browser session.
+class TZolGUISession : public ManagedSession, public IZolWebSession {
+  PLAT_CLASS(TZolGUISession, ManagedSession)
+public:
+  static bool IsMobile() { return false; }
+  // The same through the object, for code that holds a session of either kind.
+  virtual bool IsMobileSession() const { return IsMobile(); }
+
+  void CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) override;
+
+  // What the router tells a new session.
+  void InitRoute(const TZolSessionRoute& Route) override;
+  void SetScriptPath(const String& Path);
+  void SetAuxPath(const String& Path);
+  void SetHost(const String& Host) { FHost = Host; }
+  void SetStressTestMode(bool Value);
+  void SetReferer(const String& URL) { FUrlReferer = URL; }
+  const String& ScriptPath() const { return FScriptPath; }
+  const String& Host() const { return FHost; }
+  bool SSL() const { return FSSL; }
+
+  // Paths: the session's URL prefix ("/" + platform folder + "/" below the script path).
+  virtual String GetURLPath();
+  virtual String GetPlatformPath();
+  String MethodURI(const String& AMethodName) override;
+
+  // Every request runs with the session as the thread's current session.
+  void HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse) override;
+  // The first page: makes the application object on the first request.
+  void Home() override;
+  void OnError(const plat::Exception* E, const String& Msg) override;
+  // Makes the application object on the first request and reads what the browser tells about
+  // itself; refreshes the cookies of an existing one.
+  void InitApplication();
+  TZolGUIApplication* ZolGUIApplication() const { return FZolGUIApplication; }
+  TZolGUIMainModule* ZolMainModule() const { return FZolMainModule; }
+  void SetZolMainModule(TZolGUIMainModule* Value) { FZolMainModule = Value; }
+  const String& UserAgent() const { return FUserAgent; }
+  const String& ForwardedIP() const { return FForwardedIP; }
+  void InitPlatform(const String& UserAgent);
+  TZolPlatforms ZolPlatform() const { return FZolPlatform; }
+  bool IsDesktop() const { return FZolPlatform.Contains(zpDesktop); }
+  bool IsPhone() const { return FZolPlatform.Contains(zpPhone); }
+  bool IsTablet() const { return FZolPlatform.Contains(zpTablet); }
+  plat::TClass MainFormClass() const { return FMainFormClass; }
+  plat::TClass LoginFormClass() const { return FLoginFormClass; }
+
+  // IZolWebSession
+  int32_t NewId() override { return ++FNewId; }
+  bool NameAsId() override { return FNameAsId; }
+  bool GetTerminated() override;
+  void AfterCreateJS(const String& ObjectName, const String& JS) override;
+  bool ThemeBorderless() override { return FThemeBorderless; }
+  TZolEventRecord& LastEventRec() override { return FLastEvent; }
+  bool SyncMode() override { return FSyncMode; }
+  bool IsIE() override { return FIsIE; }
+  TZolLibraryList* JSLibraryList() override { return &FZolJSLibraryList; }
+  TZolLibraryList* JSDependencyList() { return &FZolJSDependencyList; }
+  bool ExecuteAction(plat::TBasicAction* Action) override;
+  bool UpdateAction(plat::TBasicAction* Action) override;
+  bool GetComponentAdded() override { return FComponentAdded; }
+  void SetComponentAdded(bool Value) override { FComponentAdded = Value; }
+  void DisableBlocking() override { ++FDisableBlocking; }
+  void EnableBlocking() override { --FDisableBlocking; }
+  int32_t BlockingDisabled() const { return FDisableBlocking; }
+  TZolSynchronousOptions SynchronousOptions() override;
+  void RelocateObject(TExtObject* A, TExtObject* B) override;
+  void RelocateObject(const String& A, const String& B);
+  int ThemeMenuBandHeight() override { return 26; }
+  int ThemeDefaultEditHeight() override { return 22; }
+
+  // Synchronous operations are not offered yet: always false.
+  bool AllowSynchronousOps();
+
+  // The response buffer.
+  // JS trimmed, ended with ";" unless it ends with ";" or "/", appended to Response.
+  void AddJS(const String& JS);
+  // "FRM_" and Name, or the session id when Name is empty.
+  String CallbackTarget(const String& Name = String()) const;
+
+  // Ending.
+  void Terminate(const String& Message = String());
+  const String& UserTerminateMessage() const { return FUserTerminateMessage; }
+  const String& TerminateMessage() const { return FTerminateMessage; }
+  plat::TStrings* TerminateTemplate() const { return FTerminateTemplate; }
+  void AddException(plat::TObject* Sender, std::exception_ptr E, const String& Message) override;
+  void RunInThreadScope(const std::function<void()>& Work) override;
+  // Frees the application object (with its forms) and the main module, clears the form and
+  // data-module lists and queues the session's cache folder for erasing.
+  void CleanUp();
+  void CleanCache();
+
+  // Components waiting to be freed at the end of a request.
+  void AddToComponentCleanup(plat::TComponent* Component);
+  void DoComponentCleanUp();
+  int CleanupCount() const { return int(FCleanupList.size()); }
+  // The attached worker's nesting depth; -1 without a worker.
+  int NestedLevel() const;
+
+  // Timers.
+  void ResetTimer();
+  static uint32_t TimePassed(uint32_t Ticks);
+  void ResetIdleCounter();
+  void AddIdleCounter();
+  uint32_t IdleTimer();
+
+  const String& SeqCacheFolder() const { return FSeqCacheFolder; }
+  plat::TStringList* IgnoredObjectEvents() const { return FIgnoredObjectEvents; }
+  bool WebMode() const { return FWebMode; }
+  bool ShowAjaxErrors() const { return FShowAjaxErrors; }
+  bool AllowUIInDataRequest() const { return FAllowUIInDataRequest; }
+  const String& LoadingMsg() const { return FLoadingMsg; }
+  const String& UnavailableErrorMessage() const { return FUnavailableErrorMessage; }
+  TZolStrings* QueryParams() const { return FQueryParams; }
+  void LockSession() { FCS.lock(); }
+  void ReleaseSession() { FCS.unlock(); }
+
+protected:
+  void Destroy() override;
+  bool DoSessionTimeout(int32_t& ExtendTimeOut) override;
+  void InitUrlPath();
+
+private:
+  std::recursive_mutex FCS;
+  plat::TStringList* FComponentsList = nullptr;  // owned
+  plat::TStringList* FUniqueCounterList = nullptr; // owned
+  String FPendingResponse;
+  String FUserAgent;
+  TZolGUIApplication* FZolGUIApplication = nullptr; // owned
+  TZolGUIMainModule* FZolMainModule = nullptr;      // owned
+  std::vector<plat::TComponent*> FDataModules;
+  std::vector<plat::TComponent*> FForms;
+  std::vector<plat::TComponent*> FCleanupList; // owned entries until freed
+  int32_t FCurrSeq = -1;
+  int32_t FFailedSeq = -1;
+  int32_t FFailedSeqCnt = 0;
+  plat::TSyncEvent FSeqEvent{true, false};
+  String FScriptPath;
+  String FHost;
+  String FUserTerminateMessage;
+  String FAlertString;
+  String FTerminateMessage;
+  String FForwardedIP;
+  String FURLPath;
+  String FAuxPath;
+  String FTheme;
+  String FCustomThemeExtenstion;
+  plat::TStringList* FIgnoredObjectEvents = nullptr; // owned
+  plat::TStringList* FTerminateTemplate = nullptr;   // owned
+  uint32_t FLastTime = 0;
+  int32_t FAutoSuspendLayouts = 0;
+  int32_t FSuspendLayouts = 0;
+  int32_t FDisableBlocking = 0;
+  std::atomic<int32_t> FPendingRequests{0};
+  bool FExceptionOccured = false;
+  bool FRestarted = false;
+  plat::TDateTime FRecordStart = 0;
+  bool FAllowUIInDataRequest = false;
+  bool FIsHTML = false;
+  bool FWebMode = false;
+  bool FSSL = false;
+  std::atomic<bool> FTerminated{false};
+  String FRecordFolder;
+  String FRecordFileName;
+  String FSeqCacheFolder;
+  String FAppMainIconUrl;
+  bool FIsRecording = false;
+  bool FNameAsId = false;
+  plat::TClass FMainFormClass = nullptr;
+  plat::TClass FLoginFormClass = nullptr;
+  bool FBase64 = false;
+  int32_t FLastSequence = -1;
+  int32_t FLastReceivedSequence = -1;
+  uint32_t FFailedRetryTout = 0;
+  uint32_t FSeqWaitTimeout = 0;
+  uint32_t FSeqRecoverFailureTimeout = 0;
+  plat::TStringList* FRequestQueue = nullptr; // owned
+  bool FUploadEvent = false;
+  bool FDataEvent = false;
+  plat::TStringList* FCustomFiles = nullptr; // owned
+  bool FAdvRecovery = false;
+  bool FAdvRecoveryLog = false;
+  bool FAdvRecoveryDetailedLog = false;
+  bool FFullSequenceLog = false;
+  bool FThemeBorderless = false;
+  bool FFirstAjaxEvent = false;
+  bool FSessionInited = false;
+  bool FShowAjaxErrors = false;
+  TZolStrings* FQueryParams = nullptr; // owned
+  String FLoadingMsg;
+  String FUnavailableErrorMessage;
+  bool FRefreshPage = false;
+  bool FAlertDisabled = false;
+  bool FStressTestMode = false;
+  bool FIsIE = false;
+  bool FLoginFormCreated = false;
+  bool FRTL = false;
+  plat::TStringList* FExceptionChain = nullptr; // owned
+  TZolLibraryList FZolJSLibraryList;
+  TZolLibraryList FZolJSDependencyList;
+  TZolPlatforms FZolPlatform;
+  TZolEventRecord FLastEvent;
+  uint32_t FIdleCounter = 0;
+  uint32_t FIdleTimer = 0;
+  std::atomic<int32_t> FNewId{0};
+  bool FComponentAdded = false;
+  String FUrlReferer;
+  bool FSyncMode = false;
+  bool FWaitLogin = false;
+  int32_t FUserData = 0;
+  String FFaviconLink;
+  bool FStatsCounted = false; // the active-session count holds this session
+};
+
+// Starts and ends the unit: the desktop session class and the session URL path hook.
+void initializeZolGUIApplication();
+void finalizeZolGUIApplication();
+
+} // namespace zol
