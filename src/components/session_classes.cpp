@@ -1,5 +1,7 @@
 #include "components/session_classes.h"
 
+#include "components/zolGUICoreInterfaces.h"
+
 #include "bridge/zolStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -72,6 +74,22 @@ plat::TClass DesktopSessionClass() {
 void SetDesktopSessionClass(plat::TClass SessionClass) {
   std::lock_guard<std::mutex> g(gRegistryLock);
   gDesktopSessionClass = SessionClass;
+}
+
+} // namespace zol
+
+namespace zol {
+
+const TZolFormClassOps* ZolFormClassOps(plat::TClass AClass) {
+  for (plat::TClass c = AClass; c; c = c->Parent)
+    if (c->ClassOps)
+      return static_cast<const TZolFormClassOps*>(c->ClassOps);
+  return nullptr;
+}
+
+void SetZolFormClassOps(plat::TClass AClass, const TZolFormClassOps* Ops) {
+  if (AClass)
+    AClass->ClassOps = Ops;
 }
 
 } // namespace zol

@@ -216,9 +216,45 @@ public:
   // only once the session is back above that level.
   virtual int GetCurrentLevel() = 0;
 
+  // ---- session ----
+  // The render phases the application object drives around every request.
+  virtual void DoBeforeHandle() = 0;
+  virtual void DoHandle() = 0;
+  virtual void DoAfterHandle() = 0;
+  virtual void DoFinalHandle() = 0;
+  virtual void ClearSealed() = 0;
+  // The session's application object that owns the form.
+  virtual plat::TComponent* GetZolApplication() = 0;
+  // Shows the form in the browser (the first page shows the login or main form).
+  virtual void ShowForm() = 0;
+  // The modes of the form's browser window and its modal result: whether closing it ends the
+  // session.
+  virtual TZolFormModes GetFormModes() = 0;
+  virtual int GetModalResult() = 0;
+  // ---- end session ----
+
 protected:
   ~IZolForm() = default;
 };
+
+// ---- form class operations ----
+
+// What the framework asks of a form class before it has an instance: reached from a class through
+// its class information; a class without its own answers its nearest ancestor's.
+struct TZolFormClassOps {
+  // The browser-side form class the form is shown in.
+  plat::TClass (*JSFormClass)() = nullptr;
+  bool (*IsMobileForm)() = nullptr;
+  bool (*IsLoginForm)() = nullptr;
+  // A web instance of FormClass owned by AOwner (the application object).
+  plat::TComponent* (*CreateWebInstance)(plat::TClass FormClass, plat::TComponent* AOwner) = nullptr;
+};
+
+// The nearest operations along the class's ancestry; null when none has any.
+const TZolFormClassOps* ZolFormClassOps(plat::TClass AClass);
+// Gives a class its operations (once, at start-up, before any lookup by another thread).
+void SetZolFormClassOps(plat::TClass AClass, const TZolFormClassOps* Ops);
+// ---- end form class operations ----
 
 // The browser window of a form, as the controls on it see it.
 class IZolWebForm : public IZolBrowserWindow {

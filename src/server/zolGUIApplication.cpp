@@ -122,6 +122,14 @@ void TZolGUIApplication::Destroy() {
   inherited::Destroy();
 }
 
+void TZolGUIApplication::Restart() {
+  if (!FZolSession)
+    return;
+  if (!FZolSession->IsRecording())
+    FZolSession->SetRestarted(true);
+  FZolSession->SetTerminatedFlag();
+}
+
 bool TZolGUIApplication::UpdateAction(plat::TBasicAction* Action) {
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* form = plat::Supports<IZolForm>(Components(i)); form && form->FormUpdateAction(Action))

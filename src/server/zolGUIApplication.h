@@ -90,6 +90,9 @@ public:
     FScreenHeight = H;
   }
   const plat::TFormatSettings& FormatSettings() const { return FFormatSettings; }
+  // Marks the session for a restart (not while it is recorded) and ends it; the browser then
+  // loads the start page again.
+  void Restart();
 
   // Offers the action to each owned form in component order; true when one handled it.
   virtual bool UpdateAction(plat::TBasicAction* Action);
@@ -193,6 +196,10 @@ public:
 
   // Ending.
   void Terminate(const String& Message = String());
+  void SetTerminatedFlag() { FTerminated = true; }
+  bool Restarted() const { return FRestarted; }
+  void SetRestarted(bool Value) { FRestarted = Value; }
+  bool IsRecording() const { return FIsRecording; }
   const String& UserTerminateMessage() const { return FUserTerminateMessage; }
   const String& TerminateMessage() const { return FTerminateMessage; }
   plat::TStrings* TerminateTemplate() const { return FTerminateTemplate; }

@@ -32,7 +32,7 @@ PLAT_IMPLEMENT_CLASS(TAlignBox, TTestContainer)
 
 // A form that is a windowed control, as the platform's forms are: the controls on it are its
 // platform children, and its web form places them.
-class TWindowedForm : public plat::TScrollingWinControl, public zol::IZolForm {
+class TWindowedForm : public plat::TScrollingWinControl, public testsupport::TTestFormSessionSide {
   PLAT_CLASS(TWindowedForm, plat::TScrollingWinControl)
 public:
   zol::TZolContainer* GetWebForm() override { return WebForm; }

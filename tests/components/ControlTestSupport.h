@@ -2,6 +2,7 @@
 // Stand-ins for what controls reach through narrow interfaces (the session, a form, its web form,
 // a frame), controls and containers that stand in for their first render and write down what
 // happens to them, and a fixture that runs the test thread as a request thread of a session.
+#include "support/FormSessionSide.h"
 #include "bridge/BridgeTestSupport.h"
 #include "components/zolGUIClasses.h"
 #include "components/zolGUIRTTI.h"
@@ -70,7 +71,7 @@ class TTestApplication : public plat::TComponent, public zol::IZolSessionRoot {
 };
 
 // A form: the owner of a web form and of the controls on it.
-class TTestForm : public plat::TComponent, public zol::IZolForm {
+class TTestForm : public plat::TComponent, public testsupport::TTestFormSessionSide {
   PLAT_CLASS(TTestForm, plat::TComponent)
 public:
   zol::TZolContainer* GetWebForm() override { return WebForm; }

@@ -3,6 +3,7 @@
 
 #include "server/RoutingTestSupport.h"
 #include "server/SessionTestSupport.h"
+#include "support/FormSessionSide.h"
 
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolGUIJSUtils.h"
@@ -37,7 +38,7 @@ PLAT_IMPLEMENT_CLASS(TProbeSession, TZolGUISession)
 PLAT_IMPLEMENT_CLASS(TProbemSession, TZolGUImSession)
 
 // A form as the session's clean-up list and application object see it.
-class TLevelForm : public plat::TComponent, public IZolForm {
+class TLevelForm : public plat::TComponent, public testsupport::TTestFormSessionSide {
   PLAT_CLASS(TLevelForm, plat::TComponent)
 public:
   TZolContainer* GetWebForm() override { return nullptr; }

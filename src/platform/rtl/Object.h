@@ -26,6 +26,8 @@ struct TClassInfo {
   TClass Parent;
   TObject* (*NewInstance)(); // allocation only; null for abstract classes
   const TPublishedTable* (*Published)() = nullptr;
+  // Operations a framework keeps per class (its own type behind the pointer); set at start-up.
+  mutable const void* ClassOps = nullptr;
 
   bool InheritsFrom(TClass ancestor) const;
   String ClassName() const { return Name; }

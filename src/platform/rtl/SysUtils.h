@@ -16,6 +16,8 @@
 namespace plat {
 
 using TDateTime = double;
+// The largest date-time: 9999-12-31 23:59:59.999.
+inline constexpr TDateTime MaxDateTime = 2958465.99999;
 
 // ---------------------------------------------------------------------------------------------
 // Format settings
