@@ -98,6 +98,12 @@ public:
   virtual bool UpdateAction(plat::TBasicAction* Action);
   virtual bool ExecuteAction(plat::TBasicAction* Action);
 
+  // ---- client information ----
+  // ---- end client information ----
+
+  // ---- render phases ----
+  // ---- end render phases ----
+
 protected:
   void Destroy() override;
 
@@ -187,6 +193,12 @@ public:
 
   // Synchronous operations are not offered yet: always false.
   bool AllowSynchronousOps();
+
+  // ---- first page ----
+  // ---- end first page ----
+
+  // ---- events ----
+  // ---- end events ----
 
   // The response buffer.
   // JS trimmed, ended with ";" unless it ends with ";" or "/", appended to Response.
@@ -330,6 +342,12 @@ private:
   int32_t FUserData = 0;
   String FFaviconLink;
   bool FStatsCounted = false; // the active-session count holds this session
+
+  // ---- first page fields ----
+  // ---- end first page fields ----
+
+  // ---- events fields ----
+  // ---- end events fields ----
 };
 
 // Starts and ends the unit: the desktop session class and the session URL path hook.
