@@ -229,6 +229,9 @@ public:
   // The attached worker's nesting depth; -1 without a worker.
   int NestedLevel() const;
 
+  // ---- request pipeline ----
+  // ---- end request pipeline ----
+
   // Timers.
   void ResetTimer();
   static uint32_t TimePassed(uint32_t Ticks);
@@ -253,6 +256,9 @@ protected:
   void InitUrlPath();
 
 private:
+  // ---- request pipeline fields ----
+  // ---- end request pipeline fields ----
+
   std::recursive_mutex FCS;
   plat::TStringList* FComponentsList = nullptr;  // owned
   plat::TStringList* FUniqueCounterList = nullptr; // owned
