@@ -137,7 +137,8 @@ void TZolGUISession::Home() {
 void TZolGUISession::showWebForm(plat::TClass FormClass) {
   const TZolFormClassOps* ops = ZolFormClassOps(FormClass);
   if (!ops || !ops->CreateWebInstance)
-    throw EZolGUIException("Form class " + FormClass->ClassName() + " cannot be shown: it has no web instance.");
+    throw EZolGUIException("Form class " + FormClass->ClassName() +
+                           " cannot be shown: it has no web instance.");
   plat::TComponent* form = ops->CreateWebInstance(FormClass, FZolGUIApplication);
   auto* web = plat::Supports<IZolForm>(form);
   if (!web)
@@ -276,7 +277,8 @@ void TZolGUISession::AddRecordSnap() {
     text += recordLine(name + ": " + recordHeader(name, headers->ValueFromIndex(i)));
   }
   if (plat::TMemoryStream* body = request->PostStream(); body && body->Size() > 0) {
-    text += "@@@D\n" + plat::EncodeBase64(std::span<const uint8_t>(body->Memory(), size_t(body->Size()))) + "\n";
+    text +=
+        "@@@D\n" + plat::EncodeBase64(std::span<const uint8_t>(body->Memory(), size_t(body->Size()))) + "\n";
   }
   text += "@@@E\n\n";
   std::ofstream out(FRecordFileName, std::ios::app | std::ios::binary);

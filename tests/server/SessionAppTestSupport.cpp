@@ -71,7 +71,8 @@ PLAT_IMPLEMENT_CLASS(TTestBareForm, plat::TComponent)
 
 void TTestHomeForm::ShowForm() {
   auto* app = plat::ObjectAs<zol::TZolGUIApplication>(Owner());
-  ShownForms().push_back(ClassName() + ":" + (app && app->ZolSession() ? app->ZolSession()->SessionId() : ""));
+  ShownForms().push_back(ClassName() + ":" +
+                         (app && app->ZolSession() ? app->ZolSession()->SessionId() : ""));
 }
 
 void TTestHomeForm::Destroy() {

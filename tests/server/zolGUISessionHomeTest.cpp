@@ -76,7 +76,8 @@ protected:
     };
   }
 
-  routetest::Answer Get(const std::string& Target, std::vector<std::pair<std::string, std::string>> Headers = {}) {
+  routetest::Answer Get(const std::string& Target,
+                        std::vector<std::pair<std::string, std::string>> Headers = {}) {
     routetest::Request r;
     r.target = Target;
     r.headers = std::move(Headers);
@@ -244,8 +245,8 @@ TEST_F(SessionHomeTest, FirstRequestFailsWithoutWhatTheApplicationNeeds) {
   const Case cases[] = {
       {"no main form class", noMainForm, "/m", "Application MainForm not found.", false, false},
       {"no main module class", noModule, "/m", "ZolServerInstance.MainModuleClass = nil", true, true},
-      {"recording not allowed", TestApplication(), "/m?_SREC=1", "Session record option is not enabled.", true,
-       true},
+      {"recording not allowed", TestApplication(), "/m?_SREC=1", "Session record option is not enabled.",
+       true, true},
       {"form class without class operations", bareForm, "/m",
        "Form class TTestBareForm cannot be shown: it has no web instance.", true, false},
   };
@@ -391,10 +392,12 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryRequestWithoutCredentials) {
     EXPECT_EQ(r[4], "@@@P");
     EXPECT_EQ(r[5], expected[i].Query);
     EXPECT_EQ(r[6], "@@@H");
-    const auto headersEnd = std::find_if(r.begin() + 7, r.end(), [](const String& l) { return l.starts_with("@@@"); });
+    const auto headersEnd =
+        std::find_if(r.begin() + 7, r.end(), [](const String& l) { return l.starts_with("@@@"); });
     const std::vector<String> headerLines(r.begin() + 7, headersEnd);
-    for (const char* line : {"Authorization: @@@AUTHORIZATION@@@", "Proxy-Authorization: @@@PROXY_AUTHORIZATION@@@",
-                             "Cookie: a=1; ZOL_GUI_SESSION_ID=@@@SESSION_ID@@@; b=2", "X-Test: v"})
+    for (const char* line :
+         {"Authorization: @@@AUTHORIZATION@@@", "Proxy-Authorization: @@@PROXY_AUTHORIZATION@@@",
+          "Cookie: a=1; ZOL_GUI_SESSION_ID=@@@SESSION_ID@@@; b=2", "X-Test: v"})
       EXPECT_NE(std::find(headerLines.begin(), headerLines.end(), line), headerLines.end()) << line;
     std::vector<String> tail(headersEnd, r.end());
     if (expected[i].Body)
@@ -412,10 +415,11 @@ TEST_F(SessionHomeTest, RecordingNamesOnlyAPlainFileInsideTheRecordsFolder) {
     const char* Name;  // null: the default name
   };
   const Case cases[] = {
-      {"../x", nullptr},       {"%2E%2E%2Fx", nullptr}, {"/etc/passwd", nullptr}, {"a/b", nullptr},
-      {"a\\b", nullptr},       {"..", nullptr},         {".", nullptr},           {".hidden", nullptr},
-      {"", nullptr},           {nullptr, nullptr},      {"x..urc", nullptr},      {"a%00b", nullptr},
-      {"x.urc", "x.urc"},      {"x", "x.urc"},          {"my_rec-1.v2", "my_rec-1.v2"},
+      {"../x", nullptr},  {"%2E%2E%2Fx", nullptr}, {"/etc/passwd", nullptr},
+      {"a/b", nullptr},   {"a\\b", nullptr},       {"..", nullptr},
+      {".", nullptr},     {".hidden", nullptr},    {"", nullptr},
+      {nullptr, nullptr}, {"x..urc", nullptr},     {"a%00b", nullptr},
+      {"x.urc", "x.urc"}, {"x", "x.urc"},          {"my_rec-1.v2", "my_rec-1.v2"},
   };
   const std::regex defaultName(R"(servertest-\d\d-\d\d-\d{4}-\d\d-\d\d-\d\d\.urc)");
   for (const Case& c : cases) {
