@@ -267,41 +267,6 @@ void TZolGUISession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TId
   RunInThreadScope([&] { inherited::HandleRequest(ARequest, AResponse); });
 }
 
-void TZolGUISession::Home() {
-  InitApplication();
-}
-
-void TZolGUISession::InitApplication() {
-  SetThreadScope(this);
-  FAutoSuspendLayouts = 0;
-  FSuspendLayouts = 0;
-  plat::TIdHTTPRequestInfo* request = CurrentRequest();
-  if (FZolGUIApplication) {
-    if (request)
-      FZolGUIApplication->Cookies()->Assign(request->Cookies());
-    return;
-  }
-  FUserAgent = GetRequestHeader("HTTP_USER_AGENT");
-  String forwarded = plat::Trim(GetRequestHeader("HTTP_X_FORWARDED_FOR"));
-  if (size_t comma = forwarded.find(','); comma != String::npos)
-    forwarded.erase(comma);
-  FForwardedIP = plat::Trim(forwarded);
-  InitPlatform(FUserAgent);
-
-  FZolGUIApplication = plat::NewObject<TZolGUIApplication>(nullptr);
-  FZolGUIApplication->SetZolSession(this);
-  FZolGUIApplication->SetRemoteAddress(RemoteHost());
-  if (request) {
-    FZolGUIApplication->Cookies()->Assign(request->Cookies());
-    // The start URL's own parameters.
-    String document = request->Document();
-    if (document != "/")
-      document = RemoveTrailingChar(document, '/');
-    if (document == "/" + GetPlatformPath() && !request->QueryParams().empty())
-      FZolGUIApplication->Parameters()->SetDelimitedText(DecodeParam(request->QueryParams(), CharSet));
-  }
-}
-
 void TZolGUISession::InitPlatform(const String& UserAgent) {
   FZolPlatform = zolGetPlatforms(UserAgent);
   FIsIE = plat::ContainsStr(UserAgent, "MSIE") || plat::ContainsStr(UserAgent, "IEMobile") ||
@@ -450,10 +415,15 @@ void TZolGUISession::Destroy() {
       srv->HandleException(this, failure, RemoteHost(), false);
     }
   }
-  if (FStatsCounted)
-    if (TZolGUIServerModule* srv = server(); srv && srv->ServerStats())
+  if (TZolGUIServerModule* srv = server(); srv && srv->ServerStats()) {
+    if (FStatsCounted)
       srv->ServerStats()->AddStat(stActiveSessions, -1);
+    if (FMonitorCounted)
+      srv->ServerStats()->AddStat(stServerMonitors, -1);
+  }
   FStatsCounted = false;
+  FMonitorCounted = false;
+  FreeUniqueCounters();
   for (auto* c : FCleanupList)
     c->Free();
   FCleanupList.clear();

@@ -195,6 +195,27 @@ public:
   bool AllowSynchronousOps();
 
   // ---- first page ----
+  // Without a login form class the session ends; with one the application object restarts it,
+  // which brings the login form back.
+  void Logout() override;
+  // Whether the login form is being shown.
+  bool WaitLogin() const { return FWaitLogin; }
+  void SetWaitLogin(bool Value) { FWaitLogin = Value; }
+  bool LoginFormCreated() const { return FLoginFormCreated; }
+  bool SessionInited() const { return FSessionInited; }
+  bool RTL() const { return FRTL; }
+  // The name of the session's theme.
+  const String& Theme() const { return FTheme; }
+  const String& RecordFileName() const { return FRecordFileName; }
+  // Appends the current request to the session's recording; what the file system refuses is
+  // ignored. Credentials and the session id are written as placeholders.
+  void AddRecordSnap();
+  // A server log line: with B, source A and message B; else the client's address (and the
+  // forwarded one) and message A.
+  void Log(const String& A, const String& B = String(), const String& SubFolder = String());
+  // The name counters; each entry's object is its counter, owned by the list.
+  plat::TStringList* UniqueCounterList() const { return FUniqueCounterList; }
+  void FreeUniqueCounters();
   // ---- end first page ----
 
   // ---- events ----
@@ -350,6 +371,13 @@ private:
   bool FStatsCounted = false; // the active-session count holds this session
 
   // ---- first page fields ----
+  bool FMonitorCounted = false; // the monitor count holds this session
+  // The form of FormClass made through its class operations, owned by the application object,
+  // and shown.
+  void showWebForm(plat::TClass FormClass);
+  // Empties the session's cache folder in place, keeping the folder and its "_SEQ".
+  void emptyCacheFolder();
+  void startRecording();
   // ---- end first page fields ----
 
   // ---- events fields ----

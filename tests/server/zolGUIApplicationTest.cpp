@@ -2,6 +2,7 @@
 #include "server/zolGUImApplication.h"
 
 #include "server/RoutingTestSupport.h"
+#include "server/SessionAppTestSupport.h"
 #include "server/SessionTestSupport.h"
 #include "support/FormSessionSide.h"
 
@@ -71,6 +72,7 @@ protected:
     RemoveSessionClassType("m");
     initializeZolGUIApplication();
     initializeZolGUImApplication();
+    sessionapp::UseTestApplication(Env.Server);
   }
   void TearDown() override {
     ClearThreadVars();
@@ -483,7 +485,7 @@ TEST_F(SessionLifeTest, EndingFreesApplicationObjectAndModuleAndCountsTheSession
   ASSERT_NE(app, nullptr);
   auto* form = plat::NewObject<TLevelForm>(app);
   auto formAlive = form->Alive;
-  session->SetZolMainModule(plat::CreateNewDataModule<TZolGUIMainModule>(nullptr));
+  ASSERT_NE(session->ZolMainModule(), nullptr);
 
   session->CleanUp();
   EXPECT_FALSE(*formAlive);
@@ -533,6 +535,7 @@ TEST(SessionEnding, SessionWithoutAjaxRequestGoesAfterThirtySecondsWithItsFolder
   ScopedManualClock clock;
   FrameworkSessionClasses classes;
   ServerWithManager env;
+  sessionapp::UseTestApplication(env.Server);
   routetest::Request r;
   r.target = "/m";
   routetest::Send(env.Server, r);
