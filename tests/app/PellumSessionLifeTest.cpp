@@ -67,7 +67,8 @@ TEST(PellumSessionLife, MobileSessionAndItsCacheFolderGoWithTheShadowPurge) {
 
   // No Ajax request follows: the session goes about 30 seconds after its last access, and the
   // node reports it freed; its folder is erased after it.
-  EXPECT_TRUE(waitFor([&] { return !sessionList(node, "all_sessions").count(id); }, std::chrono::seconds(90)));
+  EXPECT_TRUE(
+      waitFor([&] { return !sessionList(node, "all_sessions").count(id); }, std::chrono::seconds(90)));
   EXPECT_TRUE(sessionList(node, "freed_sessions").count(id));
   EXPECT_TRUE(waitFor([&] { return !fs::exists(folder); }, std::chrono::seconds(90))) << folder;
 }
