@@ -81,6 +81,16 @@ public:
   bool FormUpdateAction(plat::TBasicAction*) override { return false; }
   bool FormExecuteAction(plat::TBasicAction*) override { return false; }
   int GetCurrentLevel() override { return -1; }
+  // The benchmark drives its container's phases itself; the session's signals do nothing here.
+  void DoBeforeHandle() override {}
+  void DoHandle() override {}
+  void DoAfterHandle() override {}
+  void DoFinalHandle() override {}
+  void ClearSealed() override {}
+  plat::TComponent* GetZolApplication() override { return Owner(); }
+  void ShowForm() override {}
+  zol::TZolFormModes GetFormModes() override { return {}; }
+  int GetModalResult() override { return 0; }
   zol::TZolContainer* WebForm = nullptr; // owned as a component of the form
 
   // The click handler: the next 100 controls change.

@@ -7,6 +7,7 @@
 #include "components/zolGUIRTTI.h"
 #include "components/zolGUIUtils.h"
 #include "platform/sys/Clock.h"
+#include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
 #include "server/zolLogger.h"
@@ -273,10 +274,24 @@ void TZolGUISession::InitPlatform(const String& UserAgent) {
           plat::ContainsStr(UserAgent, "Trident");
 }
 
+// An abort is a silent stop. Without an exception the message makes one, so the server's handler
+// sees every error the same way.
 void TZolGUISession::OnError(const plat::Exception* E, const String& Msg) {
-  const String text = E ? E->Message : Msg;
-  if (TZolGUIServerModule* srv = server(); srv && srv->Logger())
-    srv->Logger()->AddLog(RemoteHost(), text);
+  if (dynamic_cast<const plat::EAbort*>(E))
+    return;
+  const String message = Msg.empty() && E ? E->Message : Msg;
+  std::exception_ptr error;
+  try {
+    if (E)
+      E->Raise();
+    throw ZolErrorException(message);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!HandleException(error, String(), true)) {
+    FExceptionOccured = true;
+    ShowAlert(message);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,9 +377,19 @@ void TZolGUISession::Terminate(const String& Message) {
   FTerminated = true;
 }
 
-void TZolGUISession::AddException(plat::TObject*, std::exception_ptr, const String& Message) {
-  FExceptionOccured = true;
-  FExceptionChain->Add(Message);
+// The line goes to the browser at the end of the request, with what an alert held back.
+void TZolGUISession::AddException(plat::TObject* Sender, std::exception_ptr E, const String& Message) {
+  String line;
+  if (Sender) {
+    if (auto* component = plat::ObjectAs<plat::TComponent>(Sender); component && !component->Name().empty())
+      line += component->Name() + ":";
+    line += Sender->ClassName() + ":";
+  }
+  line += exceptionMessage(E) + FAlertString;
+  FAlertString.clear();
+  line += " : " + Message;
+  HandleException(E, Message, false);
+  FExceptionChain->Add(line);
 }
 
 void TZolGUISession::RunInThreadScope(const std::function<void()>& Work) {
@@ -401,6 +426,7 @@ void TZolGUISession::Destroy() {
   FTerminated = true;
   FSeqEvent.SetEvent();
   DetachWorker(true);
+  WaitPendingRequests();
   std::exception_ptr failure;
   try {
     DoComponentCleanUp();

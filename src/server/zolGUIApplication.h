@@ -102,6 +102,11 @@ public:
   // ---- end client information ----
 
   // ---- render phases ----
+  // Walk the owned forms in component order around a request. A form freed while a phase runs
+  // is skipped; DoHandle passes repeat while the set of owned components changes, so a form
+  // made by another form's rendering is rendered in the same answer.
+  void SignalBeforeHandled();
+  void SignalHandled();
   // ---- end render phases ----
 
 protected:
@@ -219,6 +224,28 @@ public:
   // ---- end first page ----
 
   // ---- events ----
+  // The session side of a browser event: drops events for objects that went, keeps the idle
+  // time and lets the forms prepare before the bridge dispatches it.
+  void HandleEvent() override;
+  // Renders the forms after every request that is no data or upload request, and shows the
+  // exception lines collected meanwhile.
+  void AfterHandleRequest() override;
+  // Shows Text in the browser after the answer's own statements; only kept while alerts are
+  // disabled.
+  void ShowAlert(const String& Text);
+  // The server module's exception handling with the main module as sender; true when handled.
+  bool HandleException(std::exception_ptr E, const String& Message, bool Flag);
+  bool AlertDisabled() const { return FAlertDisabled; }
+  void SetAlertDisabled(bool Value) { FAlertDisabled = Value; }
+  const String& AlertString() const { return FAlertString; }
+  bool ExceptionOccured() const { return FExceptionOccured; }
+  plat::TStrings* ExceptionChain() const { return FExceptionChain; }
+  bool DataEvent() const { return FDataEvent; }
+  bool UploadEvent() const { return FUploadEvent; }
+  // Requests of the session inside the sequencing; the session waits for them before it goes.
+  int32_t PendingRequests() const { return FPendingRequests.load(); }
+  void EnterPendingRequest() { ++FPendingRequests; }
+  void LeavePendingRequest() { --FPendingRequests; }
   // ---- end events ----
 
   // The response buffer.
@@ -381,6 +408,8 @@ private:
   // ---- end first page fields ----
 
   // ---- events fields ----
+  // Waits for the requests still inside the session, no longer than the shutdown bound.
+  void WaitPendingRequests();
   // ---- end events fields ----
 };
 

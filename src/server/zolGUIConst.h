@@ -12,6 +12,8 @@ namespace zol {
 
 PLAT_EXCEPTION(EZolGUIException, ::plat::Exception)
 PLAT_EXCEPTION(EZolSessionException, ::plat::Exception)
+// An error reported by its message alone, without an exception of its own.
+PLAT_EXCEPTION(ZolErrorException, ::plat::Exception)
 
 // Set while the program starts (unit initialization, then the server module); read-only after
 // the first thread has started.

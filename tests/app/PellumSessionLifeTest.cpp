@@ -1,0 +1,76 @@
+// End to end: a session of the real pellum, from its first request to the purge of a session that
+// never sent its first Ajax request. The program has no clock of its own to move, so the test
+// waits for the real 30 seconds once, watching the node's session lists.
+#include "PellumTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using pellumtest::Pellum;
+
+// The ids of a node command's answer ("a;b;" or "a;b").
+std::set<std::string> ids(const std::string& List) {
+  std::set<std::string> found;
+  size_t start = 0;
+  while (start < List.size()) {
+    size_t end = List.find(';', start);
+    if (end == std::string::npos)
+      end = List.size();
+    if (end > start)
+      found.insert(List.substr(start, end - start));
+    start = end + 1;
+  }
+  return found;
+}
+
+std::set<std::string> sessionList(Pellum& Node, const std::string& Command) {
+  auto r = Node.get("/" + Command);
+  return r && r->status == 200 ? ids(r->body) : std::set<std::string>{};
+}
+
+// Polls Done until it holds or Limit has passed; its last answer.
+template <class F> bool waitFor(F&& Done, std::chrono::seconds Limit) {
+  const auto end = Clock::now() + Limit;
+  while (!Done()) {
+    if (Clock::now() >= end)
+      return Done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return true;
+}
+
+TEST(PellumSessionLife, MobileSessionAndItsCacheFolderGoWithTheShadowPurge) {
+  Pellum node({"/mode=node", "/node_id=6"});
+  ASSERT_TRUE(node.ready());
+  const std::set<std::string> before = sessionList(node, "all_sessions");
+
+  auto first = node.get("/m");
+  ASSERT_TRUE(first);
+  std::set<std::string> now = sessionList(node, "all_sessions");
+  ASSERT_EQ(now.size(), before.size() + 1);
+  std::string id;
+  for (const std::string& s : now)
+    if (!before.count(s))
+      id = s;
+  ASSERT_FALSE(id.empty());
+  const fs::path folder = fs::path(node.folder()) / "cache" / "pellum" / "n6" / id;
+  EXPECT_TRUE(fs::is_directory(folder / "_SEQ")) << folder;
+
+  // No Ajax request follows: the session goes about 30 seconds after its last access, and the
+  // node reports it freed; its folder is erased after it.
+  EXPECT_TRUE(
+      waitFor([&] { return !sessionList(node, "all_sessions").count(id); }, std::chrono::seconds(90)));
+  EXPECT_TRUE(sessionList(node, "freed_sessions").count(id));
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(folder); }, std::chrono::seconds(90))) << folder;
+}
+
+} // namespace
