@@ -81,6 +81,16 @@ public:
   bool FormUpdateAction(plat::TBasicAction*) override { return false; }
   bool FormExecuteAction(plat::TBasicAction*) override { return false; }
   int GetCurrentLevel() override { return -1; }
+  // No session drives the form in the benchmark.
+  void DoBeforeHandle() override {}
+  void DoHandle() override {}
+  void DoAfterHandle() override {}
+  void DoFinalHandle() override {}
+  void ClearSealed() override {}
+  plat::TComponent* GetZolApplication() override { return nullptr; }
+  void ShowForm() override {}
+  zol::TZolFormModes GetFormModes() override { return {}; }
+  int GetModalResult() override { return 0; }
   zol::TZolContainer* WebForm = nullptr; // owned as a component of the form
 
   // The click handler: the next 100 controls change.
