@@ -159,7 +159,8 @@ const char* firstSetBit(int32_t Bits, std::initializer_list<const char*> Names) 
 }
 
 // The member for a version among the versions that have one, in order from First.
-void addVersion(TZolClientInfos& Infos, int32_t Version, int32_t First, std::initializer_list<TZolClientInfo> Members) {
+void addVersion(TZolClientInfos& Infos, int32_t Version, int32_t First,
+                std::initializer_list<TZolClientInfo> Members) {
   const int32_t index = Version - First;
   if (index >= 0 && index < int32_t(Members.size()))
     Infos.Include(*(Members.begin() + index));

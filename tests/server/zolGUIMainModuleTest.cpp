@@ -178,7 +178,7 @@ protected:
 
   TAjaxSession* MakeSession() {
     auto* session = plat::NewObjectBy<TAjaxSession>(&ManagedSession::CreateInitialized, nullptr,
-                                                     String("s") + std::to_string(Owned.size()), "127.0.0.1");
+                                                    String("s") + std::to_string(Owned.size()), "127.0.0.1");
     Owned.push_back(session);
     return session;
   }
@@ -210,13 +210,35 @@ TEST_F(MainModuleTest, PublishesItsSettingsAndEventsInOrder) {
   for (plat::PPropInfo p : plat::GetPropInfos(TZolGUIMainModule::StaticClass()))
     if (p->Declarer == TZolGUIMainModule::StaticClass())
       own.push_back(p->Name);
-  const std::vector<std::string> expected{
-      "BackButtonAction", "TerminateOnBrowserClose", "RecallLastTheme", "Theme", "TouchTheme", "Background",
-      "LoginBackground", "DocumentKeyOptions", "BrowserOptions", "NavigateKeys", "MonitoredKeys", "RTL",
-      "EnableSynchronousOperations", "SynchronousOptions", "ExtLocale", "ServerMessages",
-      "ApplicationDataModuleOptions", "ConstrainForms", "ModernToolkitModes", "MobileViewport", "DesktopViewport",
-      "Title", "OnSessionTimeout", "OnBeforeLogin", "OnBrowserClose", "OnHandleRequest", "OnNewComponent",
-      "OnServerMonitorCreate", "OnServerMonitorUpdate"};
+  const std::vector<std::string> expected{"BackButtonAction",
+                                          "TerminateOnBrowserClose",
+                                          "RecallLastTheme",
+                                          "Theme",
+                                          "TouchTheme",
+                                          "Background",
+                                          "LoginBackground",
+                                          "DocumentKeyOptions",
+                                          "BrowserOptions",
+                                          "NavigateKeys",
+                                          "MonitoredKeys",
+                                          "RTL",
+                                          "EnableSynchronousOperations",
+                                          "SynchronousOptions",
+                                          "ExtLocale",
+                                          "ServerMessages",
+                                          "ApplicationDataModuleOptions",
+                                          "ConstrainForms",
+                                          "ModernToolkitModes",
+                                          "MobileViewport",
+                                          "DesktopViewport",
+                                          "Title",
+                                          "OnSessionTimeout",
+                                          "OnBeforeLogin",
+                                          "OnBrowserClose",
+                                          "OnHandleRequest",
+                                          "OnNewComponent",
+                                          "OnServerMonitorCreate",
+                                          "OnServerMonitorUpdate"};
   EXPECT_EQ(own, expected);
 
   // The phone page does not scroll as a whole; the desktop one publishes its mask's scrolling.
@@ -381,8 +403,8 @@ TEST_F(MainModuleTest, ThemesAndLocaleAtTheirDefaultsAreNotWritten) {
     bool Written;
   };
   const Case cases[] = {
-      {"Theme = 'classic'", false},   {"Theme = 'CLASSIC'", false},   {"Theme = ''", false},
-      {"Theme = 'gray'", true},       {"TouchTheme = 'triton'", false}, {"TouchTheme = 'neptune'", true},
+      {"Theme = 'classic'", false},    {"Theme = 'CLASSIC'", false},     {"Theme = ''", false},
+      {"Theme = 'gray'", true},        {"TouchTheme = 'triton'", false}, {"TouchTheme = 'neptune'", true},
       {"ExtLocale = '[Auto]'", false}, {"ExtLocale = 'de'", true},
   };
   for (const Case& c : cases) {
@@ -475,12 +497,10 @@ TEST_F(MainModuleTest, ClosingAFormEndsTheSessionByItsModesAndModalResult) {
   const TZolFormModes loginMaster{fmLogin, fmMaster};
   const int none_ = 0, ok = plat::mrOk, cancel = plat::mrCancel;
   const Case cases[] = {
-      {mainMaster, none_, true}, {mainMaster, ok, true},  {mainMaster, cancel, true},
-      {login, none_, true},      {login, ok, false},      {login, cancel, true},
-      {master, none_, true},     {master, ok, false},     {master, cancel, true},
-      {loginMaster, ok, false},  {loginMaster, cancel, true},
-      {main, none_, false},      {main, ok, false},       {main, cancel, true},
-      {none, none_, false},      {none, cancel, false},
+      {mainMaster, none_, true}, {mainMaster, ok, true},   {mainMaster, cancel, true},  {login, none_, true},
+      {login, ok, false},        {login, cancel, true},    {master, none_, true},       {master, ok, false},
+      {master, cancel, true},    {loginMaster, ok, false}, {loginMaster, cancel, true}, {main, none_, false},
+      {main, ok, false},         {main, cancel, true},     {none, none_, false},        {none, cancel, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.Modes.Bits()) + " / " + std::to_string(c.ModalResult));
@@ -549,8 +569,8 @@ TEST_F(MainModuleTest, ThemeSettersTrimAndLowerAndFallBackToTheDefault) {
     const char* TouchTheme;
   };
   const Case cases[] = {
-      {"  Gray  ", "gray", "gray"},   {"NEPTUNE", "neptune", "neptune"}, {"", "classic", "triton"},
-      {"   ", "classic", "triton"},  {"\tCrisp\n", "crisp", "crisp"},
+      {"  Gray  ", "gray", "gray"}, {"NEPTUNE", "neptune", "neptune"}, {"", "classic", "triton"},
+      {"   ", "classic", "triton"}, {"\tCrisp\n", "crisp", "crisp"},
   };
   auto* module = plat::CreateNewDataModule<TZolGUIMainModule>(nullptr);
   Owned.push_back(module);
