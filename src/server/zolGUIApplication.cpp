@@ -224,7 +224,7 @@ TZolPlatforms TZolGUIApplication::ZolPlatform() const {
 // ---------------------------------------------------------------------------------------------
 // TZolGUISession: construction and routing
 
-// The browser calls the published methods by name (Ajax calls name them by their method).
+// An Ajax call names a server method by its published name, which the browser then requests.
 PLAT_IMPLEMENT_PUBLISHED(TZolGUISession, ManagedSession) {
   P.Property("ScriptPath", &TZolGUISession::ScriptPath, &TZolGUISession::SetScriptPath);
   P.Method("HandleEvent", &TZolGUISession::HandleEvent);
