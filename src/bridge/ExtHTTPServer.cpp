@@ -4,6 +4,7 @@
 #include "bridge/zolStrUtils.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtti/Published.h"
 
 #include <algorithm>
 
@@ -116,8 +117,8 @@ int TIdExtSession::GarbageCount() const {
   return FGarbageCollector ? FGarbageCollector->Count() : 0;
 }
 
-String TIdExtSession::MethodName(const TExtProcedure&) const {
-  return String();
+String TIdExtSession::MethodName(const TExtProcedure& Method) const {
+  return plat::MethodName(ClassType(), Method.ToMethod().code);
 }
 
 String TIdExtSession::MethodURI(const String& AMethodName) {

@@ -95,7 +95,7 @@ public:
   int GarbageCount() const;
 
   // The published name of a method of this session's class, empty when it is not published.
-  // The run-time type layer answers it from the class's method table.
+  // Answered from the published methods of the class and its ancestors.
   virtual String MethodName(const TExtProcedure& Method) const;
   // "/" and the name. The script's own path comes from the server's settings (the session class
   // adds it), never from a request parameter.

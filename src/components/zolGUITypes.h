@@ -31,6 +31,16 @@ PLAT_ENUM(TZolXFrameOptions, zxoDefault, zxoDeny, zxoSameOrigin)
 PLAT_ENUM(TZolPlatform, zpDesktop, zpMobile, zpPhone, zpTablet, zpAndroid, zpiPhone, zpiPad, zpiPod, zpiOS)
 using TZolPlatforms = plat::TSet<TZolPlatform>;
 
+// What the browser told about itself: its kind and version, and the system it runs on.
+PLAT_ENUM(TZolClientInfo, ciIE, ciIE6, ciIE7, ciIE8, ciIE9, ciIE10, ciIE11, ciFireFox, ciFireFox2, ciFireFox3,
+          ciOpera, ciChrome, ciSafari, ciSafari2, ciSafari3, ciSafari4, ciWebKit, ciLinux, ciWindows, ciMac)
+using TZolClientInfos = plat::TSet<TZolClientInfo>;
+struct TZolClientInfoRec {
+  std::string BrowserType;
+  int32_t BrowserVersion = 0;
+  std::string OSType;
+};
+
 // How a picture that is not a PNG image gets its transparent colour when stored as one.
 PLAT_ENUM(TZolTransparentOption, toNone, toAuto, toFuchsia)
 PLAT_ENUM(TZolButtonScale, bbsAuto, bbsSmall, bbsMedium, bbsLarge, bbs48x48, bbs64x64)

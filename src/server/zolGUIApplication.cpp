@@ -6,6 +6,7 @@
 #include "components/session_classes.h"
 #include "components/zolGUIRTTI.h"
 #include "components/zolGUIUtils.h"
+#include "platform/rtti/Published.h"
 #include "platform/sys/Clock.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
@@ -145,10 +146,91 @@ bool TZolGUIApplication::ExecuteAction(plat::TBasicAction* Action) {
   return false;
 }
 
+namespace {
+
+// The first member of Names whose bit is set in Bits, in order; null when none is.
+const char* firstSetBit(int32_t Bits, std::initializer_list<const char*> Names) {
+  int32_t bit = 1;
+  for (const char* name : Names) {
+    if (Bits & bit)
+      return name;
+    bit <<= 1;
+  }
+  return nullptr;
+}
+
+// The member for a version among the versions that have one, in order from First.
+void addVersion(TZolClientInfos& Infos, int32_t Version, int32_t First,
+                std::initializer_list<TZolClientInfo> Members) {
+  const int32_t index = Version - First;
+  if (index >= 0 && index < int32_t(Members.size()))
+    Infos.Include(*(Members.begin() + index));
+}
+
+} // namespace
+
+void TZolGUIApplication::SetClientInfo(const String& Text) {
+  plat::TAutoFree<plat::TStringList> pairs(newList());
+  pairs->SetDelimiter(';');
+  pairs->SetStrictDelimiter(true);
+  pairs->SetDelimitedText(Text);
+  auto number = [&](const char* Name) { return plat::StrToIntDef(pairs->Values(Name), 0); };
+
+  if (const char* type = firstSetBit(number("br"), {"chrome", "gecko", "ie", "opera", "safari", "webkit"}))
+    FClientInfoRec.BrowserType = type;
+  if (const char* os = firstSetBit(number("os"), {"linux", "mac", "windows"}))
+    FClientInfoRec.OSType = os;
+  FClientInfoRec.BrowserVersion = number("bv");
+  if (const int32_t width = number("ww"); width > 0)
+    FScreenWidth = width;
+  if (const int32_t height = number("wh"); height > 0)
+    FScreenHeight = height;
+
+  const String& type = FClientInfoRec.BrowserType;
+  const int32_t version = FClientInfoRec.BrowserVersion;
+  FClientInfo = TZolClientInfos{};
+  if (plat::SameText(type, "chrome")) {
+    FClientInfo.Include(ciChrome);
+  } else if (plat::SameText(type, "gecko")) {
+    FClientInfo.Include(ciFireFox);
+    addVersion(FClientInfo, version, 2, {ciFireFox2, ciFireFox3});
+  } else if (plat::SameText(type, "ie")) {
+    FClientInfo.Include(ciIE);
+    addVersion(FClientInfo, version, 6, {ciIE6, ciIE7, ciIE8, ciIE9, ciIE10, ciIE11});
+  } else if (plat::SameText(type, "safari")) {
+    FClientInfo.Include(ciSafari);
+    addVersion(FClientInfo, version, 2, {ciSafari2, ciSafari3, ciSafari4});
+  } else if (plat::SameText(type, "webkit")) {
+    FClientInfo.Include(ciWebKit);
+  }
+  if (plat::SameText(FClientInfoRec.OSType, "linux"))
+    FClientInfo.Include(ciLinux);
+  else if (plat::SameText(FClientInfoRec.OSType, "mac"))
+    FClientInfo.Include(ciMac);
+  else if (plat::SameText(FClientInfoRec.OSType, "windows"))
+    FClientInfo.Include(ciWindows);
+}
+
+String TZolGUIApplication::AppName() const {
+  if (FZolMainModule && !plat::Trim(FZolMainModule->Title()).empty())
+    return FZolMainModule->Title();
+  TZolGUIServerModule* srv = server();
+  return srv ? srv->Title() : String();
+}
+
+TZolPlatforms TZolGUIApplication::ZolPlatform() const {
+  return FZolSession ? FZolSession->ZolPlatform() : TZolPlatforms{};
+}
+
 // ---------------------------------------------------------------------------------------------
 // TZolGUISession: construction and routing
 
-PLAT_IMPLEMENT_CLASS(TZolGUISession, ManagedSession)
+// An Ajax call names a server method by its published name, which the browser then requests.
+PLAT_IMPLEMENT_PUBLISHED(TZolGUISession, ManagedSession) {
+  P.Property("ScriptPath", &TZolGUISession::ScriptPath, &TZolGUISession::SetScriptPath);
+  P.Method("HandleEvent", &TZolGUISession::HandleEvent);
+  P.Method("Home", &TZolGUISession::Home);
+}
 
 void TZolGUISession::CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) {
   inherited::CreateInitialized(AOwner, SessionID, RemoteIP);
@@ -397,9 +479,15 @@ void TZolGUISession::RunInThreadScope(const std::function<void()>& Work) {
   Work();
 }
 
-bool TZolGUISession::DoSessionTimeout(int32_t&) {
-  // The main module's time-out event comes with the module's events.
-  return false;
+// The main module's handler decides with the session current; the manager keeps the session
+// when it asked for more time.
+bool TZolGUISession::DoSessionTimeout(int32_t& ExtendTimeOut) {
+  if (!FZolMainModule || !FZolMainModule->OnSessionTimeout)
+    return false;
+  TZolThreadScopeGuard scope(this);
+  ExtendTimeOut = 0;
+  FZolMainModule->OnSessionTimeout(this, ExtendTimeOut);
+  return true;
 }
 
 void TZolGUISession::CleanUp() {

@@ -99,6 +99,21 @@ public:
   virtual bool ExecuteAction(plat::TBasicAction* Action);
 
   // ---- client information ----
+  // Reads what the browser tells about itself: "name=value" pairs separated by ";" (br: browser
+  // bits, os: system bits, bv: version, ww/wh: window size); a missing or non-numeric value is 0.
+  void SetClientInfo(const String& Text);
+  TZolClientInfos ClientInfo() const { return FClientInfo; }
+  const TZolClientInfoRec& ClientInfoRec() const { return FClientInfoRec; }
+  // The main module's title unless blank, else the server's.
+  String AppName() const;
+  // The platforms of the session's browser; none without a session.
+  TZolPlatforms ZolPlatform() const;
+
+private:
+  TZolClientInfos FClientInfo;
+  TZolClientInfoRec FClientInfoRec;
+
+public:
   // ---- end client information ----
 
   // ---- render phases ----

@@ -3,6 +3,7 @@
 #include "bridge/ExtWendUtils.h"
 #include "components/zolGUICoreInterfaces.h"
 #include "components/zolGUIRTTI.h"
+#include "platform/rtti/Published.h"
 #include "platform/vcl/Forms.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIApplication.h"
@@ -26,6 +27,28 @@ void removeFrom(std::vector<plat::TComponent*>& List, plat::TComponent* Item) {
 std::string normalTheme(const std::string& Value, const char* Empty) {
   std::string name = plat::LowerCase(plat::Trim(Value));
   return name.empty() ? std::string(Empty) : name;
+}
+
+bool isThemeNamePart(const std::string& Part) {
+  return !Part.empty() && std::all_of(Part.begin(), Part.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+// What the browser keeps in a theme cookie names a theme file: letters, digits, "_" and "-",
+// with at most one extension made of the same.
+bool isThemeCookieName(const std::string& Name) {
+  const size_t dot = Name.find('.');
+  if (dot == std::string::npos)
+    return isThemeNamePart(Name);
+  return isThemeNamePart(Name.substr(0, dot)) && isThemeNamePart(Name.substr(dot + 1));
+}
+
+// The viewport settings are written only when they differ from the kind's defaults.
+template <class T> void publishViewportScales(plat::TPublisher<T>& P) {
+  P.Property("MaximumScale", &T::MaximumScale, &T::SetMaximumScale).Stored(&T::IsMaximumScaleStored);
+  P.Property("UserScalable", &T::UserScalable, &T::SetUserScalable).Stored(&T::IsUserScalableStored);
+  P.Property("InitialScale", &T::InitialScale, &T::SetInitialScale).Stored(&T::IsInitialScaleStored);
 }
 
 } // namespace
@@ -54,7 +77,12 @@ void TZolCustomViewport::Assign(plat::TPersistent* Source) {
   inherited::Assign(Source);
 }
 
-PLAT_IMPLEMENT_CLASS(TZolDesktopViewport, TZolCustomViewport)
+PLAT_IMPLEMENT_PUBLISHED(TZolDesktopViewport, TZolCustomViewport) {
+  using T = TZolDesktopViewport;
+  P.Property("Scrollable", &T::Scrollable, &T::SetScrollable).Stored(&T::IsScrollableStored);
+  publishViewportScales(P);
+  P.Property("MaskScrollable", &T::MaskScrollable, &T::SetMaskScrollable).Default(false);
+}
 
 void TZolDesktopViewport::SetDefaults() {
   FScrollableDefault = true;
@@ -63,7 +91,10 @@ void TZolDesktopViewport::SetDefaults() {
   FUserScalableDefault = true;
 }
 
-PLAT_IMPLEMENT_CLASS(TZolMobileViewport, TZolCustomViewport)
+// A phone page never scrolls as a whole: Scrollable is not a setting here.
+PLAT_IMPLEMENT_PUBLISHED(TZolMobileViewport, TZolCustomViewport) {
+  publishViewportScales(P);
+}
 
 void TZolMobileViewport::SetDefaults() {
   FScrollableDefault = false;
@@ -72,7 +103,10 @@ void TZolMobileViewport::SetDefaults() {
   FUserScalableDefault = false;
 }
 
-PLAT_IMPLEMENT_CLASS(TZolDataModuleConfig, plat::TPersistent)
+PLAT_IMPLEMENT_PUBLISHED(TZolDataModuleConfig, plat::TPersistent) {
+  using T = TZolDataModuleConfig;
+  P.Property("CreateOnDemand", &T::CreateOnDemand, &T::SetCreateOnDemand).Default(false);
+}
 
 void TZolDataModuleConfig::Assign(plat::TPersistent* Source) {
   if (auto* other = plat::ObjectAs<TZolDataModuleConfig>(Source)) {
@@ -82,7 +116,12 @@ void TZolDataModuleConfig::Assign(plat::TPersistent* Source) {
   inherited::Assign(Source);
 }
 
-PLAT_IMPLEMENT_CLASS(TZolModernToolkitModes, plat::TPersistent)
+PLAT_IMPLEMENT_PUBLISHED(TZolModernToolkitModes, plat::TPersistent) {
+  using T = TZolModernToolkitModes;
+  P.Property("Desktop", &T::Desktop, &T::SetDesktop).Default(mtNormal);
+  P.Property("Table", &T::Table, &T::SetTable).Default(mtNormal);
+  P.Property("Phone", &T::Phone, &T::SetPhone).Default(mtBig);
+}
 
 void TZolModernToolkitModes::Assign(plat::TPersistent* Source) {
   if (auto* other = plat::ObjectAs<TZolModernToolkitModes>(Source)) {
@@ -97,7 +136,46 @@ void TZolModernToolkitModes::Assign(plat::TPersistent* Source) {
 // ---------------------------------------------------------------------------------------------
 // Main module: construction
 
-PLAT_IMPLEMENT_CLASS(TZolGUIMainModule, plat::TDataModule)
+// The settings in their published order; a setting equal to its default is not stored. The
+// events bind to the application module's methods by name.
+PLAT_IMPLEMENT_PUBLISHED(TZolGUIMainModule, plat::TDataModule) {
+  using T = TZolGUIMainModule;
+  P.Property("BackButtonAction", &T::BackButtonAction, &T::SetBackButtonAction).Default(bbaDoNothing);
+  P.Property("TerminateOnBrowserClose", &T::TerminateOnBrowserClose, &T::SetTerminateOnBrowserClose)
+      .Default(true);
+  P.Property("RecallLastTheme", &T::RecallLastTheme, &T::SetRecallLastTheme).Default(false);
+  P.Property("Theme", &T::Theme, &T::SetTheme).Stored(&T::IsThemeStored);
+  P.Property("TouchTheme", &T::TouchTheme, &T::SetTouchTheme).Stored(&T::IsTouchThemeStored);
+  P.Property("Background", &T::Background, &T::SetBackground);
+  P.Property("LoginBackground", &T::LoginBackground, &T::SetLoginBackground);
+  P.Property("DocumentKeyOptions", &T::DocumentKeyOptions, &T::SetDocumentKeyOptions)
+      .Default(TZolDocumentKeyOptions{dkDisableBackSpace, dkDisableESC});
+  P.Property("BrowserOptions", &T::BrowserOptions, &T::SetBrowserOptions)
+      .Default(TZolBrowserOptions{boDisableChromeRefresh});
+  P.Property("NavigateKeys", &T::NavigateKeys, &T::SetNavigateKeys);
+  P.Property("MonitoredKeys", &T::MonitoredKeys, &T::SetMonitoredKeys);
+  P.Property("RTL", &T::RTL, &T::SetRTL).Default(false);
+  P.Property("EnableSynchronousOperations", &T::EnableSynchronousOperations,
+             &T::SetEnableSynchronousOperations)
+      .Default(false);
+  P.Property("SynchronousOptions", &T::SynchronousOptions, &T::SetSynchronousOptions).Default(syncDefault);
+  P.Property("ExtLocale", &T::ExtLocale, &T::SetExtLocale).Stored(&T::IsExtLocaleStored);
+  P.Property("ServerMessages", &T::ServerMessages, &T::SetServerMessages);
+  P.Property("ApplicationDataModuleOptions", &T::ApplicationDataModuleOptions,
+             &T::SetApplicationDataModuleOptions);
+  P.Property("ConstrainForms", &T::ConstrainForms, &T::SetConstrainForms).Default(false);
+  P.Property("ModernToolkitModes", &T::ModernToolkitModes, &T::SetModernToolkitModes);
+  P.Property("MobileViewport", &T::MobileViewport, &T::SetMobileViewport);
+  P.Property("DesktopViewport", &T::DesktopViewport, &T::SetDesktopViewport);
+  P.Property("Title", &T::Title, &T::SetTitle);
+  P.Property("OnSessionTimeout", &T::OnSessionTimeout, &T::OnSessionTimeout);
+  P.Property("OnBeforeLogin", &T::OnBeforeLogin, &T::OnBeforeLogin);
+  P.Property("OnBrowserClose", &T::OnBrowserClose, &T::OnBrowserClose);
+  P.Property("OnHandleRequest", &T::OnHandleRequest, &T::OnHandleRequest);
+  P.Property("OnNewComponent", &T::OnNewComponent, &T::OnNewComponent);
+  P.Property("OnServerMonitorCreate", &T::OnServerMonitorCreate, &T::OnServerMonitorCreate);
+  P.Property("OnServerMonitorUpdate", &T::OnServerMonitorUpdate, &T::OnServerMonitorUpdate);
+}
 
 void TZolGUIMainModule::CreateNew(plat::TComponent* AOwner, int Dummy) {
   FDesktopViewport = plat::NewObject<TZolDesktopViewport>();
@@ -216,50 +294,51 @@ void TZolGUIMainModule::UnRegisterFormInstance(plat::TComponent* Form) {
 // ---------------------------------------------------------------------------------------------
 // Setters with effects
 
+TZolGUIApplication* TZolGUIMainModule::recallingApplication() const {
+  if (!FRecallLastTheme || ZolDesignMode.load())
+    return nullptr;
+  return plat::ObjectAs<TZolGUIApplication>(FZolApplication);
+}
+
+std::string TZolGUIMainModule::recalledTheme(const char* CookieName, const std::string& Stored) const {
+  if (TZolGUIApplication* app = recallingApplication()) {
+    const std::string recalled = app->Cookies()->GetCookie(CookieName);
+    if (isThemeCookieName(recalled))
+      return recalled;
+  }
+  return Stored;
+}
+
 std::string TZolGUIMainModule::Theme() const {
-  if (FRecallLastTheme && !ZolDesignMode.load())
-    if (auto* app = plat::ObjectAs<TZolGUIApplication>(FZolApplication)) {
-      const std::string stored = app->Cookies()->GetCookie("__current_theme");
-      if (!stored.empty())
-        return stored;
-    }
-  return FTheme;
+  return recalledTheme("__current_theme", FTheme);
 }
 
 std::string TZolGUIMainModule::TouchTheme() const {
-  if (FRecallLastTheme && !ZolDesignMode.load())
-    if (auto* app = plat::ObjectAs<TZolGUIApplication>(FZolApplication)) {
-      const std::string stored = app->Cookies()->GetCookie("__current_touch_theme");
-      if (!stored.empty())
-        return stored;
-    }
-  return FTouchTheme;
+  return recalledTheme("__current_touch_theme", FTouchTheme);
+}
+
+// The name is compared with the theme in use, the recalled one included, so that a session can
+// go back to the theme of its resource.
+void TZolGUIMainModule::storeTheme(std::string& Field, const std::string& Current, const std::string& Value,
+                                   const char* Empty, const char* CookieName, plat::TDateTime Expires) {
+  const std::string name = normalTheme(Value, Empty);
+  if (name == Current)
+    return;
+  Field = name;
+  if (TZolGUIApplication* app = recallingApplication()) {
+    app->Cookies()->SetCookie(CookieName, name, Expires, false, false, "/");
+    // The browser loads the page again to take the new theme.
+    if (app->ZolSession() && app->ZolSession()->IsAjax())
+      app->Restart();
+  }
 }
 
 void TZolGUIMainModule::SetTheme(const std::string& Value) {
-  const std::string name = plat::LowerCase(plat::Trim(Value));
-  if (name == FTheme)
-    return;
-  FTheme = normalTheme(Value, "classic");
-  if (FRecallLastTheme && !ZolDesignMode.load())
-    if (auto* app = plat::ObjectAs<TZolGUIApplication>(FZolApplication)) {
-      app->Cookies()->SetCookie("__current_theme", FTheme, plat::MaxDateTime, false, false, "/");
-      if (app->Cookies()->IsAjax())
-        app->Restart();
-    }
+  storeTheme(FTheme, Theme(), Value, "classic", "__current_theme", plat::MaxDateTime);
 }
 
 void TZolGUIMainModule::SetTouchTheme(const std::string& Value) {
-  const std::string name = plat::LowerCase(plat::Trim(Value));
-  if (name == FTouchTheme)
-    return;
-  FTouchTheme = normalTheme(Value, "triton");
-  if (FRecallLastTheme && !ZolDesignMode.load())
-    if (auto* app = plat::ObjectAs<TZolGUIApplication>(FZolApplication)) {
-      app->Cookies()->SetCookie("__current_touch_theme", FTouchTheme, 0, false, false, "/");
-      if (app->Cookies()->IsAjax())
-        app->Restart();
-    }
+  storeTheme(FTouchTheme, TouchTheme(), Value, "triton", "__current_touch_theme", 0);
 }
 
 void TZolGUIMainModule::SetTitle(const std::string& Value) {
@@ -323,17 +402,21 @@ void TZolGUIMainModule::SetMobileViewport(TZolMobileViewport* Value) {
 }
 
 bool TZolGUIMainModule::IsExtLocaleStored() const {
-  return !plat::SameText(FExtLocale, "[Auto]");
+  return FExtLocale != "[Auto]";
 }
 
 void TZolGUIMainModule::DoServerMonitorCreate(plat::TObject* Sender) {
   if (OnServerMonitorCreate)
     OnServerMonitorCreate(Sender);
+  if (TZolGUIServerModule* srv = ZolServerInstance(); srv && srv->OnServerMonitorCreate)
+    srv->OnServerMonitorCreate(Sender);
 }
 
 void TZolGUIMainModule::DoServerMonitorUpdate(plat::TObject* Sender) {
   if (OnServerMonitorUpdate)
     OnServerMonitorUpdate(Sender);
+  if (TZolGUIServerModule* srv = ZolServerInstance(); srv && srv->OnServerMonitorUpdate)
+    srv->OnServerMonitorUpdate(Sender);
 }
 
 } // namespace zol

@@ -4,6 +4,7 @@
 // (theme, locale, viewports, key handling, server messages) and events, and keeps the registry
 // of the session's forms and data modules.
 #include "components/zolGUITypes.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Event.h"
 #include "platform/vcl/DataModule.h"
 
@@ -13,6 +14,7 @@
 namespace zol {
 
 class TZolGUISession;
+class TZolGUIApplication;
 class TExtContainer;
 
 // ---- Viewports ----
@@ -159,7 +161,9 @@ public:
   void SetTerminateOnBrowserClose(bool Value) { FTerminateOnBrowserClose = Value; }
   bool RecallLastTheme() const { return FRecallLastTheme; }
   void SetRecallLastTheme(bool Value) { FRecallLastTheme = Value; }
-  // Lower case; with RecallLastTheme the cookie's name wins.
+  // Lower case; with RecallLastTheme a well-formed name from the browser's cookie wins. Setting
+  // a new name trims and lowers it (empty: the default); with RecallLastTheme it goes into the
+  // cookie, and an Ajax request restarts the application so the page loads with it.
   std::string Theme() const;
   void SetTheme(const std::string& Value);
   std::string TouchTheme() const;
@@ -227,6 +231,12 @@ protected:
   void Destroy() override;
 
 private:
+  // The application object whose cookies keep the theme; null unless the theme is recalled.
+  TZolGUIApplication* recallingApplication() const;
+  std::string recalledTheme(const char* CookieName, const std::string& Stored) const;
+  void storeTheme(std::string& Field, const std::string& Current, const std::string& Value, const char* Empty,
+                  const char* CookieName, plat::TDateTime Expires);
+
   std::vector<plat::TComponent*> FModuleList;
   std::vector<plat::TComponent*> FFormList;
   std::vector<plat::TComponent*> FCreatedFormList;

@@ -509,6 +509,10 @@ public:
   TZolHTTPCommandEvent OnHTTPCommand;
   TZolHTTPDocumentEvent OnHTTPDocument;
   plat::TNotifyEvent OnBeforeShutdown;
+  // Told after a session's main module of the web monitor's form when it is made and at every
+  // refresh of its figures; not settings of the resource.
+  plat::TNotifyEvent OnServerMonitorCreate;
+  plat::TNotifyEvent OnServerMonitorUpdate;
 
   // ---- Effective values ----
   // The command-line port when one was given, else Port.

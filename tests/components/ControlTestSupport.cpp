@@ -9,6 +9,7 @@
 #include "platform/streaming/Reader.h"
 #include "platform/streaming/Writer.h"
 #include "platform/sys/Threads.h"
+#include "support/ResourceTextSupport.h"
 
 namespace controltest {
 
@@ -168,12 +169,7 @@ String TTestImageList::GetImageIconCls(int32_t Index) {
 PLAT_IMPLEMENT_CLASS(TTestImagesContainer, TTestContainer)
 
 String ResourceText(plat::TComponent* Root) {
-  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(String()));
-  plat::WriteComponent(binary.get(), Root);
-  binary->SetPosition(0);
-  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(String()));
-  plat::ObjectBinaryToText(binary.get(), text.get());
-  return text->DataString();
+  return testsupport::ComponentResourceText(Root);
 }
 
 void ReadResource(plat::TComponent* Root, const String& Text) {

@@ -6,6 +6,7 @@
 #include "platform/streaming/ObjectText.h"
 #include "platform/streaming/Reader.h"
 #include "platform/streaming/Writer.h"
+#include "support/ResourceTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,7 @@ plat::TAutoFree<TEventsHolder> holder(const String& Name) {
 }
 
 String resourceText(TEventsHolder* Holder) {
-  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(String()));
-  plat::WriteComponent(binary.get(), Holder);
-  binary->SetPosition(0);
-  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(String()));
-  plat::ObjectBinaryToText(binary.get(), text.get());
-  return text->DataString();
+  return testsupport::ComponentResourceText(Holder);
 }
 
 void readResource(TEventsHolder* Holder, const String& Text) {

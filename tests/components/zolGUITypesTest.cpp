@@ -7,6 +7,7 @@
 #include "platform/streaming/ObjectText.h"
 #include "platform/streaming/Reader.h"
 #include "platform/streaming/Writer.h"
+#include "support/ResourceTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -447,12 +448,7 @@ plat::TAutoFree<TSettingsHolder> NewHolder() {
 }
 
 std::string ResourceText(plat::TComponent* Root) {
-  plat::TAutoFree<plat::TStringStream> binary(plat::NewObject<plat::TStringStream>(std::string()));
-  plat::WriteComponent(binary.get(), Root);
-  binary->SetPosition(0);
-  plat::TAutoFree<plat::TStringStream> text(plat::NewObject<plat::TStringStream>(std::string()));
-  plat::ObjectBinaryToText(binary.get(), text.get());
-  return text->DataString();
+  return testsupport::ComponentResourceText(Root);
 }
 
 void ReadResourceText(const std::string& Text, plat::TComponent* Root) {

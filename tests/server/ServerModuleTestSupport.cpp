@@ -1,16 +1,12 @@
 #include "ServerModuleTestSupport.h"
 
-#include "platform/rtl/Stream.h"
 #include "platform/rtl/System.h"
 #include "platform/rtti/Published.h"
-#include "platform/streaming/ObjectText.h"
-#include "platform/streaming/Resources.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolLogger.h"
-
-#include <deque>
+#include "support/ResourceTextSupport.h"
 
 namespace servertest {
 
@@ -64,13 +60,7 @@ void TTestServerModule::ModuleException(zol::TZolGUIMainModule* Sender, std::exc
 }
 
 void UseResource(const std::string& Text) {
-  // Resources must outlive every reader; the old ones are kept.
-  static std::deque<std::vector<uint8_t>> store;
-  plat::TAutoFree<plat::TStringStream> in(plat::NewObject<plat::TStringStream>(Text));
-  plat::TAutoFree<plat::TMemoryStream> out(plat::NewObject<plat::TMemoryStream>());
-  plat::ObjectTextToBinary(in.get(), out.get());
-  store.emplace_back(out->Memory(), out->Memory() + out->Size());
-  plat::RegisterResource("TTESTSERVERMODULE", store.back().data(), store.back().size());
+  testsupport::RegisterResourceText("TTESTSERVERMODULE", Text);
 }
 
 std::string ModuleText(std::initializer_list<std::string> PropertyLines) {
