@@ -263,10 +263,6 @@ String TZolGUISession::MethodURI(const String& AMethodName) {
 // ---------------------------------------------------------------------------------------------
 // First request
 
-void TZolGUISession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse) {
-  RunInThreadScope([&] { inherited::HandleRequest(ARequest, AResponse); });
-}
-
 void TZolGUISession::Home() {
   InitApplication();
 }
