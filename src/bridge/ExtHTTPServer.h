@@ -116,10 +116,14 @@ protected:
   // The folder that requests for files are answered from; nothing above it, and never the
   // executable's own folder, is served. The executable's folder "public" unless overridden.
   virtual String GetPublicPath() const;
+  // Takes the request's parameter list for the session's reads, once per request: a layer that
+  // needs the parameters before the request's road calls it first, and the road keeps that list.
+  void TakeRequestParams(plat::TIdHTTPRequestInfo* ARequest);
 
   plat::TIdHTTPRequestInfo* FCurrentRequest = nullptr; // not owned; set while a request runs
   bool FNewThread = false;
   TZolStrings* FParams = nullptr; // owned
+  plat::TIdHTTPRequestInfo* FParamsRequest = nullptr; // the request FParams was taken from, while it runs
   bool FIsXMLHttp = false;
   bool FIsUpload = false;
   bool FIsData = false;

@@ -101,10 +101,11 @@ void TIdExtSession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdH
     FCurrentRequest = ARequest;
     FCurrentResponse = AResponse;
     Response.clear();
-    TZolStrings* params = RequestParams(ARequest);
-    ARequest->TakeSharedParams();
-    plat::FreeAndNil(FParams);
-    FParams = params; // kept for the session's reads until the next request
+    TakeRequestParams(ARequest);
+    struct ParamsOfRequest {
+      plat::TIdHTTPRequestInfo*& Request;
+      ~ParamsOfRequest() { Request = nullptr; } // the list stays for reads until the next request
+    } paramsOfRequest{FParamsRequest};
     try {
       if (BeforeHandleRequest()) {
         const String path = PathInfo();
@@ -132,6 +133,16 @@ void TIdExtSession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdH
   if (!AResponse->ContentStream() && !Response.empty() && AResponse->ResponseNo() != 304)
     AResponse->SetContentText(Response);
   Response.clear();
+}
+
+void TIdExtSession::TakeRequestParams(plat::TIdHTTPRequestInfo* ARequest) {
+  if (FParamsRequest == ARequest && FParams)
+    return;
+  TZolStrings* params = RequestParams(ARequest);
+  ARequest->TakeSharedParams();
+  plat::FreeAndNil(FParams);
+  FParams = params; // kept for the session's reads until the next request
+  FParamsRequest = ARequest;
 }
 
 // A list that the request holds but that is no parameter list of ours is replaced, so the router

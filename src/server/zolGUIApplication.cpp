@@ -346,10 +346,6 @@ String TZolGUISession::MethodURI(const String& AMethodName) {
 // ---------------------------------------------------------------------------------------------
 // First request
 
-void TZolGUISession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse) {
-  RunInThreadScope([&] { inherited::HandleRequest(ARequest, AResponse); });
-}
-
 void TZolGUISession::InitPlatform(const String& UserAgent) {
   FZolPlatform = zolGetPlatforms(UserAgent);
   FIsIE = plat::ContainsStr(UserAgent, "MSIE") || plat::ContainsStr(UserAgent, "IEMobile") ||

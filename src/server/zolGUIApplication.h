@@ -14,6 +14,7 @@
 #include "server/zolGUISessionManager.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -293,6 +294,57 @@ public:
   int NestedLevel() const;
 
   // ---- request pipeline ----
+  // Wakes every request of the session that waits for its turn. Each pulse starts a new
+  // generation; a waiter remembers the generation it saw while it still held the session lock,
+  // so a pulse given after that is never missed.
+  class TSeqSignal {
+  public:
+    uint64_t Generation() const;
+    void Pulse();
+    // Also the destructor's wake-up for requests still waiting.
+    void SetEvent() { Pulse(); }
+    // Returns after a pulse later than Seen, or after at most Ms milliseconds of the interval
+    // clock.
+    void WaitAfter(uint64_t Seen, uint32_t Ms);
+    // Waits begun so far (counted once the wait's deadline is fixed).
+    uint64_t WaitsBegun() const;
+
+  private:
+    mutable std::mutex FLock;
+    std::condition_variable FCv;
+    uint64_t FGeneration = 0; // guarded by FLock
+    uint64_t FWaitsBegun = 0; // guarded by FLock
+  };
+
+  // More requests than this of one session refused with 503 (uploads excepted).
+  static constexpr int32_t kMaxPendingRequests = 5;
+  // Answers cached for resends, and the longest answer kept in memory (in characters).
+  static constexpr int kMaxCachedAnswers = 64;
+  static constexpr size_t kMaxMemoryAnswer = 256;
+
+  // Orders the session's sequenced requests and runs each in its turn.
+  void HandleWebRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse);
+  // The answer cache for resends. GetRequest answers the single character 0 when nothing is
+  // cached for Seq.
+  void PushRequest(int32_t Seq, const String& Text);
+  String GetRequest(int32_t Seq);
+  bool SeqPushToFile(int32_t Seq, const String& Text);
+  String SeqGetFromFile(int32_t Seq);
+  void SeqDeleteFile(int32_t Seq);
+  String SeqFileName(int32_t Seq) const;
+  int CachedAnswerCount() const;
+  // The body becomes Text when Text is not empty; the status becomes Code.
+  static void SendDirectly(const String& Text, plat::TIdHTTPResponseInfo* AResponse, int Code);
+
+  int32_t CurrSeq() const { return FCurrSeq; }
+  int32_t LastSequence() const { return FLastSequence; }
+  int32_t LastReceivedSequence() const { return FLastReceivedSequence.load(); }
+  const TSeqSignal& SeqEvent() const { return FSeqEvent; }
+  bool AdvRecovery() const { return FAdvRecovery; }
+  bool Base64Requested() const { return FBase64; }
+  // The request being run; null outside the run.
+  plat::TIdHTTPRequestInfo* ARequest() const { return FRequest; }
+  plat::TIdHTTPResponseInfo* AResponse() const { return FResponse; }
   // ---- end request pipeline ----
 
   // Timers.
@@ -320,6 +372,20 @@ protected:
 
 private:
   // ---- request pipeline fields ----
+  struct TSeqKeys;
+  struct TSeqRound;
+  TSeqKeys readSeqKeys(plat::TIdHTTPRequestInfo* ARequest);
+  void noteArrival(int32_t Seq);
+  void logSeqArrival(const TSeqKeys& Keys);
+  void decideRound(const TSeqKeys& Keys, uint32_t Start, plat::TIdHTTPResponseInfo* AResponse,
+                   TSeqRound& Round);
+  void runRequest(const TSeqKeys& Keys, plat::TIdHTTPRequestInfo* ARequest,
+                  plat::TIdHTTPResponseInfo* AResponse);
+  void endRound(const TSeqKeys& Keys, const TSeqRound& Round);
+  void seqLog(const String& Text);
+
+  plat::TIdHTTPRequestInfo* FRequest = nullptr;   // not owned; set only while a request runs
+  plat::TIdHTTPResponseInfo* FResponse = nullptr; // not owned; set only while a request runs
   // ---- end request pipeline fields ----
 
   std::recursive_mutex FCS;
@@ -335,7 +401,7 @@ private:
   int32_t FCurrSeq = -1;
   int32_t FFailedSeq = -1;
   int32_t FFailedSeqCnt = 0;
-  plat::TSyncEvent FSeqEvent{true, false};
+  TSeqSignal FSeqEvent;
   String FScriptPath;
   String FHost;
   String FUserTerminateMessage;
@@ -371,7 +437,7 @@ private:
   plat::TClass FLoginFormClass = nullptr;
   bool FBase64 = false;
   int32_t FLastSequence = -1;
-  int32_t FLastReceivedSequence = -1;
+  std::atomic<int32_t> FLastReceivedSequence{-1};
   uint32_t FFailedRetryTout = 0;
   uint32_t FSeqWaitTimeout = 0;
   uint32_t FSeqRecoverFailureTimeout = 0;

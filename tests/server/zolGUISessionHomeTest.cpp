@@ -473,7 +473,8 @@ TEST_F(SessionHomeTest, ModuleGivesLocaleDirectionAndMessages) {
     const char* Language;
   };
   const Case cases[] = {
-      {"[Auto]", "de"}, {"[AUTO]", "de"}, {"  fr  ", "fr"}, {"pt_BR", "pt_BR"}, {"", ""},
+      // An empty locale, like "[Auto]", leaves the browser's language.
+      {"[Auto]", "de"}, {"[AUTO]", "de"}, {"  fr  ", "fr"}, {"pt_BR", "pt_BR"}, {"", "de"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Locale);
