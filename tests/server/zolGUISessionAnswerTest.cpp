@@ -108,7 +108,7 @@ protected:
   }
 
   struct Opened {
-    TCallbackSession* Session = nullptr;
+    TZolGUISession* Session = nullptr;
     String Address;
     sessiontest::TestProxy* Known = nullptr;
     std::function<void(const String&)> OnEvent;
@@ -124,7 +124,7 @@ protected:
     FirstPage = Send(Mobile ? "/m" : "/", o->Address, std::move(Headers));
     for (ManagedSession* s : Env.Listed())
       if (!before.count(s->SessionId()))
-        o->Session = static_cast<TCallbackSession*>(s);
+        o->Session = static_cast<TZolGUISession*>(s);
     if (!o->Session)
       return *o;
     Opened* self = o.get();
@@ -369,7 +369,9 @@ TEST_F(SessionAnswerTest, CallbackRoadsReachProcessCallBackAndSkipTheEvent) {
     String expected = c.Callback;
     if (size_t hash = expected.find('#'); hash != String::npos)
       expected.replace(hash, 1, id);
-    EXPECT_EQ(o.Session->Callbacks, std::vector<String>{expected});
+    auto* recorder = dynamic_cast<TCallbackSession*>(o.Session);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->Callbacks, std::vector<String>{expected});
   }
 }
 
