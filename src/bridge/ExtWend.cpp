@@ -328,6 +328,24 @@ void TExtThread::RemoveJS(const String& JS) {
     Response.erase(i, JS.size());
 }
 
+String TExtThread::FinalCleanUp(const String& JS) {
+  String text = JS;
+  size_t open = text.find("/*");
+  while (open != String::npos) {
+    const size_t close = text.find("*/", open + 2);
+    if (close == String::npos) {
+      open = text.find("/*", open + 2);
+      continue;
+    }
+    text.erase(open, close + 2 - open);
+    open = text.find("/*", open);
+  }
+  text = HandleJSReturns(text);
+  std::erase(text, CommandDelim);
+  std::erase(text, IdentDelim);
+  return text;
+}
+
 // Longer keys go first and a key counts only where no hexadecimal digit follows, so one key
 // never takes the digits of another.
 String TExtThread::HandleJSReturns(const String& JSCode) {

@@ -136,6 +136,9 @@ public:
   String JSConcat(const String& PrevCommand, const String& NextCommand);
   void RemoveJS(const String& JS);
   String HandleJSReturns(const String& JSCode);
+  // The final clean-up of an answer text: comments out (an unclosed "/*" stays with what follows
+  // it), placeholders resolved, the bridge's marks (characters 3 and 4) out.
+  String FinalCleanUp(const String& JS);
 
   // Starts the bridge's part of a request: placeholders emptied (made when missing) and the
   // statements that proxies tracked in earlier requests no longer offered for chaining.

@@ -22,9 +22,10 @@ namespace {
 thread_local TZolGUISession* tSession = nullptr;
 thread_local TZolGUIApplication* tApplication = nullptr;
 
-const char* const kIgnoredObjectEvents = "hide;close;beforeclose;timer;move;resize;deactivate;maximize;vpsize;"
-                                         "activate;celldblclick;cellclick;select;blurchange;blur;focus;"
-                                         "activeitemchange";
+const char* const kIgnoredObjectEvents =
+    "hide;close;beforeclose;timer;move;resize;deactivate;maximize;vpsize;"
+    "activate;celldblclick;cellclick;select;blurchange;blur;focus;"
+    "activeitemchange";
 
 plat::TStringList* newList() {
   return plat::NewObject<plat::TStringList>();
@@ -232,7 +233,8 @@ PLAT_IMPLEMENT_PUBLISHED(TZolGUISession, ManagedSession) {
   P.Method("Home", &TZolGUISession::Home);
 }
 
-void TZolGUISession::CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP) {
+void TZolGUISession::CreateInitialized(plat::TObject* AOwner, const String& SessionID,
+                                       const String& RemoteIP) {
   inherited::CreateInitialized(AOwner, SessionID, RemoteIP);
   FWebMode = ZolWebMode();
   FShowAjaxErrors = true;

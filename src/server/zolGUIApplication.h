@@ -129,7 +129,7 @@ protected:
   void Destroy() override;
 
 private:
-  TZolGUISession* FZolSession = nullptr;        // not owned: the session owns us
+  TZolGUISession* FZolSession = nullptr;       // not owned: the session owns us
   TZolGUIMainModule* FZolMainModule = nullptr; // not owned: the session frees it
   String FRemoteAddr;
   plat::TStringList* FParameters = nullptr; // owned
@@ -243,9 +243,6 @@ public:
   // The session side of a browser event: drops events for objects that went, keeps the idle
   // time and lets the forms prepare before the bridge dispatches it.
   void HandleEvent() override;
-  // Renders the forms after every request that is no data or upload request, and shows the
-  // exception lines collected meanwhile.
-  void AfterHandleRequest() override;
   // Shows Text in the browser after the answer's own statements; only kept while alerts are
   // disabled.
   void ShowAlert(const String& Text);
@@ -347,6 +344,52 @@ public:
   plat::TIdHTTPResponseInfo* AResponse() const { return FResponse; }
   // ---- end request pipeline ----
 
+  // ---- answer ----
+  // Before the page or event: the callback roads ("--EXECURL--", "__EXCB__"), the bridge's own
+  // step and the main module's OnHandleRequest, whose veto skips the page or event only.
+  bool BeforeHandleRequest() override;
+  // After it: the ending and restart answers, the forms' rendering with the exception lines, the
+  // start-up settings of a page, cookies, the prepared answer, Base64 and the answer cache.
+  void AfterHandleRequest() override;
+  // The answer text from Response: pending statements, clean-up, start page or Ajax answer.
+  virtual void PrepareResponse();
+  // The final clean-up every answer passes.
+  virtual String JSPreProcess(const String& JS);
+  // The start page around the statements of a page request; the text itself until the start
+  // pages come.
+  virtual String JSStartUp(const String& JS);
+  // The Ajax answer from the cleaned statements: the text itself.
+  virtual String JSAjax(const String& JS);
+  // Brings an external callback back into the session; writes nothing until the start pages come.
+  virtual void ProcessCallBack(const String& URL);
+  // The framework's and the page's libraries; nothing until the start pages come.
+  virtual void AddFrameworkFiles();
+  virtual void AddFiles();
+  // Replaces the whole answer by JS, marked with "@@@" unless AsIs.
+  void SendResponse(const String& JS, bool AsIs = false);
+  // Replaces the whole answer by Text; in a data request that may change the user interface, what
+  // was collected so far is kept for the next Ajax answer.
+  void JSONDirect(const String& Text);
+  // QueryParams() becomes the request's parameters decoded in its character set, but "_fp_".
+  void DecodeParams();
+  // The current request's header; raises without a current request.
+  String GetRequestHeader(const String& HeaderName) override;
+  // Ends one automatic layout suspension; the last one resumes the layouts in the browser.
+  void AutoResumeLayouts();
+  void AutoSuspendLayouts() { ++FAutoSuspendLayouts; }
+  // The session's own start URL.
+  String GetURL();
+  // Referer when it names the session's own scheme, host and port; the session's own URL otherwise.
+  String SafeReferer(const String& Referer);
+  // The touch toolkit's big mode for this device (mobile sessions only).
+  bool IsThemeBig();
+  const String& UrlReferer() const { return FUrlReferer; }
+  const String& PendingResponse() const { return FPendingResponse; }
+  bool RefreshPage() const { return FRefreshPage; }
+  void SetRefreshPage(bool Value) { FRefreshPage = Value; }
+  bool IsHTML() const { return FIsHTML; }
+  // ---- end answer ----
+
   // Timers.
   void ResetTimer();
   static uint32_t TimePassed(uint32_t Ticks);
@@ -388,8 +431,19 @@ private:
   plat::TIdHTTPResponseInfo* FResponse = nullptr; // not owned; set only while a request runs
   // ---- end request pipeline fields ----
 
+  // ---- answer fields ----
+  // Whether the request is a data request.
+  bool isDataRequest() const { return FDataEvent || FIsData; }
+  // The start-up settings of a page request.
+  void addStartUpScript();
+  // The changed cookies: a script in an Ajax answer, Set-Cookie headers otherwise.
+  void sendChangedCookies();
+  // The answer that ends the session; CookieScript is what clears its cookies.
+  void terminationAnswer(const String& CookieScript);
+  // ---- end answer fields ----
+
   std::recursive_mutex FCS;
-  plat::TStringList* FComponentsList = nullptr;  // owned
+  plat::TStringList* FComponentsList = nullptr;    // owned
   plat::TStringList* FUniqueCounterList = nullptr; // owned
   String FPendingResponse;
   String FUserAgent;

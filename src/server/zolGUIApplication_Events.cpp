@@ -117,24 +117,6 @@ void TZolGUISession::HandleEvent() {
   inherited::HandleEvent();
 }
 
-void TZolGUISession::AfterHandleRequest() {
-  inherited::AfterHandleRequest();
-  // The flags describe this request only.
-  const bool dataOrUpload = FDataEvent || FUploadEvent || FIsData || FIsUpload;
-  FDataEvent = false;
-  FUploadEvent = false;
-  if (!FZolGUIApplication || dataOrUpload || GetTerminated())
-    return;
-  FZolGUIApplication->SignalHandled();
-  if (FExceptionChain->Count() == 0)
-    return;
-  String text = FExceptionChain->Text();
-  FExceptionChain->Clear();
-  if (plat::EndsStr(FExceptionChain->LineBreak(), text))
-    text.erase(text.size() - FExceptionChain->LineBreak().size());
-  ShowAlert(text);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TZolGUISession: exception reporting
 

@@ -269,10 +269,13 @@ void TZolGUISession::runRequest(const TSeqKeys& Keys, plat::TIdHTTPRequestInfo* 
   if (FFullSequenceLog || Keys.Resend)
     seqLog("Processing: Id: " + str(Keys.Seq) + ", Evt: " + Keys.Event);
   // The restart URL, when none was given: the server's own setting, else where the page came
-  // from.
+  // from, when that is this session's own site.
   if (FUrlReferer.empty() && ZolIsAjaxRequest(ARequest)) {
     TZolGUIServerModule* srv = ZolServerInstance();
-    FUrlReferer = srv && !srv->UrlReferer().empty() ? srv->UrlReferer() : ARequest->Referer();
+    if (srv && !srv->UrlReferer().empty())
+      FUrlReferer = srv->UrlReferer();
+    else if (!ARequest->Referer().empty())
+      FUrlReferer = SafeReferer(ARequest->Referer());
   }
 
   struct RunScope {

@@ -26,14 +26,7 @@ void TTestSession::OnError(const plat::Exception* E, const String& Msg) {
 }
 
 String FinalCleanUp(zol::TExtThread& Session, String Text) {
-  for (size_t open = Text.find("/*"); open != String::npos; open = Text.find("/*", open)) {
-    const size_t close = Text.find("*/", open + 2);
-    Text.erase(open, close == String::npos ? String::npos : close + 2 - open);
-  }
-  Text = Session.HandleJSReturns(Text);
-  std::erase(Text, zol::CommandDelim);
-  std::erase(Text, zol::IdentDelim);
-  return Text;
+  return Session.FinalCleanUp(Text);
 }
 
 namespace {

@@ -113,4 +113,11 @@ TestSession* ServerWithManager::NewIdleSession() {
   return session;
 }
 
+std::vector<zol::ManagedSession*> ServerWithManager::Listed() const {
+  Sessions->Lock();
+  std::vector<zol::ManagedSession*> list = Sessions->SessionList();
+  Sessions->Unlock();
+  return list;
+}
+
 } // namespace sessiontest

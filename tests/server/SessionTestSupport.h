@@ -87,6 +87,8 @@ public:
   bool Logged(const String& Line) const;
   // A new session from 127.0.0.1, no longer counted busy.
   TestSession* NewIdleSession();
+  // The sessions of the list now.
+  std::vector<zol::ManagedSession*> Listed() const;
 
   testsupport::TempDir Dir;
   zol::TZolGUIServerModule* Server = nullptr;

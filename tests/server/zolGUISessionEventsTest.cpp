@@ -8,6 +8,7 @@
 
 #include "bridge/ExtWendUtils.h"
 #include "components/session_classes.h"
+#include "components/zolGUIUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/streaming/ObjectText.h"
@@ -181,7 +182,7 @@ protected:
   // A new desktop session after its first page, with its main form and the proxy "Known".
   Opened Open() {
     std::set<std::string> before;
-    for (ManagedSession* s : ListedSessions())
+    for (ManagedSession* s : Env.Listed())
       before.insert(s->SessionId());
     Opened o;
     o.Address = "10.0.1." + std::to_string(++FOpened);
@@ -189,7 +190,7 @@ protected:
     r.target = "/";
     r.address = o.Address;
     routetest::Send(Env.Server, r);
-    for (ManagedSession* s : ListedSessions())
+    for (ManagedSession* s : Env.Listed())
       if (!before.count(s->SessionId()))
         o.Session = static_cast<TZolGUISession*>(s);
     if (!o.Session)
@@ -233,13 +234,6 @@ protected:
         "/HandleEvent?_S_ID=" + O.Session->SessionId() + "&IsEvent=1" + (Query.empty() ? "" : "&" + Query);
     r.address = O.Address;
     return routetest::Send(Env.Server, r);
-  }
-
-  std::vector<ManagedSession*> ListedSessions() {
-    Env.Sessions->Lock();
-    std::vector<ManagedSession*> list = Env.Sessions->SessionList();
-    Env.Sessions->Unlock();
-    return list;
   }
 
   ScopedManualClock Clock;
@@ -345,9 +339,10 @@ TEST_F(SessionEventsTest, AnEventAfterTheMasterFormWentEndsTheSessionWithTheInva
   EXPECT_TRUE(o.Session->GetTerminated());
   EXPECT_EQ(o.Session->TerminateMessage(), "The session lost its window.");
   EXPECT_EQ(o.Session->TerminateTemplate()->Text(), "<p>[###message###]</p>\r\n");
-  // Nothing was dispatched and nothing rendered.
+  // Nothing was dispatched and nothing rendered; the answer is the ending page of that message.
   EXPECT_EQ(JournalText(), "");
-  EXPECT_EQ(a.body, "");
+  EXPECT_EQ(a.body,
+            zolTerminateMsg("The session lost its window.", "/", "", o.Session->TerminateTemplate(), true));
 }
 
 TEST_F(SessionEventsTest, FormsRunTheirPhasesInOrderAndFormsMadeWhileRenderingAreInTheSameAnswer) {
