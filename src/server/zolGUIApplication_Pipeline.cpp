@@ -329,9 +329,12 @@ void TZolGUISession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TId
         R->SetContentLength(0);
     }
   } emptyAnswer{AResponse};
+  // Only the session's own flag is read here, outside the session lock: the main module may be
+  // rebuilt by the running request. A session ended through its module has the flag set by the
+  // request that ended it, and a request already waiting sees the module's flag under the lock.
   if (serverPaused())
     AResponse->SetResponseNo(503);
-  else if (!GetTerminated())
+  else if (!FTerminated.load())
     HandleWebRequest(ARequest, AResponse);
   else
     TerminateAfterSecs(2);
