@@ -1,5 +1,6 @@
 // The real program, started from a temporary copy of its folder on a free port: its start and
 // shutdown in the log, its exit status, node mode, and a second instance on a busy port.
+#include "PellumTestSupport.h"
 #include "support/ServerTestSupport.h"
 #include "support/SysTestSupport.h"
 
@@ -33,18 +34,10 @@ std::vector<std::string> listeningAddresses(uint16_t Port) {
   std::vector<std::string> found;
   char hexPort[8];
   std::snprintf(hexPort, sizeof hexPort, "%04X", unsigned(Port));
-  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string slot, local, remote, state;
-      fields >> slot >> local >> remote >> state;
-      size_t colon = local.rfind(':');
-      if (state == "0A" && local.substr(colon + 1) == hexPort)
-        found.push_back(local.substr(0, colon));
-    }
+  for (const pellumtest::TcpEntry& e : pellumtest::TcpTable()) {
+    size_t colon = e.local.rfind(':');
+    if (e.state == "0A" && e.local.substr(colon + 1) == hexPort)
+      found.push_back(e.local.substr(0, colon));
   }
   return found;
 }

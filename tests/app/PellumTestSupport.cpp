@@ -5,6 +5,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -13,6 +15,23 @@
 extern char** environ;
 
 namespace pellumtest {
+
+std::vector<TcpEntry> TcpTable() {
+  std::vector<TcpEntry> entries;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot;
+      TcpEntry e;
+      fields >> slot >> e.local >> e.remote >> e.state >> e.queues;
+      entries.push_back(e);
+    }
+  }
+  return entries;
+}
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

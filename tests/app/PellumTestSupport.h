@@ -12,6 +12,13 @@
 
 namespace pellumtest {
 
+// One line of the kernel's TCP tables (/proc/net/tcp and tcp6): addresses as "HEX:PORT", state
+// as two hex digits, queues as "TX:RX".
+struct TcpEntry {
+  std::string local, remote, state, queues;
+};
+std::vector<TcpEntry> TcpTable();
+
 class Pellum {
 public:
   explicit Pellum(std::vector<std::string> Arguments);
