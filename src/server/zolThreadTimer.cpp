@@ -110,7 +110,12 @@ void TZolThreadTimer::Destroy() {
     FThread->SetFreeOnTerminate(true);
     FThread = nullptr;
   }
-  plat::FreeAndNil(FThread);
+  if (FThread) {
+    // The worker's last handler may still look at FThread (CheckThread): the pointer is cleared
+    // only once the worker has ended.
+    FThread->Free();
+    FThread = nullptr;
+  }
   inherited::Destroy();
 }
 
