@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Load benchmark of a session's request road, to be run by hand: wrk sends numbered Ajax events,
+# one session per connection, to pellum (each event goes through the ordering, the answer
+# building and the answer cache; its object is unknown, so the answer is the session's alert),
+# and the same number of connections fetch a file of the same size from nginx. Prints requests
+# per second side by side. Installs wrk and nginx (Debian) when missing.
+#   bench/sessions/run.sh [seconds per run, default 5] [connections, default 8]
+set -euo pipefail
+source "$(dirname "$0")/../common.sh"
+root=$bench_root
+seconds=${1:-5}
+connections=${2:-8}
+
+bench_tools wrk:wrk nginx:nginx-light curl:curl
+bench_build
+
+work=$(mktemp -d /tmp/zol-session-bench-XXXXXX)
+chmod 755 "$work"
+pellum_pid=""; nginx_pid=""
+cleanup() {
+  [ -n "$pellum_pid" ] && kill "$pellum_pid" 2>/dev/null || true
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Pellum from a folder of its own, so that its log and cache go there.
+mkdir -p "$work/pellum"
+cp "$root/build/bench/pellum" "$work/pellum/"
+port=$(free_port)
+(cd "$work/pellum" && exec ./pellum /port=$port >/dev/null 2>&1) &
+pellum_pid=$!
+for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/m" && break; sleep 0.1; done
+
+# One session per connection: wrk gives each thread one connection and its own session id.
+sessions=()
+for _ in $(seq "$connections"); do
+  sessions+=("$(curl -s -D - -o /dev/null "http://127.0.0.1:$port/m" | awk 'tolower($1)=="session_id:"{print $2}' | tr -d '\r')")
+done
+answer=$(curl -s -H 'X-Requested-With: XMLHttpRequest' \
+  "http://127.0.0.1:$port/m/HandleEvent?_S_ID=${sessions[0]}&IsEvent=1&Obj=bench&Evt=click")
+{
+  echo 'local ids = {'
+  for id in "${sessions[@]}"; do echo "  \"$id\","; done
+  echo '}'
+  cat <<'LUA'
+local next_thread = 1
+function setup(thread)
+  thread:set("id", ids[next_thread])
+  next_thread = next_thread + 1
+end
+function init(args)
+  seq = 0
+end
+function request()
+  local path = string.format("/m/HandleEvent?_S_ID=%s&IsEvent=1&Obj=bench&Evt=click&_seq_=%x", id, seq)
+  seq = seq + 1
+  return wrk.format("GET", path, {["X-Requested-With"] = "XMLHttpRequest"})
+end
+LUA
+} >"$work/events.lua"
+
+nginx_port=$(free_port)
+mkdir -p "$work/www"
+printf '%s' "$answer" >"$work/www/answer.js"
+chmod -R a+rX "$work/www"
+bench_nginx "$work" "
+  default_type text/javascript;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    location / { root $work/www; try_files /answer.js =404; }
+  }"
+
+rps() { # url [extra wrk args]; answers other than 200 are named after the figure
+  local url=$1; shift
+  wrk -t"$connections" -c"$connections" -d"${seconds}s" "$@" "$url" 2>/dev/null |
+    awk '/^Requests\/sec:/{r=$2} /Non-2xx/{bad=$NF} END{printf "%.0f%s", r, bad ? " (" bad " not 200)" : ""}'
+}
+
+printf 'answer of %d bytes, %d connections\n' "${#answer}" "$connections"
+printf '%-28s %14s %14s\n' "requests per second" "ZolGUI session" "nginx file"
+printf '%-28s %14s %14s\n' "Ajax event, keep-alive" "$(rps "http://127.0.0.1:$port/" -s "$work/events.lua")" \
+  "$(rps "http://127.0.0.1:$nginx_port/")"
