@@ -555,8 +555,12 @@ TEST(SessionEnding, SessionWithoutAjaxRequestGoesAfterThirtySecondsWithItsFolder
   env.Sessions->PurgeStaleSessions();
   EXPECT_EQ(env.Sessions->Count(), 1);
   clock.Clock.Advance(2000);
-  env.Sessions->PurgeStaleSessions();
-  EXPECT_EQ(env.Sessions->Count(), 0);
+  // The manager's own purge wakes with the clock too and may be ending the session while this
+  // purge runs; either one ends it.
+  EXPECT_TRUE(testsupport::Eventually([&] {
+    env.Sessions->PurgeStaleSessions();
+    return env.Sessions->Count() == 0;
+  }));
   EXPECT_TRUE(testsupport::Eventually([&] { return !plat::DirectoryExists(folder); })) << folder;
 }
 
