@@ -42,6 +42,26 @@ void logLine(TZolGUIServerModule* Server, const std::string& Message) {
     Server->Logger()->AddLog(Message);
 }
 
+// The sheet that FileName names, its name compared without regard to ASCII case as the theme
+// names are; "" when there is none. Among names that differ in case only, the first by byte
+// order is taken, so the answer never depends on which spelling was asked for first.
+std::string existingSheet(const std::string& FileName) {
+  if (plat::FileExists(FileName))
+    return FileName;
+  const std::filesystem::path path(plat::ToNativePath(FileName));
+  const std::string wanted = path.filename().string();
+  std::string found;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(path.parent_path(), ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kindError;
+    if (plat::SameText(name, wanted) && it->is_regular_file(kindError) && (found.empty() || name < found))
+      found = name;
+  }
+  return found.empty() ? found : (path.parent_path() / found).string();
+}
+
 // The entries of Folder whose names begin with Prefix (directories only with DirectoriesOnly);
 // none when the folder cannot be read.
 std::vector<std::string> folderEntries(const std::string& Folder, const std::string& Prefix,
@@ -126,14 +146,15 @@ void TZolThemeProps::LoadThemeProps(const std::string& Name, bool Mobile) {
         plat::StartsStr("zol_", name) ? server->ZolPackagesFullPath() + "themes\\" : server->ZolFullPath();
     fileName = base + "css\\zol-xtheme" + (name.empty() ? std::string() : "-" + name) + ".css";
   }
-  if (!plat::FileExists(fileName)) {
+  const std::string sheet = existingSheet(fileName);
+  if (sheet.empty()) {
     logLine(server, "TZolThemeProps: File not found: " + fileName);
     return;
   }
 
   plat::TAutoFree<TseCSSParser> parser(plat::NewComponent<TseCSSParser>(nullptr));
   parser->SetAutoLoadFilename(true);
-  parser->SetFilename(plat::ToNativePath(fileName));
+  parser->SetFilename(plat::ToNativePath(sheet));
   parser->Parse();
 
   // The order matters: three values default to one read before them.

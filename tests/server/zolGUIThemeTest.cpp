@@ -161,7 +161,9 @@ TEST_F(ThemeTest, TheKeyChoosesTheSheetItsKindAndItsSize) {
   Write(Packages + "css/zol-xtheme-zol_blue.css", ".zolgui_theme{window-header-height:33px;}");
   Write(Sheets + "zol-xtheme-zol_blue.css", ".zolgui_theme{window-header-height:43px;}");
   Write(Sheets + "zol-xtheme-Zol_red.css", ".zolgui_theme{window-header-height:36px;}");
-  Write(MobileSheets + "zol-triton.css", ".zolgui_theme{window-header-height:34px;}");
+  Write(Sheets + "zol-xtheme-Aria.css", ".zolgui_theme{window-header-height:38px;}");
+  Write(MobileSheets + "zol-triton.css",
+        ".zolgui_theme{window-header-height:34px;}.zolgui_theme_big{window-header-height:39px;}");
   Write(MobileSheets + "zol-.css", ".zolgui_theme{window-header-height:37px;}");
   // Where a name that leaves its folder would lead.
   fs::create_directories(MobileSheets + "zol-");
@@ -175,14 +177,27 @@ TEST_F(ThemeTest, TheKeyChoosesTheSheetItsKindAndItsSize) {
     bool Mobile;
   };
   const Case cases[] = {
-      {"default", false, 31, false},       {"DeFault", false, 31, false},
-      {"classic", false, 32, false},       {"CLASSIC", false, 32, false},
-      {"classic", true, 35, false},        {"zol_blue", false, 33, false},
-      {"Zol_red", false, 36, false},       {"@triton", false, 34, true},
-      {"@default", false, 37, true},       {"@", false, 37, true},
-      {"@classic", false, 26, true},       {"triton", false, 26, false},
-      {"@/../../secret", false, 26, true}, {"x/y", false, 26, false},
-      {"x\\y", false, 26, false},          {"line\nbreak", false, 26, false},
+      {"default", false, 31, false},
+      {"DeFault", false, 31, false},
+      {"classic", false, 32, false},
+      {"CLASSIC", false, 32, false},
+      {"classic", true, 35, false},
+      {"zol_blue", false, 33, false},
+      {"Zol_red", false, 36, false},
+      {"@triton", false, 34, true},
+      {"@default", false, 37, true},
+      {"@", false, 37, true},
+      {"@classic", false, 26, true},
+      {"triton", false, 26, false},
+      // Names are kept without regard to case, and so find their sheet, whoever asks first.
+      {"aria", false, 38, false},
+      {"ARIA", false, 38, false},
+      {"@TRITON", true, 39, true},
+      // Names that would leave their folder.
+      {"@/../../secret", false, 26, true},
+      {"x/y", false, 26, false},
+      {"x\\y", false, 26, false},
+      {"line\nbreak", false, 26, false},
   };
   for (const Case& c : cases) {
     TZolThemeProps* props = Manager->GetThemeProps(c.Key, c.Big);
