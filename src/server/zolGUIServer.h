@@ -50,6 +50,7 @@ class TZolGUIServerStats;
 class TZolGUISession;
 class TZolGUISessionManager;
 class TZolLogger;
+class TZolThemeManager;
 class TZolThreadTimer;
 class TZolWebServer;
 
@@ -631,6 +632,7 @@ public:
   TZolGUISessionManager* SessionManager() const { return FSessionManager; }
   TZolWebServer* WebServer() const { return FWebServer; }
   TZolThreadTimer* ThreadTimer() const { return FThreadTimer; }
+  TZolThemeManager* ThemeManager() const { return FThemeManager; }
 
   // ---- Classes of the hosted application ----
   plat::TClass MainModuleClass() const { return FMainModuleClass; }
@@ -797,6 +799,7 @@ private:
   TZolGUISessionManager* FSessionManager = nullptr;
   TZolWebServer* FWebServer = nullptr;
   TZolThreadTimer* FThreadTimer = nullptr; // owned as a component
+  TZolThemeManager* FThemeManager = nullptr; // owned
   mutable TZolCriticalSection FServerLock;
   TZolCriticalSection FGlobalListLock;
 

@@ -20,6 +20,7 @@
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
+#include "server/zolGUITheme.h"
 #include "server/zolGUISessionManager.h"
 #include "server/zolLogger.h"
 #include "server/zolThreadTimer.h"
@@ -179,6 +180,7 @@ void TZolGUIServerModule::CreateNew(plat::TComponent* AOwner, int Dummy) {
 void TZolGUIServerModule::AfterConstruction() {
   inherited::AfterConstruction();
   InitFolders();
+  FThemeManager->InitThemeList();
   InitWebServer(FServerEnabled && FEnabled);
   if (FNodeMode)
     plat::ReportMemoryLeaksOnShutdown = false;
@@ -240,6 +242,7 @@ void TZolGUIServerModule::PreInit() {
   initMimeTable();
   InitTerminateProc();
 
+  FThemeManager = plat::NewObject<TZolThemeManager>();
   FGlobalFileList = plat::NewObject<plat::TStringList>();
   FTitle = "New Application";
   FPort = 8077;
@@ -532,6 +535,7 @@ void TZolGUIServerModule::freeOwned() {
   plat::FreeAndNil(FServerLogger);
   plat::FreeAndNil(FHTTPServerOptions);
   plat::FreeAndNil(FGlobalFileList);
+  plat::FreeAndNil(FThemeManager);
   FModuleClassList.clear();
   plat::FreeAndNil(FServerMessages);
   plat::FreeAndNil(FSSL);
