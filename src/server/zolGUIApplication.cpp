@@ -11,6 +11,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
+#include "server/zolGUIServerUtils.h"
 #include "server/zolLogger.h"
 
 #include <algorithm>
@@ -33,18 +34,6 @@ plat::TStringList* newList() {
 
 TZolGUIServerModule* server() {
   return ZolServerInstance();
-}
-
-String exceptionMessage(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const plat::Exception& e) {
-    return e.Message;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return String();
-  }
 }
 
 std::string sessionURLPath(TIdExtSession* Session) {
@@ -465,7 +454,7 @@ void TZolGUISession::AddException(plat::TObject* Sender, std::exception_ptr E, c
       line += component->Name() + ":";
     line += Sender->ClassName() + ":";
   }
-  line += exceptionMessage(E) + FAlertString;
+  line += exceptionText(E) + FAlertString;
   FAlertString.clear();
   line += " : " + Message;
   HandleException(E, Message, false);
@@ -520,7 +509,7 @@ void TZolGUISession::Destroy() {
     CleanCache();
   } catch (...) {
     failure = std::current_exception();
-    const String message = "Exception raised while destroying session: " + exceptionMessage(failure);
+    const String message = "Exception raised while destroying session: " + exceptionText(failure);
     if (TZolGUIServerModule* srv = server()) {
       if (srv->Logger())
         srv->Logger()->AddLog(RemoteHost(), message);
