@@ -1,0 +1,223 @@
+// The browser-test harness: starts the built pellum from a temporary copy of its folder on a free
+// loopback port, drives Debian's chromium through playwright-core, and gives each test a page
+// whose page errors, console errors and failed requests fail the test. Everything it starts is
+// stopped again, also when a test fails. Every wait is bounded and waits for a state.
+//
+// Environment: PELLUM_BIN names the program (CTest passes the built one); ZOLGUI_HOME, when set,
+// names the framework's browser-side folders; CHROMIUM_BIN overrides /usr/bin/chromium.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before } from 'node:test';
+
+// playwright-core is installed with the browser-side libraries in web/.
+const require = createRequire(new URL('../../web/package.json', import.meta.url));
+const { chromium } = require('playwright-core');
+
+export const START_LIMIT_MS = 30000;
+export const STOP_LIMIT_MS = 30000;
+export const WAIT_LIMIT_MS = 30000;
+
+const running = new Set();
+// A test runner that ends abruptly still leaves no server behind.
+process.on('exit', () => {
+  for (const child of running) child.kill('SIGKILL');
+});
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+// Whether something answers HTTP on the port (any status will do).
+function answers(port) {
+  return new Promise((resolve) => {
+    const request = http.get({ host: '127.0.0.1', port, path: '/', timeout: 2000 }, (response) => {
+      response.resume();
+      resolve(true);
+    });
+    request.on('timeout', () => request.destroy());
+    request.on('error', () => resolve(false));
+  });
+}
+
+function delay(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// A running pellum. url is its origin ("http://127.0.0.1:<port>"); folder its temporary folder.
+class PellumProcess {
+  constructor(folder, port, child) {
+    this.folder = folder;
+    this.port = port;
+    this.url = `http://127.0.0.1:${port}`;
+    this.child = child;
+    this.exit = once(child, 'exit').then(([code, signal]) => {
+      running.delete(child);
+      return { code, signal };
+    });
+  }
+
+  output() {
+    try {
+      return fs.readFileSync(path.join(this.folder, 'output.txt'), 'utf8');
+    } catch {
+      return '';
+    }
+  }
+
+  // Asks the program to end in order and waits for it; an exit status other than 0 (a crash, a
+  // sanitizer's report) is an error that carries the program's output.
+  async stop() {
+    if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGTERM');
+    let timer;
+    const limit = new Promise((resolve) => {
+      timer = setTimeout(() => resolve(null), STOP_LIMIT_MS);
+    });
+    let result = await Promise.race([this.exit, limit]);
+    clearTimeout(timer);
+    if (result === null) {
+      this.child.kill('SIGKILL');
+      result = await this.exit;
+      throw new Error(`pellum did not end within ${STOP_LIMIT_MS} ms of SIGTERM\n${this.output()}`);
+    }
+    if (result.code !== 0)
+      throw new Error(`pellum ended with ${result.signal ?? `exit status ${result.code}`}\n${this.output()}`);
+  }
+}
+
+async function startOnce(folder, args) {
+  const port = await freePort();
+  const out = fs.openSync(path.join(folder, 'output.txt'), 'a');
+  const child = spawn(path.join(folder, 'pellum'), [`/port=${port}`, ...args], {
+    cwd: folder,
+    stdio: ['ignore', out, out],
+  });
+  fs.closeSync(out);
+  running.add(child);
+  const server = new PellumProcess(folder, port, child);
+  let ended = false;
+  server.exit.then(() => {
+    ended = true;
+  });
+  const end = Date.now() + START_LIMIT_MS;
+  while (!ended && Date.now() < end) {
+    if (await answers(port)) return server;
+    await delay(50);
+  }
+  if (!ended) await server.stop().catch(() => {});
+  return null;
+}
+
+// Starts pellum from a copy of PELLUM_BIN in a new temporary folder with only /port=<free port>
+// (and args). files maps paths below the program's files/ folder to their contents, which the
+// program serves under "/files/".
+export async function startPellum({ binary = process.env.PELLUM_BIN, args = [], files = {} } = {}) {
+  if (!binary) throw new Error('PELLUM_BIN names no program');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-browser-'));
+  fs.copyFileSync(binary, path.join(folder, 'pellum'));
+  fs.chmodSync(path.join(folder, 'pellum'), 0o755);
+  for (const [name, content] of Object.entries(files)) {
+    const file = path.join(folder, 'files', name);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, content);
+  }
+  // A port taken between the look-up and the start is tried again with another.
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const server = await startOnce(folder, args);
+    if (server) return server;
+  }
+  const output = fs.readFileSync(path.join(folder, 'output.txt'), 'utf8');
+  fs.rmSync(folder, { recursive: true, force: true });
+  throw new Error(`pellum did not answer within ${START_LIMIT_MS} ms\n${output}`);
+}
+
+// Debian's chromium, headless; without its sandbox only when running as root, where it refuses
+// to start with one.
+export function launchChromium() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM_BIN || '/usr/bin/chromium',
+    headless: true,
+    chromiumSandbox: process.getuid() !== 0,
+    timeout: START_LIMIT_MS,
+  });
+}
+
+// The browser's own probe for a site icon is no request of the page.
+function isFaviconProbe(url) {
+  try {
+    return new URL(url).pathname === '/favicon.ico';
+  } catch {
+    return false;
+  }
+}
+
+// Runs body(page) on a page of a new browser context, then fails on every page error, console
+// error and failed request (no answer, or an HTTP status of 400 and above) seen meanwhile.
+// ignoreRequest(url) exempts requests a test expects to fail. The context is closed in any case.
+export async function withPage(browser, body, { ignoreRequest = () => false, contextOptions = {} } = {}) {
+  const context = await browser.newContext(contextOptions);
+  const problems = [];
+  const ignored = (url) => isFaviconProbe(url) || ignoreRequest(url);
+  try {
+    const page = await context.newPage();
+    page.setDefaultTimeout(WAIT_LIMIT_MS);
+    page.on('pageerror', (error) => problems.push(`page error: ${error.stack || error.message}`));
+    page.on('console', (message) => {
+      // A resource that fails to load is reported here as well; the request decides.
+      if (message.type() === 'error' && !ignored(message.location().url ?? ''))
+        problems.push(`console error: ${message.text()} (${message.location().url})`);
+    });
+    page.on('requestfailed', (request) => {
+      if (!ignored(request.url()))
+        problems.push(`request failed: ${request.method()} ${request.url()}: ${request.failure()?.errorText}`);
+    });
+    page.on('response', (response) => {
+      if (response.status() >= 400 && !ignored(response.url()))
+        problems.push(`request failed: ${response.request().method()} ${response.url()}: ${response.status()}`);
+    });
+    const result = await body(page);
+    if (problems.length > 0) throw new Error(`the page reported problems:\n${problems.join('\n')}`);
+    return result;
+  } finally {
+    await context.close();
+  }
+}
+
+// Starts pellum and chromium once for the calling test file and stops both after its tests, also
+// when one fails. Returns an object whose server and browser are set once the file's tests run.
+export function useBrowserSuite(options = {}) {
+  const suite = { server: null, browser: null };
+  before(async () => {
+    suite.server = await startPellum(options);
+    try {
+      suite.browser = await launchChromium();
+    } catch (error) {
+      await suite.server.stop().catch(() => {});
+      suite.server = null;
+      throw error;
+    }
+  });
+  after(async () => {
+    const errors = [];
+    if (suite.browser) await suite.browser.close().catch((e) => errors.push(e));
+    if (suite.server) {
+      await suite.server.stop().catch((e) => errors.push(e));
+      if (errors.length === 0) fs.rmSync(suite.server.folder, { recursive: true, force: true });
+      else console.error(`pellum's folder is kept: ${suite.server.folder}`);
+    }
+    if (errors.length > 0) throw errors[0];
+  });
+  return suite;
+}
