@@ -4,7 +4,7 @@
 // stopped again, also when a test fails. Every wait is bounded and waits for a state.
 //
 // Environment: PELLUM_BIN names the program (CTest passes the built one); ZOLGUI_HOME, when set,
-// names the framework's browser-side folders; CHROMIUM_BIN overrides /usr/bin/chromium.
+// names the framework's browser-side folders.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
@@ -147,7 +147,7 @@ export async function startPellum({ binary = process.env.PELLUM_BIN, args = [], 
 // to start with one.
 export function launchChromium() {
   return chromium.launch({
-    executablePath: process.env.CHROMIUM_BIN || '/usr/bin/chromium',
+    executablePath: '/usr/bin/chromium',
     headless: true,
     chromiumSandbox: process.getuid() !== 0,
     timeout: START_LIMIT_MS,
