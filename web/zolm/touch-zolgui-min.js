@@ -1,0 +1,88 @@
+/*
+ * ZolGUI browser runtime, modern toolkit part (mobile page): loaded after the common scripts and
+ * before the page's launch script. Component members the server's statements rely on, wait masks,
+ * viewport reports, and the configs the server writes that this Ext JS release names differently.
+ */
+(function (g) {
+  "use strict";
+
+  var Ext = g.Ext;
+  var rt = g.zolRt;
+
+  Ext.define(null, Ext.apply({ override: "Ext.Widget" }, rt.componentMembers()));
+
+  rt.showMask = function (obj, msg) {
+    if (obj && typeof obj.setMasked === "function") {
+      var attribs = (obj.zolMask && obj.zolMask.maskAttribs) || null;
+      obj.setMasked({ xtype: "loadmask", message: msg || "", indicator: true });
+      var mask = obj.getMasked && obj.getMasked();
+      if (attribs && mask && mask.element) {
+        if (attribs.color) mask.element.setStyle("background-color", attribs.color);
+        if (attribs.opacity !== undefined) mask.element.setStyle("opacity", attribs.opacity);
+      }
+    }
+  };
+
+  rt.hideMask = function (obj) {
+    if (obj && typeof obj.setMasked === "function") obj.setMasked(false);
+  };
+
+  // The title bar's alignment of its title.
+  Ext.define(null, {
+    override: "Ext.Toolbar",
+    config: { titleAlign: null },
+    updateTitleAlign: function () {
+      this.zolAlignTitle();
+    },
+    updateTitle: function () {
+      this.callParent(arguments);
+      this.zolAlignTitle();
+    },
+    zolAlignTitle: function () {
+      var align = this.getTitleAlign && this.getTitleAlign();
+      var t = this.titleComponent;
+      if (!align || !t || !t.element) return;
+      t.element.setStyle("text-align", align);
+      var inner = t.element.down(".x-innerhtml", true) || t.element.dom;
+      if (inner) inner.style.textAlign = align;
+    }
+  });
+
+  // Field configs under their newer names.
+  Ext.define(null, {
+    override: "Ext.field.Text",
+    config: { placeholder: null, clearable: null },
+    updatePlaceholder: function (v) {
+      this.setPlaceHolder(v);
+    },
+    updateClearable: function (v) {
+      this.setClearIcon(!!v);
+    }
+  });
+
+  // Accepted so that a form panel written with it is created as usual.
+  Ext.define(null, {
+    override: "Ext.form.Panel",
+    config: { hideKeyboardOnEnter: true }
+  });
+
+  // Keeps the page itself from scrolling behind a full-screen window (soft keyboards scroll it).
+  g.handleWinScroll = function (win) {
+    if (win) win._zolNoScroll = true;
+    if (rt.winScrollHandled || !g.addEventListener) return;
+    rt.winScrollHandled = true;
+    g.addEventListener("scroll", function () {
+      if (g.scrollX || g.scrollY) g.scrollTo(0, 0);
+    });
+  };
+
+  // Reports the viewport's size as the first report did, once resizing has settled.
+  g.zolResizeFrm = function () {
+    if (rt.resizeTimer) g.clearTimeout(rt.resizeTimer);
+    rt.resizeTimer = g.setTimeout(function () {
+      rt.resizeTimer = null;
+      var form = g.zolVars._mFrm_;
+      if (form && !rt.isDestroyed(form)) g.ajaxRequest(form, "vpsize", Ext.Viewport.getSize());
+    }, 150);
+  };
+})(typeof window !== "undefined" ? window : globalThis);
