@@ -60,7 +60,7 @@ class FakeXhr {
   }
 }
 
-export function makePage({ sessionId = "S1", appUri = "/m/HandleEvent", loadScripts = ["common", "sync"] } = {}) {
+export function makePage({ sessionId = "S1", appUri = "/m/HandleEvent", loadScripts = ["common", "sync"], before = "" } = {}) {
   const page = {
     sent: [],
     alerts: [],
@@ -101,6 +101,7 @@ export function makePage({ sessionId = "S1", appUri = "/m/HandleEvent", loadScri
     globalEval: (code) => vm.runInContext(code, ctx),
     Ajax: { getTimeout: () => 30000 },
   };
+  if (before) vm.runInContext(before, ctx);
   for (const name of loadScripts) {
     vm.runInContext(fs.readFileSync(scripts[name], "utf8"), ctx, { filename: scripts[name] });
   }
