@@ -85,4 +85,22 @@
       if (form && !rt.isDestroyed(form)) g.ajaxRequest(form, "vpsize", Ext.Viewport.getSize());
     }, 150);
   };
+
+  // The page's size variant: "big" sizes the toolkit's components by the body class "x-big", as the
+  // theme's ".zolgui_theme_big" values assume; the start-up script sets it during launch.
+  var big = !!g.zolVars.fModernToolkitBig;
+  function applyBig() {
+    var body = g.document && g.document.body;
+    if (body && body.classList) body.classList.toggle("x-big", big);
+  }
+  Object.defineProperty(g.zolVars, "fModernToolkitBig", {
+    configurable: true,
+    enumerable: true,
+    get: function () { return big; },
+    set: function (v) {
+      big = !!v;
+      applyBig();
+    }
+  });
+  Ext.onReady(applyBig);
 })(typeof window !== "undefined" ? window : globalThis);
