@@ -224,3 +224,26 @@ test("zolVars and zolSyncObj: defaults fill in, settings made before load stay",
     "false||object|3|true|Connection Error",
   );
 });
+
+const perInstanceCases = [
+  { name: "each instance its own object", code: "a.retfalse.beforeclose=1;b.retfalse.beforeclose", want: undefined },
+  { name: "the prototype holds no object", code: "a.retfalse.x=1;Object.getOwnPropertyDescriptor(C.prototype,'retfalse').value===undefined&&b.retfalse.x", want: undefined },
+  { name: "a given object is kept", code: "var o={ldMask:true};a.zolMask=o;a.zolMask===o&&a.zolMask.ldMask", want: true },
+  { name: "a set member stays the same object", code: "a.zolMask.maskMsg='m';a.zolMask.maskMsg", want: "m" },
+];
+
+for (const c of perInstanceCases) {
+  test(`component members: ${c.name}`, () => {
+    const page = page0();
+    page.run("function C(){};members=zolRt.componentMembers(C.prototype);a=new C();b=new C();");
+    assert.equal(page.run(c.code), c.want);
+  });
+}
+
+test("wrap: runs before or after the method and keeps its answer", () => {
+  const page = page0();
+  page.run("log=[];P={m:function(x){log.push('m'+x);return 7}};");
+  page.run("zolRt.wrap(P,'m',function(o,a){log.push('b'+a[0])});zolRt.wrap(P,'m',function(o,a){log.push('a'+a[0])},true);");
+  assert.equal(page.run("P.m(1)"), 7);
+  assert.equal(page.run("log.join()"), "b1,m1,a1");
+});

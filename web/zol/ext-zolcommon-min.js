@@ -386,17 +386,38 @@
     }
   };
 
+  // A member that every instance gets as an object of its own on first use (or takes the object it
+  // is given), never one shared through the prototype.
+  rt.perInstance = function (proto, name) {
+    function own(obj, value) {
+      Object.defineProperty(obj, name, { value: value, writable: true, configurable: true, enumerable: true });
+      return value;
+    }
+    Object.defineProperty(proto, name, {
+      configurable: true,
+      get: function () { return own(this, {}); },
+      set: function (v) { own(this, v); }
+    });
+  };
+
+  // Runs fn(this, arguments) before (or after) the method of a class prototype, keeping what the
+  // method answers.
+  rt.wrap = function (proto, name, fn, after) {
+    var previous = proto[name];
+    proto[name] = function () {
+      if (!after) fn(this, arguments);
+      var result = previous ? previous.apply(this, arguments) : undefined;
+      if (after) fn(this, arguments);
+      return result;
+    };
+  };
+
   // Members every component gets in either toolkit: its own "retfalse" and "zolMask" objects (so
   // that "O12.retfalse.beforeclose=1;" works without a config), masks and element properties.
-  rt.componentMembers = function () {
+  rt.componentMembers = function (proto) {
+    rt.perInstance(proto, "retfalse");
+    rt.perInstance(proto, "zolMask");
     return {
-      constructor: function () {
-        this.retfalse = {};
-        this.zolMask = {};
-        this.callParent(arguments);
-        if (!this.retfalse) this.retfalse = {};
-        if (!this.zolMask) this.zolMask = {};
-      },
       showMask: function (msg, target) {
         rt.showMask(target || this, msg);
       },

@@ -11,20 +11,15 @@
   var rt = g.zolRt;
   var zolVars = g.zolVars;
 
-  var members = Ext.apply({ override: "Ext.Component" }, rt.componentMembers());
-  Ext.define(null, Ext.apply(members, {
-    initComponent: function () {
-      if (typeof this.beforeinit === "function") this.beforeinit(this);
-      this.callParent(arguments);
-    },
-    afterRender: function () {
-      this.callParent(arguments);
-      rt.applyPendingProps(this);
-    },
-    setUi: function (ui) {
-      return this.setUI(ui);
-    }
-  }));
+  var component = Ext.Component.prototype;
+  Ext.apply(component, rt.componentMembers(component));
+  component.setUi = function (ui) {
+    return this.setUI(ui);
+  };
+  rt.wrap(component, "initComponent", function (cmp) {
+    if (typeof cmp.beforeinit === "function") cmp.beforeinit(cmp);
+  });
+  rt.wrap(component, "afterRender", rt.applyPendingProps, true);
 
   rt.showMask = function (obj, msg) {
     var el = obj && obj.getEl && obj.getEl();
@@ -48,8 +43,7 @@
   };
 
   // Text fields: input type and label alignment after creation.
-  Ext.define(null, {
-    override: "Ext.form.field.Text",
+  Ext.apply(Ext.form.field.Text.prototype, {
     setInputType: function (type) {
       this.inputType = type;
       if (this.inputEl) this.inputEl.dom.type = type;

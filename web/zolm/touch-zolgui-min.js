@@ -9,7 +9,7 @@
   var Ext = g.Ext;
   var rt = g.zolRt;
 
-  Ext.define(null, Ext.apply({ override: "Ext.Widget" }, rt.componentMembers()));
+  Ext.apply(Ext.Widget.prototype, rt.componentMembers(Ext.Widget.prototype));
 
   rt.showMask = function (obj, msg) {
     if (obj && typeof obj.setMasked === "function") {
@@ -28,43 +28,36 @@
   };
 
   // The title bar's alignment of its title.
-  Ext.define(null, {
-    override: "Ext.Toolbar",
-    config: { titleAlign: null },
-    updateTitleAlign: function () {
-      this.zolAlignTitle();
-    },
-    updateTitle: function () {
-      this.callParent(arguments);
-      this.zolAlignTitle();
-    },
-    zolAlignTitle: function () {
-      var align = this.getTitleAlign && this.getTitleAlign();
-      var t = this.titleComponent;
-      if (!align || !t || !t.element) return;
-      t.element.setStyle("text-align", align);
-      var inner = t.element.down(".x-innerhtml", true) || t.element.dom;
-      if (inner) inner.style.textAlign = align;
-    }
-  });
+  var toolbar = Ext.Toolbar.prototype;
+  Ext.Toolbar.addConfig({ titleAlign: null });
+  toolbar.updateTitleAlign = function () {
+    alignTitle(this);
+  };
+  rt.wrap(toolbar, "updateTitle", alignTitle, true);
+
+  // The toolkit centres a title over the bar; left or right puts it in the row, filling it.
+  function alignTitle(bar) {
+    var align = bar.getTitleAlign && bar.getTitleAlign();
+    var t = bar.getTitle && bar.getTitle();
+    if (!align || !t || !t.isComponent) return;
+    var centred = align === "center";
+    t.setCentered(centred);
+    if (!centred) t.setFlex(1);
+    t.element.setStyle("text-align", align);
+  }
 
   // Field configs under their newer names.
-  Ext.define(null, {
-    override: "Ext.field.Text",
-    config: { placeholder: null, clearable: null },
-    updatePlaceholder: function (v) {
-      this.setPlaceHolder(v);
-    },
-    updateClearable: function (v) {
-      this.setClearIcon(!!v);
-    }
-  });
+  var text = Ext.field.Text.prototype;
+  Ext.field.Text.addConfig({ placeholder: null, clearable: null });
+  text.updatePlaceholder = function (v) {
+    this.setPlaceHolder(v);
+  };
+  text.updateClearable = function (v) {
+    this.setClearIcon(!!v);
+  };
 
   // Accepted so that a form panel written with it is created as usual.
-  Ext.define(null, {
-    override: "Ext.form.Panel",
-    config: { hideKeyboardOnEnter: true }
-  });
+  Ext.form.Panel.addConfig({ hideKeyboardOnEnter: true });
 
   // Keeps the page itself from scrolling behind a full-screen window (soft keyboards scroll it).
   g.handleWinScroll = function (win) {
