@@ -247,3 +247,19 @@ test("wrap: runs before or after the method and keeps its answer", () => {
   assert.equal(page.run("P.m(1)"), 7);
   assert.equal(page.run("log.join()"), "b1,m1,a1");
 });
+
+const clientEventCases = [
+  { name: "main object of the form itself", reg: "_cdo_(null,J,null,F)", call: '_coe_(F,null,null,"show",fn)' },
+  { name: "form object by key", reg: '_cdo_(null,J,"window",F)', call: '_coe_(F,null,"window","show",fn)' },
+  { name: "control's main object", reg: '_cdo_("Btn1",J,null,F)', call: '_coxe_(F,"Btn1",null,"show",fn)' },
+  { name: "control's sub-object", reg: '_cdo_("Grid1",J,"store",F)', call: '_coe_(F,"Grid1","store","show",fn)' },
+];
+
+for (const c of clientEventCases) {
+  test(`client events: ${c.name}`, () => {
+    const page = page0();
+    page.run('_cdo_("F");on=[];J={nm:"J",on:function(e,f){on.push([e,f===fn])}};fn=function(){};');
+    page.run(`${c.reg};${c.call};_coe_(F,"Other",null,"x",fn);`);
+    assert.equal(JSON.stringify(page.run("on")), '[["show",true]]');
+  });
+}

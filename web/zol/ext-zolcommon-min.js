@@ -107,6 +107,8 @@
         }
       } else if (key !== null && key !== undefined && key !== "") {
         scope[key] = j;
+      } else {
+        scope._zolMain = j;
       }
       if (scope._zolObjs && scope._zolObjs.indexOf(j) < 0) scope._zolObjs.push(j);
     }
@@ -119,6 +121,28 @@
     if (typeof fn === "function") fn.call(j, j);
     return j;
   };
+
+  function given(v) {
+    return v !== null && v !== undefined && v !== "";
+  }
+
+  // The object registered under scope F by control name Q (null: the form itself) and key K
+  // (null: the main object).
+  rt.registered = function (scope, q, key) {
+    if (!scope) return null;
+    if (!given(q)) return given(key) ? scope[key] || null : scope._zolMain || null;
+    if (!given(key)) return scope[q] || null;
+    return (scope._zolSub[q] && scope._zolSub[q][key]) || null;
+  };
+
+  // Attaches client event code to a registered object: _coe_ for a toolkit event, _coxe_ for an
+  // event the framework fires.
+  function attachClientEvent(scope, q, key, evt, fn) {
+    var obj = rt.registered(scope, q, key);
+    if (obj && typeof obj.on === "function" && typeof fn === "function") obj.on(evt, fn);
+  }
+  g._coe_ = attachClientEvent;
+  g._coxe_ = attachClientEvent;
 
   rt.unregister = function (obj) {
     var scope = obj && obj._zolScope;
