@@ -263,3 +263,23 @@ for (const c of clientEventCases) {
     assert.equal(JSON.stringify(page.run("on")), '[["show",true]]');
   });
 }
+
+const sizeCases = [
+  { name: "classic, both", obj: "classic", call: "_ssz_(O,300,200)", want: "size:300,200" },
+  { name: "classic, height only", obj: "classic", call: "_ssz_(O,undefined,200)", want: "size:undefined,200" },
+  { name: "modern, both", obj: "modern", call: "_ssz_(O,300,200)", want: "w:300|h:200" },
+  { name: "modern, width only", obj: "modern", call: "_ssz_(O,300,undefined)", want: "w:300" },
+  { name: "mobile position", obj: "modern", call: "_sps_(O,48,88,true,null)", want: "l:48|t:88" },
+  { name: "desktop position", obj: "classic", call: "_sps_(O,48,88,false,null)", want: "pos:48,88" },
+  { name: "destroyed object", obj: "classic", call: "O.destroyed=true;_ssz_(O,1,1);_sps_(O,1,1)", want: "" },
+];
+
+for (const c of sizeCases) {
+  test(`sizes and positions: ${c.name}`, () => {
+    const page = page0();
+    page.run(`log=[];O=${c.obj === "modern" ? "{isWidget:true}" : "{setSize:function(w,h){log.push('size:'+w+','+h)},setPosition:function(x,y){log.push('pos:'+x+','+y)}}"};
+      O.setWidth=function(v){log.push('w:'+v)};O.setHeight=function(v){log.push('h:'+v)};
+      O.setLeft=function(v){log.push('l:'+v)};O.setTop=function(v){log.push('t:'+v)};${c.call};`);
+    assert.equal(page.run("log.join('|')"), c.want);
+  });
+}
