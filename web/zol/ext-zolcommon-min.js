@@ -99,18 +99,17 @@
     }
     if (!j) return undefined;
     if (scope) {
-      if (q !== null && q !== undefined && q !== "") {
-        if (key === null || key === undefined || key === "") {
-          scope[q] = j;
-        } else {
-          (scope._zolSub[q] = scope._zolSub[q] || {})[key] = j;
-        }
-      } else if (key !== null && key !== undefined && key !== "") {
+      if (!scope._zolObjs) scope._zolObjs = [];
+      if (!scope._zolSub) scope._zolSub = {};
+      if (given(q)) {
+        if (given(key)) (scope._zolSub[q] = scope._zolSub[q] || {})[key] = j;
+        else scope[q] = j;
+      } else if (given(key)) {
         scope[key] = j;
       } else {
         scope._zolMain = j;
       }
-      if (scope._zolObjs && scope._zolObjs.indexOf(j) < 0) scope._zolObjs.push(j);
+      if (scope._zolObjs.indexOf(j) < 0) scope._zolObjs.push(j);
     }
     try {
       j._zolScope = scope || null;
