@@ -1,0 +1,285 @@
+// The common browser services: value forms the server reads, the object registry, posted field
+// values and their confirmation, masks and form removal.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { makePage } from "./harness.mjs";
+
+const page0 = () => makePage({ loadScripts: ["common", "sync"] });
+
+// How the session reads "_fp_": the whole text percent-decoded once, split at every "&" into
+// name=value, each value percent-decoded as UTF-8; a compound value is char 2, hexadecimal submit
+// number, char 2, state, char 2, text.
+function readPosted(fp) {
+  const out = {};
+  for (const entry of decodeURIComponent(fp).split("&")) {
+    const eq = entry.indexOf("=");
+    const value = decodeURIComponent(entry.slice(eq + 1));
+    const m = /^\x02([0-9a-f]+)\x02([^\x02]*)\x02([\s\S]*)$/.exec(value);
+    assert.ok(m, `compound value of ${entry}`);
+    out[entry.slice(0, eq)] = { submit: parseInt(m[1], 16), text: m[3] };
+  }
+  return out;
+}
+
+function keysOf(text) {
+  const keys = {};
+  for (const part of text.replace(/^&/, "").split("&")) {
+    const eq = part.indexOf("=");
+    keys[part.slice(0, eq)] = part.slice(eq + 1);
+  }
+  return keys;
+}
+
+// A form scope with a panel and one text field whose value the test sets.
+function formPage() {
+  const page = page0();
+  page.run(`
+    function Field(v){this.isFormField=true;this.v=v;}
+    Field.prototype.getValue=function(){return this.v};
+    Field.prototype.setValue=function(v){this.v=v};
+    _cdo_("MainForm");
+    O6={nm:"O6"};O9=new Field("start");O9.nm="O9";
+    _cdo_(null,O6,"form",MainForm);
+    _cdo_("Edit1",O9,null,MainForm);
+  `);
+  page.posted = () => {
+    const keys = keysOf(page.run("_gv_(O6)"));
+    return keys._fp_ === undefined ? {} : readPosted(keys._fp_);
+  };
+  return page;
+}
+
+const fixture = JSON.parse(fs.readFileSync(new URL("./fp-cases.json", import.meta.url), "utf8"));
+
+for (const c of fixture) {
+  test(`_fp_: ${c.name}`, () => {
+    const page = formPage();
+    if (c.value !== null) page.run(`O9.v=${JSON.stringify(c.value)};`);
+    const keys = keysOf(page.run("_gv_(O6)"));
+    assert.equal(keys._S_ID, "S1");
+    const posted = keys._fp_ === undefined ? {} : readPosted(keys._fp_);
+    const texts = Object.fromEntries(Object.entries(posted).map(([n, v]) => [n, v.text]));
+    assert.deepEqual(texts, c.fields);
+  });
+}
+
+test("_fp_: an unconfirmed text keeps its number; a new text gets the next; _rsov_ confirms", () => {
+  const page = formPage();
+  page.run('O9.v="a";');
+  assert.equal(page.posted().O9.submit, 1);
+  assert.equal(page.posted().O9.submit, 1, "posted again, same number");
+  page.run('O9.v="b";');
+  assert.equal(page.posted().O9.submit, 2);
+  page.run("_rsov_(O9,1);");
+  assert.equal(page.posted().O9.text, "b", "an older confirmation confirms nothing");
+  page.run("_rsov_(O9,2);");
+  assert.deepEqual(page.posted(), {});
+});
+
+const sfvCases = [
+  { name: "sets and confirms the server's value", edit: null, call: '_sfv_(O9,0,"srv")', value: "srv", posted: {} },
+  { name: "confirms without a value", edit: null, call: "_sfv_(O9,0)", value: "start", posted: {} },
+  { name: "keeps a newer user edit", edit: "mine", call: '_sfv_(O9,0,"srv")', value: "mine", posted: { O9: "mine" } },
+  { name: "takes the value once the edit is confirmed", edit: "mine", call: '_rsov_(O9,1);_sfv_(O9,1,"srv")', value: "srv", posted: {} },
+];
+
+for (const c of sfvCases) {
+  test(`_sfv_: ${c.name}`, () => {
+    const page = formPage();
+    if (c.edit !== null) {
+      page.run(`O9.v=${JSON.stringify(c.edit)};`);
+      page.posted();
+    }
+    page.run(c.call);
+    assert.equal(page.run("O9.v"), c.value);
+    const texts = Object.fromEntries(Object.entries(page.posted()).map(([n, v]) => [n, v.text]));
+    assert.deepEqual(texts, c.posted);
+  });
+}
+
+test("_fp_: fields of a frame in the form are posted with it", () => {
+  const page = formPage();
+  page.run(`_cdo_("Frame1");Frame1.form=O6;O20=new Field("f");O20.nm="O20";_cdo_("Edit2",O20,null,Frame1);O20.v="g";`);
+  assert.deepEqual(Object.keys(page.posted()), ["O20"]);
+});
+
+const xlCases = [
+  ["true", "%03b%03true"],
+  ["false", "%03b%03false"],
+  ["new Date(2019,9,18,9,30,0)", "%03d%0320191018093000"],
+  ['"a b&c=d%"', "a%20b%26c%3Dd%25"],
+  ['"ä"', "%C3%A4"],
+  ["null", ""],
+  ["12.5", "12.5"],
+];
+
+for (const [expr, want] of xlCases) {
+  test(`_xl_(${expr})`, () => {
+    assert.equal(page0().run(`_xl_(${expr})`), want);
+  });
+}
+
+test("_o2s_: items joined by char 4 in braces, values as _xl_, encoded", () => {
+  const text = page0().run('_o2s_({a:"x&y",b:true,c:new Date(2020,0,2,3,4,5)},{a:"old"})');
+  assert.equal(decodeURIComponent(text), "{a=x&y\x04b=\x03b\x03true\x04c=\x03d\x0320200102030405}");
+});
+
+const pdCases = [
+  ["20191018093000", [2019, 9, 18, 9, 30, 0]],
+  ["00010101000000", null],
+  ["2019101809300", null],
+  ["", null],
+];
+
+for (const [text, parts] of pdCases) {
+  test(`_pd_("${text}")`, () => {
+    const page = page0();
+    const d = page.run(`(function(){var d=_pd_("${text}");return d&&[d.getFullYear(),d.getMonth(),d.getDate(),d.getHours(),d.getMinutes(),d.getSeconds()]})()`);
+    if (parts === null && text.length !== 14) assert.equal(d, null);
+    else if (parts) assert.deepEqual(Array.from(d), parts);
+  });
+}
+
+const keyCases = [
+  { ev: "{shiftKey:true}", ss: "1" },
+  { ev: "{altKey:true}", ss: "2" },
+  { ev: "{ctrlKey:true}", ss: "4" },
+  { ev: "{browserEvent:{shiftKey:true,ctrlKey:true}}", ss: "5" },
+  { ev: "{}", ss: "0" },
+];
+
+for (const c of keyCases) {
+  test(`_pss_(${c.ev})`, () => {
+    assert.equal(page0().run(`_pss_(null,${c.ev})`), c.ss);
+  });
+}
+
+test("_gkc_ and _gkp_: key code in decimal, character encoded", () => {
+  const page = page0();
+  assert.equal(page.run("_gkc_(null,{getKey:function(){return 13}})"), "13");
+  assert.equal(page.run("_gkp_(null,{getCharCode:function(){return 38}})"), "%26");
+  assert.equal(page.run("_gkp_(null,{getCharCode:function(){return 0}})"), "");
+});
+
+const cdoCases = [
+  { name: "control's main object", call: '_cdo_("Btn1",J,null,F)', where: "F.Btn1" },
+  { name: "key alone", call: '_cdo_(null,J,"window",F)', where: "F.window" },
+  { name: "sub-object of a control", call: '_cdo_("Grid1",J,"store",F)', where: "F._zolSub.Grid1.store" },
+];
+
+for (const c of cdoCases) {
+  test(`_cdo_: ${c.name}`, () => {
+    const page = page0();
+    page.run('_cdo_("F");J={nm:"J"};seen=null;');
+    page.run(c.call.replace(/\)$/, ",function(o){seen=[this,o]})"));
+    assert.equal(page.run(`${c.where}===J`), true);
+    assert.equal(page.run("seen[0]===J&&seen[1]===J"), true);
+    assert.equal(page.run("J._zolScope===F"), true);
+  });
+}
+
+test("_dform_: the window goes with its scope and the main form mark", () => {
+  const page = page0();
+  page.run(`
+    destroyed=[];function Cmp(n){this.nm=n}Cmp.prototype.destroy=function(){destroyed.push(this.nm);this.destroyed=true};
+    _cdo_("MainmForm");O5=new Cmp("O5");O6=new Cmp("O6");
+    _cdo_(null,O5,"window",MainmForm);_cdo_(null,O6,"form",MainmForm);zolVars._mFrm_=O6;
+    _dform_(O5);
+  `);
+  assert.deepEqual(Array.from(page.run("destroyed")), ["O5"]);
+  assert.equal(page.run("zolVars._mFrm_"), null);
+  assert.equal(page.run("typeof MainmForm"), "undefined");
+  assert.equal(page.run("typeof O5"), "undefined");
+});
+
+test("zolDelete: destroyed once, forgotten by its scope and the page", () => {
+  const page = page0();
+  page.run(`n=0;_cdo_("F");O7={nm:"O7",destroy:function(){n++;this.destroyed=true}};_cdo_("B",O7,null,F);zolDelete(O7);`);
+  page.run("zolDelete(F.B||{});");
+  assert.equal(page.run("n"), 1);
+  assert.equal(page.run("F.B"), undefined);
+  assert.equal(page.run("typeof O7"), "undefined");
+});
+
+const maskCases = [
+  { name: "a plain hide takes a normal mask away", show: "_shmask_(O5,false)", hide: "_hdmask_(O5)", count: 0 },
+  { name: "a plain hide keeps the start-up mask", show: "_shmask_(O5,false,true)", hide: "_hdmask_(O5)", count: 1 },
+  { name: "hide with true takes the start-up mask away", show: "_shmask_(O5,false,true)", hide: "_hdmask_(O5,true)", count: 0 },
+  { name: "hide without a mask or object", show: "", hide: "_hdmask_(O5,true);_hdmask_(null)", count: 0 },
+];
+
+for (const c of maskCases) {
+  test(`masks: ${c.name}`, () => {
+    const page = page0();
+    page.run(`O5={nm:"O5"};${c.show};${c.hide};`);
+    assert.equal(page.run("O5._zolMaskCount||0"), c.count);
+  });
+}
+
+test("zolVars and zolSyncObj: defaults fill in, settings made before load stay", () => {
+  const page = makePage({ before: "zolVars={_zolAsync:false};zolSyncObj={errAfterRetry:3};" });
+  assert.deepEqual(
+    page.run("[zolVars._zolAsync,zolVars._mFrm_,typeof zolVars._timers,zolSyncObj.errAfterRetry,zolSyncObj.fMode,zolSyncObj.errText]").join("|"),
+    "false||object|3|true|Connection Error",
+  );
+});
+
+const perInstanceCases = [
+  { name: "each instance its own object", code: "a.retfalse.beforeclose=1;b.retfalse.beforeclose", want: undefined },
+  { name: "the prototype holds no object", code: "a.retfalse.x=1;Object.getOwnPropertyDescriptor(C.prototype,'retfalse').value===undefined&&b.retfalse.x", want: undefined },
+  { name: "a given object is kept", code: "var o={ldMask:true};a.zolMask=o;a.zolMask===o&&a.zolMask.ldMask", want: true },
+  { name: "a set member stays the same object", code: "a.zolMask.maskMsg='m';a.zolMask.maskMsg", want: "m" },
+];
+
+for (const c of perInstanceCases) {
+  test(`component members: ${c.name}`, () => {
+    const page = page0();
+    page.run("function C(){};members=zolRt.componentMembers(C.prototype);a=new C();b=new C();");
+    assert.equal(page.run(c.code), c.want);
+  });
+}
+
+test("wrap: runs before or after the method and keeps its answer", () => {
+  const page = page0();
+  page.run("log=[];P={m:function(x){log.push('m'+x);return 7}};");
+  page.run("zolRt.wrap(P,'m',function(o,a){log.push('b'+a[0])});zolRt.wrap(P,'m',function(o,a){log.push('a'+a[0])},true);");
+  assert.equal(page.run("P.m(1)"), 7);
+  assert.equal(page.run("log.join()"), "b1,m1,a1");
+});
+
+const clientEventCases = [
+  { name: "main object of the form itself", reg: "_cdo_(null,J,null,F)", call: '_coe_(F,null,null,"show",fn)' },
+  { name: "form object by key", reg: '_cdo_(null,J,"window",F)', call: '_coe_(F,null,"window","show",fn)' },
+  { name: "control's main object", reg: '_cdo_("Btn1",J,null,F)', call: '_coxe_(F,"Btn1",null,"show",fn)' },
+  { name: "control's sub-object", reg: '_cdo_("Grid1",J,"store",F)', call: '_coe_(F,"Grid1","store","show",fn)' },
+];
+
+for (const c of clientEventCases) {
+  test(`client events: ${c.name}`, () => {
+    const page = page0();
+    page.run('_cdo_("F");on=[];J={nm:"J",on:function(e,f){on.push([e,f===fn])}};fn=function(){};');
+    page.run(`${c.reg};${c.call};_coe_(F,"Other",null,"x",fn);`);
+    assert.equal(JSON.stringify(page.run("on")), '[["show",true]]');
+  });
+}
+
+const sizeCases = [
+  { name: "classic, both", obj: "classic", call: "_ssz_(O,300,200)", want: "size:300,200" },
+  { name: "classic, height only", obj: "classic", call: "_ssz_(O,undefined,200)", want: "size:undefined,200" },
+  { name: "modern, both", obj: "modern", call: "_ssz_(O,300,200)", want: "w:300|h:200" },
+  { name: "modern, width only", obj: "modern", call: "_ssz_(O,300,undefined)", want: "w:300" },
+  { name: "mobile position", obj: "modern", call: "_sps_(O,48,88,true,null)", want: "l:48|t:88" },
+  { name: "desktop position", obj: "classic", call: "_sps_(O,48,88,false,null)", want: "pos:48,88" },
+  { name: "destroyed object", obj: "classic", call: "O.destroyed=true;_ssz_(O,1,1);_sps_(O,1,1)", want: "" },
+];
+
+for (const c of sizeCases) {
+  test(`sizes and positions: ${c.name}`, () => {
+    const page = page0();
+    page.run(`log=[];O=${c.obj === "modern" ? "{isWidget:true}" : "{setSize:function(w,h){log.push('size:'+w+','+h)},setPosition:function(x,y){log.push('pos:'+x+','+y)}}"};
+      O.setWidth=function(v){log.push('w:'+v)};O.setHeight=function(v){log.push('h:'+v)};
+      O.setLeft=function(v){log.push('l:'+v)};O.setTop=function(v){log.push('t:'+v)};${c.call};`);
+    assert.equal(page.run("log.join('|')"), c.want);
+  });
+}

@@ -1,0 +1,316 @@
+// The browser half of the session's request protocol: queue, resends, answers, errors.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { makePage } from "./harness.mjs";
+
+// A page with two objects and a way to send their events.
+function pageWithObjects(opts) {
+  const page = makePage(opts);
+  page.run('O5={nm:"O5"};O6={nm:"O6"};hits=0;');
+  page.event = (obj = "O5", evt = "tap") => page.run(`Ext.xR("this=${obj}"+_gv_(null),${obj},"${evt}")`);
+  return page;
+}
+
+const count = "hits=hits+1;";
+
+// Each case: the answers the session gives to the first event (the second event waits behind
+// it), then what the page must have sent and done.
+const queueCases = [
+  {
+    name: "200: the answer runs and the next number goes",
+    answers: [[200, count]],
+    sends: [{ _seq_: "0" }, { _seq_: "1" }],
+    hits: 1,
+  },
+  {
+    name: '401 "": the same number again with _f_=1 and the failure report',
+    answers: [[401, "", "Unauthorized"], [200, count]],
+    sends: [{ _seq_: "0", _f_: undefined }, { _seq_: "0", _f_: "1", _fs_: "401", _fst_: "Unauthorized", _ft_: "false" }, { _seq_: "1" }],
+    hits: 1,
+  },
+  {
+    name: '401 "F": the consumed number is sent again, later numbers go on',
+    answers: [[401, "F"], [200, count]],
+    sends: [{ _seq_: "0" }, { _seq_: "0", _f_: "1", _fs_: "401" }, { _seq_: "1" }],
+    hits: 1,
+  },
+  {
+    name: "503: the same number later; the error shows after errAfterRetry failures and goes on success",
+    setup: "zolSyncObj.errAfterRetry=2;",
+    answers: [[503, ""], [503, ""], [200, count]],
+    sends: [{ _seq_: "0" }, { _seq_: "0", _f_: "1", _fs_: "503" }, { _seq_: "0", _f_: "1" }, { _seq_: "1" }],
+    errorAfter: [false, true, false],
+    hits: 1,
+  },
+  {
+    name: "no answer with recovery on: the same number again, _fs_=0",
+    answers: [["fail"], [200, count]],
+    sends: [{ _seq_: "0" }, { _seq_: "0", _f_: "1", _fs_: "0", _ft_: "false" }, { _seq_: "1" }],
+    hits: 1,
+  },
+  {
+    name: "time-out with recovery on: the same number again, _ft_=true",
+    answers: [["timeout"], [200, count]],
+    sends: [{ _seq_: "0" }, { _seq_: "0", _f_: "1", _fs_: "0", _ft_: "true" }, { _seq_: "1" }],
+    hits: 1,
+  },
+  {
+    name: "no answer with recovery off: reported, not sent again",
+    setup: "zolSyncObj.fMode=false;_showAjaxErr=true;_ajxflerr='gone';",
+    answers: [["fail"]],
+    sends: [{ _seq_: "0" }, { _seq_: "1", _f_: undefined }],
+    alerts: ["gone"],
+    hits: 0,
+  },
+  {
+    name: "500 outside a session: reported once, the next number goes",
+    setup: "_ajxflerr='unavailable';",
+    answers: [[500, "<html> boom </html>"]],
+    sends: [{ _seq_: "0" }, { _seq_: "1" }],
+    alerts: ["unavailable"],
+    hits: 0,
+  },
+  {
+    name: "recovery log keys on a resend",
+    setup: "zolSyncObj.fModeAdvLog=true;",
+    answers: [[401, ""], [200, ""]],
+    sends: [{ _seq_: "0", _qf_: undefined }, { _seq_: "0", _qf_: "0", _qa_: "1", _qr_: "1", _qs_: "1" }, { _seq_: "1" }],
+    hits: 0,
+  },
+  {
+    name: "Base64 answers when asked for",
+    setup: "zolSyncObj.base64=true;",
+    answers: [[200, "___BASE64___" + Buffer.from(encodeURIComponent("alert('é 100%');" + count)).toString("base64")]],
+    sends: [{ _seq_: "0", base64: "1" }, { _seq_: "1" }],
+    alerts: ["é 100%"],
+    hits: 1,
+  },
+  {
+    name: "_clat_ in an answer: nothing queued is sent any more",
+    answers: [[200, "_clat_();" + count]],
+    sends: [{ _seq_: "0" }],
+    hits: 1,
+  },
+];
+
+for (const c of queueCases) {
+  test(`queue: ${c.name}`, () => {
+    const page = pageWithObjects();
+    if (c.setup) page.run(c.setup);
+    page.event("O5");
+    page.event("O6");
+    page.advance();
+    c.answers.forEach((a, i) => {
+      const xhr = page.last();
+      assert.equal(xhr.keys.Obj, "O5", `answer ${i} goes to the first event`);
+      if (a[0] === "fail") xhr.fail();
+      else if (a[0] === "timeout") xhr.timeOut();
+      else xhr.respond(a[0], a[1], a[2]);
+      if (c.errorAfter) assert.equal(page.run("zolRt.queue.errShown"), c.errorAfter[i], `error shown after answer ${i}`);
+      page.settle();
+    });
+    assert.equal(page.sent.length, c.sends.length, "number of sends");
+    c.sends.forEach((want, i) => {
+      for (const [key, value] of Object.entries(want)) assert.equal(page.sent[i].keys[key], value, `send ${i} key ${key}`);
+    });
+    assert.equal(page.run("hits"), c.hits);
+    assert.deepEqual(page.alerts, c.alerts ?? []);
+  });
+}
+
+test("queue: numbers are hexadecimal and follow the order of the events", () => {
+  const page = pageWithObjects();
+  for (let i = 0; i < 12; i++) page.event(i % 2 ? "O6" : "O5");
+  page.advance();
+  const seen = [];
+  while (page.sent.length > seen.length) {
+    const xhr = page.last();
+    seen.push([xhr.keys._seq_, xhr.keys.Obj]);
+    xhr.respond(200, "");
+    page.advance();
+  }
+  assert.deepEqual(seen, [...Array(12).keys()].map((i) => [i.toString(16), i % 2 ? "O6" : "O5"]));
+});
+
+test("queue: one sequenced request in flight; notSeq goes at once without a number", () => {
+  const page = pageWithObjects();
+  page.event("O5");
+  page.event("O6");
+  page.advance();
+  assert.equal(page.sent.length, 1);
+  page.run('ajaxRequest(O6,"timer",{idle:1,notSeq:1});');
+  assert.equal(page.sent.length, 2);
+  const keys = page.last().keys;
+  assert.equal(keys._seq_, undefined);
+  assert.equal(keys.Evt, "timer");
+  assert.equal(keys.idle, "1");
+  assert.equal(keys.notSeq, undefined);
+  assert.equal(keys._S_ID, "S1");
+});
+
+test("request URL: event keys, the session key, Ext.appUri, POST with the Ajax header", () => {
+  const page = pageWithObjects({ appUri: "/app/m/HandleEvent" });
+  page.event("O5", "tap");
+  page.advance();
+  const xhr = page.last();
+  assert.equal(xhr.url.split("?")[0], "/app/m/HandleEvent");
+  assert.equal(xhr.method, "POST");
+  assert.equal(xhr.headers["X-Requested-With"], "XMLHttpRequest");
+  assert.deepEqual(
+    [xhr.keys.IsEvent, xhr.keys.Obj, xhr.keys.Evt, xhr.keys.this, xhr.keys._S_ID, xhr.keys._seq_],
+    ["1", "O5", "tap", "O5", "S1", "0"],
+  );
+});
+
+test("launch: requests go on the next tick, once the page has its session key", () => {
+  const page = pageWithObjects({ sessionId: null });
+  page.event("O5");
+  assert.equal(page.sent.length, 0, "nothing goes during launch");
+  page.run('_S_ID="_S_ID=late";');
+  page.advance();
+  assert.equal(page.last().keys._S_ID, "late");
+});
+
+test("launch: without a session key nothing is posted and the connection error shows", () => {
+  const page = pageWithObjects({ sessionId: null });
+  page.event("O5");
+  page.advance();
+  assert.equal(page.sent.length, 0);
+  assert.equal(page.run("zolRt.queue.errShown"), true);
+});
+
+const xrReturnCases = [
+  { name: "held close", setup: "O5.retfalse={beforeclose:1};", evt: "beforeclose", want: false },
+  { name: "released close", setup: "O5.retfalse={beforeclose:0};", evt: "beforeclose", want: undefined },
+  { name: "no retfalse member", setup: "", evt: "beforeclose", want: undefined },
+  { name: "held activation", setup: "O5.retfalse={beforeactivate:1};", evt: "beforeactivate", want: false },
+  { name: "other event held", setup: "O5.retfalse={beforeactivate:1};", evt: "beforeclose", want: undefined },
+];
+
+for (const c of xrReturnCases) {
+  test(`Ext.xR return: ${c.name}`, () => {
+    const page = pageWithObjects();
+    page.run(c.setup);
+    assert.equal(page.event("O5", c.evt), c.want);
+    page.advance();
+    assert.equal(page.sent.length, 1, "the event is reported in every case");
+  });
+}
+
+test("synchronous mode: the answer has run when Ext.xR returns", () => {
+  const page = pageWithObjects();
+  page.run("zolVars._zolAsync=false;");
+  page.syncAnswers.push([200, "var done=1;"]);
+  page.event("O5");
+  assert.equal(page.sent[0].async, false);
+  assert.equal(page.run("typeof done"), "number");
+});
+
+test("answers run in global scope: var, function and delete act on the page", () => {
+  const page = pageWithObjects();
+  page.run("gone=1;");
+  page.event("O5");
+  page.advance();
+  page.last().respond(200, "var zz=5;function ff(){return 7}delete gone;");
+  assert.equal(page.run("zz+ff()"), 12);
+  assert.equal(page.run("typeof gone"), "undefined");
+});
+
+const scriptErrorCases = [
+  { name: "shown", show: true, alerts: 1, logs: 0 },
+  { name: "logged", show: false, alerts: 0, logs: 1 },
+];
+
+for (const c of scriptErrorCases) {
+  test(`a failing answer is ${c.name} and the queue goes on`, () => {
+    const page = pageWithObjects();
+    page.run(`_showAjaxErr=${c.show};`);
+    page.event("O5");
+    page.event("O6");
+    page.advance();
+    page.last().respond(200, "nosuchfunction();");
+    page.advance();
+    assert.equal(page.alerts.length, c.alerts);
+    assert.equal(page.logs.length, c.logs);
+    assert.equal(page.last().keys.Obj, "O6");
+  });
+}
+
+test("failure message: a shown one is not stacked", () => {
+  const page = pageWithObjects();
+  page.run("_ajxflerr='x';closers=[];Ext.Msg={alert:function(t,m,fn){closers.push(fn)}};");
+  page.run('ajaxRequest(O5,"a",{notSeq:1});ajaxRequest(O5,"b",{notSeq:1});');
+  page.sent[0].respond(500, "");
+  page.sent[1].respond(500, "");
+  assert.equal(page.run("closers.length"), 1);
+  page.run("closers[0]()");
+  page.run('ajaxRequest(O5,"c",{notSeq:1});');
+  page.sent[2].respond(500, "");
+  assert.equal(page.run("closers.length"), 2);
+});
+
+test("wait mask of an object: shown while its event is under way", () => {
+  const page = pageWithObjects();
+  page.run("O5.zolMask={ldMask:true};");
+  page.event("O5");
+  assert.equal(page.run("O5._zolMaskCount"), 1);
+  page.advance();
+  page.last().respond(200, "");
+  assert.equal(page.run("O5._zolMaskCount"), 0);
+});
+
+test("ajaxRequest: object values are encoded, arrays are taken as written", () => {
+  const page = pageWithObjects();
+  page.run('ajaxRequest(O5,"vpsize",{width:320,height:480,t:"a&b"});ajaxRequest(O5,"resize",["w=1","h=2"]);');
+  page.advance();
+  let keys = page.last().keys;
+  assert.deepEqual([keys.Evt, keys.width, keys.height, keys.t, keys._S_ID], ["vpsize", "320", "480", "a%26b", "S1"]);
+  page.last().respond(200, "");
+  page.advance();
+  keys = page.last().keys;
+  assert.deepEqual([keys.Evt, keys.w, keys.h], ["resize", "1", "2"]);
+});
+
+test("ajaxRequestNoParams: a sequenced event with only the session key", () => {
+  const page = pageWithObjects();
+  page.run('ajaxRequestNoParams(O6,"_dummy_");');
+  page.advance();
+  assert.deepEqual(Object.keys(page.last().keys), ["IsEvent", "Obj", "Evt", "_S_ID", "_seq_"]);
+});
+
+const unloadCases = [
+  { name: "posts bclose of the main form once", setup: "zolVars._mFrm_=O6;", beacons: 1 },
+  { name: "nothing without a main form", setup: "", beacons: 0 },
+  { name: "nothing after the session ended", setup: "zolVars._mFrm_=O6;_clat_();", beacons: 0 },
+];
+
+for (const c of unloadCases) {
+  test(`_cunld_: ${c.name}`, () => {
+    const page = pageWithObjects();
+    page.run("beacons=[];navigator={sendBeacon:function(u){beacons.push(u);return true}};");
+    page.run("stopped=0;zolVars._timers.T1={zolStop:function(){stopped++}};");
+    page.run(c.setup);
+    page.run("_cunld_();_cunld_();");
+    const beacons = page.run("beacons");
+    assert.equal(beacons.length, c.beacons);
+    if (c.beacons) {
+      assert.match(beacons[0], /^\/m\/HandleEvent\?IsEvent=1&Obj=O6&Evt=bclose&_S_ID=S1$/);
+    }
+    assert.ok(page.run("stopped") >= 1, "timers stop");
+  });
+}
+
+test("_clat_: timers stop and late answers are ignored", () => {
+  const page = pageWithObjects();
+  page.run("stopped=0;zolVars._timers.T1={zolStop:function(){stopped++}};zolVars._timers.T2=null;");
+  page.event("O5");
+  page.advance();
+  const xhr = page.last();
+  page.run("_clat_();");
+  xhr.respond(200, count);
+  assert.equal(page.run("hits"), 0);
+  assert.equal(page.run("stopped"), 1);
+  page.event("O6");
+  page.settle();
+  assert.equal(page.sent.length, 1);
+});

@@ -1,0 +1,467 @@
+/*
+ * ZolGUI browser runtime, request part: loaded on both pages after ext-zolcommon-min.js.
+ *
+ * Events go to the session as Ajax requests in the order of the user's actions. Each sequenced
+ * request carries "_seq_" (hexadecimal, from 0); one is in flight at a time, so the session never
+ * sees a gap of our own making. What the session answers decides what happens next:
+ *   200            the answer is script (or "___BASE64___" + Base64 of its URL-encoded text): run
+ *                  it in global scope, go on with the next request;
+ *   401, empty     it came too early: send the same number again with "_f_=1" and the failure
+ *                  report after a short, growing delay;
+ *   401, "F"       the session gave a missing number up and used this one: send it again (a number
+ *                  at or below the last handled one runs), then go on;
+ *   503            paused or busy: send the same number again later;
+ *   no answer      with recovery on, send the same number again (a cached answer comes back);
+ *                  with recovery off, report it and go on (a resend would run the event twice);
+ *   other          report it once and go on.
+ * While sends keep failing, a connection error covers the page; the next success removes it.
+ * Requests made with {notSeq:1} carry no number and go at once, beside the queue.
+ */
+(function (g) {
+  "use strict";
+
+  var Ext = g.Ext;
+  var rt = g.zolRt;
+
+  var so = rt.fillDefaults(g.zolSyncObj || {}, {
+    errShow: true,
+    errText: "Connection Error",
+    errRetryText: "Retrying...",
+    errTextColor: "#0055AA",
+    errAfterRetry: 1,
+    fMode: true,
+    fModeAdvLog: false,
+    isTouch: false,
+    base64: false
+  });
+  g.zolSyncObj = so;
+
+  if (g._showAjaxErr === undefined) g._showAjaxErr = false;
+  if (g._ajxflerr === undefined) g._ajxflerr = "The server cannot be reached.";
+  if (g._ajxerr === undefined) g._ajxerr = false;
+
+  var BASE64_MARK = "___BASE64___";
+  var MAX_DELAY = 3000;
+
+  var q = {
+    nextSeq: 0,
+    waiting: [],
+    active: null,
+    pumpTimer: null,
+    leaving: false,
+    failures: 0,
+    nFailed: 0,
+    nRetried: 0,
+    nSent: 0,
+    errShown: false
+  };
+  rt.queue = q;
+
+  // ---- answers
+
+  // The script of a 200 answer: a Base64 answer is decoded first.
+  rt.decodeAnswer = function (text) {
+    text = text === undefined || text === null ? "" : String(text);
+    if (text.indexOf(BASE64_MARK) === 0) {
+      var bin = g.atob(text.substr(BASE64_MARK.length));
+      return decodeURIComponent(bin);
+    }
+    return text;
+  };
+
+  // Runs an answer in global scope, so that its "var" and function statements act on the page.
+  rt.evalAnswer = function (script) {
+    if (!script) return;
+    if (script.indexOf("@@@") === 0) return; // data for a reader, not script
+    try {
+      Ext.globalEval(script);
+    } catch (e) {
+      if (g._showAjaxErr) rt.alert(e && e.message ? e.message : String(e));
+      else rt.log(e);
+    }
+  };
+
+  rt.alert = function (text) {
+    if (typeof g.alert === "function") g.alert(text);
+    else rt.log(text);
+  };
+
+  // Success handler of a request: runs the answer.
+  g.AjaxSuccess = function (response) {
+    if (q.leaving) return;
+    rt.evalAnswer(rt.decodeAnswer(response ? response.responseText : ""));
+  };
+
+  // Failure handler: shows the page's "unavailable" message once; a shown one is not stacked.
+  g.AjaxFailure = function () {
+    if (q.leaving || g._ajxerr) return;
+    g._ajxerr = true;
+    var done = function () { g._ajxerr = false; };
+    if (Ext && Ext.Msg && typeof Ext.Msg.alert === "function") {
+      Ext.Msg.alert("", g._ajxflerr, done);
+    } else {
+      rt.alert(g._ajxflerr);
+      done();
+    }
+  };
+
+  // ---- connection error display
+
+  rt.showConnError = function () {
+    if (q.errShown || !so.errShow) return;
+    q.errShown = true;
+    var d = g.document;
+    if (!d || !d.body) return;
+    var m = d.createElement("div");
+    m.id = "zol-conn-error";
+    m.className = "x-zol-conn-error";
+    var t = d.createElement("div");
+    t.className = "x-zol-conn-error-msg";
+    t.style.color = so.errTextColor;
+    var a = d.createElement("div");
+    a.textContent = so.errText;
+    var b = d.createElement("div");
+    b.textContent = so.errRetryText;
+    t.appendChild(a);
+    t.appendChild(b);
+    m.appendChild(t);
+    d.body.appendChild(m);
+  };
+
+  rt.hideConnError = function () {
+    if (!q.errShown) return;
+    q.errShown = false;
+    var d = g.document;
+    var m = d && d.getElementById && d.getElementById("zol-conn-error");
+    if (m && m.parentNode) m.parentNode.removeChild(m);
+  };
+
+  function noteFailure() {
+    q.failures++;
+    q.nFailed++;
+    if (q.failures >= so.errAfterRetry) rt.showConnError();
+  }
+
+  function noteSuccess() {
+    q.failures = 0;
+    rt.hideConnError();
+  }
+
+  // ---- sending
+
+  function hasSessionKey(params) {
+    return /(^|&)_S_ID=/.test(params);
+  }
+
+  function requestUrl(e) {
+    var p = e.params;
+    if (e.seq >= 0) p += "&_seq_=" + e.seq.toString(16);
+    if (e.report) {
+      p += "&_f_=1&_fs_=" + e.report.status + "&_fst_=" + encodeURIComponent(e.report.statusText || "") +
+        "&_ft_=" + (e.report.timedOut ? "true" : "false");
+      if (so.fModeAdvLog) {
+        p += "&_qf_=" + encodeURIComponent(String(q.nFailed)) +
+          "&_qa_=" + encodeURIComponent(String(q.active ? 1 : 0)) +
+          "&_qr_=" + encodeURIComponent(String(q.nRetried)) +
+          "&_qs_=" + encodeURIComponent(String(q.nSent));
+      }
+    }
+    if (so.base64) p += "&base64=1";
+    return e.url + (e.url.indexOf("?") < 0 ? "?" : "&") + p;
+  }
+
+  function timeout() {
+    var t = Ext && Ext.Ajax && typeof Ext.Ajax.getTimeout === "function" ? Ext.Ajax.getTimeout() : 0;
+    return t > 0 ? t : 30000;
+  }
+
+  // One HTTP exchange; done(status, text, statusText, timedOut).
+  rt.transmit = function (url, sync, done) {
+    var x = new g.XMLHttpRequest();
+    var finished = false;
+    function finish(timedOut) {
+      if (finished) return;
+      finished = true;
+      done(timedOut ? 0 : x.status, timedOut ? "" : x.responseText, timedOut ? "timeout" : x.statusText,
+        !!timedOut);
+    }
+    x.open("POST", url, !sync);
+    x.setRequestHeader("X-Requested-With", "XMLHttpRequest");
+    if (!sync) {
+      x.timeout = timeout();
+      x.ontimeout = function () { finish(true); };
+      x.onerror = function () { finish(false); };
+      x.onabort = function () { finish(false); };
+      x.onload = function () { finish(false); };
+    }
+    try {
+      x.send(null);
+    } catch (err) {
+      finish(false);
+      return;
+    }
+    if (sync) finish(false);
+  };
+
+  function later(fn, ms) {
+    return g.setTimeout(fn, ms);
+  }
+
+  function retryDelay(tries) {
+    return Math.min(100 * tries * tries, MAX_DELAY);
+  }
+
+  function callFailure(e, response) {
+    var f = e.scope && typeof e.scope.ajxF === "function" ? e.scope.ajxF : g.AjaxFailure;
+    f(response, e);
+  }
+
+  function callSuccess(e, response) {
+    var f = e.scope && typeof e.scope.ajxS === "function" ? e.scope.ajxS : g.AjaxSuccess;
+    f(response, e);
+  }
+
+  function unmaskFor(e) {
+    if (e.masked) {
+      e.masked = false;
+      g._hdmask_(e.masked_obj);
+    }
+  }
+
+  function finishEntry(e) {
+    unmaskFor(e);
+    if (q.active === e) q.active = null;
+    schedulePump(0);
+  }
+
+  function resend(e, status, text, statusText, timedOut) {
+    e.tries++;
+    q.nRetried++;
+    e.report = { status: status, statusText: statusText, timedOut: timedOut };
+    e.timer = later(function () {
+      e.timer = null;
+      send(e);
+    }, retryDelay(e.tries));
+  }
+
+  // What the answer to a sequenced request means for the queue.
+  function answered(e, status, text, statusText, timedOut) {
+    if (q.leaving) return;
+    var response = { status: status, responseText: text, statusText: statusText, timedout: timedOut };
+    if (status === 200) {
+      noteSuccess();
+      q.active = e; // the answer may queue more requests: they wait until it has run
+      callSuccess(e, response);
+      finishEntry(e);
+      return;
+    }
+    if (status === 401) {
+      if (text === "F") {
+        // The number was consumed without running: drop anything older still waiting, and send
+        // this request again so that its event is not lost.
+        q.waiting = q.waiting.filter(function (w) { return w.seq > e.seq; });
+      }
+      resend(e, status, text, statusText, timedOut);
+      return;
+    }
+    if (status === 503) {
+      noteFailure();
+      resend(e, status, text, statusText, timedOut);
+      return;
+    }
+    if (status === 0) {
+      noteFailure();
+      if (so.fMode) {
+        resend(e, status, text, statusText, timedOut);
+        return;
+      }
+      callFailure(e, response);
+      finishEntry(e);
+      return;
+    }
+    noteSuccess();
+    callFailure(e, response);
+    finishEntry(e);
+  }
+
+  function send(e) {
+    if (q.leaving) return;
+    if (typeof g._S_ID !== "string" && !hasSessionKey(e.params)) {
+      // The page gave no session: nothing can be posted.
+      q.waiting = [];
+      if (q.active === e) q.active = null;
+      unmaskFor(e);
+      rt.showConnError();
+      return;
+    }
+    if (!hasSessionKey(e.params)) e.params += "&" + g._S_ID;
+    var url = requestUrl(e);
+    q.nSent++;
+    rt.transmit(url, e.sync, function (status, text, statusText, timedOut) {
+      if (e.seq < 0) {
+        if (q.leaving) return;
+        var response = { status: status, responseText: text, statusText: statusText, timedout: timedOut };
+        unmaskFor(e);
+        if (status === 200) { noteSuccess(); callSuccess(e, response); } else callFailure(e, response);
+        return;
+      }
+      answered(e, status, text, statusText, timedOut);
+    });
+  }
+
+  function pump() {
+    q.pumpTimer = null;
+    if (q.leaving || q.active || !q.waiting.length) return;
+    var e = q.waiting.shift();
+    q.active = e;
+    send(e);
+  }
+
+  function schedulePump(ms) {
+    if (q.pumpTimer !== null || q.leaving) return;
+    q.pumpTimer = later(pump, ms);
+  }
+
+  // Queues a request. Requests made while the page starts go on the next tick, once the page's
+  // start-up statements have run; a synchronous request goes at once when nothing is in flight.
+  rt.request = function (opts) {
+    if (q.leaving) return null;
+    var scope = opts.obj && opts.obj._zolScope;
+    var e = {
+      url: opts.url || rt.eventUrl(),
+      params: opts.params,
+      sync: !!opts.sync,
+      seq: opts.notSeq ? -1 : q.nextSeq++,
+      tries: 0,
+      report: null,
+      scope: scope || null,
+      masked: false,
+      masked_obj: null
+    };
+    if (opts.maskObj) {
+      e.masked = true;
+      e.masked_obj = opts.maskObj;
+      g._shmask_(opts.maskObj, true);
+    }
+    if (e.seq < 0) {
+      send(e);
+      return e;
+    }
+    q.waiting.push(e);
+    if (e.sync && !q.active && q.pumpTimer === null && q.waiting.length === 1) pump();
+    else schedulePump(0);
+    return e;
+  };
+
+  rt.eventUrl = function () {
+    if (Ext && Ext.appUri) return Ext.appUri;
+    var path = g.location && g.location.pathname ? g.location.pathname : "/";
+    return path.substr(0, path.lastIndexOf("/") + 1) + "HandleEvent";
+  };
+
+  function eventParams(obj, evt) {
+    return "IsEvent=1&Obj=" + encodeURIComponent(obj && obj.nm ? obj.nm : "") + "&Evt=" + encodeURIComponent(evt);
+  }
+
+  // The object whose mask covers the page while obj's event is under way, or null.
+  function maskFor(obj, evt, force) {
+    if (!obj) return null;
+    var zm = obj.zolMask;
+    var fm = obj.zolFMask;
+    if (force || (zm && zm.ldMask) || (fm && fm[evt])) return rt.maskTarget(obj);
+    return null;
+  }
+
+  function isSync(async) {
+    return async === false || zolVarsAsyncOff();
+  }
+
+  function zolVarsAsyncOff() {
+    return !!g.zolVars && g.zolVars._zolAsync === false;
+  }
+
+  // Sends an event of obj with the given parameter text; false when the event is held.
+  Ext.xR = function (params, obj, evt, async) {
+    var held = obj && obj.retfalse && obj.retfalse[evt] == 1;
+    if (evt === "resize" && obj && obj.sizeLocked) return undefined;
+    var text = eventParams(obj, evt) + (params ? (params.charAt(0) === "&" ? "" : "&") + params : "");
+    rt.request({ params: text, obj: obj, sync: isSync(async), maskObj: maskFor(obj, evt, false) });
+    return held ? false : undefined;
+  };
+
+  // Calls a published method of the session at url; not an event.
+  Ext.xReq = function (url, params, obj, name, async) {
+    rt.request({ url: url, params: params || "", obj: obj, sync: isSync(async) });
+  };
+
+  function formOf(obj) {
+    var scope = obj && obj._zolScope;
+    if (scope && scope.form) return scope.form;
+    if (scope && scope.window) {
+      var main = g.zolVars && g.zolVars._mFrm_;
+      if (main && main._zolScope === scope) return main;
+    }
+    return null;
+  }
+
+  // Parameters of ajaxRequest: an object gives name=encoded(value) pairs (notSeq is an option),
+  // an array gives ready "name=value" items.
+  rt.extraParams = function (extra) {
+    var items = [];
+    if (Array.isArray(extra)) {
+      items = extra.slice();
+    } else if (extra && typeof extra === "object") {
+      for (var n in extra) {
+        if (!Object.prototype.hasOwnProperty.call(extra, n) || n === "notSeq") continue;
+        var v = extra[n];
+        items.push(encodeURIComponent(n) + "=" + encodeURIComponent(v === undefined || v === null ? "" : v));
+      }
+    }
+    return items.join("&");
+  };
+
+  // Posts event evt of obj; mask=true covers the form during the request.
+  g.ajaxRequest = function (obj, evt, extra, unused, mask) {
+    var text = eventParams(obj, evt);
+    var more = rt.extraParams(extra);
+    if (more) text += "&" + more;
+    var form = formOf(obj);
+    text += form ? g._gv_(form) : (typeof g._S_ID === "string" ? "&" + g._S_ID : "");
+    var notSeq = !!(extra && !Array.isArray(extra) && extra.notSeq);
+    rt.request({ params: text, obj: obj, notSeq: notSeq, sync: zolVarsAsyncOff() && !notSeq,
+      maskObj: maskFor(obj, evt, mask === true) });
+  };
+
+  // A sequenced event with only the session key: brings the browser back to the session at once.
+  g.ajaxRequestNoParams = function (obj, evt) {
+    var text = eventParams(obj, evt) + (typeof g._S_ID === "string" ? "&" + g._S_ID : "");
+    rt.request({ params: text, obj: obj });
+  };
+
+  // First statement of a termination, restart or redirect answer: nothing more goes out, late
+  // answers are ignored, timers stop and masks go.
+  g._clat_ = function () {
+    q.leaving = true;
+    q.waiting = [];
+    if (q.pumpTimer !== null) {
+      g.clearTimeout(q.pumpTimer);
+      q.pumpTimer = null;
+    }
+    rt.stopTimers();
+    rt.hideConnError();
+  };
+
+  // The window closes: tell the session (event "bclose" of the main form), outside the order.
+  g._cunld_ = function () {
+    rt.stopTimers();
+    if (q.leaving) return;
+    var main = g.zolVars && g.zolVars._mFrm_;
+    if (!main || !main.nm || typeof g._S_ID !== "string") return;
+    q.leaving = true;
+    var url = rt.eventUrl();
+    url += (url.indexOf("?") < 0 ? "?" : "&") + eventParams(main, "bclose") + "&" + g._S_ID;
+    var nav = g.navigator;
+    if (nav && typeof nav.sendBeacon === "function" && nav.sendBeacon(url, "")) return;
+    rt.transmit(url, true, function () {});
+  };
+})(typeof window !== "undefined" ? window : globalThis);
