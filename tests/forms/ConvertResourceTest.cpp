@@ -4,7 +4,6 @@
 #include "FormTestClasses.h"
 
 #include "platform/rtl/Stream.h"
-#include "platform/streaming/ObjectText.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +45,12 @@ Converted convert(const std::string& In, uint8_t Flags, bool Inherited = false,
 
 // The text parser must read what the rewrite wrote.
 void expectReadable(const std::string& Text) {
-  EXPECT_NO_THROW(TextToBinary(Text)) << Text;
+  EXPECT_NO_THROW(stest::TextToBinary(Text)) << Text;
 }
 
 // Inputs are written in the layout the platform's binary-to-text conversion writes.
 void expectPlatformLayout(const std::string& Text) {
-  plat::TAutoFree<plat::TStringStream> in(plat::NewObject<plat::TStringStream>(TextToBinary(Text)));
-  plat::TAutoFree<plat::TStringStream> out(plat::NewObject<plat::TStringStream>(std::string()));
-  plat::ObjectBinaryToText(in.get(), out.get());
-  EXPECT_EQ(out->DataString(), Text);
+  EXPECT_EQ(stest::BinaryToText(stest::TextToBinary(Text)), Text);
 }
 
 struct GoldenCase {
@@ -79,7 +75,17 @@ TEST_P(ConvertGolden, RewritesAsExpected) {
   expectReadable(out.Text);
 }
 
-const std::string kLong(70, 'a');
+// A kept collection of the root, nested collection included: its item lines are not the root's.
+const std::string kKeptItems = "  Items = <\n"
+                               "    item\n"
+                               "      Caption = 'i1'\n"
+                               "      Width = 5\n"
+                               "      Sub = <\n"
+                               "        item\n"
+                               "          Width = 6\n"
+                               "        end>\n"
+                               "      Caption = 'i1'\n"
+                               "    end>\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ConvertGolden,
@@ -131,16 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "        end>\n"
                    "    end>\n"
                    "  Caption = 'kept'\n"
-                   "  Items = <\n"
-                   "    item\n"
-                   "      Caption = 'i1'\n"
-                   "      Width = 5\n"
-                   "      Sub = <\n"
-                   "        item\n"
-                   "          Width = 6\n"
-                   "        end>\n"
-                   "      Caption = 'i1'\n"
-                   "    end>\n"
+                   + kKeptItems +
                    "  Width = 50\n"
                    "  PlatformData = {}\n"
                    "  object Button1: TFormTestPart\n"
@@ -152,16 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "  ClientWidth = 400\n"
                    "  Font.Height = -11\n"
                    "  Caption = 'kept'\n"
-                   "  Items = <\n"
-                   "    item\n"
-                   "      Caption = 'i1'\n"
-                   "      Width = 5\n"
-                   "      Sub = <\n"
-                   "        item\n"
-                   "          Width = 6\n"
-                   "        end>\n"
-                   "      Caption = 'i1'\n"
-                   "    end>\n"
+                   + kKeptItems +
                    "Width = 406\n"
                    "  object Button1: TFormTestPart\n"
                    "    PixelsPerInch = 96\n"

@@ -8,6 +8,8 @@
 #include "platform/rtti/Published.h"
 #include "platform/vcl/DataModule.h"
 
+#include "platform/streaming/test_classes.h"
+
 #include <string>
 #include <vector>
 
@@ -15,45 +17,14 @@ namespace formtest {
 
 using plat::String;
 
-class TFormTestFont : public plat::TPersistent {
-  PLAT_CLASS(TFormTestFont, plat::TPersistent)
+// The platform tests' control with the sizes a form's root carries.
+class TFormTestPart : public stest::TTestControl {
+  PLAT_CLASS(TFormTestPart, stest::TTestControl)
 public:
-  virtual void Create() {}
-  void Assign(plat::TPersistent* Source) override;
-  String Name;
-  int32_t Height = 0;
-};
-
-class TFormTestItem : public plat::TCollectionItem {
-  PLAT_CLASS(TFormTestItem, plat::TCollectionItem)
-public:
-  String Caption;
-};
-
-class TFormTestPart : public plat::TComponent {
-  PLAT_CLASS(TFormTestPart, plat::TComponent)
-public:
-  void Create(plat::TComponent* AOwner) override;
-  void DefineProperties(plat::TFiler* Filer) override;
-  void SetFont(TFormTestFont* Value) { Font->Assign(Value); }
-  void SetItems(plat::TOwnedCollection* Value) { Items->Assign(Value); }
-  void SetLines(plat::TStringList* Value) { Lines->Assign(Value); }
-  void SetLink(plat::TComponent* Value);
-
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
   int32_t ClientWidth = 0, ClientHeight = 0;
-  int32_t Color = 0;
-  String Caption;
-  TFormTestFont* Font = nullptr;           // owned
-  plat::TOwnedCollection* Items = nullptr; // owned
-  plat::TStringList* Lines = nullptr;      // owned
-  plat::TComponent* Link = nullptr;        // not owned; cleared when it goes
-  plat::TNotifyEvent OnClick;
-  std::vector<uint8_t> Data; // defined binary data
 
 protected:
-  void Destroy() override;
-  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   void GetChildren(const plat::TGetChildProc& Proc, plat::TComponent* Root) override;
 };
 
@@ -78,11 +49,28 @@ class TFormTestLevel3 : public TFormTestLevel2 {
 class TFormTestNoRes : public TFormTestForm {
   PLAT_CLASS(TFormTestNoRes, TFormTestForm)
 };
+// A form whose resource refers to components of other modules.
+class TFormTestRef : public TFormTestForm {
+  PLAT_CLASS(TFormTestRef, TFormTestForm)
+};
+// A form whose resource holds a frame inline.
+class TFormTestWithFrame : public TFormTestForm {
+  PLAT_CLASS(TFormTestWithFrame, TFormTestForm)
+};
 
-// Frames: the base has the empty resource of the framework's frames, the derived levels add
-// children.
+// Frames read their resources when they are made, as the framework's frames do: alone, or
+// inline while the form resource that holds them is read. The base has an empty resource, the
+// derived levels add children; TFormTestBareFrame1 derives from a frame class without one.
 class TFormTestFrame : public TFormTestPart {
   PLAT_CLASS(TFormTestFrame, TFormTestPart)
+public:
+  void Create(plat::TComponent* AOwner) override;
+};
+class TFormTestBareFrame : public TFormTestFrame {
+  PLAT_CLASS(TFormTestBareFrame, TFormTestFrame)
+};
+class TFormTestBareFrame1 : public TFormTestBareFrame {
+  PLAT_CLASS(TFormTestBareFrame1, TFormTestBareFrame)
 };
 class TFormTestFrame1 : public TFormTestFrame {
   PLAT_CLASS(TFormTestFrame1, TFormTestFrame)
@@ -104,14 +92,23 @@ class TZolmContainerPanel : public TFormTestPart {
 class TDataModule1 : public plat::TDataModule {
   PLAT_CLASS(TDataModule1, plat::TDataModule)
 };
+// A data module that the server module does not list: references to it wait until it is made.
+class TDataModule2 : public plat::TDataModule {
+  PLAT_CLASS(TDataModule2, plat::TDataModule)
+};
 
-// Registers the classes and the test forms' property list (once).
+// The flags forms and frames read with.
+inline constexpr uint8_t kFormFlags = 0x0A;
+inline constexpr uint8_t kFrameFlags = 0x13;
+
+// A new form of class T read from its resources; the form is freed when the read fails.
+plat::TComponent* ReadForm(plat::TClass FormClass, uint8_t Flags = kFormFlags);
+
+// Registers the classes, their resources and the test forms' property list (once).
 void RegisterFormTestClasses();
 // The property list of TFormTestForm and its descendants.
 plat::TStringList* FormTestPropList();
 
-// Text -> binary and back through the platform's converters.
-std::string TextToBinary(const std::string& Text);
 // Text with "\n" line ends as the rewrite writes it: "\r\n".
 std::string Crlf(const std::string& Text);
 
