@@ -248,6 +248,9 @@ struct TZolFormClassOps {
   bool (*IsLoginForm)() = nullptr;
   // A web instance of FormClass owned by AOwner (the application object).
   plat::TComponent* (*CreateWebInstance)(plat::TClass FormClass, plat::TComponent* AOwner) = nullptr;
+  // The names of the properties that the form's web form publishes (looked up without regard
+  // to case); null when it names none. The list lives as long as the process.
+  const plat::TStrings* (*GetJSFormPropList)() = nullptr;
 };
 
 // The nearest operations along the class's ancestry; null when none has any.

@@ -2,6 +2,7 @@
 
 #include "components/zolGUIBaseClasses.h"
 #include "components/zolGUIClasses.h"
+#include "forms/zolGUIStream.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIApplication.h"
@@ -18,9 +19,11 @@ void initializeFrameworkUnits() {
   initializeZolGUIVars();
   initializeZolGUIApplication();
   initializeZolGUImApplication();
+  initializeZolGUIStream();
 }
 
 void finalizeFrameworkUnits() {
+  finalizeZolGUIStream();
   finalizeZolGUImApplication();
   finalizeZolGUIApplication();
   finalizeZolGUIVars();

@@ -12,6 +12,7 @@
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtti/TypInfo.h"
+#include "platform/streaming/Reader.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Graphics.h"
 #include "server/zolGUIServerUtils.h"
@@ -587,6 +588,15 @@ public:
   // it, and outside a session).
   using TZolSessionURLPath = std::string (*)(TIdExtSession* Session);
   static void SetSessionURLPath(TZolSessionURLPath Value);
+  // The form-resource unit's module registry, started when a module is created and stopped when
+  // it is destroyed, and its naming step, which every reader of the process takes once a module
+  // was made.
+  struct TZolModuleRegHooks {
+    void (*Init)() = nullptr;
+    void (*Done)() = nullptr;
+    plat::TReaderSetNameProc SetName = nullptr;
+  };
+  static void SetModuleRegHooks(const TZolModuleRegHooks& Hooks);
   std::string GetGlobalCacheURL() const;
   std::string GetGlobalResourceCacheURL() const override;
   std::string GetLocalCachePath() const;
@@ -801,6 +811,7 @@ private:
   TZolThreadTimer* FThreadTimer = nullptr; // owned as a component
   TZolThemeManager* FThemeManager = nullptr; // owned
   mutable TZolCriticalSection FServerLock;
+  bool FModuleRegStarted = false; // this module started the module registry
   TZolCriticalSection FGlobalListLock;
 
   // State.

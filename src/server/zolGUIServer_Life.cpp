@@ -149,6 +149,21 @@ void SetZolGlobalServer(TZolGUIServerModule* Server) {
   gZolGlobalServer = Server;
 }
 
+namespace {
+std::mutex gModuleRegHooksLock;
+TZolGUIServerModule::TZolModuleRegHooks gModuleRegHooks;
+
+TZolGUIServerModule::TZolModuleRegHooks moduleRegHooks() {
+  std::lock_guard lock(gModuleRegHooksLock);
+  return gModuleRegHooks;
+}
+} // namespace
+
+void TZolGUIServerModule::SetModuleRegHooks(const TZolModuleRegHooks& Hooks) {
+  std::lock_guard lock(gModuleRegHooksLock);
+  gModuleRegHooks = Hooks;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction
 
@@ -157,6 +172,10 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
     inherited::Create(AOwner);
     if (OnBeforeInit.Assigned())
       OnBeforeInit(this);
+    if (TZolModuleRegHooks hooks = moduleRegHooks(); hooks.Init) {
+      hooks.Init();
+      FModuleRegStarted = true;
+    }
     FServerEnabled = FEnabled;
     FSessionManager = plat::NewObject<TZolGUISessionManager>(this);
     PostInit();
@@ -238,6 +257,8 @@ void TZolGUIServerModule::PreInit() {
   ZolDesignMode = false;
   FirstInit();
   initLogger();
+  if (TZolModuleRegHooks hooks = moduleRegHooks(); hooks.SetName)
+    plat::SetReaderSetNameProc(hooks.SetName);
   InitExceptionHandling();
   initMimeTable();
   InitTerminateProc();
@@ -527,6 +548,11 @@ void TZolGUIServerModule::DoDestroy() {
 void TZolGUIServerModule::freeOwned() {
   plat::FreeAndNil(FMimeTable);
   plat::FreeAndNil(FConnectionFailureRecovery);
+  if (FModuleRegStarted) {
+    FModuleRegStarted = false;
+    if (TZolModuleRegHooks hooks = moduleRegHooks(); hooks.Done)
+      hooks.Done();
+  }
   SetZolServerInstance(nullptr);
   // A module that never learnt its folder must not empty a folder relative to wherever the
   // process happens to run.

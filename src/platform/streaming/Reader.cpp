@@ -45,8 +45,16 @@ struct GlobalFixup {
   PPropInfo PropInfo;
   String RootName;
   String Name;
+  const void* Scope; // the scope that was current when the reference was left pending
   bool Dead = false;
 };
+
+std::atomic<TFixupScopeProc> gFixupScopeProc{nullptr};
+
+const void* currentFixupScope() {
+  TFixupScopeProc proc = gFixupScopeProc.load();
+  return proc ? proc() : nullptr;
+}
 
 std::recursive_mutex gFixupsLock;
 std::vector<GlobalFixup> gFixups;
@@ -88,6 +96,10 @@ bool isIntegerValue(TValueType t) {
 
 TReaderSetNameProc SetReaderSetNameProc(TReaderSetNameProc Proc) {
   return gSetNameProc.exchange(Proc);
+}
+
+TFixupScopeProc SetFixupScopeProc(TFixupScopeProc Proc) {
+  return gFixupScopeProc.exchange(Proc);
 }
 
 // --- Construction ---
@@ -1040,7 +1052,7 @@ void TReader::doFixupReferences() {
       size_t rest = name.compare(sep, 2, "->") == 0 ? sep + 2 : sep + 1;
       std::lock_guard lock(gFixupsLock);
       gFixups.push_back(
-          GlobalFixup{f.Instance, f.Holder, f.PropInfo, name.substr(0, sep), name.substr(rest)});
+          GlobalFixup{f.Instance, f.Holder, f.PropInfo, name.substr(0, sep), name.substr(rest), currentFixupScope()});
       f.Holder->FComponentState.Include(csFixups);
     }
   }
@@ -1066,9 +1078,10 @@ void TReader::resolveGlobalFixups() {
   TGlobalNameSpaceWriteGuard nameSpace;
   gProcessing = true;
   gFinished.clear();
+  const void* scope = currentFixupScope();
   try {
     for (size_t i = 0; i < gFixups.size(); ++i) {
-      if (gFixups[i].Dead)
+      if (gFixups[i].Dead || gFixups[i].Scope != scope)
         continue;
       String rootName = gFixups[i].RootName;
       TComponent* root = FindGlobalComponent(rootName);

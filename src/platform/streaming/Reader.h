@@ -35,6 +35,13 @@ using TReaderSetNameProc = void (*)(TReader* Reader, TComponent* Component, Stri
 // Installs Proc (null restores the reader's own step) and answers the previous one.
 TReaderSetNameProc SetReaderSetNameProc(TReaderSetNameProc Proc);
 
+// Names the scope that the calling thread reads in (a framework's session, say): a reference
+// to a component of another root that stays pending after a read is resolved only by later
+// reads in the same scope. Null (the default) puts every read in one scope. Answers the
+// previous procedure.
+using TFixupScopeProc = const void* (*)();
+TFixupScopeProc SetFixupScopeProc(TFixupScopeProc Proc);
+
 class TReader : public TFiler {
   PLAT_CLASS(TReader, TFiler)
 public:

@@ -1,0 +1,2 @@
+object ZolForm: TZolForm
+end

@@ -1,0 +1,2 @@
+object ZolFrame: TZolFrame
+end

@@ -1,0 +1,2 @@
+object ZolmForm: TZolmForm
+end
