@@ -276,19 +276,9 @@ String TZolGUISession::JSPreProcess(const String& JS) {
   return FinalCleanUp(JS);
 }
 
-String TZolGUISession::JSStartUp(const String& JS) {
-  return JS;
-}
-
 String TZolGUISession::JSAjax(const String& JS) {
   return JS;
 }
-
-void TZolGUISession::ProcessCallBack(const String&) {}
-
-void TZolGUISession::AddFrameworkFiles() {}
-
-void TZolGUISession::AddFiles() {}
 
 // ---------------------------------------------------------------------------------------------
 // Replacing and extending the answer
@@ -333,10 +323,6 @@ void TZolGUISession::AutoResumeLayouts() {
 // ---------------------------------------------------------------------------------------------
 // URLs and the device
 
-String TZolGUISession::GetURL() {
-  return zolCreateUrl(FHost, FScriptPath, FSSL, IsMobileSession() ? "m" : "");
-}
-
 String TZolGUISession::SafeReferer(const String& Referer) {
   String scheme, host, ownHost;
   int port = 0, ownPort = 0;
@@ -345,14 +331,6 @@ String TZolGUISession::SafeReferer(const String& Referer) {
       scheme == ownScheme && host == ownHost && port == ownPort)
     return Referer;
   return GetURL();
-}
-
-bool TZolGUISession::IsThemeBig() {
-  if (!IsMobileSession() || !FZolMainModule)
-    return false;
-  TZolModernToolkitModes* modes = FZolMainModule->ModernToolkitModes();
-  return (IsDesktop() && modes->Desktop() == mtBig) || (IsTablet() && modes->Table() == mtBig) ||
-         (IsPhone() && modes->Phone() == mtBig);
 }
 
 
