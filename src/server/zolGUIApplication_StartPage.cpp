@@ -252,6 +252,8 @@ String TZolGUISession::GetXLibraryPath(uint32_t Options) {
 }
 
 void TZolGUISession::AddFiles() {
+  // Every page names its libraries afresh.
+  SetLibrary(String());
   for (const TZolLibraryList::TEntry& e : FZolJSLibraryList.Entries())
     if (IsPlatform(e.Options))
       AddLib(e.Name, GetXLibraryPath(e.Options), hasOption(e.Options, zpoAsync), hasOption(e.Options, zpoDefer));
@@ -467,7 +469,7 @@ String TZolGUISession::JSStartUp(const String& JS) {
   page += "</script>" + String(kCRLF) + "<body>" + kCRLF + "<div id=" + dq("loading-mask") +
           "></div><div id=" + dq("loading") + "><div class=" + dq("loading-indicator") + ">" + FLoadingMsg +
           "</div></div>" + kCRLF +
-          "<div id=body></div><noscript>This web application required JavaScript enabled</noscript></body>" +
+          "<div id=body></div><noscript>This web application requires JavaScript enabled</noscript></body>" +
           kCRLF + CustomHTML() + "</html>";
   return page;
 }
