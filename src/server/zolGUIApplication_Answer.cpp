@@ -165,7 +165,7 @@ void TZolGUISession::AfterHandleRequest() {
     }
   }
 
-  if (!IsAjax())
+  if (!IsAjax() && !FIsHTML)
     addStartUpScript();
   sendChangedCookies();
   AutoResumeLayouts();
@@ -245,6 +245,11 @@ void TZolGUISession::sendChangedCookies() {
 // The answer text
 
 void TZolGUISession::PrepareResponse() {
+  // A page written whole (the callback page) goes out as it is.
+  if (FIsHTML) {
+    FRefreshPage = false;
+    return;
+  }
   if (IsAjax() && !isDataRequest() && !FBase64 && !FPendingResponse.empty()) {
     String pending = FPendingResponse;
     if (pending.back() != ';')

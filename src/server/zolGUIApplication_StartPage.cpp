@@ -484,6 +484,7 @@ void TZolGUISession::ProcessCallBack(const String& URL) {
     if (!isPathBelowBase(URL)) {
       Log("Callback refused:", URL);
       Response = "Callback URL refused: it must be a path below the application.";
+      FIsHTML = true;
       if (FResponse) {
         FResponse->SetResponseNo(400);
         FResponse->SetContentType("text/plain; charset=utf-8");
