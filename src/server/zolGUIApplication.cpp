@@ -11,6 +11,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
+#include "server/zolGUITheme.h"
 #include "server/zolGUIServerUtils.h"
 #include "server/zolLogger.h"
 
@@ -534,6 +535,7 @@ void TZolGUISession::Destroy() {
   plat::FreeAndNil(FQueryParams);
   plat::FreeAndNil(FTerminateTemplate);
   plat::FreeAndNil(FCustomFiles);
+  plat::FreeAndNil(FCurrentTheme);
   plat::FreeAndNil(FIgnoredObjectEvents);
   plat::FreeAndNil(FExceptionChain);
   inherited::Destroy();
