@@ -69,6 +69,14 @@ protected:
         Module(M);
     };
     TZolGUIServerModule* srv = Env.Server;
+    // The sheets go to folders of the test's own; the installed framework is never written.
+    srv->SetExtRoot(Env.Dir.Path + "fw/ext/");
+    srv->SetZolRoot(Env.Dir.Path + "fw/zol/");
+    srv->SetZolMobileRoot(Env.Dir.Path + "fw/zolm/");
+    srv->SetZolPackagesRoot(Env.Dir.Path + "fw/zolpackages/");
+    ASSERT_EQ(srv->ExtFullPath().rfind(Env.Dir.Path, 0), 0u) << srv->ExtFullPath();
+    ASSERT_EQ(srv->ZolPackagesFullPath().rfind(Env.Dir.Path, 0), 0u) << srv->ZolPackagesFullPath();
+    ASSERT_EQ(srv->TouchFullPath().rfind(Env.Dir.Path, 0), 0u) << srv->TouchFullPath();
     writeFile(srv->ExtFullPath() + "build/classic/theme-gray/resources/theme-gray-all.css");
     writeFile(srv->ExtFullPath() + "build/classic/theme-classic/resources/theme-classic-all.css");
     writeFile(srv->ZolFullPath() + "css/zol-xtheme-gray.css");
