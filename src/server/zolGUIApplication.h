@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/SyncObjs.h"
 #include "server/zolGUIMainModule.h"
+#include "server/zolGUIModuleSession.h"
 #include "server/zolGUISessionManager.h"
 
 #include <atomic>
@@ -143,7 +144,7 @@ private:
 // ---- Session ----
 
 // The server-side object of one browser session.
-class TZolGUISession : public ManagedSession, public IZolWebSession {
+class TZolGUISession : public ManagedSession, public IZolWebSession, public IZolModuleSession {
   PLAT_CLASS(TZolGUISession, ManagedSession)
 public:
   static bool IsMobile() { return false; }
@@ -212,6 +213,12 @@ public:
   void RelocateObject(const String& A, const String& B);
   int ThemeMenuBandHeight() override;
   int ThemeDefaultEditHeight() override;
+
+  // IZolModuleSession: what reading form resources needs of the session.
+  std::vector<plat::TComponent*>& ModuleSessionForms() override { return FForms; }
+  std::vector<plat::TComponent*>& ModuleSessionDataModules() override { return FDataModules; }
+  TZolGUIMainModule* ModuleSessionMainModule() override { return FZolMainModule; }
+  const TZolThemeProps* ModuleSessionTheme() override;
 
   // Synchronous operations are not offered yet: always false.
   bool AllowSynchronousOps();
