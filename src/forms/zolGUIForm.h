@@ -15,6 +15,7 @@
 namespace zol {
 
 class TZolGUIApplication;
+class TZolGUISession;
 class TZolClientEvents;
 class TZolMask;
 class TZolFont;
@@ -186,8 +187,12 @@ public:
   void SetLayoutConfig(TZolCustomLayoutConfig* Value) override;
 
   virtual bool ExecuteAction(plat::TBasicAction* Action);
+  // The web form's close path hands the close to the form's own close handling.
+  void WebFormClose(plat::TCloseAction& Action) { DoClose(Action); }
 
 protected:
+  // The calling thread's session, else the application object's; null outside web mode.
+  TZolGUISession* sessionForForm();
   void Destroy() override;
   void DoClose(plat::TCloseAction& Action) override;
   void GetChildren(const plat::TGetChildProc& Proc, plat::TComponent* Root) override;

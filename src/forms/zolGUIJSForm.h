@@ -19,6 +19,7 @@ class TStringList;
 namespace zol {
 
 class TZolGUIApplication;
+class TZolGUISession;
 class TZolBaseForm;
 
 // Dialog and prompt answers; Sender is the form proxy.
@@ -33,6 +34,7 @@ using TResizeEvent = plat::TEvent<void(plat::TObject* Sender, int Width, int Hei
 class TZolCallBackObj : public plat::TObject {
   PLAT_CLASS(TZolCallBackObj, plat::TObject)
 public:
+  void Create() {}
   void Clear();
 
   TZolDialogCallBackProc FCallBack;
@@ -146,7 +148,8 @@ public:
   bool ScriptChanged() const { return FScriptChanged; }
   int StartTab() const { return FStartTab; }
   int IdleSecs() const { return FIdleSecs; }
-  TExtObject* IdleTimer() const { return FIdleTimer.Get(); }
+  // The browser name of the session idle task runner; empty without one.
+  const String& IdleTimerName() const { return FIdleTimerName; }
   const std::vector<TZolControl*>& TabOrders() const { return FTabOrders; }
   TZolCallBackObj* CallBackObj() const { return FCallBackObj; }
   int CallBackRes() const { return FCallBackRes; }
@@ -272,7 +275,6 @@ protected:
   plat::TCloseEvent FOnClose;
   plat::TNotifyEvent FOnResize;
   plat::TNotifyEvent FOnReady;
-  TExtRef<TExtObject> FIdleTimer;
   bool FSealed = false;
   plat::TStringList* FScript = nullptr; // owned
   plat::TStringList* FHeader = nullptr; // owned
@@ -300,9 +302,15 @@ protected:
   bool FIsLogin = false;
   bool FIsMain = false;
 
+  // Writes one statement into the response of the form's session.
+  void WriteJS(const String& Statement);
+  void StartIdleTimer();
+  void BrowserClose(TZolGUISession* Session);
+
 private:
-  bool FLayoutChangeRequested = false;
+  void H_ScriptChanged(plat::TObject* Sender);
   bool FTabBlockTaken = false;
+  String FIdleTimerName;
 };
 
 void initializezolGUIJSForm();
