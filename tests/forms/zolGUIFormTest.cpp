@@ -155,3 +155,64 @@ TEST_F(WebFormTest, ClosingTheLoginFormWithCancelDoesNothingFurther) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace zol;
+using namespace webformtest;
+
+TEST_F(WebFormTest, ClosingTheMainFormRestartsOnlyASessionWithALoginForm) {
+  for (const bool login : {false, true}) {
+    SCOPED_TRACE(login ? "with login form" : "without login form");
+    TZolGUISession* session = Open(login);
+    TZolGUIMainModule* module = session->ZolMainModule();
+    if (login) {
+      auto* loginForm = plat::ObjectAs<TZolBaseForm>(module->MasterForm());
+      InSession(session, [&] { loginForm->SetModalResult(plat::mrOk); });
+    }
+    auto* main = plat::ObjectAs<TZolBaseForm>(module->MainForm());
+    ASSERT_NE(main, nullptr);
+    InSession(session, [&] { main->SetModalResult(plat::mrOk); });
+    EXPECT_EQ(session->Restarted(), login);
+  }
+}
+
+TEST_F(WebFormTest, AMainFormClosedWhileTheFirstPageIsMadeGoesAfterThePage) {
+  TTestWebForm::NextOnCreate = [](TTestWebForm* Form) { Form->Close(); };
+  TZolGUISession* session = Open();
+  ASSERT_NE(session, nullptr);
+  // The first page showed it after the close; it went at the end of the request, not at once.
+  EXPECT_EQ(session->CleanupCount(), 0);
+  EXPECT_EQ(session->ZolMainModule()->MainForm(), nullptr);
+  EXPECT_TRUE(session->Forms().empty());
+}
+
+TEST_F(WebFormTest, BrowserCloseRunsTheHandlerWithBlockingOffAndEndsTheSession) {
+  TZolGUISession* session = Open();
+  TZolGUIMainModule* module = session->ZolMainModule();
+  struct Probe : plat::TObject {
+    TZolGUISession* Session = nullptr;
+    int Calls = 0;
+    int Disabled = -1;
+    void Closed(plat::TObject*) {
+      ++Calls;
+      Disabled = Session->BlockingDisabled();
+    }
+  } probe;
+  probe.Session = session;
+  module->OnBrowserClose = plat::TNotifyEvent(&probe, &Probe::Closed);
+  auto* main = plat::ObjectAs<TZolBaseForm>(module->MainForm());
+  // Busy: the manager's purge leaves the ended session alone while the test reads it.
+  session->IncBusy();
+  Event(session, main, "bclose", {});
+  module->OnBrowserClose.Clear();
+  EXPECT_EQ(probe.Calls, 1);
+  EXPECT_EQ(probe.Disabled, 1);
+  EXPECT_EQ(session->BlockingDisabled(), 0);
+  EXPECT_TRUE(session->Frozen());
+  Clock.Clock.Advance(1);
+  EXPECT_TRUE(session->IsStale());
+  session->ReleaseBusy();
+}
+
+} // namespace

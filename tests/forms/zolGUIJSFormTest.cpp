@@ -269,6 +269,8 @@ TEST_F(WebFormTest, IdleRunnerAndOnSessionIdleAfterTheTimeOut) {
     void Idle(plat::TObject*) { ++Count; }
   } probe;
   main->SetOnSessionIdle(plat::TNotifyEvent(&probe, &Probe::Idle));
+  // Busy: the manager's purge leaves it alone while the clock runs past its time-out.
+  session->IncBusy();
   InSession(session, [&] { session->ResetIdleCounter(); });
   Clock.Clock.Advance(60000);
   Event(session, main, "timer", {"idle=1"});
@@ -278,6 +280,8 @@ TEST_F(WebFormTest, IdleRunnerAndOnSessionIdleAfterTheTimeOut) {
   EXPECT_EQ(probe.Count, 1);
   Event(session, main, "timer", {"idle=0"});
   EXPECT_EQ(probe.Count, 1);
+  main->SetOnSessionIdle(plat::TNotifyEvent());
+  session->ReleaseBusy();
 }
 
 TEST_F(WebFormTest, MasterFormWritesLocaleSeparatorsAsStrings) {
