@@ -65,6 +65,17 @@ bool offerAction(plat::TComponent* Root, plat::TBasicAction* Action, bool Execut
   return false;
 }
 
+// A setting of the web form in web mode, the form's own field otherwise.
+template <class V, class G> V webOr(TZolBaseJSForm* Web, G Get, const V& Own) {
+  return Web ? V((Web->*Get)()) : Own;
+}
+template <class V, class S> void setWebOr(TZolBaseJSForm* Web, S Set, V& Own, const V& Value) {
+  if (Web)
+    (Web->*Set)(Value);
+  else
+    Own = Value;
+}
+
 } // namespace
 
 // ---- class operations
@@ -596,22 +607,16 @@ void TZolBaseForm::GetChildren(const plat::TGetChildProc& Proc, plat::TComponent
 
 // Settings kept on the web form in web mode, in the form's own fields otherwise.
 TZolAlignmentControl TZolBaseForm::GetAlignmentControl() {
-  return FWebForm ? FWebForm->GetAlignmentControl() : FAlignmentControl;
+  return webOr(FWebForm, &TZolBaseJSForm::GetAlignmentControl, FAlignmentControl);
 }
 void TZolBaseForm::SetAlignmentControl(TZolAlignmentControl Value) {
-  if (FWebForm)
-    FWebForm->SetAlignmentControl(Value);
-  else
-    FAlignmentControl = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetAlignmentControl, FAlignmentControl, Value);
 }
 String TZolBaseForm::GetLayout() {
-  return FWebForm ? FWebForm->GetLayout() : FLayout;
+  return webOr(FWebForm, &TZolBaseJSForm::GetLayout, FLayout);
 }
 void TZolBaseForm::SetLayout(const String& Value) {
-  if (FWebForm)
-    FWebForm->SetLayout(Value);
-  else
-    FLayout = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetLayout, FLayout, Value);
 }
 plat::TBorderIcons TZolBaseForm::GetBorderIcons() {
   return FWebForm ? FWebForm->GetBorderIcons() : BorderIcons();
@@ -623,22 +628,16 @@ void TZolBaseForm::SetBorderIcons(plat::TBorderIcons Value) {
     inherited::SetBorderIcons(Value);
 }
 bool TZolBaseForm::GetRTL() {
-  return FWebForm ? FWebForm->GetRTL() : FRTL;
+  return webOr(FWebForm, &TZolBaseJSForm::GetRTL, FRTL);
 }
 void TZolBaseForm::SetRTL(bool Value) {
-  if (FWebForm)
-    FWebForm->SetRTL(Value);
-  else
-    FRTL = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetRTL, FRTL, Value);
 }
 bool TZolBaseForm::GetFreeOnClose() {
-  return FWebForm ? FWebForm->GetFreeOnClose() : FFreeOnClose;
+  return webOr(FWebForm, &TZolBaseJSForm::GetFreeOnClose, FFreeOnClose);
 }
 void TZolBaseForm::SetFreeOnClose(bool Value) {
-  if (FWebForm)
-    FWebForm->SetFreeOnClose(Value);
-  else
-    FFreeOnClose = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetFreeOnClose, FFreeOnClose, Value);
 }
 plat::TWinControl* TZolBaseForm::GetActiveControl() {
   return FWebForm ? FWebForm->GetActiveControl() : nullptr;
@@ -657,7 +656,7 @@ void TZolBaseForm::SetVisible(bool Value) {
     inherited::SetVisible(Value);
 }
 plat::TStrings* TZolBaseForm::GetScript() {
-  return FWebForm ? FWebForm->Script() : FScript;
+  return webOr(FWebForm, &TZolBaseJSForm::Script, FScript);
 }
 void TZolBaseForm::SetScript(plat::TStrings* Value) {
   if (plat::TStrings* script = GetScript())
@@ -681,67 +680,46 @@ void TZolBaseForm::SetImages(TZolComponent* Value) {
     FImages = Value;
 }
 int32_t TZolBaseForm::GetImageIndex() {
-  return FWebForm ? FWebForm->GetImageIndex() : FImageIndex;
+  return webOr(FWebForm, &TZolBaseJSForm::GetImageIndex, FImageIndex);
 }
 void TZolBaseForm::SetImageIndex(int32_t Value) {
-  if (FWebForm)
-    FWebForm->SetImageIndex(Value);
-  else
-    FImageIndex = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetImageIndex, FImageIndex, Value);
 }
 TResizeEvent TZolBaseForm::GetOnScreenResize() {
-  return FWebForm ? FWebForm->GetOnScreenResize() : FOnScreenResize;
+  return webOr(FWebForm, &TZolBaseJSForm::GetOnScreenResize, FOnScreenResize);
 }
 void TZolBaseForm::SetOnScreenResize(const TResizeEvent& Value) {
-  if (FWebForm)
-    FWebForm->SetOnScreenResize(Value);
-  else
-    FOnScreenResize = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetOnScreenResize, FOnScreenResize, Value);
 }
 plat::TNotifyEvent TZolBaseForm::GetOnSessionIdle() {
-  return FWebForm ? FWebForm->GetOnSessionIdle() : FOnSessionIdle;
+  return webOr(FWebForm, &TZolBaseJSForm::GetOnSessionIdle, FOnSessionIdle);
 }
 void TZolBaseForm::SetOnSessionIdle(const plat::TNotifyEvent& Value) {
-  if (FWebForm)
-    FWebForm->SetOnSessionIdle(Value);
-  else
-    FOnSessionIdle = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetOnSessionIdle, FOnSessionIdle, Value);
 }
 plat::TNotifyEvent TZolBaseForm::GetOnReady() {
-  return FWebForm ? FWebForm->GetOnReady() : FOnReady;
+  return webOr(FWebForm, &TZolBaseJSForm::GetOnReady, FOnReady);
 }
 void TZolBaseForm::SetOnReady(const plat::TNotifyEvent& Value) {
-  if (FWebForm)
-    FWebForm->SetOnReady(Value);
-  else
-    FOnReady = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetOnReady, FOnReady, Value);
 }
 plat::TNotifyEvent TZolBaseForm::GetOnBeforeShow() {
-  return FWebForm ? FWebForm->GetOnBeforeShow() : FOnBeforeShow;
+  return webOr(FWebForm, &TZolBaseJSForm::GetOnBeforeShow, FOnBeforeShow);
 }
 void TZolBaseForm::SetOnBeforeShow(const plat::TNotifyEvent& Value) {
-  if (FWebForm)
-    FWebForm->SetOnBeforeShow(Value);
-  else
-    FOnBeforeShow = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetOnBeforeShow, FOnBeforeShow, Value);
 }
 plat::TNotifyEvent TZolBaseForm::GetOnAfterShow() {
-  return FWebForm ? FWebForm->GetOnAfterShow() : FOnAfterShow;
+  return webOr(FWebForm, &TZolBaseJSForm::GetOnAfterShow, FOnAfterShow);
 }
 void TZolBaseForm::SetOnAfterShow(const plat::TNotifyEvent& Value) {
-  if (FWebForm)
-    FWebForm->SetOnAfterShow(Value);
-  else
-    FOnAfterShow = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetOnAfterShow, FOnAfterShow, Value);
 }
 plat::TNotifyEvent TZolBaseForm::GetOnFormDestroy() {
-  return FWebForm ? FWebForm->GetOnDestroy() : OnDestroy;
+  return webOr(FWebForm, &TZolBaseJSForm::GetOnDestroy, OnDestroy);
 }
 void TZolBaseForm::SetOnFormDestroy(const plat::TNotifyEvent& Value) {
-  if (FWebForm)
-    FWebForm->SetOnDestroy(Value);
-  else
-    OnDestroy = Value;
+  setWebOr(FWebForm, &TZolBaseJSForm::SetOnDestroy, OnDestroy, Value);
 }
 void TZolBaseForm::SetFont(TZolFont* Value) {
   if (FFont && Value)
