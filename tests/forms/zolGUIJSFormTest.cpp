@@ -315,3 +315,37 @@ TEST_F(WebFormTest, BrowserCloseEndsTheSession) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace zol;
+using namespace webformtest;
+
+TEST_F(WebFormTest, EveryFormTakesItsOwnBlockOfTabIndexes) {
+  TZolGUISession* session = Open();
+  TZolGUIMainModule* module = session->ZolMainModule();
+  auto* main = plat::ObjectAs<TZolBaseForm>(module->MainForm());
+  const int first = main->WebForm()->StartTab();
+  TTestOtherForm* older = Make<TTestOtherForm>(session);
+  InSession(session, [&] { older->SetName("Older"); });
+  TTestOtherForm* newer = Make<TTestOtherForm>(session);
+  EXPECT_EQ(older->WebForm()->StartTab(), first + 128);
+  EXPECT_EQ(newer->WebForm()->StartTab(), first + 256);
+  EXPECT_EQ(module->LastTabStart(), first + 384);
+  // Freeing an older form gives nothing back; the most recent one gives its block back.
+  InSession(session, [&] { older->Free(); });
+  EXPECT_EQ(module->LastTabStart(), first + 384);
+  InSession(session, [&] { newer->Free(); });
+  EXPECT_EQ(module->LastTabStart(), first + 256);
+}
+
+TEST_F(WebFormTest, TheFirstPageNamesTheFormsClientObject) {
+  TZolGUISession* session = Open();
+  auto* main = plat::ObjectAs<TZolBaseForm>(session->ZolMainModule()->MainForm());
+  const String name = main->WebForm()->GetThisJSName();
+  const String expected = "_cdo_(\"TestMainForm\");TestMainForm.ajxS=AjaxSuccess;TestMainForm.ajxF=AjaxFailure;" +
+                          name + ".rootObj=true;TestMainForm.appRoot=\"/\";";
+  EXPECT_NE(FirstPage.find(expected), std::string::npos) << FirstPage;
+}
+
+} // namespace
