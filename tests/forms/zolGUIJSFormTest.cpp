@@ -349,3 +349,21 @@ TEST_F(WebFormTest, TheFirstPageNamesTheFormsClientObject) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace zol;
+using namespace webformtest;
+
+TEST_F(WebFormTest, AComponentMadeInOnCreateIsRenderedInTheFirstPage) {
+  TTestWebForm::NextOnCreate = [](TTestWebForm* Form) {
+    auto* panel = plat::NewComponent<TZolCustomContainerPanel>(Form);
+    panel->SetName("MadeInCreate");
+    panel->SetParent(Form);
+  };
+  TZolGUISession* session = Open();
+  ASSERT_NE(session, nullptr);
+  EXPECT_NE(FirstPage.find("Ext.container.Container"), std::string::npos) << FirstPage;
+}
+
+} // namespace
