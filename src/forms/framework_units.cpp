@@ -2,6 +2,8 @@
 
 #include "components/zolGUIBaseClasses.h"
 #include "components/zolGUIClasses.h"
+#include "forms/zolGUIForm.h"
+#include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIConst.h"
@@ -20,9 +22,13 @@ void initializeFrameworkUnits() {
   initializeZolGUIApplication();
   initializeZolGUImApplication();
   initializeZolGUIStream();
+  initializezolGUIJSForm();
+  initializezolGUIForm();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolGUIForm();
+  finalizezolGUIJSForm();
   finalizeZolGUIStream();
   finalizeZolGUImApplication();
   finalizeZolGUIApplication();

@@ -551,6 +551,10 @@ void TZolGUISession::AddToComponentCleanup(plat::TComponent* Component) {
     FCleanupList.push_back(Component);
 }
 
+void TZolGUISession::RemoveFromComponentCleanup(plat::TComponent* Component) {
+  FCleanupList.erase(std::remove(FCleanupList.begin(), FCleanupList.end(), Component), FCleanupList.end());
+}
+
 void TZolGUISession::DoComponentCleanUp() {
   for (size_t i = FCleanupList.size(); i-- > 0;) {
     plat::TComponent* component = FCleanupList[i];

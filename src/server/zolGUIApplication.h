@@ -295,6 +295,10 @@ public:
   void AddToComponentCleanup(plat::TComponent* Component);
   void DoComponentCleanUp();
   int CleanupCount() const { return int(FCleanupList.size()); }
+  // A component freed by other means leaves the list.
+  void RemoveFromComponentCleanup(plat::TComponent* Component);
+  // The session's forms, in creation order; the forms add and remove themselves.
+  std::vector<plat::TComponent*>& Forms() { return FForms; }
   // The attached worker's nesting depth; -1 without a worker.
   int NestedLevel() const;
 

@@ -1,0 +1,104 @@
+#pragma once
+// A test application whose forms are real form proxies: a web form class that writes plain
+// statements for its window and its message boxes, form classes with resources written here
+// (one without any), and a session opened by its first page through the router.
+#include "forms/zolGUIForm.h"
+#include "forms/zolGUIJSForm.h"
+#include "components/zolGUIRTTI.h"
+#include "server/zolGUIApplication.h"
+
+#include "server/SessionTestSupport.h"
+#include "support/SysTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace webformtest {
+
+using zol::String;
+
+// A web form with a browser window: showing marks it shown, message boxes write statements.
+class TTestJSForm : public zol::TZolBaseJSForm {
+  PLAT_CLASS(TTestJSForm, zol::TZolBaseJSForm)
+public:
+  void DoShow(bool Modal) override;
+  void WebMsgShow(const String& Title, const String& Msg, const String& ButtonText, const String& CallBack,
+                  bool Progress) override;
+  void WebMsgDlg(const String& Msg, const String& CallBack, const String& Value, plat::TMsgDlgType DlgType,
+                 plat::TMsgDlgButtons Buttons, bool IsPrompt, bool Multiline) override;
+  using TZolBaseJSForm::JSEventHandler;
+  int Shows = 0;
+
+protected:
+  void ConfigJSClasses() override;
+};
+
+// The forms of the test application. Next* are taken by the next form made.
+class TTestWebForm : public zol::TZolForm {
+  PLAT_CLASS(TTestWebForm, zol::TZolForm)
+public:
+  static inline std::function<void(TTestWebForm*)> NextOnCreate;
+  static inline std::function<void(TTestWebForm*, plat::TCloseAction&)> NextOnClose;
+  void Create(plat::TComponent* AOwner) override;
+  TTestJSForm* TestWebForm() const { return static_cast<TTestJSForm*>(WebForm()); }
+
+private:
+  void FormCreate(plat::TObject* Sender);
+  void FormClose(plat::TObject* Sender, plat::TCloseAction& Action);
+  std::function<void(TTestWebForm*)> FOnCreate;
+  std::function<void(TTestWebForm*, plat::TCloseAction&)> FOnClose;
+};
+class TTestMainForm : public TTestWebForm {
+  PLAT_CLASS(TTestMainForm, TTestWebForm)
+};
+class TTestLoginForm : public TTestWebForm {
+  PLAT_CLASS(TTestLoginForm, TTestWebForm)
+};
+class TTestOtherForm : public TTestWebForm {
+  PLAT_CLASS(TTestOtherForm, TTestWebForm)
+};
+// No resource at any level below the form proxy.
+class TTestNoResForm : public zol::TZolIntermForm {
+  PLAT_CLASS(TTestNoResForm, zol::TZolIntermForm)
+};
+
+// Whether Form is in the session's form list.
+bool Listed(zol::TZolGUISession* Session, plat::TComponent* Form);
+
+// A server with the test application; sessions opened by a first page.
+class WebFormTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The main form class is TTestMainForm; with Login the login form class is TTestLoginForm.
+  zol::TZolGUISession* Open(bool Login = false);
+  // Runs Work as a request of the session would: with it as the thread's session.
+  void InSession(zol::TZolGUISession* Session, const std::function<void()>& Work);
+  // A new form of class F owned by the session's application object.
+  template <class F> F* Make(zol::TZolGUISession* Session) {
+    F* form = nullptr;
+    InSession(Session, [&] {
+      form = static_cast<F*>(zol::TZolBaseForm::CreateWebInstance(F::StaticClass(), Session->ZolGUIApplication()));
+    });
+    return form;
+  }
+  // The response so far, emptied.
+  static String Take(zol::TZolGUISession* Session);
+  // A browser event for the web form, with "name=value" parameters.
+  void Event(zol::TZolGUISession* Session, zol::TZolBaseForm* Form, const String& Name,
+             const std::vector<String>& Params);
+
+  // The body of the last first page.
+  std::string FirstPage;
+  testsupport::ScopedManualClock Clock;
+  sessiontest::ServerWithManager Env;
+  // The test's thread is no desktop thread (the server took it as one): forms are in web mode.
+  zol::TZolWebModeScope WebMode{false, 0};
+};
+
+} // namespace webformtest
