@@ -11,6 +11,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
+#include "server/zolGUITheme.h"
 #include "server/zolGUIServerUtils.h"
 #include "server/zolLogger.h"
 
@@ -534,6 +535,7 @@ void TZolGUISession::Destroy() {
   plat::FreeAndNil(FQueryParams);
   plat::FreeAndNil(FTerminateTemplate);
   plat::FreeAndNil(FCustomFiles);
+  plat::FreeAndNil(FCurrentTheme);
   plat::FreeAndNil(FIgnoredObjectEvents);
   plat::FreeAndNil(FExceptionChain);
   inherited::Destroy();
@@ -594,12 +596,34 @@ uint32_t TZolGUISession::IdleTimer() {
 
 // ---------------------------------------------------------------------------------------------
 
+const TZolThemeProps* TZolGUISession::ModuleSessionTheme() {
+  return GetCurrentTheme();
+}
+
+namespace {
+
+// The session that reads a form resource: the thread's own, or the one whose application object
+// owns the main module (a data module may be freed on another thread, by the session's end).
+IZolModuleSession* currentModuleSession() {
+  return ZolSession();
+}
+
+IZolModuleSession* moduleSessionOf(plat::TComponent* MainModule) {
+  auto* module = dynamic_cast<TZolGUIMainModule*>(MainModule);
+  auto* app = module ? dynamic_cast<TZolGUIApplication*>(module->ZolApplication()) : nullptr;
+  return app ? app->ZolSession() : nullptr;
+}
+
+} // namespace
+
 void initializeZolGUIApplication() {
   SetDesktopSessionClass(TZolGUISession::StaticClass());
   TZolGUIServerModule::SetSessionURLPath(&sessionURLPath);
+  SetZolModuleSessionRoad({&currentModuleSession, &moduleSessionOf});
 }
 
 void finalizeZolGUIApplication() {
+  SetZolModuleSessionRoad({});
   TZolGUIServerModule::SetSessionURLPath(nullptr);
   if (DesktopSessionClass() == TZolGUISession::StaticClass())
     SetDesktopSessionClass(nullptr);

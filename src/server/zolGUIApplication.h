@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/SyncObjs.h"
 #include "server/zolGUIMainModule.h"
+#include "server/zolGUIModuleSession.h"
 #include "server/zolGUISessionManager.h"
 
 #include <atomic>
@@ -23,6 +24,7 @@
 
 namespace zol {
 
+class TZolThemeProps;
 class TZolGUISession;
 class TZolGUIApplication;
 
@@ -142,7 +144,7 @@ private:
 // ---- Session ----
 
 // The server-side object of one browser session.
-class TZolGUISession : public ManagedSession, public IZolWebSession {
+class TZolGUISession : public ManagedSession, public IZolWebSession, public IZolModuleSession {
   PLAT_CLASS(TZolGUISession, ManagedSession)
 public:
   static bool IsMobile() { return false; }
@@ -209,8 +211,14 @@ public:
   TZolSynchronousOptions SynchronousOptions() override;
   void RelocateObject(TExtObject* A, TExtObject* B) override;
   void RelocateObject(const String& A, const String& B);
-  int ThemeMenuBandHeight() override { return 26; }
-  int ThemeDefaultEditHeight() override { return 22; }
+  int ThemeMenuBandHeight() override;
+  int ThemeDefaultEditHeight() override;
+
+  // IZolModuleSession: what reading form resources needs of the session.
+  std::vector<plat::TComponent*>& ModuleSessionForms() override { return FForms; }
+  std::vector<plat::TComponent*>& ModuleSessionDataModules() override { return FDataModules; }
+  TZolGUIMainModule* ModuleSessionMainModule() override { return FZolMainModule; }
+  const TZolThemeProps* ModuleSessionTheme() override;
 
   // Synchronous operations are not offered yet: always false.
   bool AllowSynchronousOps();
@@ -344,6 +352,82 @@ public:
   plat::TIdHTTPResponseInfo* AResponse() const { return FResponse; }
   // ---- end request pipeline ----
 
+  // ---- start page ----
+  // The folders of the framework's files as URLs below GetURLPath: the widget library's
+  // ("ext-<version>/"), the framework's ("zol-<version>/", "zolm-<version>/") and the packaged
+  // themes' ("zolpackages-<themes version>/").
+  String GetJSPath() override;
+  // The disk folder of the widget library's locale scripts.
+  String GetLocalePath() override;
+  static String ZolVersion();
+  static String ZolmVersion();
+  static String ZolPath();
+  static String ZolmPath();
+  static String ZolPackagesUrlPath();
+  String ExtSubFolder() const { return "build/"; }
+  // The session's own start URL.
+  String GetURL();
+
+  // The page around the statements of a page request.
+  virtual String JSStartUp(const String& JS);
+  // The page that posts an external callback into the session's hidden frame. URL must be a
+  // path below the session's base; anything else is refused with 400.
+  virtual void ProcessCallBack(const String& URL);
+  // Registers the framework's own script.
+  virtual void AddFrameworkFiles();
+  // Turns the library, custom-file and dependency lists into the page's tags and loader script.
+  void AddFiles();
+  // One library entry ("@" style sheet, "*" custom file) as a tag of the page.
+  void AddLib(const String& Entry, const String& Folder, bool Async, bool Defer);
+  // One line of a custom-files list as a library entry; empty for a line that names no file.
+  static String PrepareFile(const String& Line);
+  // Whether a library entry with these options applies to this kind of session.
+  bool IsPlatform(uint32_t Options) const;
+  // The folder URL that an entry's first folder bit names; empty without one.
+  String GetXLibraryPath(uint32_t Options);
+
+  // Themes: the main module's name; the name without its custom extension (which is kept), or
+  // the default; the default of this kind of session.
+  String GetThemeName();
+  String GetActiveTheme();
+  virtual String GetDefaultTheme();
+  // The session's own copy of its theme's sizes, made on first use.
+  TZolThemeProps* GetCurrentTheme();
+  // The touch toolkit's big mode for this device (mobile sessions only).
+  bool IsThemeBig();
+  const String& CustomThemeExtension() const { return FCustomThemeExtenstion; }
+  // Registers the theme's framework style sheets.
+  virtual void SetZolThemeCSS(const String& ATheme);
+  // The server module's custom style and meta lines for the page head.
+  using inherited::SetCustomCSS;
+  using inherited::SetCustomMeta;
+  void SetCustomCSS();
+  void SetCustomMeta();
+  // The application icon from the global cache folder, and its link when it is to be shown.
+  void GetAppIcon();
+  const String& AppMainIconUrl() const { return FAppMainIconUrl; }
+  const String& FaviconLink() const { return FFaviconLink; }
+  plat::TStringList* CustomFiles() const { return FCustomFiles; }
+
+protected:
+  // The viewport and chrome settings that both start pages read.
+  struct TStartPageView {
+    String InitialScale;
+    String MaximumScale;
+    bool UserScalable = true;
+    bool Scrollable = true;
+    bool ChromeRefresh = false;
+  };
+  // "<link rel=stylesheet ...>" and "<script src=...>" of a start page.
+  static String CSSTag(const String& URL);
+  static String ScriptTag(const String& URL);
+  // The locale script of the session's language; empty for none, "en" and a language that is
+  // no plain name.
+  String LocaleTag();
+
+public:
+  // ---- end start page ----
+
   // ---- answer ----
   // Before the page or event: the callback roads ("--EXECURL--", "__EXCB__"), the bridge's own
   // step and the main module's OnHandleRequest, whose veto skips the page or event only.
@@ -355,16 +439,8 @@ public:
   virtual void PrepareResponse();
   // The final clean-up every answer passes.
   virtual String JSPreProcess(const String& JS);
-  // The start page around the statements of a page request; the text itself until the start
-  // pages come.
-  virtual String JSStartUp(const String& JS);
   // The Ajax answer from the cleaned statements: the text itself.
   virtual String JSAjax(const String& JS);
-  // Brings an external callback back into the session; writes nothing until the start pages come.
-  virtual void ProcessCallBack(const String& URL);
-  // The framework's and the page's libraries; nothing until the start pages come.
-  virtual void AddFrameworkFiles();
-  virtual void AddFiles();
   // Replaces the whole answer by JS, marked with "@@@" unless AsIs.
   void SendResponse(const String& JS, bool AsIs = false);
   // Replaces the whole answer by Text; in a data request that may change the user interface, what
@@ -377,12 +453,8 @@ public:
   // Ends one automatic layout suspension; the last one resumes the layouts in the browser.
   void AutoResumeLayouts();
   void AutoSuspendLayouts() { ++FAutoSuspendLayouts; }
-  // The session's own start URL.
-  String GetURL();
   // Referer when it names the session's own scheme, host and port; the session's own URL otherwise.
   String SafeReferer(const String& Referer);
-  // The touch toolkit's big mode for this device (mobile sessions only).
-  bool IsThemeBig();
   const String& UrlReferer() const { return FUrlReferer; }
   const String& PendingResponse() const { return FPendingResponse; }
   bool RefreshPage() const { return FRefreshPage; }
@@ -485,6 +557,7 @@ private:
   String FRecordFileName;
   String FSeqCacheFolder;
   String FAppMainIconUrl;
+  TZolThemeProps* FCurrentTheme = nullptr; // owned
   bool FIsRecording = false;
   bool FNameAsId = false;
   plat::TClass FMainFormClass = nullptr;

@@ -165,7 +165,7 @@ void TZolGUISession::AfterHandleRequest() {
     }
   }
 
-  if (!IsAjax())
+  if (!IsAjax() && !FIsHTML)
     addStartUpScript();
   sendChangedCookies();
   AutoResumeLayouts();
@@ -245,6 +245,11 @@ void TZolGUISession::sendChangedCookies() {
 // The answer text
 
 void TZolGUISession::PrepareResponse() {
+  // A page written whole (the callback page) goes out as it is.
+  if (FIsHTML) {
+    FRefreshPage = false;
+    return;
+  }
   if (IsAjax() && !isDataRequest() && !FBase64 && !FPendingResponse.empty()) {
     String pending = FPendingResponse;
     if (pending.back() != ';')
@@ -276,19 +281,9 @@ String TZolGUISession::JSPreProcess(const String& JS) {
   return FinalCleanUp(JS);
 }
 
-String TZolGUISession::JSStartUp(const String& JS) {
-  return JS;
-}
-
 String TZolGUISession::JSAjax(const String& JS) {
   return JS;
 }
-
-void TZolGUISession::ProcessCallBack(const String&) {}
-
-void TZolGUISession::AddFrameworkFiles() {}
-
-void TZolGUISession::AddFiles() {}
 
 // ---------------------------------------------------------------------------------------------
 // Replacing and extending the answer
@@ -333,10 +328,6 @@ void TZolGUISession::AutoResumeLayouts() {
 // ---------------------------------------------------------------------------------------------
 // URLs and the device
 
-String TZolGUISession::GetURL() {
-  return zolCreateUrl(FHost, FScriptPath, FSSL, IsMobileSession() ? "m" : "");
-}
-
 String TZolGUISession::SafeReferer(const String& Referer) {
   String scheme, host, ownHost;
   int port = 0, ownPort = 0;
@@ -345,14 +336,6 @@ String TZolGUISession::SafeReferer(const String& Referer) {
       scheme == ownScheme && host == ownHost && port == ownPort)
     return Referer;
   return GetURL();
-}
-
-bool TZolGUISession::IsThemeBig() {
-  if (!IsMobileSession() || !FZolMainModule)
-    return false;
-  TZolModernToolkitModes* modes = FZolMainModule->ModernToolkitModes();
-  return (IsDesktop() && modes->Desktop() == mtBig) || (IsTablet() && modes->Table() == mtBig) ||
-         (IsPhone() && modes->Phone() == mtBig);
 }
 
 

@@ -12,6 +12,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
+#include "server/zolGUITheme.h"
 #include "server/zolLogger.h"
 
 #include <algorithm>
@@ -235,8 +236,17 @@ void TZolGUISession::InitApplication() {
   if (!plat::SameText(locale, "[Auto]"))
     SetLanguage(locale);
 
-  // The theme's files and settings come with the themes; the session keeps the name.
-  FTheme = IsMobileSession() ? FZolMainModule->TouchTheme() : FZolMainModule->Theme();
+  FTheme = monitor ? GetDefaultTheme() : GetActiveTheme();
+  FTheme = IsMobileSession() ? ValidateTouchTheme(FTheme) : ValidateTheme(FTheme);
+  if (FTheme.empty())
+    FTheme = GetDefaultTheme();
+  // A reload may name another theme: the session's copy of its sizes is made again.
+  plat::FreeAndNil(FCurrentTheme);
+  SetZolThemeCSS(FTheme);
+  SetCustomMeta();
+  SetCustomCSS();
+  GetAppIcon();
+  FThemeBorderless = GetCurrentTheme()->BorderlessTheme;
 
   if (FIsRecording)
     AddRecordSnap();

@@ -2,6 +2,7 @@
 // procedures, the central exception handler and the shutdown in its order.
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/zolGUIJSInterface.h"
+#include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
 #include "components/zolGUIRTTI.h"
 #include "components/zolGUIUtils.h"
@@ -391,6 +392,16 @@ void TZolGUIServerModule::PostInit() {
     InitPath();
     ZolExtJSVersion = FExtJSVersion;
     FExtJSSig = "/ext-" + FExtJSVersion + "/";
+    // Theme names are checked against the sheets below the running module's folders.
+    SetThemeRootsProvider([] {
+      TZolThemeRoots roots;
+      if (TZolGUIServerModule* srv = ZolServerInstance()) {
+        roots.ExtFullPath = srv->ExtFullPath();
+        roots.ZolPackagesFullPath = srv->ZolPackagesFullPath();
+        roots.TouchFullPath = srv->TouchFullPath();
+      }
+      return roots;
+    });
     if (!FServerRoot.empty())
       SetServerRoot(TranslateFullPath(FStartPath, FServerRoot, true));
     FLogger->SetEnabled(FServerLogger->Enabled());

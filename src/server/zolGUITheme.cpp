@@ -17,14 +17,6 @@ PLAT_IMPLEMENT_CLASS(TZolThemeManager, plat::TObject)
 
 namespace {
 
-// A theme name becomes part of a file name; one that could reach another folder, or carry
-// characters no file name should, names no file at all.
-bool isPlainThemeName(const std::string& Name) {
-  return std::none_of(Name.begin(), Name.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return c == '/' || c == '\\' || u < 0x20 || u == 0x7f;
-  });
-}
 
 int32_t readInteger(const std::string& Value, int32_t Absent) {
   int result;
@@ -92,6 +84,13 @@ void sortByName(TZolStringArray::iterator First, TZolStringArray::iterator Last)
 
 } // namespace
 
+bool IsPlainThemeName(const std::string& Name) {
+  return Name.find("..") == std::string::npos && std::none_of(Name.begin(), Name.end(), [](char c) {
+           const auto u = static_cast<unsigned char>(c);
+           return c == '/' || c == '\\' || u < 0x20 || u == 0x7f;
+         });
+}
+
 // ---------------------------------------------------------------------------------------------
 // One theme's properties
 
@@ -131,7 +130,7 @@ void TZolThemeProps::LoadThemeProps(const std::string& Name, bool Mobile) {
   IsMobile = Mobile;
   const std::string name = plat::SameText(Name, "default") ? std::string() : Name;
   TZolGUIServerModule* server = ZolServerInstance();
-  if (!isPlainThemeName(name)) {
+  if (!IsPlainThemeName(name)) {
     logLine(server, "TZolThemeProps: Invalid theme name: " + name);
     return;
   }

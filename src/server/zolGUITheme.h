@@ -17,6 +17,10 @@ class TStringList;
 
 namespace zol {
 
+// A theme name becomes part of a file name; one that could reach another folder, or carry
+// characters no file name should, names no file at all.
+bool IsPlainThemeName(const std::string& Name);
+
 class TZolThemeProps : public plat::TPersistent {
   PLAT_CLASS(TZolThemeProps, plat::TPersistent)
 public:

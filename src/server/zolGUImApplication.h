@@ -14,6 +14,13 @@ public:
   // The base's path info without leading "/" and without the session's "m/" prefix; "m" alone
   // (the start page) gives "".
   String GetPathInfo() override;
+
+  // The page of the touch toolkit around the statements of a page request.
+  String JSStartUp(const String& JS) override;
+  // Registers the theme's touch style sheet when the framework has one.
+  void SetZolThemeCSS(const String& ATheme) override;
+  // Registers the framework's touch script.
+  void AddFrameworkFiles() override;
 };
 
 // Registers the mobile session under "m"; the end takes it off again.

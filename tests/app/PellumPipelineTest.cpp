@@ -128,6 +128,13 @@ protected:
     EXPECT_TRUE(page && page->status == 200);
     const std::string id = page ? page->header("session_id") : "";
     EXPECT_FALSE(id.empty());
+    // The mobile start page, with the session key and the event URL its scripts need.
+    const std::string body = page ? page->body : "";
+    EXPECT_TRUE(body.starts_with("<!DOCTYPE HTML>\r\n")) << body.substr(0, 40);
+    EXPECT_NE(body.find("<script src=\"/m/ext-" ZOL_EXTJS_VERSION "/build/ext-modern-all.js\"></script>"),
+              std::string::npos);
+    EXPECT_NE(body.find("_S_ID=\"_S_ID=" + id + "\";"), std::string::npos);
+    EXPECT_NE(body.find("Ext.appUri=\"/m/HandleEvent\";"), std::string::npos);
     return BrowserPlayer(Server->port(), id, "/m");
   }
 

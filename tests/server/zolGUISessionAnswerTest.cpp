@@ -580,7 +580,9 @@ TEST_F(SessionAnswerTest, TheFirstAjaxAnswerGivesTheSessionItsFullTimeout) {
   s->SetRefreshPage(true);
   o.OnEvent = [&](const String&) { s->AddJS("a()"); };
   Reply refresh = Ajax(o, "Obj=Known&Evt=click");
-  EXPECT_EQ(refresh.Body, zolWriteDocument(StrToJS("a();"), "", true));
+  String page;
+  s->RunInThreadScope([&] { page = s->JSStartUp("a();"); });
+  EXPECT_EQ(refresh.Body, zolWriteDocument(StrToJS(page), "", true));
   EXPECT_EQ(refresh.SessionHeader, s->SessionId());
   EXPECT_FALSE(s->RefreshPage());
   EXPECT_FALSE(s->SessionAjaxInited());

@@ -233,6 +233,8 @@ protected:
     r.target =
         "/HandleEvent?_S_ID=" + O.Session->SessionId() + "&IsEvent=1" + (Query.empty() ? "" : "&" + Query);
     r.address = O.Address;
+    // Events come from the page's scripts; a request without this mark is a page request.
+    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
     return routetest::Send(Env.Server, r);
   }
 
