@@ -3,6 +3,7 @@
 #include "components/zolGUIBaseClasses.h"
 #include "components/zolGUIClasses.h"
 #include "forms/zolGUIStream.h"
+#include "forms/zolGUImForm.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIApplication.h"
@@ -20,9 +21,11 @@ void initializeFrameworkUnits() {
   initializeZolGUIApplication();
   initializeZolGUImApplication();
   initializeZolGUIStream();
+  initializezolGUImForm();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolGUImForm();
   finalizeZolGUIStream();
   finalizeZolGUImApplication();
   finalizeZolGUIApplication();
