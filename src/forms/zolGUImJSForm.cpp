@@ -47,13 +47,13 @@ String buttonCaption(plat::TMsgDlgBtn Button) {
 
 } // namespace
 
-void TZolmJSForm::Create(plat::TComponent* AOwner, TZolFormModes FormModes) {
+void TZolmJSForm::Create(plat::TComponent* AOwner) {
   FCloseButton = plat::NewObject<TZolmFormCloseButton>();
   FTitleButtons = plat::NewObject<TZolButtonItems>(static_cast<plat::TPersistent*>(this),
                                                    TZolmTitleButton::StaticClass());
-  inherited::Create(AOwner, FormModes);
-  SetBounds(Left(), Top(), 240, 320);
   FBorderIcons = plat::TBorderIcons{plat::biSystemMenu};
+  inherited::Create(AOwner);
+  SetBounds(Left(), Top(), 240, 320);
 }
 
 void TZolmJSForm::Destroy() {

@@ -12,7 +12,8 @@ namespace zol {
 class TZolmJSForm : public TZolBaseJSForm {
   PLAT_CLASS(TZolmJSForm, TZolBaseJSForm)
 public:
-  void Create(plat::TComponent* AOwner, TZolFormModes FormModes) override;
+  // Runs inside the construction with form modes too.
+  void Create(plat::TComponent* AOwner) override;
   using TZolBaseJSForm::Create;
   // The mobile web form's published settings that a form resource may set.
   static const plat::TStrings* GetJSFormPropList();
