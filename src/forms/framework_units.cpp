@@ -5,6 +5,7 @@
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
+#include "forms/zolGUImForm.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIApplication.h"
@@ -24,9 +25,11 @@ void initializeFrameworkUnits() {
   initializeZolGUIStream();
   initializezolGUIJSForm();
   initializezolGUIForm();
+  initializezolGUImForm();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolGUImForm();
   finalizezolGUIForm();
   finalizezolGUIJSForm();
   finalizeZolGUIStream();
