@@ -7,30 +7,14 @@
 #include "app/ServerModule.h"
 #include "forms/framework_units.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
-#include "platform/streaming/Resources.h"
 #include "platform/vcl/Application.h"
-#include "server/zolGUIConst.h"
+#include "server/ZolGUIVars.h"
 
 #include <cstdio>
 #include <exception>
-#include <string>
-#include <vector>
 
 namespace {
-
-// The executable's version record, from which the framework learns its version.
-void registerBuildVersion() {
-  static const std::string text = [] {
-    std::vector<std::string> parts = plat::SplitString(ZOL_VERSION, ".");
-    parts.resize(4, "0");
-    return "VMajor=" + parts[0] + "\r\nVMinor=" + parts[1] + "\r\nVRelease=" + parts[2] +
-           "\r\nVBuild=" + parts[3] + "\r\n";
-  }();
-  plat::RegisterResource(zol::kBuildVersionResource, reinterpret_cast<const uint8_t*>(text.data()),
-                         text.size());
-}
 
 void initializeUnits() {
   zol::initializeFrameworkUnits();
@@ -53,7 +37,7 @@ int main(int argc, char** argv) {
   plat::SetProgramArguments(argc, argv);
   // The form resources come first: the units' initializations and the server module read them.
   pellum::RegisterFormResources();
-  registerBuildVersion();
+  zol::RegisterBuildVersion();
   initializeUnits();
   plat::AddExitProc(&finalizeUnits);
   plat::ReportMemoryLeaksOnShutdown = true;

@@ -1,6 +1,8 @@
 #include "server/ZolGUIVars.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/streaming/Resources.h"
+#include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolWinUtils.h"
 
@@ -55,6 +57,16 @@ void finalizeZolGUIVars() {
     return;
   gModuleClassList.clear();
   ModuleClassList = nullptr;
+}
+
+void RegisterBuildVersion() {
+  static const std::string text = [] {
+    std::vector<std::string> parts = plat::SplitString(ZOL_VERSION, ".");
+    parts.resize(4, "0");
+    return "VMajor=" + parts[0] + "\r\nVMinor=" + parts[1] + "\r\nVRelease=" + parts[2] +
+           "\r\nVBuild=" + parts[3] + "\r\n";
+  }();
+  plat::RegisterResource(kBuildVersionResource, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 } // namespace zol

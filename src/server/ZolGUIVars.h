@@ -32,6 +32,10 @@ template <class F> void RegisterAppFormClass() {
 // application's FirstInit calls it.
 void InitServerModule(TZolGUIServerModule* M);
 
+// Files the executable's version record, from which the framework learns its version; a program
+// calls it before the units start.
+void RegisterBuildVersion();
+
 void initializeZolGUIVars();
 void finalizeZolGUIVars();
 

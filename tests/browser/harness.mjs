@@ -3,7 +3,8 @@
 // whose page errors, console errors and failed requests fail the test. Everything it starts is
 // stopped again, also when a test fails. Every wait is bounded and waits for a state.
 //
-// Environment: PELLUM_BIN names the program (CTest passes the built one); ZOLGUI_HOME, when set,
+// Environment: PELLUM_BIN names the program (CTest passes the built one), BROWSER_APP_BIN the test
+// program with browser objects that echo (a suite passes it as binary); ZOLGUI_HOME, when set,
 // names the framework's browser-side folders.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -124,7 +125,7 @@ async function startOnce(folder, args) {
 // (and args). files maps paths below the program's files/ folder to their contents, which the
 // program serves under "/files/".
 export async function startPellum({ binary = process.env.PELLUM_BIN, args = [], files = {} } = {}) {
-  if (!binary) throw new Error('PELLUM_BIN names no program');
+  if (!binary) throw new Error('no program to start: PELLUM_BIN (or the suite\'s binary) names none');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-browser-'));
   fs.copyFileSync(binary, path.join(folder, 'pellum'));
   fs.chmodSync(path.join(folder, 'pellum'), 0o755);

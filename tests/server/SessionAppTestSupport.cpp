@@ -14,17 +14,7 @@ namespace {
 
 std::atomic<int> gLiveForms{0};
 
-plat::TComponent* createWebInstance(plat::TClass FormClass, plat::TComponent* AOwner) {
-  auto* form = plat::Construct(plat::NewInstanceOf<TTestHomeForm>(FormClass), AOwner);
-  ++gLiveForms;
-  if (auto* app = plat::ObjectAs<zol::TZolGUIApplication>(AOwner); app && app->ZolMainModule()) {
-    form->Module = app->ZolMainModule();
-    form->Module->RegisterFormInstance(form);
-  }
-  return form;
-}
-
-const zol::TZolFormClassOps kFormOps{nullptr, nullptr, nullptr, &createWebInstance};
+const zol::TZolFormClassOps kFormOps{nullptr, nullptr, nullptr, &CreateTestForm};
 
 const char* const kMainModuleText = "object HomeMainModule: TTestHomeMainModule\n"
                                     "  OldCreateOrder = False\n"
@@ -47,6 +37,16 @@ void registerOnce() {
 }
 
 } // namespace
+
+plat::TComponent* CreateTestForm(plat::TClass FormClass, plat::TComponent* AOwner) {
+  auto* form = plat::Construct(plat::NewInstanceOf<TTestHomeForm>(FormClass), AOwner);
+  ++gLiveForms;
+  if (auto* app = plat::ObjectAs<zol::TZolGUIApplication>(AOwner); app && app->ZolMainModule()) {
+    form->Module = app->ZolMainModule();
+    form->Module->RegisterFormInstance(form);
+  }
+  return form;
+}
 
 PLAT_IMPLEMENT_PUBLISHED(TTestHomeMainModule, zol::TZolGUIMainModule) {
   P.Method("ModuleCreated", &TTestHomeMainModule::ModuleCreated);

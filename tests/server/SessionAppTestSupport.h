@@ -64,6 +64,10 @@ class TTestBareForm : public plat::TComponent {
   PLAT_CLASS(TTestBareForm, plat::TComponent)
 };
 
+// Makes a form of FormClass (a TTestHomeForm) owned by AOwner and registers it with the main
+// module of AOwner when that is an application object; the class operation of the test forms.
+plat::TComponent* CreateTestForm(plat::TClass FormClass, plat::TComponent* AOwner);
+
 // "Class:session id" of every form shown so far, in order; cleared by UseTestApplication.
 std::vector<std::string>& ShownForms();
 // How many test forms live now.
