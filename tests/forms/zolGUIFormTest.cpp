@@ -38,10 +38,14 @@ TEST_F(WebFormTest, FormModesFollowTheSessionsMainAndLoginClasses) {
       form = plat::ObjectAs<TZolBaseForm>(module->MasterForm());
       break;
     case kSecondMain:
-      // Two forms of one owner cannot share the resource's name.
-      InSession(session, [&] { module->MainForm()->SetName("FirstMain"); });
+    {
+      const String first = module->MasterForm()->Name();
       form = Make<TTestMainForm>(session);
+      // The second instance is named apart from the first within the session.
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Name(), first + "_1");
       break;
+    }
     case kOther:
       form = Make<TTestOtherForm>(session);
       break;
