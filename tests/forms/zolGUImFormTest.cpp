@@ -9,6 +9,8 @@
 #include "forms/zolGUImForm.h"
 #include "forms/zolGUImJSForm.h"
 #include "platform/rtti/ClassRegistry.h"
+#include "bridge/ExtWendUtils.h"
+#include "server/RoutingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,12 @@ namespace {
 using namespace controltest;
 using zol::String;
 
+// An object name as the browser sees it, without the marks the answer's clean-up takes out.
+String Plain(String Name) {
+  std::erase(Name, zol::CommandDelim);
+  std::erase(Name, zol::IdentDelim);
+  return Name;
+}
 
 // Mobile forms made by a mobile session: its main form (full screen) and floating forms.
 class MobileFormTest : public webformtest::WebFormTest {
@@ -39,15 +47,47 @@ protected:
   int kBand = 0;
   int kBorder = 0;
   webformtest::TTestFloatingForm* Floating() { return Make<webformtest::TTestFloatingForm>(Session); }
-  String Run(const std::function<void()>& Work) {
-    Take(Session);
-    InSession(Session, Work);
-    return Take(Session);
+  // An event request of the page through the router, with its "name=value" parameters joined
+  // by "&"; its answer as the browser gets it.
+  String Request(const String& Query) {
+    routetest::Request r;
+    r.target = "/m/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&" + Query;
+    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
+    return routetest::Send(Env.Server, r).body;
   }
-  // A "vpsize" report on Form.
-  void Report(zol::TZolBaseForm* Form, int W, int H) {
-    Event(Session, Form, "vpsize", {"width=" + std::to_string(W), "height=" + std::to_string(H)});
+  // A "vpsize" report on Form, sent by its form panel as the page does; the answer.
+  String Report(zol::TZolmForm* Form, int W, int H) {
+    return Request("Obj=" + Plain(Form->MobileWebForm()->GetContainer()->JSName()) +
+                   "&Evt=vpsize&width=" + std::to_string(W) + "&height=" + std::to_string(H));
   }
+  // Runs Work in a real request of the page: while the main form handles a viewport report of
+  // a new size. The answer of that request.
+  String InRequest(const std::function<void()>& Work) {
+    struct Hook : plat::TObject {
+      std::function<void()> Work;
+      void Resize(plat::TObject*, int, int) {
+        if (Work)
+          std::exchange(Work, nullptr)();
+      }
+    } hook;
+    hook.Work = Work;
+    Main->SetOnScreenResize(zol::TResizeEvent(&hook, &Hook::Resize));
+    ++FRequests;
+    const String js = Report(Main, 300 + FRequests, 500 + FRequests);
+    Main->SetOnScreenResize(zol::TResizeEvent());
+    EXPECT_FALSE(hook.Work) << "no screen resize reached the main form";
+    return js;
+  }
+  // A new floating form made in a request, as an event handler makes it.
+  webformtest::TTestFloatingForm* NewFloating() {
+    return static_cast<webformtest::TTestFloatingForm*>(zol::TZolBaseForm::CreateWebInstance(
+        webformtest::TTestFloatingForm::StaticClass(), Session->ZolGUIApplication()));
+  }
+  // A floating form made in a request; the answer of that request, which renders it first.
+  String MadeFloating(webformtest::TTestFloatingForm*& Form) {
+    return InRequest([&] { Form = NewFloating(); });
+  }
+  int FRequests = 0;
   zol::TZolGUISession* Session = nullptr;
   webformtest::TTestMobileMainForm* Main = nullptr;
 };
@@ -125,10 +165,8 @@ TEST_F(MobileFormTest, ScrollHeightCountsOnlyWhenScrollableAndDockedTitleIsTaken
 // ---- browser objects and the first render
 
 TEST_F(MobileFormTest, WebCreateDeclaresWindowFormPanelTitleBarAndCloseButton) {
-  String js;
   webformtest::TTestFloatingForm* form = nullptr;
-  js = Run([&] { form = static_cast<webformtest::TTestFloatingForm*>(zol::TZolBaseForm::CreateWebInstance(
-                     webformtest::TTestFloatingForm::StaticClass(), Session->ZolGUIApplication())); });
+  const String js = MadeFloating(form);
   zol::TZolmJSForm* web = form->Web();
   ASSERT_NE(nullptr, web->JSWindow());
   ASSERT_NE(nullptr, web->JSTitlebar());
@@ -147,8 +185,8 @@ TEST_F(MobileFormTest, WebCreateDeclaresWindowFormPanelTitleBarAndCloseButton) {
 
 TEST_F(MobileFormTest, TheMasterFormRegistersItselfAndStartsTheViewportReports) {
   zol::TZolmJSForm* web = Main->Web();
-  const String name = web->GetThisJSName();
-  const String panel = web->GetContainer()->JSName();
+  const String name = Plain(web->GetThisJSName());
+  const String panel = Plain(web->GetContainer()->JSName());
   const String statements[] = {
       "zolVars._mFrm_=" + name + ";",
       "Ext.Viewport.on(\"resize\",function(){zolResizeFrm()});",
@@ -176,8 +214,9 @@ TEST_F(MobileFormTest, TheCloseButtonShowsThePowerIconOnlyOnTheMainForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     String js = FirstPage;
+    webformtest::TTestFloatingForm* form = nullptr;
     if (!c.Main)
-      js = Run([&] { Floating(); });
+      js = MadeFloating(form);
     EXPECT_TRUE(Has(js, "icon:\"" + c.Icon + "\""));
     EXPECT_TRUE(Has(js, "iconAlign:\"left\""));
     EXPECT_TRUE(Has(js, "cls:\"x-zol-window-header\""));
@@ -186,19 +225,21 @@ TEST_F(MobileFormTest, TheCloseButtonShowsThePowerIconOnlyOnTheMainForm) {
 
 TEST_F(MobileFormTest, FirstRenderPlacesFullScreenAndFloatingWindows) {
   // The main form's first render: a full-screen window.
-  const String window = Main->Web()->JSWindow()->JSName();
+  const String window = Plain(Main->Web()->JSWindow()->JSName());
   EXPECT_TRUE(Has(FirstPage, "fullscreen:true"));
   EXPECT_TRUE(Has(FirstPage, "handleWinScroll(" + window + ")"));
   EXPECT_TRUE(Main->Web()->Inited());
   // A floating form: centred and added to the viewport, shown at once.
   webformtest::TTestFloatingForm* form = nullptr;
-  const String js = Run([&] { form = Floating(); });
-  const String floating = form->Web()->JSWindow()->JSName();
+  const String js = MadeFloating(form);
+  const String floating = Plain(form->Web()->JSWindow()->JSName());
   EXPECT_TRUE(Has(js, "centered:true"));
   EXPECT_TRUE(Has(js, "cls:\"x-zol-window\""));
   EXPECT_TRUE(Has(js, "Ext.Viewport.add(" + floating + ")"));
+  EXPECT_TRUE(form->Web()->Inited());
   EXPECT_TRUE(form->Web()->Shown());
   EXPECT_EQ(String::npos, js.find("fullscreen")) << js;
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"floating first render", js}}, false), "");
 }
 
 // ---- viewport reports
@@ -246,14 +287,14 @@ TEST_F(MobileFormTest, EveryMobileFormIsToldOfAReport) {
 
 TEST_F(MobileFormTest, FirstViewportReportUnhidesAndSizesFullScreenForm) {
   zol::TZolmJSForm* web = Main->Web();
-  Take(Session);
-  Report(Main, 360, 640);
+  const String window = Plain(web->JSWindow()->JSName());
+  const String js = Report(Main, 360, 640);
   EXPECT_TRUE(web->Shown());
   EXPECT_EQ(360, web->Width());
   EXPECT_EQ(640, web->Height());
-  const String js = Take(Session);
-  EXPECT_TRUE(Has(js, web->GetContainer()->JSName() + ".setHidden(false)"));
-  EXPECT_TRUE(Has(js, "_hdmask_("));
+  EXPECT_TRUE(Has(js, Plain(web->GetContainer()->JSName()) + ".setHidden(false);"));
+  EXPECT_TRUE(Has(js, "_hdmask_(" + window + ",true);"));
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"first report", js}}, false), "");
 
   // Later reports: only a grown height or a change of both sizes the form again; the form
   // panel is not unhidden twice.
@@ -261,11 +302,11 @@ TEST_F(MobileFormTest, FirstViewportReportUnhidesAndSizesFullScreenForm) {
     int W, H, ExpectW, ExpectH;
   } steps[] = {{360, 500, 360, 640}, {360, 700, 360, 700}, {700, 360, 700, 360}};
   for (const Step& s : steps) {
-    Report(Main, s.W, s.H);
+    SCOPED_TRACE(std::to_string(s.W) + " x " + std::to_string(s.H));
+    EXPECT_EQ(String::npos, Report(Main, s.W, s.H).find("setHidden"));
     EXPECT_EQ(s.ExpectW, web->Width());
     EXPECT_EQ(s.ExpectH, web->Height());
   }
-  EXPECT_EQ(String::npos, Take(Session).find("setHidden"));
 }
 
 TEST_F(MobileFormTest, TouchPlatformKeepsTheScreenHeightWhenOnlyTheHeightShrinks) {
@@ -288,55 +329,117 @@ TEST_F(MobileFormTest, TouchPlatformKeepsTheScreenHeightWhenOnlyTheHeightShrinks
 }
 
 TEST_F(MobileFormTest, FloatingFormIsCentredAgainWhenBothSizesChange) {
-  webformtest::TTestFloatingForm* form = Floating();
-  const String window = form->Web()->JSWindow()->JSName();
+  webformtest::TTestFloatingForm* form = nullptr;
+  MadeFloating(form);
+  const String centre = Plain(form->Web()->JSWindow()->JSName()) + ".setCentered(true);";
   const int w = form->Web()->Width(), h = form->Web()->Height();
   Report(Main, 360, 640);
-  Take(Session);
-  Report(Main, 640, 360);
-  EXPECT_TRUE(Has(Take(Session), window + ".setCentered(true)"));
-  Report(Main, 640, 500);
-  EXPECT_EQ(String::npos, Take(Session).find(window + ".setCentered")) ;
-  EXPECT_EQ(w, form->Web()->Width());
-  EXPECT_EQ(h, form->Web()->Height());
+  struct Step {
+    int W, H;
+    bool Centred;
+  } steps[] = {{640, 360, true}, {640, 500, false}, {360, 500, false}, {500, 700, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.W) + " x " + std::to_string(s.H));
+    const String js = Report(Main, s.W, s.H);
+    EXPECT_EQ(s.Centred, js.find(centre) != String::npos) << js;
+    EXPECT_EQ(w, form->Web()->Width());
+    EXPECT_EQ(h, form->Web()->Height());
+  }
 }
 
 // ---- closing
 
 TEST_F(MobileFormTest, TappingCloseClosesAndDestructionRemovesTheWindow) {
-  webformtest::TTestFloatingForm* form = Floating();
-  zol::TZolmJSForm* web = form->Web();
-  const String window = web->JSWindow()->JSName();
-  InSession(Session, [&] { form->Show(); });
-  EXPECT_TRUE(web->Showing());
-  Take(Session);
-  InSession(Session, [&] {
-    plat::TAutoFree<zol::TZolStrings> params(plat::NewObject<zol::TZolStrings>());
-    web->GetJSHelper()->HandleEvent("tap", web->JSCloseButton(), params.get());
+  webformtest::TTestFloatingForm* form = nullptr;
+  InRequest([&] {
+    form = NewFloating();
+    form->Show();
   });
-  // A free-on-close form goes through the clean-up list.
-  EXPECT_EQ(Session->CleanupCount(), 1);
-  InSession(Session, [&] { Session->DoComponentCleanUp(); });
+  zol::TZolmJSForm* web = form->Web();
+  const String window = Plain(web->JSWindow()->JSName());
+  const String button = Plain(web->JSCloseButton()->JSName());
+  EXPECT_TRUE(web->Showing());
+  // The tap closes the free-on-close form; the request's clean-up frees it.
+  const String js = Request("Obj=" + button + "&Evt=tap&this=" + button);
   EXPECT_FALSE(webformtest::Listed(Session, form));
-  const String js = Take(Session);
-  EXPECT_TRUE(Has(js, "_dform_(" + window + ")"));
+  EXPECT_TRUE(Has(js, "_dform_(" + window + ");"));
   EXPECT_EQ(zoltest::NodeSyntaxErrors({{"dform", "var " + window + "={};function _dform_(){}" + js}}, false), "");
 }
 
 // ---- messages, dialogs and toasts
 
 TEST_F(MobileFormTest, ToastAndMessageBoxTexts) {
-  zol::TZolmJSForm* web = Floating()->Web();
-  EXPECT_TRUE(Has(Run([&] { web->ShowToast("Saved"); }),
-                  "Ext.toast(\"&nbsp;&nbsp;&nbsp;Saved&nbsp;&nbsp;&nbsp;\")"));
-  EXPECT_TRUE(Has(Run([&] { web->WebMsgShow("App", "Hi \"you\"", String(), String(), false); }),
-                  "Ext.Msg.show({showAnimation:false,hideAnimation:false,title:\"App\",message:\"Hi "
-                  "\\\"you\\\"\"});"));
-  EXPECT_TRUE(Has(Run([&] {
-                    web->WebMsgShow("App", "Hi", "\"Okay\"",
-                                    ",fn:function(bid){ajaxRequest(O1,\"callback\",{ButtonID:bid})}", false);
-                  }),
-                  "message:\"Hi\",buttons:[{text:\"Okay\",itemId:\"ok\"}],fn:function(bid){"));
+  zol::TZolmJSForm* web = Main->Web();
+  struct Case {
+    const char* Label;
+    std::function<void()> Work;
+    String Expect;
+  };
+  const Case cases[] = {
+      {"toast", [&] { web->ShowToast("Saved"); }, "Ext.toast(\"&nbsp;&nbsp;&nbsp;Saved&nbsp;&nbsp;&nbsp;\")"},
+      {"message", [&] { web->WebMsgShow("App", "Hi \"you\"", String(), String(), false); },
+       "Ext.Msg.show({showAnimation:false,hideAnimation:false,title:\"App\",message:\"Hi \\\"you\\\"\"});"},
+      {"message with button and callback",
+       [&] {
+         web->WebMsgShow("App", "Hi", "\"Okay\"", ",fn:function(bid){ajaxRequest(O1,\"callback\",{ButtonID:bid})}",
+                         true);
+       },
+       "Ext.Msg.show({showAnimation:false,hideAnimation:false,title:\"App\",message:\"Hi\",buttons:[{text:"
+       "\"Okay\",itemId:\"ok\"}],fn:function(bid){ajaxRequest(O1,\"callback\",{ButtonID:bid})}});"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const String js = InRequest(c.Work);
+    EXPECT_TRUE(Has(js, c.Expect));
+    EXPECT_EQ(zoltest::NodeSyntaxErrors({{c.Label, js}}, false), "");
+  }
+}
+
+// Dialogs written in a request: the exact statement, and the whole answer compiles.
+TEST_F(MobileFormTest, DialogStatementsByTypeButtonsAndPrompt) {
+  struct Case {
+    const char* Label;
+    String Msg, CallBack, Value;
+    plat::TMsgDlgType Type;
+    plat::TMsgDlgButtons Buttons;
+    bool Prompt, Multiline;
+    String Expect;
+  };
+  const String head = "Ext.Msg.show({showAnimation:false,hideAnimation:false,title:";
+  const Case cases[] = {
+      {"warning, buttons in fixed order", "Sure?", "", "", plat::mtWarning,
+       plat::TMsgDlgButtons{plat::mbCancel, plat::mbOK, plat::mbNo, plat::mbYes}, false, false,
+       head + "\"Warning\",message:\"Sure?\",buttons:[{text:\"Yes\",itemId:\"yes\"},{text:\"No\",itemId:"
+              "\"no\"},{text:\"OK\",itemId:\"ok\"},{text:\"Cancel\",itemId:\"cancel\"}],"
+              "icon:Ext.MessageBox.WARNING});"},
+      {"error without buttons", "Bad", "", "", plat::mtError, plat::TMsgDlgButtons{}, false, false,
+       head + "\"Error\",message:\"Bad\",icon:Ext.MessageBox.ERROR});"},
+      {"information with callback", "Done", "ajaxRequest(O1,\"cb\",{B:bid})", "", plat::mtInformation,
+       plat::TMsgDlgButtons{plat::mbOK}, false, false,
+       head + "\"Information\",message:\"Done\",buttons:[{text:\"OK\",itemId:\"ok\"}],"
+              "fn:function(bid,t){ajaxRequest(O1,\"cb\",{B:bid})},icon:Ext.MessageBox.INFO});"},
+      {"multiline prompt with value", "Name", "", "Ann", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbOK},
+       true, true,
+       head + "\"Confirm\",message:\"Name\",buttons:[{text:\"OK\",itemId:\"ok\"}],prompt:{xtype:"
+              "\"textfield\"},multiline:true,value:\"Ann\",icon:Ext.MessageBox.QUESTION});"},
+      {"password prompt", "@*Password", "", "", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbOK}, true,
+       false,
+       head + "\"Confirm\",message:\"Password\",buttons:[{text:\"OK\",itemId:\"ok\"}],prompt:{xtype:"
+              "\"textfield\",inputType:\"password\"},icon:Ext.MessageBox.QUESTION});"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const String js = InRequest([&] {
+      Main->Web()->WebMsgDlg(c.Msg, c.CallBack, c.Value, c.Type, c.Buttons, c.Prompt, c.Multiline);
+    });
+    EXPECT_TRUE(Has(js, c.Expect));
+    EXPECT_EQ(zoltest::NodeSyntaxErrors({{c.Label, js}}, false), "");
+  }
+  // A custom type writes nothing.
+  EXPECT_EQ(String::npos, InRequest([&] {
+                            Main->Web()->WebMsgDlg("X", "", "", plat::mtCustom, plat::TMsgDlgButtons{plat::mbOK},
+                                                   false, false);
+                          }).find("Ext.Msg.show"));
 }
 
 // ---- mobile container panel
