@@ -47,12 +47,22 @@ String buttonCaption(plat::TMsgDlgBtn Button) {
 
 } // namespace
 
-void TZolmJSForm::Create(plat::TComponent* AOwner) {
+void TZolmJSForm::createParts() {
   FCloseButton = plat::NewObject<TZolmFormCloseButton>();
   FTitleButtons = plat::NewObject<TZolButtonItems>(static_cast<plat::TPersistent*>(this),
                                                    TZolmTitleButton::StaticClass());
   FBorderIcons = plat::TBorderIcons{plat::biSystemMenu};
+}
+
+void TZolmJSForm::Create(plat::TComponent* AOwner) {
+  createParts();
   inherited::Create(AOwner);
+  SetBounds(Left(), Top(), 240, 320);
+}
+
+void TZolmJSForm::Create(plat::TComponent* AOwner, TZolFormModes FormModes) {
+  createParts();
+  inherited::Create(AOwner, FormModes);
   SetBounds(Left(), Top(), 240, 320);
 }
 

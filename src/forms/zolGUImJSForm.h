@@ -12,9 +12,9 @@ namespace zol {
 class TZolmJSForm : public TZolBaseJSForm {
   PLAT_CLASS(TZolmJSForm, TZolBaseJSForm)
 public:
-  // Runs inside the construction with form modes too.
   void Create(plat::TComponent* AOwner) override;
-  using TZolBaseJSForm::Create;
+  // The form proxy makes its web form with form modes: the mobile parts are made here too.
+  void Create(plat::TComponent* AOwner, TZolFormModes FormModes) override;
   // The mobile web form's published settings that a form resource may set.
   static const plat::TStrings* GetJSFormPropList();
 
@@ -100,6 +100,7 @@ protected:
   void AssignLocaleParams() override {}
 
 private:
+  void createParts();
   void applyCaption(const String& Caption);
   void renderCloseButton();
   void renderTitlebar();

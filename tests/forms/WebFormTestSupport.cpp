@@ -6,6 +6,8 @@
 #include "bridge/ExtWendUtils.h"
 #include "bridge/request_params.h"
 #include "components/session_classes.h"
+#include "forms/zolGUImJSForm.h"
+#include "server/zolGUImApplication.h"
 #include "support/ResourceTextSupport.h"
 
 #include <algorithm>
@@ -21,6 +23,9 @@ PLAT_IMPLEMENT_CLASS(TTestMainForm, TTestWebForm)
 PLAT_IMPLEMENT_CLASS(TTestLoginForm, TTestWebForm)
 PLAT_IMPLEMENT_CLASS(TTestOtherForm, TTestWebForm)
 PLAT_IMPLEMENT_CLASS(TTestNoResForm, TZolIntermForm)
+PLAT_IMPLEMENT_CLASS(TTestMobileForm, TZolmForm)
+PLAT_IMPLEMENT_CLASS(TTestMobileMainForm, TTestMobileForm)
+PLAT_IMPLEMENT_CLASS(TTestFloatingForm, TTestMobileForm)
 
 void TTestJSForm::ConfigJSClasses() {
   GetJSObjects()->SetDefaultJSClassName("Ext.window.Window");
@@ -73,6 +78,12 @@ void registerOnce() {
   testsupport::RegisterResourceText("TTESTMAINFORM", "object TestMainForm: TTestMainForm\nend\n");
   testsupport::RegisterResourceText("TTESTLOGINFORM", "object TestLoginForm: TTestLoginForm\nend\n");
   testsupport::RegisterResourceText("TTESTOTHERFORM", "object TestOtherForm: TTestOtherForm\nend\n");
+  testsupport::RegisterResourceText("TTESTMOBILEMAINFORM", "object TestMobileMainForm: TTestMobileMainForm\n"
+                                                           "  ClientHeight = 480\n  ClientWidth = 320\n"
+                                                           "  Caption = 'Main'\nend\n");
+  testsupport::RegisterResourceText("TTESTFLOATINGFORM", "object TestFloatingForm: TTestFloatingForm\n"
+                                                         "  ClientHeight = 200\n  ClientWidth = 300\n"
+                                                         "  Caption = 'Floating'\n  FullScreen = False\nend\n");
 }
 
 } // namespace
@@ -95,6 +106,17 @@ void TTestWebForm::FormClose(plat::TObject*, plat::TCloseAction& Action) {
   FOnClose(this, Action);
 }
 
+void TTestMobileForm::Create(plat::TComponent* AOwner) {
+  FOnCreate = std::exchange(NextOnCreate, nullptr);
+  if (FOnCreate)
+    OnCreate = plat::TNotifyEvent(this, &TTestMobileForm::FormCreate);
+  inherited::Create(AOwner);
+}
+
+void TTestMobileForm::FormCreate(plat::TObject*) {
+  FOnCreate(this);
+}
+
 bool Listed(TZolGUISession* Session, plat::TComponent* Form) {
   auto& forms = Session->Forms();
   return std::find(forms.begin(), forms.end(), Form) != forms.end();
@@ -103,24 +125,29 @@ bool Listed(TZolGUISession* Session, plat::TComponent* Form) {
 void WebFormTest::SetUp() {
   RemoveSessionClassType("m");
   initializeZolGUIApplication();
+  initializeZolGUImApplication();
   registerOnce();
   sessionapp::UseTestApplication(Env.Server);
   Env.Server->SetMainFormClass(false, TTestMainForm::StaticClass());
+  Env.Server->SetMainFormClass(true, TTestMobileMainForm::StaticClass());
 }
 
 void WebFormTest::TearDown() {
   TTestWebForm::NextOnCreate = nullptr;
   TTestWebForm::NextOnClose = nullptr;
+  TTestMobileForm::NextOnCreate = nullptr;
   ClearThreadVars();
 }
 
-TZolGUISession* WebFormTest::Open(bool Login) {
+TZolGUISession* WebFormTest::Open(bool Login, bool Mobile) {
   Env.Server->SetLoginFormClass(false, Login ? TTestLoginForm::StaticClass() : nullptr);
   std::set<std::string> before;
   for (ManagedSession* s : Env.Listed())
     before.insert(s->SessionId());
   routetest::Request r;
-  r.target = "/";
+  r.target = Mobile ? "/m" : "/";
+  if (!UserAgent.empty())
+    r.headers.emplace_back("User-Agent", UserAgent);
   FirstPage = routetest::Send(Env.Server, r).body;
   for (ManagedSession* s : Env.Listed())
     if (!before.count(s->SessionId()))
@@ -142,7 +169,11 @@ void WebFormTest::Event(TZolGUISession* Session, TZolBaseForm* Form, const Strin
     plat::TAutoFree<TZolStrings> list(plat::NewObject<TZolStrings>());
     for (const String& p : Params)
       list->Add(p);
-    static_cast<TTestJSForm*>(Form->WebForm())->JSEventHandler(Name, list.get());
+    // Any web form's handler, as the session's event dispatch calls it.
+    struct Handler : TZolBaseJSForm {
+      using TZolBaseJSForm::JSEventHandler;
+    };
+    (Form->WebForm()->*(&Handler::JSEventHandler))(Name, list.get());
   });
 }
 

@@ -4,6 +4,7 @@
 // (one without any), and a session opened by its first page through the router.
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIJSForm.h"
+#include "forms/zolGUImForm.h"
 #include "components/zolGUIRTTI.h"
 #include "server/zolGUIApplication.h"
 
@@ -66,6 +67,26 @@ class TTestNoResForm : public zol::TZolIntermForm {
   PLAT_CLASS(TTestNoResForm, zol::TZolIntermForm)
 };
 
+// The mobile forms of the test application: the main form (full screen, 320 x 480 client size)
+// and a floating one (300 x 200). NextOnCreate is taken by the next one made.
+class TTestMobileForm : public zol::TZolmForm {
+  PLAT_CLASS(TTestMobileForm, zol::TZolmForm)
+public:
+  static inline std::function<void(TTestMobileForm*)> NextOnCreate;
+  void Create(plat::TComponent* AOwner) override;
+  zol::TZolmJSForm* Web() const { return MobileWebForm(); }
+
+private:
+  void FormCreate(plat::TObject* Sender);
+  std::function<void(TTestMobileForm*)> FOnCreate;
+};
+class TTestMobileMainForm : public TTestMobileForm {
+  PLAT_CLASS(TTestMobileMainForm, TTestMobileForm)
+};
+class TTestFloatingForm : public TTestMobileForm {
+  PLAT_CLASS(TTestFloatingForm, TTestMobileForm)
+};
+
 // Whether Form is in the session's form list.
 bool Listed(zol::TZolGUISession* Session, plat::TComponent* Form);
 
@@ -76,7 +97,8 @@ protected:
   void TearDown() override;
 
   // The main form class is TTestMainForm; with Login the login form class is TTestLoginForm.
-  zol::TZolGUISession* Open(bool Login = false);
+  // With Mobile the session is a mobile one and its main form a TTestMobileMainForm.
+  zol::TZolGUISession* Open(bool Login = false, bool Mobile = false);
   // Runs Work as a request of the session would: with it as the thread's session.
   void InSession(zol::TZolGUISession* Session, const std::function<void()>& Work);
   // A new form of class F owned by the session's application object.
@@ -93,6 +115,8 @@ protected:
   void Event(zol::TZolGUISession* Session, zol::TZolBaseForm* Form, const String& Name,
              const std::vector<String>& Params);
 
+  // The browser's user agent for the next Open; empty: none.
+  std::string UserAgent;
   // The body of the last first page.
   std::string FirstPage;
   testsupport::ScopedManualClock Clock;
