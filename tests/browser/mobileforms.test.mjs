@@ -1,0 +1,126 @@
+// Mobile forms in the browser, on the test program's mobile page ("/m"): its full-screen main form
+// and a floating form opened from it show their title and their close icon (power_on.png for the
+// main form, close-form.png for the floating one; the icon loads) without a script error; tapping
+// the floating form's close button removes its window, and tapping the main form's close button
+// removes the main window with the server's "_dform_".
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { useBrowserSuite, withPage } from './harness.mjs';
+import { loadStartPage } from './pages.mjs';
+
+const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
+
+const MAIN_TITLE = 'Echo main';
+const FLOATING_TITLE = 'Echo floating';
+
+function eventOf(url) {
+  const u = new URL(url);
+  return u.pathname.endsWith('/HandleEvent') ? u.searchParams.get('Evt') : null;
+}
+
+// The answer to the request for the close icon name; to be called before the page asks for it.
+function iconAnswer(page, name) {
+  const icon = new RegExp(`/zolm[^/]*/images/${name.replace('.', '\\.')}$`);
+  return page.waitForResponse((response) => icon.test(new URL(response.url()).pathname));
+}
+
+// The state of the mobile windows on the page: for each live toolkit container that is a form
+// window (it holds a title bar), the text of its title bar, whether it floats, the icon of its close button and
+// whether its element is in the document.
+function windows(page) {
+  return page.evaluate(() =>
+    Ext.ComponentQuery.query('toolbar[cls~=x-zol-window-header]')
+      .filter((bar) => !bar.destroyed)
+      .map((bar) => {
+        const button = bar.down('button');
+        let win = bar;
+        while (win.getParent && win.getParent() && win.getParent() !== Ext.Viewport) win = win.getParent();
+        return {
+          titleText: bar.element.dom.textContent.trim(),
+          floating: !!win.element.dom.className.match(/\bx-zol-window\b/),
+          icon: button ? button.getIcon() : null,
+          shown: document.body.contains(bar.element.dom) && bar.element.dom.offsetHeight > 0,
+          id: win.getId(),
+        };
+      }),
+  );
+}
+
+// Waits until the window titled title is shown, and returns it.
+async function shownWindow(page, title) {
+  await page.waitForFunction(
+    (t) =>
+      Ext.ComponentQuery.query('toolbar[cls~=x-zol-window-header]').some(
+        (bar) => !bar.destroyed && bar.element.dom.textContent.trim() === t && bar.element.dom.offsetHeight > 0,
+      ),
+    title,
+  );
+  return (await windows(page)).find((w) => w.titleText === title);
+}
+
+// Opens the mobile page, waits for the answer to the viewport's first report and for the main
+// window, and returns the main window and the answer to its icon's request.
+async function openMobilePage(page) {
+  const icon = iconAnswer(page, 'power_on.png');
+  const firstReport = page.waitForResponse((response) => eventOf(response.url()) === 'vpsize');
+  await loadStartPage(page, suite.server.url, '/m', '/m');
+  await firstReport;
+  await page.waitForFunction(() => window.__echoObj);
+  return { main: await shownWindow(page, MAIN_TITLE), icon: await icon };
+}
+
+// Taps the close button of the window whose element has id and returns the text of the answer.
+async function tapClose(page, id) {
+  const answer = page.waitForResponse((response) => eventOf(response.url()) === 'tap');
+  await page.locator(`#${id} .x-zol-window-header .x-button`).first().click();
+  return (await answer).text();
+}
+
+function elementGone(page, id) {
+  return page.waitForFunction((i) => !document.getElementById(i), id);
+}
+
+test('the full-screen main form shows its title and its power icon', async () => {
+  await withPage(suite.browser, async (page) => {
+    const { main, icon } = await openMobilePage(page);
+    assert.equal(main.floating, false);
+    assert.match(main.icon, /\/zolm[^/]*\/images\/power_on\.png$/);
+    assert.equal(icon.status(), 200);
+  });
+});
+
+test('a floating form opened from the main form shows its title and its close icon; tapping close removes it', async () => {
+  await withPage(suite.browser, async (page) => {
+    await openMobilePage(page);
+    const icon = iconAnswer(page, 'close-form.png');
+    await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'float'));
+    const floating = await shownWindow(page, FLOATING_TITLE);
+    assert.equal(floating.floating, true);
+    assert.match(floating.icon, /\/zolm[^/]*\/images\/close-form\.png$/);
+    assert.equal((await icon).status(), 200);
+
+    const answer = await tapClose(page, floating.id);
+    assert.match(answer, /_dform_\(/);
+    await elementGone(page, floating.id);
+    const left = await windows(page);
+    assert.deepEqual(
+      left.map((w) => w.titleText),
+      [MAIN_TITLE],
+      'only the main window is left',
+    );
+    // The session goes on: the echo object still answers.
+    await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'echo', { n: 'after' }));
+    await page.waitForFunction(() => window.__echo.includes('after'));
+  });
+});
+
+test('tapping the main form\'s close button removes its window with "_dform_"', async () => {
+  await withPage(suite.browser, async (page) => {
+    const { main } = await openMobilePage(page);
+    const answer = await tapClose(page, main.id);
+    assert.match(answer, /_dform_\(/);
+    await elementGone(page, main.id);
+    assert.deepEqual(await windows(page), []);
+  });
+});
