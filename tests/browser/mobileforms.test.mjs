@@ -1,8 +1,8 @@
 // Mobile forms in the browser, on the test program's mobile page ("/m"): its full-screen main form
 // and a floating form opened from it show their title and their close icon (power_on.png for the
 // main form, close-form.png for the floating one; the icon loads) without a script error; tapping
-// the floating form's close button removes its window, and tapping the main form's close button
-// removes the main window with the server's "_dform_".
+// the floating form's close button removes its window with the server's "_dform_", and tapping the
+// main form's close button ends the session.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -115,12 +115,15 @@ test('a floating form opened from the main form shows its title and its close ic
   });
 });
 
-test('tapping the main form\'s close button removes its window with "_dform_"', async () => {
+// The main form is the session's master form: closing it ends the session in the same request,
+// so the tap is answered with the termination page, which replaces the document.
+test('tapping the main form\'s close button ends the session: the termination page replaces its window', async () => {
   await withPage(suite.browser, async (page) => {
     const { main } = await openMobilePage(page);
     const answer = await tapClose(page, main.id);
-    assert.match(answer, /_dform_\(/);
-    await elementGone(page, main.id);
-    assert.deepEqual(await windows(page), []);
+    assert.match(answer, /^_clat_\(\);/);
+    await page.waitForFunction(() => document.body && document.body.textContent.includes('Web session terminated.'));
+    assert.equal(await page.evaluate((id) => document.getElementById(id), main.id), null);
+    assert.equal(await page.getByRole('link', { name: 'Restart application' }).getAttribute('href'), `${suite.server.url}/m`);
   });
 });
