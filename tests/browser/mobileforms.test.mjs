@@ -25,21 +25,26 @@ function iconAnswer(page, name) {
   return page.waitForResponse((response) => icon.test(new URL(response.url()).pathname));
 }
 
-// The state of the mobile windows on the page: for each live toolkit container that is a form
-// window (it holds a title bar), the text of its title bar, whether it floats, the icon of its close button and
-// whether its element is in the document.
+// The mobile form windows on the page (the live containers below the viewport that hold a form
+// title bar): the text of the title bar, whether the window floats, its close button's icon and
+// whether that icon is drawn with it, whether the title bar is shown, and the window's element id.
 function windows(page) {
   return page.evaluate(() =>
     Ext.ComponentQuery.query('toolbar[cls~=x-zol-window-header]')
       .filter((bar) => !bar.destroyed)
       .map((bar) => {
         const button = bar.down('button');
+        const iconEl = button && button.element.dom.querySelector('.x-button-icon');
         let win = bar;
         while (win.getParent && win.getParent() && win.getParent() !== Ext.Viewport) win = win.getParent();
         return {
           titleText: bar.element.dom.textContent.trim(),
           floating: !!win.element.dom.className.match(/\bx-zol-window\b/),
           icon: button ? button.getIcon() : null,
+          iconDrawn:
+            !!iconEl &&
+            iconEl.offsetWidth > 0 &&
+            getComputedStyle(iconEl).backgroundImage.includes(new URL(button.getIcon(), location.href).href),
           shown: document.body.contains(bar.element.dom) && bar.element.dom.offsetHeight > 0,
           id: win.getId(),
         };
@@ -85,6 +90,7 @@ test('the full-screen main form shows its title and its power icon', async () =>
   await withPage(suite.browser, async (page) => {
     const { main, icon } = await openMobilePage(page);
     assert.equal(main.floating, false);
+    assert.ok(main.shown && main.iconDrawn, JSON.stringify(main));
     assert.match(main.icon, /\/zolm[^/]*\/images\/power_on\.png$/);
     assert.equal(icon.status(), 200);
   });
@@ -97,11 +103,13 @@ test('a floating form opened from the main form shows its title and its close ic
     await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'float'));
     const floating = await shownWindow(page, FLOATING_TITLE);
     assert.equal(floating.floating, true);
+    assert.ok(floating.shown && floating.iconDrawn, JSON.stringify(floating));
     assert.match(floating.icon, /\/zolm[^/]*\/images\/close-form\.png$/);
     assert.equal((await icon).status(), 200);
 
+    // The answer removes this window (its element id is its browser name + "_id").
     const answer = await tapClose(page, floating.id);
-    assert.match(answer, /_dform_\(/);
+    assert.ok(answer.includes(`_dform_(${floating.id.replace(/_id$/, '')})`), answer);
     await elementGone(page, floating.id);
     const left = await windows(page);
     assert.deepEqual(
