@@ -17,9 +17,13 @@ const pages = [
   { name: 'mobile', path: '/m', event: 'tap' },
 ];
 
-// Opens a page of the test program and waits for its echo object.
+// Opens a page of the test program and waits for its echo object. The mobile page's main form
+// reports the viewport's size at start (and again when the viewport reports a resize); the first
+// report's answer is waited for too.
 async function openEchoPage(page, path) {
+  const firstReport = path === '/m' ? page.waitForResponse((response) => eventOf(response.url()) === 'vpsize') : null;
   const start = await loadStartPage(page, suite.server.url, path, path);
+  await firstReport;
   await page.waitForFunction(() => window.__echoObj && Array.isArray(window.__echo));
   return start;
 }
@@ -37,6 +41,11 @@ async function echo(page, params) {
 
 function isEvent(url) {
   return new URL(url).pathname.endsWith('/HandleEvent');
+}
+
+// The event a request of the framework's queue carries; null for other requests.
+function eventOf(url) {
+  return isEvent(url) ? new URL(url).searchParams.get('Evt') : null;
 }
 
 for (const { name, path, event } of pages) {
@@ -73,16 +82,18 @@ for (const { name, path, event } of pages) {
       const result = await echo(page, numbers.map((n) => ({ n })));
       assert.deepEqual(result.echoed, numbers);
       assert.equal(result.runs, numbers.length);
-      // Events are posts with an empty body and every key in the query string, numbered from 0.
+      // Events are posts with an empty body and every key in the query string, numbered on
+      // without a gap (a viewport report of the mobile page may come between them).
       const seqs = sent.map((request) => {
         assert.equal(request.method(), 'POST');
         assert.equal(request.postData() ?? '', '');
         const query = new URL(request.url()).searchParams;
-        assert.equal(query.get('Evt'), 'echo');
+        assert.ok(['echo', 'vpsize'].includes(query.get('Evt')), query.get('Evt'));
         assert.ok(query.get('_S_ID'));
         return parseInt(query.get('_seq_'), 16);
       });
-      assert.deepEqual(seqs, numbers.map((_, i) => seqs[0] + i));
+      assert.deepEqual(seqs, seqs.map((_, i) => seqs[0] + i));
+      assert.equal(sent.filter((request) => eventOf(request.url()) === 'echo').length, numbers.length);
     });
   });
 
@@ -140,7 +151,7 @@ for (const { name, path, event } of pages) {
       const texts = ['plain', 'äöü ß € 𝄞', '"quoted" \'single\' <tag> & 100% + more', 'line\nbreak\ttab\\'];
       const answers = [];
       page.on('response', (response) => {
-        if (isEvent(response.url())) answers.push(response);
+        if (eventOf(response.url()) === 'echo') answers.push(response);
       });
       await page.evaluate(() => {
         window.zolSyncObj.base64 = true;

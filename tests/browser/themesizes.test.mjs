@@ -161,6 +161,8 @@ const mobileMeasures = [
           items: [{ xtype: 'toolbar', docked: 'top', cls: 'x-zol-window-header', title: 'Form', items: [{ text: 'Close' }] }],
         }),
       );
+      // The page's own full-screen form is the viewport's shown card; this one is shown instead.
+      Ext.Viewport.setActiveItem(c);
       return { 'mobile-band-height': __rect(c.getDockedItems()[0].element).height };
     },
   },

@@ -4,10 +4,13 @@
 // request's "n" to window.__echo, sets window.__echoText to its "t" (both as the session decoded
 // them) and window.__echoRuns to how often the event ran in the session. So a suite can tell the
 // order the events ran in, whether an event ran twice, and whether a text came back unchanged.
+// The mobile main form is a real full-screen mobile form ("Echo main"); the echo object's event
+// "float" opens a floating mobile form ("Echo floating") from it.
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/ExtWend.h"
 #include "bridge/ExtWendUtils.h"
 #include "forms/framework_units.h"
+#include "forms/zolGUImForm.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Application.h"
@@ -45,6 +48,10 @@ class TEchoObject : public zol::TExtObject {
   PLAT_CLASS(TEchoObject, zol::TExtObject)
 public:
   void HandleEvent(const String& Event) override {
+    if (plat::SameText(Event, "float")) {
+      openFloatingForm();
+      return;
+    }
     if (!plat::SameText(Event, "echo"))
       return;
     ++FRuns;
@@ -57,27 +64,46 @@ public:
   }
 
 private:
+  void openFloatingForm();
   int FRuns = 0;
 };
 PLAT_IMPLEMENT_CLASS(TEchoObject, zol::TExtObject)
 
-// A main form: nothing to render but the echo object, which it makes when shown.
+// Makes the session's echo object and names it to the page.
+void makeEchoObject() {
+  auto* echo = plat::NewObjectBy<TEchoObject>(&zol::TExtObject::JSCreate, String("Object"));
+  zol::CurrentFCGIThread()->Response += "window.__echo=[];window.__echoObj=" + echo->JSName() + ";";
+}
+
+// The desktop main form: nothing to render but the echo object, which it makes when shown.
 class TEchoForm : public sessionapp::TTestHomeForm {
   PLAT_CLASS(TEchoForm, sessionapp::TTestHomeForm)
 public:
-  void ShowForm() override {
-    auto* echo = plat::NewObjectBy<TEchoObject>(&zol::TExtObject::JSCreate, String("Object"));
-    zol::CurrentFCGIThread()->Response += "window.__echo=[];window.__echoObj=" + echo->JSName() + ";";
-  }
+  void ShowForm() override { makeEchoObject(); }
 };
 PLAT_IMPLEMENT_CLASS(TEchoForm, sessionapp::TTestHomeForm)
 
-class TEchoMobileForm : public TEchoForm {
-  PLAT_CLASS(TEchoMobileForm, TEchoForm)
+// The mobile main form: a full-screen mobile form from its resource, with the echo object.
+class TEchoMobileForm : public zol::TZolmForm {
+  PLAT_CLASS(TEchoMobileForm, zol::TZolmForm)
 public:
-  bool IsMobileForm() override { return true; }
+  void ShowForm() override {
+    inherited::ShowForm();
+    makeEchoObject();
+  }
 };
-PLAT_IMPLEMENT_CLASS(TEchoMobileForm, TEchoForm)
+PLAT_IMPLEMENT_CLASS(TEchoMobileForm, zol::TZolmForm)
+
+// A floating mobile form from its resource; it goes when closed.
+class TEchoFloatingForm : public zol::TZolmForm {
+  PLAT_CLASS(TEchoFloatingForm, zol::TZolmForm)
+};
+PLAT_IMPLEMENT_CLASS(TEchoFloatingForm, zol::TZolmForm)
+
+void TEchoObject::openFloatingForm() {
+  auto* session = plat::ObjectAs<zol::TZolGUISession>(CheckSession());
+  zol::TZolBaseForm::CreateWebInstance<TEchoFloatingForm>(session->ZolGUIApplication())->Show();
+}
 
 const zol::TZolFormClassOps kFormOps{nullptr, nullptr, nullptr, &sessionapp::CreateTestForm};
 
@@ -96,10 +122,10 @@ int main(int argc, char** argv) {
   zol::initializeFrameworkUnits();
   zol::RegisterServerModuleClass(TZolServerModule::StaticClass());
   zol::RegisterMainModuleClass(TZolMainModule::StaticClass());
-  for (plat::TClass form : {TEchoForm::StaticClass(), TEchoMobileForm::StaticClass()}) {
-    zol::SetZolFormClassOps(form, &kFormOps);
-    zol::RegisterAppFormClass(form, false, form == TEchoMobileForm::StaticClass());
-  }
+  zol::SetZolFormClassOps(TEchoForm::StaticClass(), &kFormOps);
+  zol::RegisterAppFormClass(TEchoForm::StaticClass(), false, false);
+  // The mobile forms take the class operations of the framework's mobile forms.
+  zol::RegisterAppFormClass(TEchoMobileForm::StaticClass(), false, true);
   plat::AddExitProc(&finalizeUnits);
   plat::ReportMemoryLeaksOnShutdown = true;
 
