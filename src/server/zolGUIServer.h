@@ -616,6 +616,13 @@ public:
   std::string LocalResourceExists(const std::string& Name, const std::string& Ext);
   // Writes the application's icon as favicon.ico into the global cache.
   void CreateAppIcon();
+  // Hand a session's cache folder, a file or a folder to the cache eraser, which deletes them
+  // on its own thread. Empty names are ignored.
+  void AddSessionEraseJob(const std::string& SessionId);
+  void AddFileEraseJob(const std::string& FileName);
+  void AddFolderEraseJob(const std::string& Folder);
+  // The URL of the widget library's blank image for the current session; "" outside a session.
+  std::string GetBlankImage();
 
   // ---- Process ----
   plat::TDateTime StartTime() const { return FStartTime; }

@@ -17,8 +17,10 @@
 #include "platform/streaming/Resources.h"
 #include "platform/sys/Clock.h"
 #include "server/session_routes.h"
+#include "server/zolGUIApplication.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUISessionManager.h"
 #include "server/zolLogger.h"
 #include "server/zolWinUtils.h"
 
@@ -739,6 +741,28 @@ void TZolGUIServerModule::CreateAppIcon() {
   plat::TAutoFree<plat::TFileStream> out(
       plat::NewObject<plat::TFileStream>(GetGlobalCachePath() + "favicon.ico", plat::fmCreate));
   out->WriteBuffer(icon.data(), int64_t(icon.size()));
+}
+
+void TZolGUIServerModule::AddSessionEraseJob(const std::string& SessionId) {
+  if (FSessionManager)
+    FSessionManager->AddPurgedSessionFolder(SessionId);
+}
+
+void TZolGUIServerModule::AddFileEraseJob(const std::string& FileName) {
+  if (FSessionManager)
+    FSessionManager->AddPurgedFile(FileName);
+}
+
+void TZolGUIServerModule::AddFolderEraseJob(const std::string& Folder) {
+  if (FSessionManager)
+    FSessionManager->AddPurgedFolder(Folder);
+}
+
+std::string TZolGUIServerModule::GetBlankImage() {
+  TZolGUISession* session = ZolSession();
+  if (!session)
+    return "";
+  return session->GetURLPath() + session->GetJSPath() + "build/classic/theme-classic/resources/images/tree/s.gif";
 }
 
 void TZolGUIServerModule::HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo,
