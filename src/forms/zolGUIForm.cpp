@@ -17,7 +17,6 @@ namespace zol {
 PLAT_IMPLEMENT_CLASS(TZolBaseIntermForm, plat::TForm)
 PLAT_IMPLEMENT_CLASS(TZolBaseForm, TZolBaseIntermForm)
 PLAT_IMPLEMENT_CLASS(TZolIntermForm, TZolBaseForm)
-PLAT_IMPLEMENT_CLASS(TZolForm, TZolIntermForm)
 
 namespace {
 
@@ -756,7 +755,17 @@ void TZolBaseForm::SetLayoutConfig(TZolCustomLayoutConfig* Value) {
 void TZolForm::Create(plat::TComponent* AOwner) {
   FMovable = true;
   FMonitorScreenResize = true;
+  // Made before the resource is read, which may set them.
+  FNavigateKeys = plat::NewObject<TZolFormNavigateKeys>();
+  FMonitoredKeys = plat::NewObject<TZolMonitoredKeys>(static_cast<plat::TPersistent*>(this));
   inherited::Create(AOwner);
+}
+
+void TZolForm::Destroy() {
+  inherited::Destroy();
+  plat::FreeAndNil(FIcon);
+  plat::FreeAndNil(FMonitoredKeys);
+  plat::FreeAndNil(FNavigateKeys);
 }
 
 plat::TClass TZolForm::JSFormClass() {

@@ -6,9 +6,11 @@
 #include "components/zolGUIClasses.h"
 #include "components/zolGUICoreInterfaces.h"
 #include "components/zolGUIFont.h"
+#include "components/zolGUITypes.h"
 #include "forms/zolGUIJSForm.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Icon.h"
 
 #include <cstdint>
 
@@ -25,6 +27,7 @@ class TZolBaseIntermForm : public plat::TForm {
   PLAT_CLASS(TZolBaseIntermForm, plat::TForm)
 public:
   plat::TFormBorderStyle GetFBorderStyle() const { return FBorderStyle; }
+  void SetOwnBorderStyle(plat::TFormBorderStyle Value) { FBorderStyle = Value; }
 
 protected:
   plat::TFormBorderStyle FBorderStyle = plat::bsSizeable;
@@ -244,6 +247,10 @@ public:
 
 // The base of desktop-browser application forms. Its desktop web form and its main menu come
 // later; until then its web form is the base web form.
+//
+// Its caption, colour, client size, icon, size constraints, window settings and window events
+// are reached by name: in web mode on the web form when the web form publishes that name, in
+// the form's own storage otherwise (desktop mode, or a web form without that setting).
 class TZolForm : public TZolIntermForm {
   PLAT_CLASS(TZolForm, TZolIntermForm)
 public:
@@ -259,12 +266,37 @@ public:
   void SetOnSubmit(const plat::TNotifyEvent& Value) { FonSubmit = Value; }
   const plat::TNotifyEvent& GetOnCancel() const { return FonCancel; }
   void SetOnCancel(const plat::TNotifyEvent& Value) { FonCancel = Value; }
+  bool GetKeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+  bool GetAutoScroll();
+  void SetAutoScroll(bool Value);
+  plat::TComponent* GetMenu() const { return FMenu; }
+  void SetMenu(plat::TComponent* Value);
+  TZolFormNavigateKeys* GetNavigateKeys() const { return FNavigateKeys; }
+  void SetNavigateKeys(TZolFormNavigateKeys* Value);
+  TZolMonitoredKeys* GetMonitoredKeys() const { return FMonitoredKeys; }
+  void SetMonitoredKeys(TZolMonitoredKeys* Value);
+
+  // The object that holds the by-name setting Name: the web form when it publishes it, else
+  // null (the form's own storage).
+  plat::TObject* ByNameTarget(const String& Name) const;
+  // The form's own storage of the by-name settings that the platform form has no field for.
+  plat::TIcon* OwnIcon();
+  plat::TNotifyEvent FOnActivate, FOnDeactivate;
 
 protected:
+  void Destroy() override;
+
   plat::TNotifyEvent FonCancel, FonSubmit;
   plat::TComponent* FMenu = nullptr; // not owned; forgotten when it goes
   bool FMonitorScreenResize = true;
+  // Kept here until the desktop web form takes them.
+  TZolMonitoredKeys* FMonitoredKeys = nullptr;   // owned
+  TZolFormNavigateKeys* FNavigateKeys = nullptr; // owned
   bool FMovable = true;
+  bool FKeyPreview = false;
+  bool FAutoScroll = false;
+  plat::TIcon* FIcon = nullptr; // owned, made on first use
 };
 
 void initializezolGUIForm();

@@ -5,6 +5,8 @@
 #include "components/zolGUIUtils.h"
 #include "forms/zolGUIForm.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtti/Published.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "server/zolGUIApplication.h"
@@ -16,7 +18,23 @@
 namespace zol {
 
 PLAT_IMPLEMENT_CLASS(TZolCallBackObj, plat::TObject)
-PLAT_IMPLEMENT_CLASS(TZolBaseJSForm, TZolContainer)
+// The settings that a form proxy reaches by name: its caption, colour, client size, size
+// constraints (the control's) and the form's events.
+PLAT_IMPLEMENT_PUBLISHED(TZolBaseJSForm, TZolContainer) {
+  using T = TZolBaseJSForm;
+  P.Property("Caption", &T::GetCaption, &T::SetCaption);
+  P.Property("Color", &T::GetColor, &T::SetColor).Type(plat::TColorTypeInfo());
+  P.Property("ClientWidth", &T::GetClientWidth, &T::SetClientWidth).NoDefault();
+  P.Property("ClientHeight", &T::GetClientHeight, &T::SetClientHeight).NoDefault();
+  P.Property("OnShow", &T::GetOnShow, &T::SetOnShow);
+  P.Property("OnResize", &T::GetOnFormResize, &T::SetOnFormResize);
+  P.Property("OnClose", &T::GetOnClose, &T::SetOnClose);
+  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
+  P.Property("OnMouseDown", &T::GetOnMouseDown, &T::SetOnMouseDown);
+  P.Property("OnMouseUp", &T::GetOnMouseUp, &T::SetOnMouseUp);
+  P.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
+  P.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
+}
 
 namespace {
 

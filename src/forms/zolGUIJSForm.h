@@ -164,6 +164,8 @@ public:
   void SetOnClose(const plat::TCloseEvent& Value) { FOnClose = Value; }
   const plat::TNotifyEvent& GetOnShow() const { return FOnShow; }
   void SetOnShow(const plat::TNotifyEvent& Value) { FOnShow = Value; }
+  const plat::TNotifyEvent& GetOnFormResize() const { return FOnResize; }
+  void SetOnFormResize(const plat::TNotifyEvent& Value) { FOnResize = Value; }
   const plat::TNotifyEvent& GetOnReady() const { return FOnReady; }
   void SetOnReady(const plat::TNotifyEvent& Value) { FOnReady = Value; }
   const plat::TNotifyEvent& GetOnBeforeShow() const { return FOnBeforeShow; }

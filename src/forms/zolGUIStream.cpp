@@ -499,14 +499,17 @@ void initializeZolGUIStream() {
          "ScreenMask", "OnScreenResize", "OnCreate", "OnDestroy", "OnShow", "OnBeforeShow", "OnClose",
          "OnAjaxEvent", "OnReady", "OnResize"});
   if (!gFormPropList) {
-    // Until the desktop web form exists: what it publishes besides its control base.
+    // Until the desktop web form exists: what it publishes besides its control base, which is
+    // every setting that the desktop form proxy hands its web form or keeps itself.
     gFormPropList = makePropList(
         {"Menu", "BorderStyle", "WindowState", "Position", "Icon", "AutoScroll", "MonitorScreenResize",
          "KeyPreview", "MonitoredKeys", "NavigateKeys", "FormStyle", "OnActivate", "OnDeactivate", "OnKeyDown",
          "OnKeyUp", "OnKeyPress", "OnSubmit", "OnCancel", "ActiveControl", "AlignmentControl", "Layout",
          "LayoutConfig", "LayoutAttribs", "BorderIcons", "Caption", "FreeOnClose", "Color", "Font",
-         "ClientWidth", "ClientHeight", "ClientEvents", "ScreenMask", "Images", "OnScreenResize", "OnCreate",
-         "OnDestroy", "OnShow", "OnBeforeShow", "OnClose", "OnAjaxEvent", "OnReady", "OnResize"});
+         "ClientWidth", "ClientHeight", "ClientEvents", "ScreenMask", "Images", "ImageIndex", "OnScreenResize",
+         "OnCreate", "OnDestroy", "OnShow", "OnBeforeShow", "OnAfterShow", "OnClose", "OnAjaxEvent", "OnReady",
+         "OnResize", "OnSessionIdle", "OnClick", "OnMouseDown", "OnMouseUp", "OnMouseEnter", "OnMouseLeave",
+         "Movable", "RTL", "Script", "PageMode"});
     RemoveFormProps(gFormPropList, "HorzScrollBar");
     RemoveFormProps(gFormPropList, "VertScrollBar");
   }

@@ -77,8 +77,6 @@ public:
   void SetHideAnimation(const String& Value) { FHideAnimation = Value; }
   const TZolmTitleButtonClick& GetOnTitleButtonClick() const { return FTitleButtonClick; }
   void SetOnTitleButtonClick(const TZolmTitleButtonClick& Value) { FTitleButtonClick = Value; }
-  const plat::TNotifyEvent& GetOnFormResize() const { return FOnResize; }
-  void SetOnFormResize(const plat::TNotifyEvent& Value) { FOnResize = Value; }
   bool Inited() const { return FInited; }
   bool Shown() const { return FShown; }
   int PWidth() const { return FPWidth; }
