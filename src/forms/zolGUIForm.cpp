@@ -124,6 +124,7 @@ void TZolBaseForm::Create(plat::TComponent* AOwner) {
 
   // Only the control part: a web-mode form has no desktop window.
   plat::TScrollingWinControl::Create(AOwner);
+  Padding()->OnChange = plat::TNotifyEvent(this, &TZolBaseForm::DoPaddingChange);
 
   FFailed = false;
   FMode = {};
@@ -581,7 +582,9 @@ void TZolBaseForm::H_FontChanged(plat::TObject*) {
     SetChildrenFont(this);
 }
 
-void TZolBaseForm::DoPaddingChange(plat::TObject*) {}
+void TZolBaseForm::DoPaddingChange(plat::TObject*) {
+  Realign();
+}
 
 void TZolBaseForm::SetParent(plat::TWinControl* AParent) {
   if (AParent && !plat::ObjectAs<TZolContainer>(AParent) && !plat::ObjectAs<TZolBaseForm>(AParent) &&

@@ -2,10 +2,12 @@
 // set by name in desktop (designer) mode, and the loader's property list of desktop web forms.
 #include "forms/WebFormTestSupport.h"
 
+#include "bridge/BridgeTestSupport.h"
 #include "forms/zolGUIStream.h"
 #include "platform/rtti/PropAccess.h"
 #include "platform/rtti/Published.h"
 #include "platform/vcl/Graphics.h"
+#include "server/RoutingTestSupport.h"
 #include "support/ResourceTextSupport.h"
 
 
@@ -212,3 +214,109 @@ TEST(FormSettingsList, TheDesktopWebFormListAgreesWithThePublishedSettings) {
 
 } // namespace
 
+namespace webformtest {
+
+// A panel that makes a child panel at its first render, as a frame makes its parts.
+class TSpawningPanel : public zol::TZolCustomContainerPanel {
+  PLAT_CLASS(TSpawningPanel, zol::TZolCustomContainerPanel)
+public:
+  zol::TZolCustomContainerPanel* Spawned = nullptr;
+
+protected:
+  void LoadCompleted() override {
+    inherited::LoadCompleted();
+    if (Spawned)
+      return;
+    Spawned = plat::NewComponent<zol::TZolCustomContainerPanel>(Owner());
+    Spawned->SetName(Name() + "Part");
+    Spawned->SetParent(this);
+  }
+};
+PLAT_IMPLEMENT_CLASS(TSpawningPanel, zol::TZolCustomContainerPanel)
+
+// Makes panels on the form it is given when a browser event reaches the form.
+class TPanelMaker : public plat::TObject {
+  PLAT_CLASS(TPanelMaker, plat::TObject)
+public:
+  void Create() {}
+  zol::TZolForm* Form = nullptr;
+  TSpawningPanel* Made = nullptr;
+  void Make(plat::TObject*, const zol::String& EventName, zol::TZolStrings*) {
+    if (EventName == "pad")
+      Form->Padding()->SetBounds(10, 20, 0, 0);
+    if (EventName != "make")
+      return;
+    Made = plat::NewComponent<TSpawningPanel>(Form);
+    Made->SetName("MadeInHandler");
+    Made->SetParent(Form);
+  }
+};
+PLAT_IMPLEMENT_CLASS(TPanelMaker, plat::TObject)
+
+} // namespace webformtest
+
+namespace {
+
+using namespace zol;
+using namespace webformtest;
+
+// An object name as the browser sees it, without the marks the answer's clean-up takes out.
+String plain(String Name) {
+  std::erase(Name, zol::CommandDelim);
+  std::erase(Name, zol::IdentDelim);
+  return Name;
+}
+
+class RenderLoopTest : public WebFormTest {
+protected:
+  String Request(const String& Query) {
+    routetest::Request r;
+    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&" + Query;
+    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
+    return routetest::Send(Env.Server, r).body;
+  }
+  TZolGUISession* Session = nullptr;
+};
+
+// The statements that create a plain panel named Name with the given size and position.
+String created(TZolControl* Panel, const String& Name, int W, int H, int X = 0, int Y = 0) {
+  const String n = plain(Panel->GetThisJSName());
+  return " " + n + "=new Ext.container.Container({id:\"" + n + "_id\",layout:\"absolute\",width:" +
+         std::to_string(W) + ",height:" + std::to_string(H) + ",x:" + std::to_string(X) + ",y:" + std::to_string(Y) +
+         "});" + n + ".nm=\"" + n + "\";_cdo_(\"" + Name + "\"," + n + ",null,TestMainForm);";
+}
+
+size_t count(const String& Text, const String& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != String::npos; at = Text.find(Part, at + 1))
+    ++n;
+  return n;
+}
+
+// The form's padding places its aligned controls: at their first render, and again, with a
+// position statement, when it changes later.
+TEST_F(RenderLoopTest, PaddingChangesRealignTheFormsControls) {
+  plat::TAutoFree<TPanelMaker> maker(plat::NewObject<TPanelMaker>());
+  TZolCustomContainerPanel* top = nullptr;
+  TTestWebForm::NextOnCreate = [&](TTestWebForm* Form) {
+    Form->SetBounds(0, 0, 400, 300);
+    Form->Padding()->SetBounds(4, 6, 0, 0);
+    top = plat::NewComponent<TZolCustomContainerPanel>(Form);
+    top->SetName("Top");
+    top->SetParent(Form);
+    top->SetAlign(plat::alTop);
+    maker->Form = Form;
+    Form->SetOnAjaxEvent(TZolAjaxEvent(maker.get(), &TPanelMaker::Make));
+  };
+  Session = Open();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(count(FirstPage, created(top, "Top", 396, 128, 4, 6)), 1u) << FirstPage;
+  const String answer = Request("Obj=" + plain(maker->Form->WebForm()->GetThisJSName()) + "&Evt=pad");
+  const String n = plain(top->GetThisJSName());
+  EXPECT_EQ(answer, "_ssz_(" + n + ",390,128);_sps_(" + n + ",10,20,false,null);");
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"answer", answer}}), "");
+  EXPECT_EQ(top->Left(), 10);
+  EXPECT_EQ(top->Top(), 20);
+}
+
+} // namespace
