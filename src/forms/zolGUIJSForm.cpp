@@ -199,7 +199,8 @@ void TZolBaseJSForm::DoHandle() {
       try {
         DoBeforeLoadCompleted();
         DoBeforeRender();
-        if (loading)
+        // The first-render set-up runs once: a further pass finds the form rendered.
+        if (loading && GetIsLoading())
           PreLoadCompleted();
       } catch (...) {
         DoLoadCompleted(loading);

@@ -293,6 +293,42 @@ size_t count(const String& Text, const String& Part) {
   return n;
 }
 
+// A panel made in OnCreate and one made in an event handler are rendered in the answer of the
+// request that made them; the part each makes at its first render (inside a render pass) is
+// rendered by a further pass of the same answer, and the form's first-render set-up is not
+// repeated by that pass.
+TEST_F(RenderLoopTest, ComponentsMadeDuringARequestAreRenderedInItsAnswer) {
+  plat::TAutoFree<TPanelMaker> maker(plat::NewObject<TPanelMaker>());
+  TSpawningPanel* inCreate = nullptr;
+  TTestWebForm::NextOnCreate = [&](TTestWebForm* Form) {
+    inCreate = plat::NewComponent<TSpawningPanel>(Form);
+    inCreate->SetName("MadeInCreate");
+    inCreate->SetParent(Form);
+    maker->Form = Form;
+    Form->SetOnAjaxEvent(TZolAjaxEvent(maker.get(), &TPanelMaker::Make));
+  };
+  Session = Open();
+  ASSERT_NE(Session, nullptr);
+  ASSERT_NE(inCreate, nullptr);
+  ASSERT_NE(inCreate->Spawned, nullptr);
+  const String partAdded = created(inCreate->Spawned, "MadeInCreatePart", 256, 128) +
+                           plain(inCreate->GetThisJSName()) + ".add(" + plain(inCreate->Spawned->GetThisJSName()) +
+                           ");";
+  EXPECT_EQ(count(FirstPage, created(inCreate, "MadeInCreate", 256, 128)), 1u) << FirstPage;
+  EXPECT_EQ(count(FirstPage, partAdded), 1u) << FirstPage;
+  EXPECT_EQ(count(FirstPage, "Ext.util.Format.decimalSeparator="), 1u) << FirstPage;
+  EXPECT_EQ(count(FirstPage, "_cdo_(\"TestMainForm\");"), 1u) << FirstPage;
+
+  const String answer = Request("Obj=" + plain(maker->Form->WebForm()->GetThisJSName()) + "&Evt=make");
+  ASSERT_NE(maker->Made, nullptr);
+  ASSERT_NE(maker->Made->Spawned, nullptr);
+  const String made = plain(maker->Made->GetThisJSName());
+  EXPECT_EQ(answer, created(maker->Made, "MadeInHandler", 256, 128) +
+                        created(maker->Made->Spawned, "MadeInHandlerPart", 256, 128) + made + ".add(" +
+                        plain(maker->Made->Spawned->GetThisJSName()) + ");");
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"answer", answer}}), "");
+}
+
 // The form's padding places its aligned controls: at their first render, and again, with a
 // position statement, when it changes later.
 TEST_F(RenderLoopTest, PaddingChangesRealignTheFormsControls) {
