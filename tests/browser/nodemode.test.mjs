@@ -168,7 +168,8 @@ function accessLog(front) {
 }
 
 // The page shows the application's mobile form: its title and its image button, whose glyph is
-// loaded from the node's cache at its natural 64 x 64.
+// loaded from the node's cache at its natural 64 x 64. Checked only with PELLUM_HAS_FORM=1 in the
+// environment.
 async function checkMainForm(page, nodeId) {
   await page.getByText('MainmForm', { exact: true }).first().waitFor({ state: 'visible' });
   await page.getByText('ZolmBitBtn1', { exact: true }).first().waitFor({ state: 'visible' });
