@@ -34,6 +34,9 @@ const PHONE = {
 };
 // More contexts than this and the entry does not alternate.
 const MAX_CONTEXTS = 6;
+// A path into a node's cache folder, below a session's own path ("/m/") or not; its node's
+// folder ("n<id>/") follows.
+const CACHE_PATH = '^(?:/[^/?]+)*/cache/[^/?]+/';
 // The fields of a line of nginx's access log, in order.
 const LOG_FIELDS = ['uri', 'sessionKey', 'upstream', 'sessionHeader', 'status'];
 
@@ -60,7 +63,7 @@ function nginxConfig(prefix, port, nodes) {
   const all = nodes.map(({ server }) => `server 127.0.0.1:${server.port};`).join(' ');
   const suffixes = nodes.map(({ id }) => `    "~_${id}$" node${id};`).join('\n');
   const caches = nodes
-    .map(({ id }) => `    location ~ ^/cache/[^/]+/n${id}/ { proxy_pass http://node${id}; }`)
+    .map(({ id }) => `    location ~ ${CACHE_PATH}n${id}/ { proxy_pass http://node${id}; }`)
     .join('\n');
   const temp = (name) => path.join(prefix, 'temp', name);
   return `master_process off;
@@ -186,7 +189,7 @@ async function checkMainForm(page, nodeId) {
     await loaded;
     return { icon: new URL(icon, location.href).pathname, width: image.naturalWidth, height: image.naturalHeight };
   });
-  assert.match(glyph.icon, new RegExp(`^/cache/[^/]+/n${nodeId}/`), 'the glyph comes from the node\'s cache');
+  assert.match(glyph.icon, new RegExp(`${CACHE_PATH}n${nodeId}/`), 'the glyph comes from the node\'s cache');
   assert.deepEqual([glyph.width, glyph.height], [64, 64]);
 }
 
@@ -243,9 +246,11 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
 
     // A cache path goes to the node whose folder it names, whether or not the file is there.
     for (const { id } of suite.nodes) {
-      const answer = await fetch(`${suite.front.url}/cache/pellum/n${id}/res/absent.png`);
-      assert.equal(answer.status, 404);
-      await answer.arrayBuffer();
+      for (const below of ['', '/m']) {
+        const answer = await fetch(`${suite.front.url}${below}/cache/pellum/n${id}/res/absent.png`);
+        assert.equal(answer.status, 404);
+        await answer.arrayBuffer();
+      }
     }
 
     // Every request that names a session (by its key, by the session header of the answer, or by
@@ -255,7 +260,7 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
     for (const line of lines) {
       const named = [line.sessionKey, line.sessionHeader]
         .map((id) => /_(\d+)$/.exec(id)?.[1])
-        .concat(/^\/cache\/[^/]+\/n(\d+)\//.exec(line.uri)?.[1])
+        .concat(new RegExp(`${CACHE_PATH}n(\\d+)/`).exec(line.uri)?.[1])
         .filter((id) => id !== undefined)
         .map(Number);
       for (const id of named) assert.equal(nodeAt.get(line.upstream), id, `${line.uri} went to ${line.upstream}`);
