@@ -13,6 +13,7 @@ import { after, before, test } from 'node:test';
 
 import {
   START_LIMIT_MS,
+  WAIT_LIMIT_MS,
   assertNoProblems,
   endProgram,
   freePort,
@@ -161,13 +162,21 @@ async function sessionsOf(server) {
   return (await answer.text()).split(';').filter((id) => id);
 }
 
-// The access log's lines, each with its fields by name.
-function accessLog(front) {
-  return fs
-    .readFileSync(front.accessLog, 'utf8')
-    .split('\n')
-    .filter((line) => line)
-    .map((line) => Object.fromEntries(line.split('\t').map((value, i) => [LOG_FIELDS[i], value])));
+// The access log's lines, each with its fields by name, once they include a request to each of
+// uris (nginx writes a line after its answer went out).
+async function accessLog(front, uris) {
+  const end = Date.now() + WAIT_LIMIT_MS;
+  for (;;) {
+    const lines = fs
+      .readFileSync(front.accessLog, 'utf8')
+      .split('\n')
+      .filter((line) => line)
+      .map((line) => Object.fromEntries(line.split('\t').map((value, i) => [LOG_FIELDS[i], value])));
+    const missing = uris.filter((uri) => !lines.some((line) => line.uri === uri));
+    if (missing.length === 0) return lines;
+    assert.ok(Date.now() < end, `nginx logged no request to ${missing.join(', ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 // The page shows the application's mobile form: its title and its image button, whose glyph is
@@ -245,18 +254,17 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
     for (const watched of opened) assertNoProblems(watched.problems);
 
     // A cache path goes to the node whose folder it names, whether or not the file is there.
-    for (const { id } of suite.nodes) {
-      for (const below of ['', '/m']) {
-        const answer = await fetch(`${suite.front.url}${below}/cache/pellum/n${id}/res/absent.png`);
-        assert.equal(answer.status, 404);
-        await answer.arrayBuffer();
-      }
+    const probes = suite.nodes.flatMap(({ id }) => ['', '/m'].map((below) => `${below}/cache/pellum/n${id}/res/absent.png`));
+    for (const probe of probes) {
+      const answer = await fetch(`${suite.front.url}${probe}`);
+      assert.equal(answer.status, 404);
+      await answer.arrayBuffer();
     }
 
     // Every request that names a session (by its key, by the session header of the answer, or by
     // the node's cache folder) was answered by that session's node.
     const nodeAt = new Map(suite.nodes.map(({ id, server }) => [`127.0.0.1:${server.port}`, id]));
-    const lines = accessLog(suite.front);
+    const lines = await accessLog(suite.front, probes);
     for (const line of lines) {
       const named = [line.sessionKey, line.sessionHeader]
         .map((id) => /_(\d+)$/.exec(id)?.[1])
