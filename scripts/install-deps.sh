@@ -14,6 +14,8 @@ packages=(
   openssl
   clang libclang-rt-14-dev
   chromium
+  # The node-mode browser suite runs two nodes behind nginx as their front server.
+  nginx-light
 )
 
 missing=()

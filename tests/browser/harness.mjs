@@ -30,7 +30,13 @@ process.on('exit', () => {
   for (const child of running) child.kill('SIGKILL');
 });
 
-function freePort() {
+// Has a started program killed should the test runner end before it is stopped.
+export function keepTrack(child) {
+  running.add(child);
+  child.once('exit', () => running.delete(child));
+}
+
+export function freePort() {
   return new Promise((resolve, reject) => {
     const probe = net.createServer();
     probe.once('error', reject);
@@ -57,6 +63,22 @@ function delay(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+// Sends signal to a started program (unless it ended) and waits for exit, its promise of the end;
+// one that does not end within the limit is killed, and the error names it with details().
+export async function endProgram(child, exit, signal, name, details) {
+  if (child.exitCode === null && child.signalCode === null) child.kill(signal);
+  let timer;
+  const limit = new Promise((resolve) => {
+    timer = setTimeout(() => resolve(null), STOP_LIMIT_MS);
+  });
+  const result = await Promise.race([exit, limit]);
+  clearTimeout(timer);
+  if (result !== null) return result;
+  child.kill('SIGKILL');
+  await exit;
+  throw new Error(`${name} did not end within ${STOP_LIMIT_MS} ms of ${signal}\n${details()}`);
+}
+
 // A running pellum. url is its origin ("http://127.0.0.1:<port>"); folder its temporary folder.
 class PellumProcess {
   constructor(folder, port, child) {
@@ -81,18 +103,7 @@ class PellumProcess {
   // Asks the program to end in order and waits for it; an exit status other than 0 (a crash, a
   // sanitizer's report) is an error that carries the program's output.
   async stop() {
-    if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGTERM');
-    let timer;
-    const limit = new Promise((resolve) => {
-      timer = setTimeout(() => resolve(null), STOP_LIMIT_MS);
-    });
-    let result = await Promise.race([this.exit, limit]);
-    clearTimeout(timer);
-    if (result === null) {
-      this.child.kill('SIGKILL');
-      result = await this.exit;
-      throw new Error(`pellum did not end within ${STOP_LIMIT_MS} ms of SIGTERM\n${this.output()}`);
-    }
+    const result = await endProgram(this.child, this.exit, 'SIGTERM', 'pellum', () => this.output());
     if (result.code !== 0)
       throw new Error(`pellum ended with ${result.signal ?? `exit status ${result.code}`}\n${this.output()}`);
   }
@@ -164,10 +175,10 @@ function isFaviconProbe(url) {
   }
 }
 
-// Runs body(page) on a page of a new browser context, then fails on every page error, console
-// error and failed request (no answer, or an HTTP status of 400 and above) seen meanwhile.
-// ignoreRequest(url) exempts requests a test expects to fail. The context is closed in any case.
-export async function withPage(browser, body, { ignoreRequest = () => false, contextOptions = {} } = {}) {
+// A page of a new browser context whose page errors, console errors and failed requests (no
+// answer, or an HTTP status of 400 and above) are collected in problems; ignoreRequest(url)
+// exempts requests a test expects to fail. The caller closes the context.
+export async function openWatchedPage(browser, { ignoreRequest = () => false, contextOptions = {} } = {}) {
   const context = await browser.newContext(contextOptions);
   const problems = [];
   const ignored = (url) => isFaviconProbe(url) || ignoreRequest(url);
@@ -188,12 +199,37 @@ export async function withPage(browser, body, { ignoreRequest = () => false, con
       if (response.status() >= 400 && !ignored(response.url()))
         problems.push(`request failed: ${response.request().method()} ${response.url()}: ${response.status()}`);
     });
+    return { context, page, problems };
+  } catch (error) {
+    await context.close();
+    throw error;
+  }
+}
+
+// Fails with the problems a watched page reported, if any.
+export function assertNoProblems(problems) {
+  if (problems.length > 0) throw new Error(`the page reported problems:\n${problems.join('\n')}`);
+}
+
+// Runs body(page) on a watched page of a new browser context, then fails on every problem the page
+// reported meanwhile. The context is closed in any case.
+export async function withPage(browser, body, options = {}) {
+  const { context, page, problems } = await openWatchedPage(browser, options);
+  try {
     const result = await body(page);
-    if (problems.length > 0) throw new Error(`the page reported problems:\n${problems.join('\n')}`);
+    assertNoProblems(problems);
     return result;
   } finally {
     await context.close();
   }
+}
+
+// Stops a started pellum; its folder goes when nothing failed so far, else it is kept and named.
+// A failure to stop is added to errors.
+export async function stopPellum(server, errors) {
+  await server.stop().catch((e) => errors.push(e));
+  if (errors.length === 0) fs.rmSync(server.folder, { recursive: true, force: true });
+  else console.error(`pellum's folder is kept: ${server.folder}`);
 }
 
 // Starts pellum and chromium once for the calling test file and stops both after its tests, also
@@ -213,11 +249,7 @@ export function useBrowserSuite(options = {}) {
   after(async () => {
     const errors = [];
     if (suite.browser) await suite.browser.close().catch((e) => errors.push(e));
-    if (suite.server) {
-      await suite.server.stop().catch((e) => errors.push(e));
-      if (errors.length === 0) fs.rmSync(suite.server.folder, { recursive: true, force: true });
-      else console.error(`pellum's folder is kept: ${suite.server.folder}`);
-    }
+    if (suite.server) await stopPellum(suite.server, errors);
     if (errors.length > 0) throw errors[0];
   });
   return suite;

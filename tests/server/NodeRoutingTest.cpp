@@ -140,6 +140,38 @@ TEST_F(NodeRoutingTest, FrontServerHeadersAndScriptNameAreTaken) {
   }
 }
 
+// The front server routes by the session key in the URL; the node finds the session by it there
+// as well as in a posted form body.
+TEST_F(NodeRoutingTest, SessionKeyIsReadFromTheQueryAndFromThePostedForm) {
+  struct Case {
+    const char* name;
+    const char* method;
+    const char* target;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"query", "POST", "/HandleEvent?IsEvent=1&Obj=O5&Evt=tap&_S_ID=Abc_7&_seq_=0", ""},
+      {"form body", "POST", "/HandleEvent?IsEvent=1&Obj=O5&Evt=tap", "_S_ID=Abc_7&_seq_=0"},
+      {"form body only", "POST", "/HandleEvent", "IsEvent=1&Obj=O5&Evt=tap&_S_ID=Abc_7"},
+      {"query of a GET", "GET", "/HandleEvent?_S_ID=Abc_7", ""},
+  };
+  for (const Case& c : cases) {
+    List.Clear();
+    TRouteSession* session = List.Add("Abc_7", "192.0.2.4");
+    Request r;
+    r.method = c.method;
+    r.target = c.target;
+    r.body = c.body;
+    r.headers = {{"Zol-remoteip", "192.0.2.4"}};
+    if (*c.body)
+      r.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    const Answer a = Send(Module, r);
+    EXPECT_EQ(a.body, "session Abc_7") << c.name;
+    EXPECT_EQ(session->Requests, 1) << c.name;
+    EXPECT_EQ(List.Count(), 1) << c.name << ": no session is made";
+  }
+}
+
 TEST_F(NodeRoutingTest, StressTestIsHonouredFromTheFrontServer) {
   Get("/", {{"ZOL_STRESS_TEST", "1"}, {"Zol-remoteip", "192.0.2.4"}});
   ASSERT_EQ(List.Count(), 1);

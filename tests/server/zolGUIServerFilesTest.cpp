@@ -642,6 +642,35 @@ TEST_F(FileServingTest, NewCacheFilesAreNamedAndPlacedAsAsked) {
   EXPECT_EQ(r->Pragma(), "no-cache");
 }
 
+// A node's cache lies in a folder of its own, and its URLs name that folder, so that the front
+// server can send a cache request to the node that holds the file.
+TEST_F(FileServingTest, NodeCacheUrlsNameTheNodeAndAreServedFromItsFolder) {
+  UseArguments({"/mode=node", "/node_id=7"});
+  Make({});
+  InSession();
+  const std::string node = "/cache/servertest/n7/";
+  EXPECT_EQ(Module->GetGlobalCacheURL(), node);
+  struct Case {
+    bool Global;
+    std::string Url;
+  };
+  const Case cases[] = {
+      {true, node + "res/shared.txt"},
+      {false, node + kSessionId + "/shared.txt"},
+  };
+  for (const Case& c : cases) {
+    std::string url;
+    const std::string path = Module->NewCacheFileUrl(c.Global, "txt", "shared", "", url, false);
+    EXPECT_EQ(url, c.Url);
+    EXPECT_EQ(path.rfind(Module->StartPath() + "cache/servertest/n7/", 0), 0u) << path;
+    Write(path, c.Url);
+    Response r = Get(url);
+    EXPECT_EQ(r->ResponseNo(), 200) << url;
+    EXPECT_EQ(decodedBody(r.get()), c.Url);
+  }
+  zolProcessNodeId = -1;
+}
+
 TEST_F(FileServingTest, NewCacheFoldersAreFreshFoldersOfTheSession) {
   InSession();
   std::string url1, url2;

@@ -30,7 +30,8 @@ class FakeXhr {
   setRequestHeader(name, value) {
     this.headers[name] = value;
   }
-  send() {
+  send(body) {
+    this.body = body;
     this.page.sent.push(this);
     if (!this.async) this.page.answerSync(this);
   }

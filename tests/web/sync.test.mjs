@@ -314,3 +314,43 @@ test("_clat_: timers stop and late answers are ignored", () => {
   page.settle();
   assert.equal(page.sent.length, 1);
 });
+
+// A front server keeps a session on its node by the session key in the URL alone: every request
+// the page sends carries it there once, and nothing in a body.
+const sessionKeyCases = [
+  { name: "Ext.xR with the form's values", code: 'Ext.xR("this=O5"+_gv_(null),O5,"tap")' },
+  { name: "Ext.xR with the key in the server's text", code: 'Ext.xR("this=O5&"+_S_ID,O5,"tap")' },
+  { name: "Ext.xR, synchronous", code: 'Ext.xR("this=O5",O5,"tap",false)' },
+  { name: "Ext.xReq to another URL", code: 'Ext.xReq("/m/Published?x=1","a=1",O5,"Published")' },
+  { name: "ajaxRequest", code: 'ajaxRequest(O5,"vpsize",{width:320})' },
+  { name: "ajaxRequest outside the order", code: 'ajaxRequest(O5,"timer",{idle:1,notSeq:1})' },
+  { name: "ajaxRequestNoParams", code: 'ajaxRequestNoParams(O5,"_dummy_")' },
+  { name: "a resend after 503", code: 'Ext.xR("this=O5",O5,"tap")', answers: [503, 200] },
+  { name: "a resend after no answer", code: 'Ext.xR("this=O5",O5,"tap")', answers: ["fail", 200] },
+  { name: "bclose by beacon", code: 'zolVars._mFrm_=O6;_cunld_()', beacon: true },
+  { name: "bclose without beacons", code: 'zolVars._mFrm_=O6;navigator={};_cunld_()' },
+];
+
+for (const c of sessionKeyCases) {
+  test(`session key in the URL query: ${c.name}`, () => {
+    const page = pageWithObjects({ sessionId: "Ab1_2" });
+    page.run("beacons=[];navigator={sendBeacon:function(u,b){beacons.push([u,b]);return true}};");
+    page.run(c.code);
+    page.advance();
+    for (const answer of c.answers ?? []) {
+      if (answer === "fail") page.last().fail();
+      else page.last().respond(answer, "");
+      page.settle();
+    }
+    const sent = page.sent.map((xhr) => [xhr.url, xhr.body]);
+    const beacons = page.run("beacons").map(([u, b]) => [u, b]);
+    assert.equal(beacons.length, c.beacon ? 1 : 0);
+    const all = [...sent, ...beacons];
+    assert.equal(all.length, (c.answers?.length ?? 0) || 1);
+    for (const [url, body] of all) {
+      const query = url.slice(url.indexOf("?") + 1).split("&");
+      assert.deepEqual(query.filter((p) => p.startsWith("_S_ID=")), ["_S_ID=Ab1_2"], url);
+      assert.ok(body === null || body === undefined || body === "", `no body: ${body}`);
+    }
+  });
+}

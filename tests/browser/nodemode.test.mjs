@@ -1,0 +1,287 @@
+// Pellum as two nodes behind nginx, the way a front server runs it: new sessions alternate between
+// the nodes, and every later request of a session (its events by the session key in the URL, its
+// cache files by the node's folder in the path) reaches the node that holds it. Each page starts
+// without a page error, console error or failed request; each node lists only its own sessions.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  START_LIMIT_MS,
+  WAIT_LIMIT_MS,
+  assertNoProblems,
+  endProgram,
+  freePort,
+  keepTrack,
+  launchChromium,
+  openWatchedPage,
+  startPellum,
+  stopPellum,
+} from './harness.mjs';
+import { loadStartPage, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+
+const NODE_IDS = [1, 2];
+// A phone held upright.
+const PHONE = {
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 2,
+  isMobile: true,
+  hasTouch: true,
+};
+// More contexts than this and the entry does not alternate.
+const MAX_CONTEXTS = 6;
+// A path into a node's cache folder, below a session's own path ("/m/") or not; its node's
+// folder ("n<id>/") follows.
+const CACHE_PATH = '^(?:/[^/?]+)*/cache/[^/?]+/';
+// The fields of a line of nginx's access log, in order.
+const LOG_FIELDS = ['uri', 'sessionKey', 'upstream', 'sessionHeader', 'status'];
+
+function findNginx() {
+  for (const dir of (process.env.PATH ?? '').split(':').concat(['/usr/sbin', '/sbin'])) {
+    const candidate = path.join(dir || '.', 'nginx');
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch {
+      // not here
+    }
+  }
+  throw new Error('nginx is missing: scripts/install-deps.sh installs Debian\'s nginx-light for this suite');
+}
+
+// The front server's configuration: the session key's "_<id>" suffix and the cache folder
+// "n<id>/" choose the node, "/m" (a new session) goes round the nodes through an upstream of its
+// own, everything else to either node.
+function nginxConfig(prefix, port, nodes) {
+  const upstreams = nodes
+    .map(({ id, server }) => `  upstream node${id} { server 127.0.0.1:${server.port}; }`)
+    .join('\n');
+  const all = nodes.map(({ server }) => `server 127.0.0.1:${server.port};`).join(' ');
+  const suffixes = nodes.map(({ id }) => `    "~_${id}$" node${id};`).join('\n');
+  const caches = nodes
+    .map(({ id }) => `    location ~ ${CACHE_PATH}n${id}/ { proxy_pass http://node${id}; }`)
+    .join('\n');
+  const temp = (name) => path.join(prefix, 'temp', name);
+  return `master_process off;
+daemon off;
+worker_processes 1;
+pid ${path.join(prefix, 'nginx.pid')};
+error_log ${path.join(prefix, 'logs', 'error.log')} info;
+events { worker_connections 256; }
+http {
+  client_body_temp_path ${temp('body')};
+  proxy_temp_path ${temp('proxy')};
+  fastcgi_temp_path ${temp('fastcgi')};
+  uwsgi_temp_path ${temp('uwsgi')};
+  scgi_temp_path ${temp('scgi')};
+  log_format routes '$request_uri\\t$arg__S_ID\\t$upstream_addr\\t$upstream_http_session_id\\t$status';
+  access_log ${path.join(prefix, 'logs', 'access.log')} routes;
+  map $arg__S_ID $session_node {
+${suffixes}
+    default nodes;
+  }
+${upstreams}
+  upstream nodes { ${all} }
+  upstream entry { ${all} }
+  server {
+    listen 127.0.0.1:${port};
+    proxy_http_version 1.1;
+    proxy_set_header Connection "";
+    proxy_set_header Zol-Host $http_host;
+    proxy_set_header Zol-remoteip $remote_addr;
+    location = /m { proxy_pass http://entry; }
+${caches}
+    location / { proxy_pass http://$session_node; }
+  }
+}
+`;
+}
+
+function connects(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host: '127.0.0.1', port }, () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.on('error', () => resolve(false));
+  });
+}
+
+// nginx started from a generated configuration in a new temporary prefix, in the foreground; its
+// logs and temporary files stay inside the prefix.
+async function startNginx(nodes) {
+  const binary = findNginx();
+  const prefix = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-nginx-'));
+  fs.mkdirSync(path.join(prefix, 'logs'));
+  fs.mkdirSync(path.join(prefix, 'temp'));
+  const port = await freePort();
+  const config = path.join(prefix, 'nginx.conf');
+  fs.writeFileSync(config, nginxConfig(prefix, port, nodes));
+  const errorLog = path.join(prefix, 'logs', 'error.log');
+  const child = spawn(binary, ['-p', prefix, '-c', config, '-e', errorLog], {
+    cwd: prefix,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  keepTrack(child);
+  let stderr = '';
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk;
+  });
+  const front = {
+    prefix,
+    port,
+    url: `http://127.0.0.1:${port}`,
+    child,
+    exit: once(child, 'exit'),
+    accessLog: path.join(prefix, 'logs', 'access.log'),
+    errors: () => `${stderr}${fs.existsSync(errorLog) ? fs.readFileSync(errorLog, 'utf8') : ''}`,
+  };
+  const end = Date.now() + START_LIMIT_MS;
+  while (child.exitCode === null && Date.now() < end) {
+    if (await connects(port)) return front;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await stopNginx(front).catch(() => {});
+  throw new Error(`nginx did not start on port ${port}\n${front.errors()}`);
+}
+
+// Asks nginx to end in order and waits for it.
+async function stopNginx(front) {
+  await endProgram(front.child, front.exit, 'SIGQUIT', 'nginx', front.errors);
+}
+
+// The ids a node lists with its node command "all_sessions" ("<id>;" each).
+async function sessionsOf(server) {
+  const answer = await fetch(`${server.url}/all_sessions`);
+  assert.equal(answer.status, 200);
+  return (await answer.text()).split(';').filter((id) => id);
+}
+
+// The access log's lines, each with its fields by name, once they include a request to each of
+// uris (nginx writes a line after its answer went out).
+async function accessLog(front, uris) {
+  const end = Date.now() + WAIT_LIMIT_MS;
+  for (;;) {
+    const lines = fs
+      .readFileSync(front.accessLog, 'utf8')
+      .split('\n')
+      .filter((line) => line)
+      .map((line) => Object.fromEntries(line.split('\t').map((value, i) => [LOG_FIELDS[i], value])));
+    const missing = uris.filter((uri) => !lines.some((line) => line.uri === uri));
+    if (missing.length === 0) return lines;
+    assert.ok(Date.now() < end, `nginx logged no request to ${missing.join(', ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// The page shows the application's mobile form: its title and its image button, whose glyph is
+// loaded from the node's cache at its natural 64 x 64. Checked only with PELLUM_HAS_FORM=1 in the
+// environment.
+async function checkMainForm(page, nodeId) {
+  await page.getByText('MainmForm', { exact: true }).first().waitFor({ state: 'visible' });
+  await page.getByText('ZolmBitBtn1', { exact: true }).first().waitFor({ state: 'visible' });
+  const glyph = await page.evaluate(async () => {
+    const button = Ext.ComponentQuery.query('button').find((b) => b.getText && b.getText() === 'ZolmBitBtn1');
+    const icon = button && button.getIcon ? button.getIcon() : '';
+    if (!icon) return { icon };
+    const image = new Image();
+    const loaded = new Promise((resolve, reject) => {
+      image.onload = resolve;
+      image.onerror = () => reject(new Error(`the glyph ${icon} does not load`));
+    });
+    image.src = icon;
+    await loaded;
+    return { icon: new URL(icon, location.href).pathname, width: image.naturalWidth, height: image.naturalHeight };
+  });
+  assert.match(glyph.icon, new RegExp(`${CACHE_PATH}n${nodeId}/`), 'the glyph comes from the node\'s cache');
+  assert.deepEqual([glyph.width, glyph.height], [64, 64]);
+}
+
+const suite = { nodes: [], front: null, browser: null };
+
+before(async () => {
+  for (const id of NODE_IDS) {
+    suite.nodes.push({ id, server: await startPellum({ args: ['/mode=node', `/node_id=${id}`] }) });
+  }
+  suite.front = await startNginx(suite.nodes);
+  suite.browser = await launchChromium();
+});
+
+after(async () => {
+  const errors = [];
+  if (suite.browser) await suite.browser.close().catch((e) => errors.push(e));
+  if (suite.front) {
+    await stopNginx(suite.front).catch((e) => errors.push(e));
+    if (errors.length === 0) fs.rmSync(suite.front.prefix, { recursive: true, force: true });
+    else console.error(`nginx's prefix is kept: ${suite.front.prefix}`);
+  }
+  for (const { server } of suite.nodes) await stopPellum(server, errors);
+  if (errors.length > 0) throw errors[0];
+});
+
+test('two nodes behind nginx: each session stays on the node that made it', async () => {
+  const opened = [];
+  try {
+    const holding = async () => Promise.all(suite.nodes.map(({ server }) => sessionsOf(server)));
+    let sessions = await holding();
+    assert.deepEqual(sessions, [[], []], 'no node holds a session before the first page');
+    while (sessions.some((ids) => ids.length === 0)) {
+      assert.ok(opened.length < MAX_CONTEXTS, `after ${opened.length} pages the nodes hold ${JSON.stringify(sessions)}`);
+      const watched = await openWatchedPage(suite.browser, { contextOptions: PHONE });
+      opened.push(watched);
+      const start = await loadStartPage(watched.page, suite.front.url, '/', '/m');
+      watched.sessionId = start.sessionHeader;
+      watched.nodeId = Number(/_(\d+)$/.exec(start.sessionHeader)?.[1]);
+      assert.equal(start.sessionKey, `_S_ID=${start.sessionHeader}`);
+      assert.ok(NODE_IDS.includes(watched.nodeId), `the session id ${start.sessionHeader} names a node`);
+      if (process.env.PELLUM_HAS_FORM === '1') await checkMainForm(watched.page, watched.nodeId);
+      // An event reaches the session: it answers for the object it does not know, where another
+      // node would not know the session at all.
+      assert.equal(await postUnknownEvent(watched.page, 'O7F', 'tap'), unknownObjectAlert('tap', 'O7F'));
+      sessions = await holding();
+    }
+
+    for (const [i, { id }] of suite.nodes.entries()) {
+      for (const sessionId of sessions[i]) assert.match(sessionId, new RegExp(`_${id}$`), `node ${id} holds ${sessionId}`);
+      const pages = opened.filter((w) => w.nodeId === id).map((w) => w.sessionId);
+      assert.deepEqual([...sessions[i]].sort(), pages.sort(), `node ${id} holds the sessions of its pages`);
+    }
+    for (const watched of opened) assertNoProblems(watched.problems);
+
+    // A cache path goes to the node whose folder it names, whether or not the file is there.
+    const probes = suite.nodes.flatMap(({ id }) => ['', '/m'].map((below) => `${below}/cache/pellum/n${id}/res/absent.png`));
+    for (const probe of probes) {
+      const answer = await fetch(`${suite.front.url}${probe}`);
+      assert.equal(answer.status, 404);
+      await answer.arrayBuffer();
+    }
+
+    // Every request that names a session (by its key, by the session header of the answer, or by
+    // the node's cache folder) was answered by that session's node.
+    const nodeAt = new Map(suite.nodes.map(({ id, server }) => [`127.0.0.1:${server.port}`, id]));
+    const lines = await accessLog(suite.front, probes);
+    for (const line of lines) {
+      const named = [line.sessionKey, line.sessionHeader]
+        .map((id) => /_(\d+)$/.exec(id)?.[1])
+        .concat(new RegExp(`${CACHE_PATH}n(\\d+)/`).exec(line.uri)?.[1])
+        .filter((id) => id !== undefined)
+        .map(Number);
+      for (const id of named) assert.equal(nodeAt.get(line.upstream), id, `${line.uri} went to ${line.upstream}`);
+    }
+    for (const watched of opened) {
+      const own = lines.filter((line) => line.sessionKey === watched.sessionId || line.sessionHeader === watched.sessionId);
+      assert.ok(
+        own.some((line) => line.uri.startsWith('/m?') || line.uri === '/m') &&
+          own.some((line) => line.uri.includes('/HandleEvent?')),
+        `the log holds the start page and an event of ${watched.sessionId}:\n${own.map((l) => l.uri).join('\n')}`,
+      );
+    }
+  } finally {
+    for (const watched of opened) await watched.context.close().catch(() => {});
+  }
+});
