@@ -274,7 +274,8 @@ int32_t TZolCustomImageList::AddIconFile(const String& FileName) {
   try {
     MemoryStream bytes(plat::NewObject<plat::TMemoryStream>());
     bytes->LoadFromFile(FileName);
-    name = storeIcon(bytes.get(), FUseGlobalCache ? zolStreamToHash(bytes.get()) : plat::IntToStr(GetCount()));
+    name =
+        storeIcon(bytes.get(), FUseGlobalCache ? zolStreamToHash(bytes.get()) : plat::IntToStr(GetCount()));
   } catch (const plat::Exception&) {
     return -1;
   }
@@ -455,7 +456,8 @@ void initializeZolImageList() {
     return;
   if (!plat::GetClass(TZolCustomImageList::StaticClass()->Name))
     plat::RegisterClass(TZolCustomImageList::StaticClass());
-  gPreviousRegisterChanges = plat::TCustomImageList::SetRegisterChangesHook(&TZolImageListAdapter::X_RegisterChanges);
+  gPreviousRegisterChanges =
+      plat::TCustomImageList::SetRegisterChangesHook(&TZolImageListAdapter::X_RegisterChanges);
 }
 
 void finalizeZolImageList() {

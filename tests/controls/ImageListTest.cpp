@@ -95,6 +95,21 @@ TEST_F(ImageListTest, EdgeCases) {
          }
          EXPECT_EQ(NewList()->CacheFolderUrl(), Module->GetGlobalResourceCacheURL());
        }},
+      {"an icon-class entry answers its class and no file, also through the helpers",
+       [this] {
+         TZolCustomImageList* list = NewList();
+         list->AddIcon(Icon(Pattern(16, 16)).get());
+         list->AddIcon(Icon(Pattern(16, 16, 1)).get());
+         list->Images(1)->SetImageType(TZolIconCls);
+         list->Images(1)->SetIconCls("home");
+         list->Images(1)->SetIconFontFamily(zicoFontAwesome);
+         EXPECT_EQ(zolImgListToIconCls(list, 1), "x-fa fa-home");
+         EXPECT_EQ(zolImgListToIconCls(list, 0), "");
+         EXPECT_EQ(zolImgListToURL(list, 1), Blank());
+         EXPECT_EQ(zolImgListToURL(list, 0), list->GetImageIconUrl(0));
+         EXPECT_NE(zolImgListToURL(list, 0), Blank());
+         EXPECT_EQ(zolImgListToURL(list, -1), "");
+       }},
       {"a missing icon file adds nothing",
        [this] {
          TZolCustomImageList* list = NewList();
@@ -154,7 +169,8 @@ TEST_F(ImageListTest, AWrittenIconDecodesBackToTheListsSizeWithTheMaskAsTranspar
     const char* Name;
     int Width, Height; // of the bitmap added
   };
-  const Case cases[] = {{"the list's size", 16, 16}, {"larger: cropped", 20, 18}, {"smaller: padded", 10, 12}};
+  const Case cases[] = {
+      {"the list's size", 16, 16}, {"larger: cropped", 20, 18}, {"smaller: padded", 10, 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TZolCustomImageList* list = NewList();
@@ -203,6 +219,14 @@ TEST_F(ImageListTest, GetBitmapFillsWithTheBackgroundBehindTheIcon) {
   ASSERT_TRUE(list->GetPng(0, png.get()));
   EXPECT_EQ(png->Image().At(0, 7) >> 24, 0u);
   EXPECT_EQ(png->Image().At(5, 7), pixels.At(5, 7));
+  // Drawn at a place, stretched to the list's size.
+  list->SetWidth(32);
+  list->SetHeight(32);
+  Auto<plat::TBitmap> canvas = Bitmap(Pattern(40, 40, 9));
+  list->Draw(canvas->Canvas(), 4, 4, 0, true);
+  EXPECT_EQ(canvas->Image().At(4 + 10, 4 + 14) | 0xFF000000u, pixels.At(5, 7) | 0xFF000000u);
+  EXPECT_EQ(canvas->Image().At(4 + 31, 4 + 31) | 0xFF000000u, pixels.At(15, 15) | 0xFF000000u);
+  EXPECT_EQ(canvas->Image().At(4 + 32, 4 + 32), Pattern(40, 40, 9).At(36, 36)) << "outside the rectangle";
 }
 
 TEST_F(ImageListTest, IconAndPngFilesAreServedByTheFileRoadWithTheirTypes) {

@@ -88,7 +88,8 @@ struct IcoFile {
   uint32_t Rgb(int X, int Y) const { return le(Dib, pixel(X, Y), 3); }
   bool MaskBit(int X, int Y) const {
     const size_t stride = size_t((Width + 31) / 32 * 4);
-    const size_t at = 40 + size_t(Width) * size_t(Height) * 4 + size_t(Height - 1 - Y) * stride + size_t(X / 8);
+    const size_t at =
+        40 + size_t(Width) * size_t(Height) * 4 + size_t(Height - 1 - Y) * stride + size_t(X / 8);
     return (uint8_t(Dib[at]) & (0x80 >> (X % 8))) != 0;
   }
 };
