@@ -183,6 +183,12 @@ void zolCreateCachePNGImage(const std::string& AFileName, plat::TGraphic* SrcIma
 // The colour of the four corners (top-left, top-right, bottom-left, bottom-right) that most of
 // them share, the first of them on a tie; -1 without a canvas or pixels.
 plat::TColor zolGetTransparentColor(plat::TCanvas* ACanvas, int Width, int Height);
+// Writes Bytes as the file Path so that it appears whole or not at all: into a new file of a
+// random name in the same folder, which is then renamed. Without Replace an existing file is
+// left as it is and the answer is false. EWriteError when writing fails.
+bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace);
+// Whether the file holds exactly these bytes.
+bool zolFileHoldsBytes(const std::string& Path, plat::TMemoryStream* Bytes);
 // Whether the picture is a PNG image, or of a class whose name holds "png" in any case.
 bool zolIsPNG(plat::TGraphic* Src);
 // "__" + 16 and 8 upper-case hexadecimal digits summing the stream's whole 8-byte blocks (the

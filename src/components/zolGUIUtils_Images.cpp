@@ -118,8 +118,37 @@ CacheFile cacheFileOf(plat::TGraphic* SrcImage, bool ForceJpeg, TZolTransparentO
   return file;
 }
 
-// Whether the file holds exactly these bytes.
-bool holdsBytes(const std::string& Path, plat::TMemoryStream* Bytes) {
+// Stores the picture's file in the cache under the wanted name, or under the name with "_1",
+// "_2" ... appended when a file of that name holds other bytes; answers the file's path.
+std::string storeCacheFile(IZolResourceCache& Cache, bool Global, CacheFile& File,
+                           const std::string& Wanted) {
+  std::string base = Wanted;
+  for (int n = 0;; ++n) {
+    std::string url;
+    const std::string name = n == 0 ? Wanted : base + "_" + std::to_string(n);
+    const std::string path = Cache.NewCacheFileUrl(Global, File.Ext, name, "", url, false);
+    if (n == 0 && base.empty()) {
+      const std::string fileName = plat::ExtractFileName(path);
+      base = fileName.substr(0, fileName.size() - File.Ext.size() - 1);
+    }
+    {
+      TZolResourceLockGuard lock(Cache, path, Global, false);
+      if (lock.MustCreate() && zolPublishFile(path, File.Bytes.get(), false))
+        return path;
+    }
+    if (zolFileHoldsBytes(path, File.Bytes.get()))
+      return path;
+  }
+}
+
+// Whether a picture can become a cache file here and now.
+bool cachable(plat::TGraphic* SrcImage) {
+  return ZolResourceCache() && SrcImage && !SrcImage->Empty();
+}
+
+} // namespace
+
+bool zolFileHoldsBytes(const std::string& Path, plat::TMemoryStream* Bytes) {
   std::ifstream in(plat::ToNativePath(Path), std::ios::binary | std::ios::ate);
   if (!in || int64_t(in.tellg()) != Bytes->Size())
     return false;
@@ -129,10 +158,7 @@ bool holdsBytes(const std::string& Path, plat::TMemoryStream* Bytes) {
                              std::memcmp(content.data(), Bytes->Memory(), content.size()) == 0);
 }
 
-// Writes Bytes as the file Path so that it appears whole or not at all: into a new file of a
-// random name in the same folder, which is then renamed. Without Replace an existing file is
-// left as it is and the answer is false.
-bool publishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace) {
+bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace) {
   const std::string target = plat::ToNativePath(Path);
   const std::string temp = target + "." + zolGetRandomFileName() + ".tmp";
   try {
@@ -160,36 +186,6 @@ bool publishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Repla
     return false;
   throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error));
 }
-
-// Stores the picture's file in the cache under the wanted name, or under the name with "_1",
-// "_2" ... appended when a file of that name holds other bytes; answers the file's path.
-std::string storeCacheFile(IZolResourceCache& Cache, bool Global, CacheFile& File,
-                           const std::string& Wanted) {
-  std::string base = Wanted;
-  for (int n = 0;; ++n) {
-    std::string url;
-    const std::string name = n == 0 ? Wanted : base + "_" + std::to_string(n);
-    const std::string path = Cache.NewCacheFileUrl(Global, File.Ext, name, "", url, false);
-    if (n == 0 && base.empty()) {
-      const std::string fileName = plat::ExtractFileName(path);
-      base = fileName.substr(0, fileName.size() - File.Ext.size() - 1);
-    }
-    {
-      TZolResourceLockGuard lock(Cache, path, Global, false);
-      if (lock.MustCreate() && publishFile(path, File.Bytes.get(), false))
-        return path;
-    }
-    if (holdsBytes(path, File.Bytes.get()))
-      return path;
-  }
-}
-
-// Whether a picture can become a cache file here and now.
-bool cachable(plat::TGraphic* SrcImage) {
-  return ZolResourceCache() && SrcImage && !SrcImage->Empty();
-}
-
-} // namespace
 
 std::string zolImageToURL(plat::TGraphic* SrcImage, bool ForceJpeg, bool ForceHash,
                           TZolTransparentOption ATransparent) {
@@ -242,7 +238,7 @@ void zolCreateCachePNGImage(const std::string& AFileName, plat::TGraphic* SrcIma
     return;
   MemoryStream bytes(plat::NewObject<plat::TMemoryStream>());
   writeCachePng(bytes.get(), SrcImage, ATransparent);
-  publishFile(AFileName, bytes.get(), true);
+  zolPublishFile(AFileName, bytes.get(), true);
 }
 
 plat::TColor zolGetTransparentColor(plat::TCanvas* ACanvas, int Width, int Height) {

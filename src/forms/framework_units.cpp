@@ -2,6 +2,7 @@
 
 #include "components/zolGUIBaseClasses.h"
 #include "components/zolGUIClasses.h"
+#include "controls/zolImageList.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
@@ -22,6 +23,7 @@ void initializeFrameworkUnits() {
   initializeZolGUIVars();
   initializeZolGUIApplication();
   initializeZolGUImApplication();
+  initializeZolImageList();
   initializeZolGUIStream();
   initializezolGUIJSForm();
   initializezolGUIForm();
@@ -33,6 +35,7 @@ void finalizeFrameworkUnits() {
   finalizezolGUIForm();
   finalizezolGUIJSForm();
   finalizeZolGUIStream();
+  finalizeZolImageList();
   finalizeZolGUImApplication();
   finalizeZolGUIApplication();
   finalizeZolGUIVars();

@@ -99,16 +99,7 @@ protected:
         &routetest::TRouteSession::CreateInitialized, nullptr, Id, "127.0.0.9"));
     return Sessions.back();
   }
-  // The files of a cache folder, without the sub-folders.
-  static std::vector<std::string> Files(const std::string& Folder) {
-    std::vector<std::string> names;
-    if (fs::exists(Folder))
-      for (const auto& e : fs::directory_iterator(Folder))
-        if (e.is_regular_file())
-          names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static std::vector<std::string> Files(const std::string& Folder) { return testsupport::FilesOf(Folder); }
   std::string Res() const { return Module->GetGlobalResourceCachePath(); }
 
   std::vector<routetest::TRouteSession*> Sessions;

@@ -429,6 +429,18 @@ TEST_F(SessionLifeTest, ActionsGoToTheFormsOfTheApplicationObject) {
   action->Free();
 }
 
+TEST_F(SessionLifeTest, TheBlankImageIsTheWidgetLibrarysOwnForTheCurrentSession) {
+  ClearThreadVars();
+  EXPECT_EQ(Env.Server->GetBlankImage(), "") << "outside a session";
+  TZolGUISession* s = Make<TZolGUISession>();
+  s->SetScriptPath("/app");
+  SetThreadScope(s);
+  ASSERT_EQ(s->GetJSPath().rfind("ext-", 0), 0u) << s->GetJSPath();
+  EXPECT_EQ(Env.Server->GetBlankImage(),
+            "/app/" + s->GetJSPath() + "build/classic/theme-classic/resources/images/tree/s.gif");
+  ClearThreadVars();
+}
+
 TEST_F(SessionLifeTest, ThreadScopeIsSavedAndRestored) {
   TZolGUISession* a = Make<TZolGUISession>();
   TZolGUISession* b = Make<TZolGUISession>();

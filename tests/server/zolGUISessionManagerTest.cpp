@@ -201,6 +201,23 @@ TEST_F(CacheEraser, DeletesFilesAndFoldersAndLogsWhatItCannotDelete) {
       << testsupport::Joined(env.Log());
 }
 
+TEST_F(CacheEraser, TheServerModuleHandsItsEraseJobsToIt) {
+  const fs::path file = fs::path(env.Dir.Path) / "picture.png";
+  const fs::path folder = fs::path(env.Dir.Path) / "images";
+  writeFile(file);
+  writeFile(folder / "0.ico");
+  const String id = env.NewIdleSession()->SessionId();
+  writeFile(cacheRoot() / id / "image.png");
+  env.Server->AddFileEraseJob(file.string());
+  env.Server->AddFolderEraseJob(folder.string() + "/"); // as cache folders are named
+  env.Server->AddSessionEraseJob(id);
+  env.Server->AddFileEraseJob("");
+  drain();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_FALSE(fs::exists(cacheRoot() / id));
+}
+
 TEST_F(CacheEraser, ErasesNothingOutsideTheCacheRootForAnId) {
   const fs::path victim = fs::path(env.Dir.Path) / "cache" / "victim";
   writeFile(victim / "keep.txt");

@@ -4,6 +4,7 @@
 // thread makes true (the bound only guards against a hang).
 #include "platform/sys/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -45,6 +47,17 @@ inline std::string ReadFile(const std::string& name) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// The names of the files of a folder (not its sub-folders), sorted; none when it is missing.
+inline std::vector<std::string> FilesOf(const std::string& Folder) {
+  std::vector<std::string> names;
+  if (std::filesystem::exists(Folder))
+    for (const auto& e : std::filesystem::directory_iterator(Folder))
+      if (e.is_regular_file())
+        names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Polls Cond until it holds; false when the hang guard ran out first. For conditions that

@@ -2,6 +2,8 @@
 
 #include "platform/rtti/Published.h"
 
+#include <algorithm>
+
 namespace plat {
 
 PLAT_IMPLEMENT_PUBLISHED(TCustomImageList, TComponent) {
@@ -16,6 +18,7 @@ PLAT_IMPLEMENT_PUBLISHED(TCustomImageList, TComponent) {
 }
 
 PLAT_IMPLEMENT_CLASS(TImageList, TCustomImageList)
+PLAT_IMPLEMENT_CLASS(TChangeLink, TObject)
 
 namespace {
 
@@ -24,15 +27,67 @@ uint32_t toPixelRGB(TColor Color) {
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
+std::atomic<TImageListRegisterChangesProc> gRegisterChangesHook{nullptr};
+
 } // namespace
+
+void TChangeLink::Change() {
+  if (OnChange)
+    OnChange(FSender);
+}
+
+void TChangeLink::Destroy() {
+  if (FSender)
+    FSender->UnRegisterChanges(this);
+  TObject::Destroy();
+}
 
 void TCustomImageList::Create(TComponent* AOwner) {
   TComponent::Create(AOwner);
 }
 
+void TCustomImageList::Destroy() {
+  for (TChangeLink* link : FLinks)
+    link->SetSender(nullptr);
+  FLinks.clear();
+  TComponent::Destroy();
+}
+
+TImageListRegisterChangesProc TCustomImageList::SetRegisterChangesHook(TImageListRegisterChangesProc Value) {
+  return gRegisterChangesHook.exchange(Value);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Value) {
+  if (!Value)
+    return;
+  if (TImageListRegisterChangesProc hook = gRegisterChangesHook.load()) {
+    hook(this, Value);
+    return;
+  }
+  if (std::find(FLinks.begin(), FLinks.end(), Value) != FLinks.end())
+    return;
+  if (Value->Sender())
+    Value->Sender()->UnRegisterChanges(Value);
+  Value->SetSender(this);
+  FLinks.push_back(Value);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
+  const auto it = std::find(FLinks.begin(), FLinks.end(), Value);
+  if (it == FLinks.end())
+    return;
+  FLinks.erase(it);
+  Value->SetSender(nullptr);
+}
+
 void TCustomImageList::changed() {
   if (OnChange)
     OnChange(this);
+  // A link may unregister itself from its handler.
+  const std::vector<TChangeLink*> links = FLinks;
+  for (TChangeLink* link : links)
+    if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end())
+      link->Change();
 }
 
 void TCustomImageList::SetWidth(int Value) {

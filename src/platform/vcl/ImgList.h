@@ -6,12 +6,36 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Icon.h"
 
+#include <atomic>
 #include <vector>
 
 namespace plat {
 
 PLAT_ENUM(TColorDepth, cdDeviceDependent, cd4Bit, cd8Bit, cd16Bit, cd24Bit, cd32Bit)
 PLAT_ENUM(TDrawingStyle, dsFocus, dsSelected, dsNormal, dsTransparent)
+
+class TCustomImageList;
+
+// Tells its owner when the image list it is registered with changes. Freeing the link ends the
+// registration.
+class TChangeLink : public TObject {
+  PLAT_CLASS(TChangeLink, TObject)
+public:
+  virtual void Create() {}
+  TCustomImageList* Sender() const { return FSender; }
+  void SetSender(TCustomImageList* Value) { FSender = Value; }
+  virtual void Change();
+  TNotifyEvent OnChange;
+
+protected:
+  void Destroy() override;
+
+private:
+  TCustomImageList* FSender = nullptr;
+};
+
+// What RegisterChanges does instead of registering, when set.
+using TImageListRegisterChangesProc = void (*)(TCustomImageList* List, TChangeLink* Link);
 
 class TCustomImageList : public TComponent {
   PLAT_CLASS(TCustomImageList, TComponent)
@@ -50,7 +74,16 @@ public:
 
   void Assign(TPersistent* Source) override;
 
+  // Link's OnChange runs after each change of the list, until it is unregistered or freed.
+  void RegisterChanges(TChangeLink* Value);
+  void UnRegisterChanges(TChangeLink* Value);
+  // Replaces the registration of every image list; null restores it. Answers the previous one.
+  static TImageListRegisterChangesProc SetRegisterChangesHook(TImageListRegisterChangesProc Value);
+
   TNotifyEvent OnChange;
+
+protected:
+  void Destroy() override;
 
 private:
   void check(int Index) const;
@@ -63,6 +96,7 @@ private:
   TDrawingStyle FDrawingStyle = dsNormal;
   TColor FBkColor = clNone;
   std::vector<TPixelImage> FImages;
+  std::vector<TChangeLink*> FLinks; // not owned
 };
 
 class TImageList : public TCustomImageList {
