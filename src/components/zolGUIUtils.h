@@ -172,6 +172,10 @@ std::string zolImageToHashURL(bool GlobalCache, plat::TGraphic* SrcImage, std::s
 // other as PNG (zolCreateCachePNGImage), or any other as JPEG with ForceJpeg.
 std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename,
                               bool ForceJpeg, TZolTransparentOption ATransparent);
+// Writes Bytes as the file Path so that a reader sees it whole or not at all: written under a
+// temporary name in the same folder, then renamed. Without Replace an existing file stays and the
+// answer is false.
+bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace);
 // In the shared cache, named Filename or, when that is empty, by the icon's content.
 std::string zolIconToURL(plat::TIcon* SrcIcon, const std::string& Filename);
 // Writes the picture as a PNG file (nothing without a picture or a file name). A picture of

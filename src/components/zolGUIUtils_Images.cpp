@@ -161,6 +161,14 @@ bool publishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Repla
   throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error));
 }
 
+} // namespace
+
+bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace) {
+  return publishFile(Path, Bytes, Replace);
+}
+
+namespace {
+
 // Stores the picture's file in the cache under the wanted name, or under the name with "_1",
 // "_2" ... appended when a file of that name holds other bytes; answers the file's path.
 std::string storeCacheFile(IZolResourceCache& Cache, bool Global, CacheFile& File,
