@@ -70,8 +70,7 @@ void TZolBaseButton::LoadCompleted() {
 }
 
 void TZolBaseButton::SetScale(TZolButtonScale Value) {
-  if (Value != FScale)
-    FScale = Value;
+  FScale = Value;
   if (GetIsLoading() || !FScaleButton)
     return;
   const TZolButtonScale scale = effectiveScale();

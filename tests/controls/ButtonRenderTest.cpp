@@ -2,6 +2,7 @@
 // later changes send.
 #include "controls/ButtonTestSupport.h"
 
+#include "bridge/BridgeTestSupport.h"
 #include "components/zolGUIFont.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,7 @@ TEST_F(ButtonRenderTest, SettingsBecomeTheCreationConfiguration) {
        {"badgeText:\"3\""}, {"setBadgeText"}},
       {"empty badge: none", kMobile, nullptr, {}, {"badgeText", "setBadgeText"}},
   };
+  std::vector<std::pair<String, String>> scripts;
   for (const TCreationCase& c : cases) {
     SCOPED_TRACE(c.Label);
     zol::TZolCustomButton* button = Open(c.Kind, c.Setup);
@@ -148,11 +150,10 @@ TEST_F(ButtonRenderTest, SettingsBecomeTheCreationConfiguration) {
       EXPECT_TRUE(Has(r.All, Named(part, JSName(button))));
     for (const String& part : c.Absent)
       EXPECT_FALSE(Has(r.All, part)) << "unexpected " << part;
-    EXPECT_EQ(NodeErrors(c.Label, FirstPage.substr(FirstPage.find("Ext.application"),
-                                                   FirstPage.find("</script>", FirstPage.find("Ext.application")) -
-                                                       FirstPage.find("Ext.application"))),
-              "");
+    const size_t script = FirstPage.find("Ext.application");
+    scripts.emplace_back(c.Label, FirstPage.substr(script, FirstPage.find("</script>", script) - script));
   }
+  EXPECT_EQ(zoltest::NodeSyntaxErrors(scripts), "");
 }
 
 struct TCallCase {
@@ -201,6 +202,7 @@ TEST_F(ButtonRenderTest, ChangesAfterTheFirstRenderBecomeCalls) {
       {"modal result with a listener there: no second one", kButton, [](B* b, I*) { b->SetModalResult(1); },
        [](B* b, I*) { b->SetModalResult(2); }, {}, {"@.on("}},
   };
+  std::vector<std::pair<String, String>> answers;
   for (const TCallCase& c : cases) {
     SCOPED_TRACE(c.Label);
     zol::TZolCustomButton* button = Open(c.Kind, c.Setup);
@@ -211,8 +213,9 @@ TEST_F(ButtonRenderTest, ChangesAfterTheFirstRenderBecomeCalls) {
       EXPECT_TRUE(Has(answer, Named(part, name)));
     for (const String& part : c.Absent)
       EXPECT_FALSE(Has(answer, Named(part, name))) << "unexpected " << part;
-    EXPECT_EQ(NodeErrors(c.Label, answer), "");
+    answers.emplace_back(c.Label, answer);
   }
+  EXPECT_EQ(zoltest::NodeSyntaxErrors(answers), "");
 }
 
 TEST_F(ButtonRenderTest, AFontChangeIsFollowedByALayoutUpdate) {
