@@ -96,12 +96,18 @@ protected:
     InRequest([&] {
       Other = static_cast<TTestOtherForm*>(
           zol::TZolBaseForm::CreateWebInstance(TTestOtherForm::StaticClass(), Session->ZolGUIApplication()));
+      OtherRef = Other;
       Other->Show();
     });
     ASSERT_NE(Other, nullptr);
     ASSERT_TRUE(OtherShowing());
   }
-  bool OtherShowing() const { return Other && Other->WebForm() && Other->WebForm()->Showing(); }
+  // Closing may free the form.
+  bool OtherShowing() const {
+    TTestOtherForm* form = OtherRef.Get();
+    return form && form->WebForm() && form->WebForm()->Showing();
+  }
+  plat::TComponentRef<TTestOtherForm> OtherRef;
   TTestOtherForm* Other = nullptr;
   zol::TZolButton* Button = nullptr;
   THook Hook;
