@@ -1,44 +1,31 @@
 #include "app/Mainm.h"
 
+#include "components/zolGUICoreInterfaces.h"
+#include "platform/rtti/Published.h"
 #include "server/ZolGUIVars.h"
-#include "server/zolGUIApplication.h"
-#include "server/zolGUIMainModule.h"
 
 namespace pellum {
 
-PLAT_IMPLEMENT_CLASS(TMainmForm, plat::TComponent)
+PLAT_IMPLEMENT_PUBLISHED(TMainmForm, zol::TZolmForm) {
+  P.Field("ZolmBitBtn1", &TMainmForm::ZolmBitBtn1);
+}
 
 namespace {
 
 int gUnitCounter = 0;
 
-// A web instance is owned by the session's application object and registered with its main
-// module, which so knows its main form.
-plat::TComponent* createWebInstance(plat::TClass FormClass, plat::TComponent* AOwner) {
-  auto* form = plat::Construct(plat::NewInstanceOf<TMainmForm>(FormClass), AOwner);
-  if (auto* app = plat::ObjectAs<zol::TZolGUIApplication>(AOwner); app && app->ZolMainModule()) {
-    form->Module = app->ZolMainModule();
-    form->Module->RegisterFormInstance(form);
-  }
-  return form;
+// What the form class answers through its class operations.
+bool classAnswers(bool (*Question)()) {
+  return Question && Question();
 }
-
-const zol::TZolFormClassOps kFormOps{nullptr, nullptr, nullptr, &createWebInstance};
 
 } // namespace
 
-void TMainmForm::Destroy() {
-  if (Module)
-    Module->UnRegisterFormInstance(this);
-  Module = nullptr;
-  inherited::Destroy();
-}
-
 void initializeMainm() {
   if (gUnitCounter-- == 0) {
-    zol::SetZolFormClassOps(TMainmForm::StaticClass(), &kFormOps);
-    // The main form of mobile sessions.
-    zol::RegisterAppFormClass(TMainmForm::StaticClass(), false, true);
+    const zol::TZolFormClassOps* ops = zol::ZolFormClassOps(TMainmForm::StaticClass());
+    zol::RegisterAppFormClass(TMainmForm::StaticClass(), ops && classAnswers(ops->IsLoginForm),
+                              ops && classAnswers(ops->IsMobileForm));
   }
 }
 

@@ -231,6 +231,8 @@ public:
   // session.
   virtual TZolFormModes GetFormModes() = 0;
   virtual int GetModalResult() = 0;
+  // Stores the modal result and closes the form when it is showing and the result is not 0.
+  virtual void SetModalResult(int Value) = 0;
   // ---- end session ----
 
 protected:

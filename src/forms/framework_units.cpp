@@ -1,5 +1,9 @@
 #include "forms/framework_units.h"
 
+#include "controls/zolBitBtn.h"
+#include "controls/zolButton.h"
+#include "controls/zolmBitBtn.h"
+
 #include "components/zolGUIBaseClasses.h"
 #include "components/zolGUIClasses.h"
 #include "controls/zolImageList.h"
@@ -28,9 +32,15 @@ void initializeFrameworkUnits() {
   initializezolGUIJSForm();
   initializezolGUIForm();
   initializezolGUImForm();
+  initializezolButton();
+  initializezolBitBtn();
+  initializezolmBitBtn();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolmBitBtn();
+  finalizezolBitBtn();
+  finalizezolButton();
   finalizezolGUImForm();
   finalizezolGUIForm();
   finalizezolGUIJSForm();

@@ -82,7 +82,7 @@ public:
   TZolFormModes FormMode();
   void SetFormMode(TZolFormModes Value);
   int ModalResult();
-  void SetModalResult(int Value);
+  void SetModalResult(int Value) override;
   bool Failed() const { return FFailed; }
   // The calling thread's session in web mode, else the application object's; null outside web mode.
   plat::TComponent* GetZolSession();

@@ -106,6 +106,7 @@ public:
   int GetCurrentLevel() override { return 0; }
   TZolFormModes GetFormModes() override { return Modes; }
   int GetModalResult() override { return ModalResult; }
+  void SetModalResult(int Value) override { ModalResult = Value; }
 
   TZolFormModes Modes;
   int ModalResult = 0;

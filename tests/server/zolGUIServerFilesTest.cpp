@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -797,6 +799,10 @@ TEST_F(FileServingTest, TheApplicationIconIsTheSmallImageOfTheProgramsIcon) {
   const std::vector<uint8_t> expected{0, 0, 1, 0, 1, 0,  16, 16, 0, 0,   1,   0,   32,
                                       0, 4, 0, 0, 0, 22, 0,  0,  0, 's', 'm', 'a', 'l'};
   EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
+  // Later servers of this program start without an icon, as they did before.
+  static const uint8_t none[1] = {0};
+  plat::RegisterResource("MAINICON", none, 0);
+  std::remove((Module->GetGlobalCachePath() + "favicon.ico").c_str());
 }
 
 TEST_F(FileServingTest, SessionAnswersLongerThanTheMinimumAreCompressed) {

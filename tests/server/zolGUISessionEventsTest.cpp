@@ -70,6 +70,7 @@ public:
   void ShowForm() override {}
   TZolFormModes GetFormModes() override { return {}; }
   int GetModalResult() override { return 0; }
+  void SetModalResult(int) override {}
 
   std::string Label = "form";
   bool Writes = true;

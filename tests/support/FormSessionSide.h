@@ -16,6 +16,7 @@ public:
   void ShowForm() override {}
   zol::TZolFormModes GetFormModes() override { return {}; }
   int GetModalResult() override { return 0; }
+  void SetModalResult(int) override {}
 
 protected:
   ~TTestFormSessionSide() = default;
