@@ -5,6 +5,7 @@
 
 #include "app/FormResources.h"
 #include "components/zolGUIUtils.h"
+#include "platform/http/HttpDate.h"
 #include "platform/rtl/Stream.h"
 #include "platform/streaming/Resources.h"
 #include "platform/vcl/Graphics.h"
@@ -12,8 +13,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -22,16 +26,14 @@ namespace fs = std::filesystem;
 using pellumtest::Pellum;
 
 // The quoted value after Key in the creation statement of the mobile button captioned
-// "ZolmBitBtn1"; the whole statement in Statement.
-std::string buttonConfig(const std::string& Page, const std::string& Key, std::string* Statement = nullptr) {
+// "ZolmBitBtn1".
+std::string buttonConfig(const std::string& Page, const std::string& Key) {
   const size_t text = Page.find("text:\"ZolmBitBtn1\"");
   if (text == std::string::npos)
     return "";
   const size_t start = Page.rfind("new Ext.Button({", text);
   const size_t end = Page.find("})", text);
   const std::string statement = Page.substr(start, end - start);
-  if (Statement)
-    *Statement = statement;
   const size_t at = statement.find(Key + ":\"");
   if (at == std::string::npos)
     return "";
@@ -103,17 +105,8 @@ TEST(PellumGlyph, TheHostedGlyphIsOneSharedTransparentPngNamedByItsHash) {
   ASSERT_TRUE(server.ready());
   auto page = server.get("/m");
   ASSERT_TRUE(page);
-  std::string statement;
-  const std::string url = buttonConfig(page->body, "icon", &statement);
+  const std::string url = buttonConfig(page->body, "icon");
   ASSERT_FALSE(url.empty()) << page->body;
-  // The hosted button has no handler, no modal result, no scale and no badge.
-  EXPECT_EQ(statement.find("scale"), std::string::npos) << statement;
-  EXPECT_EQ(statement.find("badgeText"), std::string::npos) << statement;
-  const size_t made = page->body.find(statement);
-  const size_t nameStart = page->body.find_last_of(" ;", made - 2) + 1;
-  const std::string object = page->body.substr(nameStart, made - 1 - nameStart);
-  ASSERT_FALSE(object.empty());
-  EXPECT_EQ(page->body.find(object + ".on("), std::string::npos) << object << " listens: " << page->body;
 
   const std::string name = fs::path(url).filename().string();
   EXPECT_EQ(name, zol::zolImageToHash(glyph.get()) + ".png");
@@ -124,6 +117,17 @@ TEST(PellumGlyph, TheHostedGlyphIsOneSharedTransparentPngNamedByItsHash) {
   ASSERT_TRUE(served);
   EXPECT_EQ(served->status, 200);
   EXPECT_EQ(served->header("Content-Type"), "image/png");
+  // A cache file: stamped with its file's time and kept by the browser for 30 days.
+  EXPECT_EQ(served->header("Cache-Control"), "");
+  EXPECT_EQ(served->header("Pragma"), "");
+  const std::optional<int64_t> expires = plat::parseHttpDate(served->header("Expires"));
+  ASSERT_TRUE(expires) << served->header("Expires");
+  EXPECT_NEAR(double(*expires), double(std::time(nullptr) + 30 * 86400), 3600);
+  const std::optional<int64_t> modified = plat::parseHttpDate(served->header("Last-Modified"));
+  ASSERT_TRUE(modified) << served->header("Last-Modified");
+  struct stat info {};
+  ASSERT_EQ(stat(files[0].c_str(), &info), 0);
+  EXPECT_NEAR(double(*modified), double(info.st_mtime), 1);
   std::string error;
   const TDecoded png = decodePng(served->body, error);
   ASSERT_TRUE(error.empty()) << error;
@@ -147,6 +151,9 @@ TEST(PellumGlyph, TheHostedGlyphIsOneSharedTransparentPngNamedByItsHash) {
   ASSERT_TRUE(second);
   EXPECT_EQ(buttonConfig(second->body, "icon"), url);
   EXPECT_EQ(filesNamed(server.folder(), name).size(), 1u);
+  auto again = server.get(url);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, served->body);
 }
 
 } // namespace

@@ -122,10 +122,14 @@ TEST(PellumNodeTest, NodeCommandsAnswerAndTerminateNodeEndsTheProcess) {
   auto status = node.get("/read_status@3");
   ASSERT_TRUE(status);
   EXPECT_EQ(status->status, 200);
-  // Not a node command: routing goes on to the redirect.
+  // Not a node command: routing goes on to the redirect, and no session is made for it.
   auto entry = node.get("/");
   ASSERT_TRUE(entry);
   EXPECT_NE(entry->body.find("window.location=\"/m\""), std::string::npos);
+  auto sessions = node.get("/all_sessions");
+  ASSERT_TRUE(sessions);
+  EXPECT_EQ(sessions->status, 200);
+  EXPECT_EQ(sessions->body, "");
 
   auto bye = node.get("/terminate_node");
   ASSERT_TRUE(bye);

@@ -9,53 +9,27 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using pellumtest::Pellum;
 
-// The ids of a node command's answer ("a;b;" or "a;b").
-std::set<std::string> ids(const std::string& List) {
-  std::set<std::string> found;
-  size_t start = 0;
-  while (start < List.size()) {
-    size_t end = List.find(';', start);
-    if (end == std::string::npos)
-      end = List.size();
-    if (end > start)
-      found.insert(List.substr(start, end - start));
-    start = end + 1;
-  }
-  return found;
-}
+using pellumtest::SessionList;
 
-std::set<std::string> sessionList(Pellum& Node, const std::string& Command) {
-  auto r = Node.get("/" + Command);
-  return r && r->status == 200 ? ids(r->body) : std::set<std::string>{};
-}
-
-// Polls Done until it holds or Limit has passed; its last answer.
+// Polls Done until it holds or Limit has passed.
 template <class F> bool waitFor(F&& Done, std::chrono::seconds Limit) {
-  const auto end = Clock::now() + Limit;
-  while (!Done()) {
-    if (Clock::now() >= end)
-      return Done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return true;
+  return pellumtest::WaitFor(Done, Limit, std::chrono::milliseconds(200));
 }
 
 TEST(PellumSessionLife, MobileSessionAndItsCacheFolderGoWithTheShadowPurge) {
   Pellum node({"/mode=node", "/node_id=6"});
   ASSERT_TRUE(node.ready());
-  const std::set<std::string> before = sessionList(node, "all_sessions");
+  const std::set<std::string> before = SessionList(node, "all_sessions");
 
   auto first = node.get("/m");
   ASSERT_TRUE(first);
-  std::set<std::string> now = sessionList(node, "all_sessions");
+  std::set<std::string> now = SessionList(node, "all_sessions");
   ASSERT_EQ(now.size(), before.size() + 1);
   std::string id;
   for (const std::string& s : now)
@@ -68,8 +42,8 @@ TEST(PellumSessionLife, MobileSessionAndItsCacheFolderGoWithTheShadowPurge) {
   // No Ajax request follows: the session goes about 30 seconds after its last access, and the
   // node reports it freed; its folder is erased after it.
   EXPECT_TRUE(
-      waitFor([&] { return !sessionList(node, "all_sessions").count(id); }, std::chrono::seconds(90)));
-  EXPECT_TRUE(sessionList(node, "freed_sessions").count(id));
+      waitFor([&] { return !SessionList(node, "all_sessions").count(id); }, std::chrono::seconds(90)));
+  EXPECT_TRUE(SessionList(node, "freed_sessions").count(id));
   EXPECT_TRUE(waitFor([&] { return !fs::exists(folder); }, std::chrono::seconds(90))) << folder;
 }
 

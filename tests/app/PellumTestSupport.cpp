@@ -72,6 +72,24 @@ int Pellum::waitExit(std::chrono::seconds Limit) {
   return -1;
 }
 
+std::set<std::string> SessionList(Pellum& Node, const std::string& Command) {
+  std::set<std::string> found;
+  auto r = Node.get("/" + Command);
+  if (!r || r->status != 200)
+    return found;
+  const std::string& list = r->body;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find(';', start);
+    if (end == std::string::npos)
+      end = list.size();
+    if (end > start)
+      found.insert(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return found;
+}
+
 void Pellum::signal(int Signal) const {
   if (FPid > 0)
     kill(FPid, Signal);

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace pellumtest {
@@ -45,5 +47,21 @@ private:
   uint16_t FPort = 0;
   bool FReady = false;
 };
+
+// The session ids a node command ("all_sessions", "freed_sessions") answers ("a;b;" or "a;b");
+// none when it does not answer.
+std::set<std::string> SessionList(Pellum& Node, const std::string& Command);
+
+// Polls Done every Poll until it holds or Limit has passed; its last answer.
+template <class F>
+bool WaitFor(F&& Done, std::chrono::milliseconds Limit, std::chrono::milliseconds Poll = std::chrono::milliseconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + Limit;
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() >= end)
+      return Done();
+    std::this_thread::sleep_for(Poll);
+  }
+  return true;
+}
 
 } // namespace pellumtest
