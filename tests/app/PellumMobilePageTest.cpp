@@ -1,7 +1,7 @@
 // End to end: the mobile entry of the real pellum. "/m" makes a session and answers its start
 // page, whose script creates the full-screen form "MainmForm" with its image button; the button's
 // glyph swap file lives in the session's cache folder exactly as long as the session, which ends
-// when the browser reports that its window closes.
+// when the browser reports that its window closes. A node left without sessions takes no new one.
 #include "BrowserPlayer.h"
 #include "PellumTestSupport.h"
 #include "bridge/BridgeTestSupport.h"
@@ -103,10 +103,6 @@ protected:
   }
   void SetUp() override { ASSERT_TRUE(Node->ready()); }
 
-  static fs::path sessionFolder(const std::string& Id) {
-    return fs::path(Node->folder()) / "cache" / "pellum" / ("n" + kNodeId) / Id;
-  }
-
   static inline Pellum* Node = nullptr;
 };
 
@@ -146,8 +142,9 @@ TEST_F(PellumMobilePageTest, TheStartPageCreatesTheFullScreenFormWithItsImageBut
 }
 
 // The page script sends the close event out of the numbered order: as a beacon (a POST without
-// the Ajax header) where the browser has one, else as its own Ajax request.
-TEST_F(PellumMobilePageTest, TheGlyphSwapFileLivesUntilTheBrowserCloseEndsTheSession) {
+// the Ajax header) where the browser has one, else as its own Ajax request. Each case has a node
+// of its own: a node whose last session has gone takes no new one until it is recycled.
+TEST(PellumMobileSwapFile, LivesUntilTheBrowserCloseEndsTheSession) {
   struct Case {
     const char* Label;
     const char* Method;
@@ -159,13 +156,15 @@ TEST_F(PellumMobilePageTest, TheGlyphSwapFileLivesUntilTheBrowserCloseEndsTheSes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
-    auto page = Node->get("/m");
+    Pellum node({"/mode=node", "/node_id=" + kNodeId});
+    ASSERT_TRUE(node.ready());
+    auto page = node.get("/m");
     ASSERT_TRUE(page);
     const std::string id = page->header("session_id");
-    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(id.empty()) << page->statusLine << "\n" << page->body;
     const TMainForm f = mainForm(inlineScript(page->body));
     ASSERT_FALSE(f.Panel.empty());
-    const fs::path folder = sessionFolder(id);
+    const fs::path folder = fs::path(node.folder()) / "cache" / "pellum" / ("n" + kNodeId) / id;
     const std::vector<fs::path> swap = swapFiles(folder);
     ASSERT_EQ(swap.size(), 1u) << folder;
     std::string head(2, '\0');
@@ -173,21 +172,24 @@ TEST_F(PellumMobilePageTest, TheGlyphSwapFileLivesUntilTheBrowserCloseEndsTheSes
     EXPECT_EQ(head, "BM") << swap[0];
 
     // The first viewport report is answered; the session and its swap file stay.
-    BrowserPlayer browser(Node->port(), id, "/m");
+    BrowserPlayer browser(node.port(), id, "/m");
     const BrowserPlayer::Played vpsize = browser.play(browser.takeSeq(), f.Panel, "vpsize", "&width=375&height=667");
     EXPECT_EQ(vpsize.answer.kind, PlayedAnswer::Script) << vpsize.answer.raw;
-    EXPECT_TRUE(SessionList(*Node, "all_sessions").count(id));
+    EXPECT_TRUE(SessionList(node, "all_sessions").count(id));
     EXPECT_TRUE(fs::exists(swap[0]));
 
-    httptest::TestClient client(Node->port());
+    httptest::TestClient client(node.port());
     ASSERT_TRUE(client.connected());
     auto bye = client.request(c.Method, "/m/HandleEvent?IsEvent=1&Obj=" + f.Window + "&Evt=bclose&_S_ID=" + id,
                               c.Headers);
     ASSERT_TRUE(bye);
     EXPECT_EQ(bye->status, 200);
-    EXPECT_TRUE(waitFor([&] { return !SessionList(*Node, "all_sessions").count(id); }));
-    EXPECT_TRUE(SessionList(*Node, "freed_sessions").count(id));
+    EXPECT_TRUE(waitFor([&] { return !SessionList(node, "all_sessions").count(id); }));
+    EXPECT_TRUE(SessionList(node, "freed_sessions").count(id));
     EXPECT_TRUE(waitFor([&] { return !fs::exists(swap[0]) && !fs::exists(folder); })) << swap[0];
+    auto refused = node.get("/m");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 700);
   }
 }
 
