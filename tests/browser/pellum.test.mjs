@@ -69,8 +69,16 @@ test('a phone opening / sees the mobile form with its image button; a tap sends 
       assert.deepEqual(events.slice(before), ['probe'], 'the tap sent no event');
 
       // Turned sideways: the viewport's new size is reported and answered, and the form stays.
-      const report = page.waitForResponse((response) => eventOf(response.url()) === 'vpsize');
-      await page.setViewportSize({ width: 844, height: 390 });
+      const sideways = { width: PHONE.viewport.height, height: PHONE.viewport.width };
+      const report = page.waitForResponse((response) => {
+        const query = new URL(response.url()).searchParams;
+        return (
+          eventOf(response.url()) === 'vpsize' &&
+          query.get('width') === String(sideways.width) &&
+          query.get('height') === String(sideways.height)
+        );
+      });
+      await page.setViewportSize(sideways);
       const answer = await report;
       assert.equal(answer.status(), 200);
       await answer.text();
