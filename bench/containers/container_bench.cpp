@@ -91,6 +91,7 @@ public:
   void ShowForm() override {}
   zol::TZolFormModes GetFormModes() override { return {}; }
   int GetModalResult() override { return 0; }
+  void SetModalResult(int) override {}
   zol::TZolContainer* WebForm = nullptr; // owned as a component of the form
 
   // The click handler: the next 100 controls change.

@@ -23,7 +23,7 @@ import {
   startPellum,
   stopPellum,
 } from './harness.mjs';
-import { loadStartPage, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+import { CACHE_PATH, loadStartPage, mainFormGlyph, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
 
 const NODE_IDS = [1, 2];
 // A phone held upright.
@@ -35,9 +35,6 @@ const PHONE = {
 };
 // More contexts than this and the entry does not alternate.
 const MAX_CONTEXTS = 6;
-// A path into a node's cache folder, below a session's own path ("/m/") or not; its node's
-// folder ("n<id>/") follows.
-const CACHE_PATH = '^(?:/[^/?]+)*/cache/[^/?]+/';
 // The fields of a line of nginx's access log, in order.
 const LOG_FIELDS = ['uri', 'sessionKey', 'upstream', 'sessionHeader', 'status'];
 
@@ -180,26 +177,13 @@ async function accessLog(front, uris) {
 }
 
 // The page shows the application's mobile form: its title and its image button, whose glyph is
-// loaded from the node's cache at its natural 64 x 64. Checked only with PELLUM_HAS_FORM=1 in the
-// environment.
+// loaded from the node's cache at its natural 64 x 64. Returns the glyph's path.
 async function checkMainForm(page, nodeId) {
-  await page.getByText('MainmForm', { exact: true }).first().waitFor({ state: 'visible' });
-  await page.getByText('ZolmBitBtn1', { exact: true }).first().waitFor({ state: 'visible' });
-  const glyph = await page.evaluate(async () => {
-    const button = Ext.ComponentQuery.query('button').find((b) => b.getText && b.getText() === 'ZolmBitBtn1');
-    const icon = button && button.getIcon ? button.getIcon() : '';
-    if (!icon) return { icon };
-    const image = new Image();
-    const loaded = new Promise((resolve, reject) => {
-      image.onload = resolve;
-      image.onerror = () => reject(new Error(`the glyph ${icon} does not load`));
-    });
-    image.src = icon;
-    await loaded;
-    return { icon: new URL(icon, location.href).pathname, width: image.naturalWidth, height: image.naturalHeight };
-  });
+  const glyph = await mainFormGlyph(page);
   assert.match(glyph.icon, new RegExp(`${CACHE_PATH}n${nodeId}/`), 'the glyph comes from the node\'s cache');
+  assert.ok(glyph.drawn && glyph.whole, `the button draws its whole glyph: ${JSON.stringify(glyph)}`);
   assert.deepEqual([glyph.width, glyph.height], [64, 64]);
+  return glyph.icon;
 }
 
 const suite = { nodes: [], front: null, browser: null };
@@ -239,7 +223,7 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
       watched.nodeId = Number(/_(\d+)$/.exec(start.sessionHeader)?.[1]);
       assert.equal(start.sessionKey, `_S_ID=${start.sessionHeader}`);
       assert.ok(NODE_IDS.includes(watched.nodeId), `the session id ${start.sessionHeader} names a node`);
-      if (process.env.PELLUM_HAS_FORM === '1') await checkMainForm(watched.page, watched.nodeId);
+      watched.glyph = await checkMainForm(watched.page, watched.nodeId);
       // An event reaches the session: it answers for the object it does not know, where another
       // node would not know the session at all.
       assert.equal(await postUnknownEvent(watched.page, 'O7F', 'tap'), unknownObjectAlert('tap', 'O7F'));
@@ -253,7 +237,9 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
     }
     for (const watched of opened) assertNoProblems(watched.problems);
 
-    // A cache path goes to the node whose folder it names, whether or not the file is there.
+    // A cache path goes to the node whose folder it names, whether or not the file is there: the
+    // pages' glyphs (below "/m/") show it for files that are there, these probes for absent ones
+    // and for paths not below a session's.
     const probes = suite.nodes.flatMap(({ id }) => ['', '/m'].map((below) => `${below}/cache/pellum/n${id}/res/absent.png`));
     for (const probe of probes) {
       const answer = await fetch(`${suite.front.url}${probe}`);
@@ -264,7 +250,7 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
     // Every request that names a session (by its key, by the session header of the answer, or by
     // the node's cache folder) was answered by that session's node.
     const nodeAt = new Map(suite.nodes.map(({ id, server }) => [`127.0.0.1:${server.port}`, id]));
-    const lines = await accessLog(suite.front, probes);
+    const lines = await accessLog(suite.front, [...probes, ...opened.map((w) => w.glyph)]);
     for (const line of lines) {
       const named = [line.sessionKey, line.sessionHeader]
         .map((id) => /_(\d+)$/.exec(id)?.[1])

@@ -39,3 +39,50 @@ export async function postUnknownEvent(page, object, evt) {
   await shown.accept();
   return text;
 }
+
+// A path into a cache folder, below a session's own path ("/m/") or not; in node mode the node's
+// folder ("n<id>/") follows.
+export const CACHE_PATH = '^(?:/[^/?]+)*/cache/[^/?]+/';
+
+// Waits until the application's mobile form shows its title and its image button, and returns the
+// button's glyph: its path, whether the button draws it and draws it whole (not cut by its box),
+// and its natural size once loaded.
+export async function mainFormGlyph(page) {
+  await page.getByText('MainmForm', { exact: true }).first().waitFor({ state: 'visible' });
+  await page.getByText('ZolmBitBtn1', { exact: true }).first().waitFor({ state: 'visible' });
+  return page.evaluate(async () => {
+    const button = Ext.ComponentQuery.query('button').find((b) => b.getText && b.getText() === 'ZolmBitBtn1');
+    const icon = button && button.getIcon ? button.getIcon() : '';
+    if (!icon) return { icon };
+    const href = new URL(icon, location.href).href;
+    const iconEl = button.element.dom.querySelector('.x-button-icon');
+    const style = iconEl ? getComputedStyle(iconEl) : null;
+    const drawn = !!iconEl && iconEl.offsetWidth > 0 && style.backgroundImage.includes(href);
+    const image = new Image();
+    const loaded = new Promise((resolve, reject) => {
+      image.onload = resolve;
+      image.onerror = () => reject(new Error(`the glyph ${icon} does not load`));
+    });
+    image.src = icon;
+    await loaded;
+    // The size the glyph is drawn at in the icon's box: scaled to fit it, or as the sheet says.
+    const box = { width: iconEl?.clientWidth ?? 0, height: iconEl?.clientHeight ?? 0 };
+    let shown = { width: image.naturalWidth, height: image.naturalHeight };
+    if (style?.backgroundSize === 'contain') {
+      const scale = Math.min(box.width / shown.width, box.height / shown.height);
+      shown = { width: shown.width * scale, height: shown.height * scale };
+    } else if (style && style.backgroundSize !== 'auto') {
+      const [w, h] = style.backgroundSize.split(' ').map((v) => parseFloat(v));
+      shown = { width: w, height: Number.isNaN(h) ? w : h };
+    }
+    return {
+      icon: new URL(href).pathname,
+      drawn,
+      whole: shown.width <= box.width && shown.height <= box.height,
+      box,
+      backgroundSize: style?.backgroundSize,
+      width: image.naturalWidth,
+      height: image.naturalHeight,
+    };
+  });
+}
