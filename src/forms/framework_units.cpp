@@ -2,31 +2,18 @@
 
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
-#include "controls/zolmBitBtn.h"
-
-#include "components/zolGUIBaseClasses.h"
-#include "components/zolGUIClasses.h"
 #include "controls/zolImageList.h"
+#include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
 #include "forms/zolGUImForm.h"
-#include "server/ZolGUIVars.h"
-#include "server/zolGUIConst.h"
-#include "server/zolGUIApplication.h"
-#include "server/zolGUIServer.h"
-#include "server/zolGUImApplication.h"
+#include "server/server_units.h"
 
 namespace zol {
 
 void initializeFrameworkUnits() {
-  initializeZolGUIConst();
-  initializeZolGUIBaseClasses();
-  initializeZolGUIClasses();
-  initializeZolGUIServer();
-  initializeZolGUIVars();
-  initializeZolGUIApplication();
-  initializeZolGUImApplication();
+  initializeServerUnits();
   initializeZolImageList();
   initializeZolGUIStream();
   initializezolGUIJSForm();
@@ -46,12 +33,7 @@ void finalizeFrameworkUnits() {
   finalizezolGUIJSForm();
   finalizeZolGUIStream();
   finalizeZolImageList();
-  finalizeZolGUImApplication();
-  finalizeZolGUIApplication();
-  finalizeZolGUIVars();
-  finalizeZolGUIServer();
-  finalizeZolGUIBaseClasses();
-  finalizeZolGUIConst();
+  finalizeServerUnits();
 }
 
 } // namespace zol

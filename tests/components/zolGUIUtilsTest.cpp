@@ -1,10 +1,10 @@
 #include "components/zolGUIUtils.h"
 #include "ComponentTestSupport.h"
+#include "support/ServerTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/System.h"
-#include "server/zolLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -80,17 +80,11 @@ TEST_F(EmptyFolderTest, FailuresAreLoggedAndSkipped) {
   file("locked/f.txt");
   file("free.txt");
   fs::permissions(Dir.Path + "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  TZolLogger* logger = plat::NewComponent<TZolLogger>(nullptr);
-  logger->SetRootPath(Dir.Path + "logs/");
-  logger->SetPath("");
-  EXPECT_EQ(EmptyFolder(Dir.Path, false, logger, 4), 1) << "logs/ and the locked file stay";
-  logger->Free();
+  componenttest::RecordingLogSink sink;
+  EXPECT_EQ(EmptyFolder(Dir.Path, false, &sink, 4), 1) << "the locked file stays";
   fs::permissions(Dir.Path + "locked", fs::perms::owner_all);
   EXPECT_TRUE(exists("locked/f.txt"));
-  std::string log;
-  for (auto& e : fs::recursive_directory_iterator(Dir.Path + "logs/"))
-    if (e.is_regular_file())
-      log += testsupport::ReadFile(e.path().string());
+  const std::string log = testsupport::Joined(sink.Lines);
   EXPECT_NE(log.find("Error deleting file: \"" + Dir.Path + "locked/f.txt\" [OS Error:13]"),
             std::string::npos)
       << log;
