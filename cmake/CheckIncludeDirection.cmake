@@ -1,6 +1,8 @@
 # Checks the include direction of the sources: platform -> bridge -> components -> server ->
 # controls -> forms -> app. A folder of src/ includes itself and the folders to its left only
-# (forms may include controls, never the other way), and tools/ includes platform only.
+# (forms may include controls, never the other way), and tools/ includes platform only. Inside
+# platform the same holds for its folders: rtl, rtti and streaming are one unit, then sys, http,
+# vcl.
 #
 #   cmake -DSOURCE_DIR=<tree holding src/ and tools/> -P CheckIncludeDirection.cmake
 #
@@ -13,13 +15,19 @@ if(NOT SOURCE_DIR)
 endif()
 get_filename_component(root "${SOURCE_DIR}" ABSOLUTE)
 
-set(order platform bridge components server controls forms app)
+# The folders in include order; folders joined by "|" are one unit and include each other.
+set(order "platform/rtl|platform/rtti|platform/streaming" platform/sys platform/http platform/vcl bridge
+          components server controls forms app)
+set(tops platform bridge components server controls forms app)
 
-# The folder a path below root lies in: "tools", a folder of src/, or "" for anything else.
+# The folder a path below root lies in: "tools", a folder of src/ (of src/platform/ for the
+# platform), or "" for anything else.
 function(folder_of path out)
   file(RELATIVE_PATH rel "${root}" "${path}")
   set(folder "")
-  if(rel MATCHES "^src/([^/]+)/")
+  if(rel MATCHES "^src/(platform/[^/]+)/")
+    set(folder "${CMAKE_MATCH_1}")
+  elseif(rel MATCHES "^src/([^/]+)/")
     set(folder "${CMAKE_MATCH_1}")
   elseif(rel MATCHES "^tools/")
     set(folder "tools")
@@ -27,15 +35,29 @@ function(folder_of path out)
   set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
+# The place of a folder in the order, -1 when it has none.
+function(rank_of folder out)
+  set(rank -1)
+  set(index 0)
+  foreach(unit IN LISTS order)
+    string(REPLACE "|" ";" members "${unit}")
+    if(folder IN_LIST members)
+      set(rank ${index})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
 function(allowed from to out)
   set(ok FALSE)
   if(from STREQUAL "tools")
-    if(to STREQUAL "platform")
+    if(to MATCHES "^platform/")
       set(ok TRUE)
     endif()
   else()
-    list(FIND order "${from}" rank_from)
-    list(FIND order "${to}" rank_to)
+    rank_of("${from}" rank_from)
+    rank_of("${to}" rank_to)
     if(rank_to GREATER -1 AND rank_to LESS_EQUAL rank_from)
       set(ok TRUE)
     endif()
@@ -57,7 +79,7 @@ foreach(file IN LISTS files)
   folder_of("${file}" from)
   file(RELATIVE_PATH shown "${root}" "${file}")
   if(NOT from STREQUAL "tools")
-    list(FIND order "${from}" rank)
+    rank_of("${from}" rank)
     if(rank EQUAL -1)
       message("${shown}: folder src/${from} has no place in the include direction")
       math(EXPR violations "${violations} + 1")
@@ -76,7 +98,7 @@ foreach(file IN LISTS files)
     if(include MATCHES "^\\.\\.?/" OR EXISTS "${dir}/${include}")
       get_filename_component(target "${dir}/${include}" ABSOLUTE)
     elseif(include MATCHES "^([^/]+)/")
-      list(FIND order "${CMAKE_MATCH_1}" known)
+      list(FIND tops "${CMAKE_MATCH_1}" known)
       if(known GREATER -1)
         set(target "${root}/src/${include}")
       endif()

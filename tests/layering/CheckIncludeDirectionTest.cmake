@@ -17,7 +17,10 @@ endif()
 
 # Every planted violation, as the check names it.
 set(expected
-    "src/platform/rtl/Up.cpp: includes bridge/Bridge.h (platform may not include bridge)"
+    "src/platform/rtl/Up.cpp: includes bridge/Bridge.h (platform/rtl may not include bridge)"
+    "src/platform/rtl/Up.cpp: includes platform/vcl/Forms.h (platform/rtl may not include platform/vcl)"
+    "src/platform/http/Server.h: includes ../vcl/Forms.h (platform/http may not include platform/vcl)"
+    "src/platform/sys/Thread.h: includes platform/http/Server.h (platform/sys may not include platform/http)"
     "src/bridge/Bridge.cpp: includes server/Server.h (bridge may not include server)"
     "src/components/Types.h: includes app/App.h (components may not include app)"
     "src/components/Relative.cpp: includes ../server/Server.h (components may not include server)"
@@ -32,7 +35,7 @@ foreach(line IN LISTS expected)
 endforeach()
 
 # Nothing else: the fixture's other includes (to the left, beside the file, forms to controls,
-# app to all, angle brackets, relative paths) are allowed.
+# app to all, angle brackets, relative paths, the platform's folders in their order) are allowed.
 string(REGEX MATCHALL "(src|tools)/[^\n]*: (includes|folder) " reported "${report}")
 list(LENGTH expected count)
 list(LENGTH reported reported_count)
