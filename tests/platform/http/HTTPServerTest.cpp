@@ -738,6 +738,7 @@ PLAT_IMPLEMENT_CLASS(CountingContext, TIdContext)
 } // namespace
 
 TEST(HTTPServer, ContextsAreMadeOfTheContextClass) {
+  CountingContext::made = 0; // the test may run more than once in a process
   ServerFixture f;
   EXPECT_THROW(f.server()->SetContextClass(TIdSocketHandle::StaticClass()), EInvalidCast);
   f.server()->SetContextClass(CountingContext::StaticClass());
