@@ -26,6 +26,10 @@ public:
   void Unlock();
   void Enter() { Lock(); }
   void Leave() { Unlock(); }
+  // The holder's nested locks plus the threads queued for the lock: lets a test see that a
+  // contender has queued, since a queued thread waits for the holder's last unlock and nothing
+  // else.
+  int32_t LockCount() const { return m_counter.load(); }
 
 private:
   // Kept on a cache line of its own, so that the lock's traffic does not slow whatever

@@ -715,7 +715,8 @@ bool TZolGUIServerModule::ResourceLock(const std::string& FileName, bool CheckAg
     if (plat::CurrentIntervalClock().Now() >= deadline)
       throw EZolResourceWaitTimeout("Timed out waiting for the cache file " +
                                     plat::ExtractFileName(FileName) + " to be created.");
-    plat::Sleep(kSharedFilePollMs);
+    // Paced on the clock that counts the bound, so that a test's clock runs the whole wait.
+    plat::IntervalSleep(kSharedFilePollMs);
   }
 }
 
@@ -762,7 +763,8 @@ std::string TZolGUIServerModule::GetBlankImage() {
   TZolGUISession* session = ZolSession();
   if (!session)
     return "";
-  return session->GetURLPath() + session->GetJSPath() + "build/classic/theme-classic/resources/images/tree/s.gif";
+  return session->GetURLPath() + session->GetJSPath() +
+         "build/classic/theme-classic/resources/images/tree/s.gif";
 }
 
 void TZolGUIServerModule::HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo,

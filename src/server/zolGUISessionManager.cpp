@@ -781,6 +781,7 @@ bool TZolGUISessionManager::waitUntil(const std::function<bool()>& Done, uint32_
     const uint64_t deadline = FShutdownDeadline.load();
     if (deadline != 0 && uint64_t(clockNow()) >= deadline)
       return Done();
+    ++FWaitPolls;
     plat::Sleep(Step);
   }
   return true;

@@ -264,6 +264,9 @@ public:
   void DisposeSessionQueue();
   // How deeply event handlers are nested on this worker.
   int32_t BusyLevel() const { return FProcessBusy.load(); }
+  // Whether the worker is inside a round: from taking up the session's events until it is back
+  // in the pool. Between rounds it sleeps and touches nothing but itself.
+  bool InRound() const { return FThrdBusy.load() > 0; }
   bool CheckThread(bool Silent) const;
   String SessionId() const;
   ManagedSession* AttachedSession() const { return FAttachedSession.load(); }
@@ -324,6 +327,9 @@ public:
   int32_t TotalThreads() const { return FTotalThreads.load(); }
   int32_t RunningThreads() const { return FRunningThreads.load(); }
   int32_t PooledThreads() const { return FPooledThreads.load(); }
+  // Polls so far in which a bounded wait (for a request to leave a session, for a worker to let
+  // go of one or to end) found it not done yet: once this grows, the manager is waiting.
+  uint64_t WaitPolls() const { return FWaitPolls.load(); }
 
   void Log(const String& Message, const String& Source);
   void LogError(std::exception_ptr E, const String& Source);
@@ -364,6 +370,7 @@ private:
   std::atomic<bool> FIsPurged{false};
   std::unique_ptr<WorkerLink> FLink; // released at shutdown to workers that are still running
   std::atomic<uint64_t> FShutdownDeadline{0};
+  std::atomic<uint64_t> FWaitPolls{0};
   std::atomic<uint64_t> FInternalPeak{0};
 };
 

@@ -7,10 +7,9 @@
 #include "server/zolGUIServer.h"
 #include "server/zolGUISessionManager.h"
 
-#include <gtest/gtest.h>
+#include "support/SysTestSupport.h"
 
-#include <chrono>
-#include <thread>
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -39,8 +38,9 @@ protected:
   String FileOf(const String& Url) {
     String file;
     InSession(Session, [&] {
-      for (auto [url, path] : {std::pair{Env.Server->GetLocalCacheURL(), Env.Server->GetLocalCachePath()},
-                               std::pair{Env.Server->GetGlobalResourceCacheURL(), Env.Server->GetGlobalResourceCachePath()}})
+      for (auto [url, path] :
+           {std::pair{Env.Server->GetLocalCacheURL(), Env.Server->GetLocalCachePath()},
+            std::pair{Env.Server->GetGlobalResourceCacheURL(), Env.Server->GetGlobalResourceCachePath()}})
         if (file.empty() && Url.rfind(url, 0) == 0 && Url.find('/', url.size()) == String::npos)
           file = path + Url.substr(url.size());
     });
@@ -53,16 +53,6 @@ protected:
       return String();
     const size_t start = at + Lead.size();
     return Answer.substr(start, Answer.find('"', start) - start);
-  }
-  // Waits (bounded) until Path is gone; whether it went.
-  static bool WaitGone(const String& Path) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (plat::FileExists(Path)) {
-      if (std::chrono::steady_clock::now() > until)
-        return false;
-      std::this_thread::yield();
-    }
-    return true;
   }
   // Whether Glyph shows the same pixels as Picture.
   static ::testing::AssertionResult SamePixels(plat::TBitmap* Glyph, plat::TBitmap* Picture) {
@@ -121,8 +111,9 @@ TEST_F(GlyphRoadTest, AnEmptyGlyphWritesNoSwapFile) {
     EXPECT_TRUE(button->TempFile().empty());
     EXPECT_FALSE(button->HasImage());
     EXPECT_TRUE(button->GetGlyph()->Empty());
-    if (!hadGlyph)
+    if (!hadGlyph) {
       EXPECT_TRUE(before.empty());
+    }
   }
 }
 
@@ -140,7 +131,7 @@ TEST_F(GlyphRoadTest, TheSwapFileIsErasedWithTheButtonButNotWhenTheSessionEnds) 
   const String swap = button->TempFile();
   ASSERT_TRUE(plat::FileExists(swap));
   InRequest([&] { plat::FreeAndNil(button); });
-  EXPECT_TRUE(WaitGone(swap));
+  EXPECT_TRUE(testsupport::Eventually([&] { return !plat::FileExists(swap); }));
 
   zol::TZolmBitBtn* kept = OpenButton(picture.get());
   const String keptSwap = kept->TempFile();
@@ -153,7 +144,7 @@ TEST_F(GlyphRoadTest, TheSwapFileIsErasedWithTheButtonButNotWhenTheSessionEnds) 
   const String marker = CachePath() + "marker.txt";
   plat::TAutoFree<plat::TStringList>(plat::NewObject<plat::TStringList>())->SaveToFile(marker);
   Env.Server->AddFileEraseJob(marker);
-  ASSERT_TRUE(WaitGone(marker));
+  ASSERT_TRUE(testsupport::Eventually([&] { return !plat::FileExists(marker); }));
   EXPECT_TRUE(plat::FileExists(keptSwap));
 }
 

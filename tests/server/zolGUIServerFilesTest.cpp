@@ -718,15 +718,33 @@ TEST_F(FileServingTest, ASettledSharedFileIsUsedAsItIs) {
   EXPECT_FALSE(Module->ResourceLock(young, true, true));
 }
 
-TEST_F(FileServingTest, ASecondCreatorWaitsForTheFirstAndThenUsesItsFile) {
+namespace {
+
+// The wait for another creator is paced on the interval clock, installed here before the module
+// is made; the module's purge thread and cache eraser sleep on it as well.
+class SharedFileWaitTest : public FileServingTest {
+protected:
+  static constexpr size_t kModuleSleepers = 2;
+  testsupport::ScopedManualClock Clock;
+};
+
+} // namespace
+
+TEST_F(SharedFileWaitTest, ASecondCreatorWaitsForTheFirstAndThenUsesItsFile) {
+  plat::ManualClock& clock = Clock.Clock;
   const std::string file = Module->GetGlobalResourceCachePath() + "shared.png";
   ASSERT_TRUE(Module->ResourceLock(file, true, true));
   std::atomic<int> answer{-1};
   std::thread second([&] { answer = Module->ResourceLock(file, true, true) ? 1 : 0; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The second creator has found the name taken and waits; it still does when it has seen the
+  // clock just short of its bound.
+  ASSERT_TRUE(clock.WaitForSleepers(kModuleSleepers + 1));
+  clock.Advance(29999);
+  ASSERT_TRUE(clock.WaitForSleepers(kModuleSleepers + 1));
   EXPECT_EQ(answer.load(), -1) << "the second creator went on while the first was creating";
   Write(file, "png");
   Module->ResourceUnlock(file, true);
+  clock.Advance(50); // its next look
   second.join();
   EXPECT_EQ(answer.load(), 0);
 }

@@ -15,24 +15,31 @@ using testsupport::ScopedManualClock;
 TEST(ZolCriticalSection, NestedLocksHandOnOnlyAtTheOutermostUnlock) {
   TZolCriticalSection cs;
   testsupport::Watched<int> stage; // 1: the second thread is about to lock, 2: it holds the lock
+  std::atomic<bool> outermostUnlocked{false};
+  std::atomic<bool> gotInAfterIt{false};
   cs.Lock();
   cs.Enter();
   cs.Lock();
   std::thread other([&] {
     stage.Set(1);
     cs.Lock();
+    gotInAfterIt = outermostUnlocked.load();
     stage.Set(2);
     cs.Unlock();
   });
-  ASSERT_TRUE(stage.WaitFor([](int s) { return s >= 1; }));
+  // Three locks held, and the other thread queued behind them.
+  ASSERT_TRUE(testsupport::Eventually([&] { return cs.LockCount() == 4; }));
   cs.Unlock();
   cs.Leave();
-  // Still held once: the other thread must not get in.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Still held once: the other thread must not get in, and when it does, the outermost unlock
+  // has let it.
   EXPECT_EQ(stage.Get(), 1);
+  EXPECT_EQ(cs.LockCount(), 2);
+  outermostUnlocked = true;
   cs.Unlock();
   EXPECT_TRUE(stage.WaitFor([](int s) { return s == 2; }));
   other.join();
+  EXPECT_TRUE(gotInAfterIt);
   // Free again: this thread takes it without waiting.
   cs.Lock();
   cs.Unlock();

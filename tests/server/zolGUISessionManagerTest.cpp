@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -31,13 +32,6 @@ const uint64_t kThreadWaitsAtStart = 2;
 void writeFile(const fs::path& Path) {
   fs::create_directories(Path.parent_path());
   std::ofstream(Path) << "x";
-}
-
-int threadCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
-    ++count;
-  return count;
 }
 
 // What a handler that waits for the browser does: runs the session's next events on its worker
@@ -469,7 +463,7 @@ TEST(WorkerPool, EndingASessionReturnsAWorkerThatNeverStarted) {
 TEST(SessionManagerShutdown, EndsEverySessionAndThreadInOrder) {
   // A sanitizer's helper thread starts with the first thread of the process.
   std::thread([] {}).join();
-  const int threadsBefore = threadCount();
+  const std::vector<int> threadsBefore = testsupport::ThreadIds();
   ServerWithManager env(ServerSettings{0, 30000});
   std::vector<String> ids;
   {
@@ -480,19 +474,28 @@ TEST(SessionManagerShutdown, EndsEverySessionAndThreadInOrder) {
     ids.push_back(env.NewIdleSession()->SessionId());
   EXPECT_EQ(env.Manager->TotalThreads(), 2);
 
-  // A request still inside a session: the shutdown waits for it to leave.
+  // A request still inside a session: the shutdown waits for it to leave. The request leaves once
+  // the shutdown has found it inside and waits for it (the shutdown meets it first of all the
+  // sessions, being the last one made).
   ManagedSession* busy = env.Sessions->zolCreateUniqueSession("10.0.0.9", TestSession::StaticClass());
-  ids.push_back(busy->SessionId());
-  std::thread request([busy] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    busy->ReleaseBusy();
+  const String busyId = busy->SessionId();
+  ids.push_back(busyId);
+  TZolGUISessionManager* manager = env.Manager;
+  const uint64_t polls = manager->WaitPolls();
+  std::atomic<bool> endedWhileInside{false};
+  std::thread request([&] {
+    EXPECT_TRUE(Eventually([&] { return WasDestroyed(busyId) || manager->WaitPolls() > polls; }));
+    endedWhileInside = WasDestroyed(busyId);
+    if (!endedWhileInside)
+      busy->ReleaseBusy();
   });
   env.FreeServer();
   request.join();
+  EXPECT_FALSE(endedWhileInside);
 
   for (const String& id : ids)
     EXPECT_TRUE(WasDestroyed(id)) << id;
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(testsupport::ThreadIds().size(), threadsBefore.size());
   const std::vector<String> log = env.Log();
   EXPECT_TRUE(testsupport::InOrder(log, {"[TTestServerModule]:Shutting Down Server.",
                                          "[TTestServerModule]:HTTP Server Stopped.",

@@ -67,11 +67,11 @@ enum class Stuck { InRequest, AfterRequest };
   ok = ok && testsupport::InOrder(log, {Where == Stuck::InRequest ? kStuckRequest : kStuckWorker,
                                         kWorkersLeft, kTerminated, kShutdownCompleted});
 
-  // What was left running finishes after the manager has gone, touching nothing of it.
+  // What was left running finishes after the manager has gone, touching nothing of it: once its
+  // round is over the worker only sleeps.
   stage.Set(2);
   ok = ok && stage.WaitFor([](const int& s) { return s >= 3; }) &&
-       testsupport::Eventually([&] { return worker->BusyLevel() == 0; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+       testsupport::Eventually([&] { return worker->BusyLevel() == 0 && !worker->InRound(); });
   if (!ok)
     std::fprintf(stderr, "%s\n", testsupport::Joined(log).c_str());
   std::error_code ec;

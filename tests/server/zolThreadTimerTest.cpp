@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 using namespace zol;
 using plat::TObject;
@@ -136,7 +136,7 @@ TEST_F(ThreadTimer, FiresAtItsIntervalOnItsOwnThread) {
   makeTimer(1000)->SetEnabled(true);
   ASSERT_TRUE(clock.WaitForWaitsBegun(1));
   clock.Advance(999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(clock.WaitForSleepers(1)); // the worker has seen the new time and sleeps on
   EXPECT_EQ(Probe->Fires.Get(), 0);
   clock.Advance(1);
   ASSERT_TRUE(firesReach(1));
@@ -177,7 +177,7 @@ TEST_F(ThreadTimer, IntervalSetByTheHandlerDoesNotWakeTheWorker) {
   ASSERT_TRUE(firesReach(1));
   ASSERT_TRUE(clock.WaitForWaitsBegun(2));
   clock.Advance(999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(clock.WaitForSleepers(1));
   EXPECT_EQ(Probe->Fires.Get(), 1);
   clock.Advance(1);
   EXPECT_TRUE(firesReach(2));
@@ -322,10 +322,11 @@ TEST_F(ThreadTimer, EnabledWhileLoadingStartsWhenLoaded) {
   auto& clock = manualClock();
   makeTimer(1000);
   Timer->Loading();
+  const std::vector<int> threads = testsupport::ThreadIds();
   Timer->SetEnabled(true);
   EXPECT_TRUE(Timer->GetEnabled());
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(clock.WaitsBegun(), 0u); // no worker running yet
+  EXPECT_EQ(testsupport::ThreadsStartedSince(threads), std::vector<int>{}); // no worker running yet
+  EXPECT_EQ(clock.WaitsBegun(), 0u);
   Timer->Loaded();
   ASSERT_TRUE(clock.WaitForWaitsBegun(1));
   clock.Advance(1000);
@@ -335,11 +336,13 @@ TEST_F(ThreadTimer, EnabledWhileLoadingStartsWhenLoaded) {
 TEST_F(ThreadTimer, InTheDesignerThereIsNoWorker) {
   auto* owner = plat::NewComponent<plat::TComponent>(nullptr);
   owner->SetDesigning(true);
+  const std::vector<int> threads = testsupport::ThreadIds();
   makeTimer(0, owner)->SetEnabled(true);
   EXPECT_TRUE(Timer->GetEnabled());
   EXPECT_FALSE(Timer->CheckThread());
   Timer->Trigger();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // No thread was started, so the handler can never run.
+  EXPECT_EQ(testsupport::ThreadsStartedSince(threads), std::vector<int>{});
   EXPECT_EQ(Probe->Fires.Get(), 0);
   Timer = nullptr;
   owner->Free();

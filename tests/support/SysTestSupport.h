@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for tests of threads and files: a manual interval clock installed for one test, a
-// temporary folder removed afterwards, and a bounded wait for a condition that another
-// thread makes true (the bound only guards against a hang).
+// temporary folder removed afterwards, the process's threads, and a bounded wait for a
+// condition that another thread makes true (the bound only guards against a hang).
 #include "platform/sys/Clock.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -58,6 +59,25 @@ inline std::vector<std::string> FilesOf(const std::string& Folder) {
         names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The kernel ids of the process's threads, sorted.
+inline std::vector<int> ThreadIds() {
+  std::vector<int> ids;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.push_back(std::stoi(e.path().filename().string()));
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// The threads of the process that were not among Before (a result of ThreadIds). A thread is
+// listed as soon as the call that started it has returned, so an empty answer right after an
+// action shows that the action started none.
+inline std::vector<int> ThreadsStartedSince(const std::vector<int>& Before) {
+  const std::vector<int> now = ThreadIds();
+  std::vector<int> started;
+  std::set_difference(now.begin(), now.end(), Before.begin(), Before.end(), std::back_inserter(started));
+  return started;
 }
 
 // Polls Cond until it holds; false when the hang guard ran out first. For conditions that

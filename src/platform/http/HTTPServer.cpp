@@ -3,6 +3,7 @@
 #include "platform/http/RequestParser.h"
 #include "platform/http/TimedSocket.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/Clock.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
@@ -104,7 +105,8 @@ struct Connection {
   bool refused = false;
   bool tls = false;
   String address; // the client's, as counted against the cap per address
-  Clock::time_point created = Clock::now();
+  // When it was accepted, in ms of the interval clock.
+  uint64_t created = CurrentIntervalClock().Now();
   std::list<Connection>::iterator self; // its place in the list
 };
 
@@ -646,8 +648,8 @@ bool TIdHTTPServer::Impl::answer(Connection& c, Stream& stream, TimedSocket& tim
     return false;
   }
 
-  const bool tooOld =
-      server.FMaxConnectionAge > 0 && Clock::now() - c.created >= milliseconds(server.FMaxConnectionAge);
+  const bool tooOld = server.FMaxConnectionAge > 0 &&
+                      CurrentIntervalClock().Now() >= c.created + uint64_t(server.FMaxConnectionAge);
   const bool keepAlive =
       server.FKeepAlive && req->KeepAliveRequested() && !resp->CloseConnection() && !tooOld && !isStopping();
   const String connection = !keepAlive ? "close" : req->Version() == "HTTP/1.0" ? "keep-alive" : "";

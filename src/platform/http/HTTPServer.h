@@ -85,7 +85,8 @@ public:
   void setMinDataRate(int64_t Value) { FMinDataRate = Value; }
   int dataRateGrace() const { return FDataRateGrace; }
   void setDataRateGrace(int Value) { FDataRateGrace = Value; }
-  // A connection older than this closes after its current answer; 0: no limit.
+  // A connection older than this closes after its current answer; 0: no limit. Its age is
+  // counted on the interval clock, the only one of these limits that is not a wait on a socket.
   int maxConnectionAge() const { return FMaxConnectionAge; }
   void setMaxConnectionAge(int Value) { FMaxConnectionAge = Value; }
   // The request line and header fields together (431 beyond); the body of a

@@ -140,7 +140,7 @@ bool IntervalClock::waitEntered(Waiter& W, uint64_t Deadline, const std::functio
     uint64_t now = Now();
     if (now >= Deadline)
       break;
-    block(lock, *W.Cv, Deadline - now);
+    block(lock, *W.Cv, now, Deadline);
   }
   return result;
 }
@@ -197,24 +197,58 @@ uint64_t SystemClock::Now() const {
   return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
 }
 
-void SystemClock::block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Ms) {
-  Cv.wait_for(Lock, std::chrono::milliseconds(Ms));
+void SystemClock::block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Seen,
+                        uint64_t Deadline) {
+  Cv.wait_for(Lock, std::chrono::milliseconds(Deadline - Seen));
 }
 
 // ---- ManualClock ----
 
-void ManualClock::block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t) {
+void ManualClock::block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Seen,
+                        uint64_t) {
+  // The clock only goes forward, so a sleeper still counts for the present time as long as
+  // the clock shows the time it saw.
+  {
+    std::lock_guard g(FSleepLock);
+    if (FNow.load() != Seen)
+      return; // moved since the look: the waiter looks again before it sleeps
+    ++FSleepers;
+  }
+  FSleepersChanged.notify_all();
   Cv.wait(Lock);
+  std::lock_guard g(FSleepLock);
+  if (FNow.load() == Seen)
+    --FSleepers;
 }
 
 void ManualClock::Advance(uint64_t Ms) {
-  FNow.fetch_add(Ms);
-  wakeWaiters();
+  move(Ms, 0);
 }
 
 void ManualClock::Set(uint64_t Value) {
-  FNow.store(std::max(Value, FNow.load()));
+  move(0, Value);
+}
+
+void ManualClock::move(uint64_t Ms, uint64_t AtLeast) {
+  {
+    std::lock_guard g(FSleepLock);
+    const uint64_t next = std::max(FNow.load() + Ms, AtLeast);
+    if (next != FNow.load()) {
+      FNow.store(next);
+      FSleepers = 0;
+    }
+  }
   wakeWaiters();
+}
+
+size_t ManualClock::Sleepers() const {
+  std::lock_guard g(FSleepLock);
+  return FSleepers;
+}
+
+bool ManualClock::WaitForSleepers(size_t Count, std::chrono::milliseconds HangGuard) const {
+  std::unique_lock lock(FSleepLock);
+  return FSleepersChanged.wait_for(lock, HangGuard, [&] { return FSleepers >= Count; });
 }
 
 // ---- The clock in use ----
@@ -252,6 +286,12 @@ bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout,
 
 void Sleep(uint32_t Ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+}
+
+void IntervalSleep(uint32_t Ms) {
+  std::mutex m;
+  std::condition_variable cv;
+  TimedWait(m, cv, Ms, [] { return false; });
 }
 
 } // namespace plat

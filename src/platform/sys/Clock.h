@@ -45,9 +45,10 @@ public:
                          std::chrono::milliseconds HangGuard = std::chrono::seconds(30)) const;
 
 protected:
-  // Blocks on Cv (M held through Lock) until notified, or for at most Ms milliseconds of this
-  // clock; may return early.
-  virtual void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Ms) = 0;
+  // Blocks on Cv (M held through Lock) until notified, or until this clock reaches Deadline; may
+  // return early. Seen is the time the waiter has just found short of Deadline.
+  virtual void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Seen,
+                     uint64_t Deadline) = 0;
   // Makes every waiter look at Now() again.
   void wakeWaiters();
   // Uninstalls the clock if it is installed, ends every wait on it as timed out and returns
@@ -83,7 +84,8 @@ public:
   uint64_t Now() const override;
 
 protected:
-  void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Ms) override;
+  void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Seen,
+             uint64_t Deadline) override;
 };
 
 // A clock that moves only when told to. Timed waits on it end when Advance or Set passes
@@ -94,14 +96,31 @@ public:
   ~ManualClock() override { retire(); }
   uint64_t Now() const override { return FNow.load(); }
 
+  // Both wake every thread waiting on the clock to look at the new time.
   void Advance(uint64_t Ms);
   void Set(uint64_t Value);
 
+  // Threads asleep on the clock that have looked at its present time and found their wait not
+  // over. Moving the clock counts none until each has looked again: a test that moves it and
+  // then waits for its sleepers to be back knows that each has seen the new time, and that
+  // whatever it did not do then it will not do before the clock moves again.
+  size_t Sleepers() const;
+  // Blocks until Count threads sleep on the present time; false when HangGuard ran out first.
+  bool WaitForSleepers(size_t Count, std::chrono::milliseconds HangGuard = std::chrono::seconds(30)) const;
+
 protected:
-  void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Ms) override;
+  void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Seen,
+             uint64_t Deadline) override;
 
 private:
-  std::atomic<uint64_t> FNow;
+  // Puts the clock Ms on, or on to AtLeast if that is later.
+  void move(uint64_t Ms, uint64_t AtLeast);
+
+  // Taken last, after a waiter's mutex: a sleeper counts itself while it holds its own.
+  mutable std::mutex FSleepLock;
+  mutable std::condition_variable FSleepersChanged;
+  std::atomic<uint64_t> FNow; // changed under FSleepLock
+  size_t FSleepers = 0;       // guarded by FSleepLock
 };
 
 // The clock in use, held for as long as this object lives (keep it short: a replacement of the
@@ -139,5 +158,11 @@ bool TimedWait(std::mutex& M, std::condition_variable& Cv, uint32_t Timeout,
 
 // Pauses the calling thread in real time; meant for short polling steps.
 void Sleep(uint32_t Ms);
+
+// Pauses the calling thread for Ms milliseconds of the interval clock (a timed wait on it that
+// nothing notifies), for the polling steps of a wait whose bound is counted on that clock: a
+// test's clock then runs the whole wait, step by step, and sees each step begin. Ends early
+// when the clock is replaced.
+void IntervalSleep(uint32_t Ms);
 
 } // namespace plat

@@ -6,34 +6,30 @@
 
 #include "platform/http/Compression.h"
 #include "platform/rtl/Stream.h"
+#include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <thread>
 
 using namespace plat;
 using namespace httptest;
+using testsupport::Eventually;
 
 namespace {
 
-constexpr auto kGuard = std::chrono::seconds(20);
-
-// Waits until pred holds or the guard runs out.
-template <class Pred> bool eventually(Pred pred) {
-  const auto deadline = std::chrono::steady_clock::now() + kGuard;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+// Whether the server's answer, or the end of the connection, arrives within Ms: the pace of a
+// slow client, which stops sending once the server has cut it.
+bool answerArrives(const TestClient& Client, int Ms) {
+  pollfd p{Client.socket(), POLLIN, 0};
+  return ::poll(&p, 1, Ms) > 0;
 }
 
 // Holds a handler inside its request until the test lets it go.
@@ -80,6 +76,7 @@ TEST(HTTPServer, KeepAliveReusesTheConnectionAndItsContext) {
 }
 
 TEST(HTTPServer, ConnectionCloses) {
+  testsupport::ScopedManualClock clock;
   struct Case {
     const char* name;
     std::function<void(ServerFixture&)> setUp;
@@ -95,11 +92,11 @@ TEST(HTTPServer, ConnectionCloses) {
        },
        2},
       {"connection age",
-       [](ServerFixture& f) {
+       [&clock](ServerFixture& f) {
          f.server()->setMaxConnectionAge(2000);
-         f.sink().onGet = [](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo*) {
-           if (rq->Document() == "/2") // the connection is older than its limit when this is answered
-             std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+         f.sink().onGet = [&clock](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo*) {
+           if (rq->Document() == "/2") // the connection is as old as its limit when this is answered
+             clock.Clock.Advance(2000);
          };
        },
        2},
@@ -301,7 +298,7 @@ TEST(HTTPServer, HandlerExceptionGivesBare500AndIsReported) {
   EXPECT_EQ(r->status, 500);
   EXPECT_EQ(r->body, "");
   EXPECT_TRUE(client.closedByServer());
-  ASSERT_TRUE(eventually([&] { return f.sink().disconnects == 1; }));
+  ASSERT_TRUE(Eventually([&] { return f.sink().disconnects == 1; }));
   EXPECT_EQ(f.sink().takeExceptions(), std::vector<std::string>{"EConvertError: broken handler"});
 }
 
@@ -388,11 +385,9 @@ TEST(HTTPServer, SlowAndIdleClientsGiveTheirThreadsBack) {
   ASSERT_TRUE(slow.send("GET / HTTP/1.1\r\n"));
   std::atomic<bool> stop{false};
   std::thread dribble([&] { // a byte now and then, never the end of the header
-    for (int i = 0; i < 200 && !stop; ++i) {
-      if (!slow.send("X"))
+    for (int i = 0; i < 200 && !stop; ++i)
+      if (!slow.send("X") || answerArrives(slow, 50))
         return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
   });
   TestClient good(port);
   auto ok = good.request("GET", "/");
@@ -400,7 +395,7 @@ TEST(HTTPServer, SlowAndIdleClientsGiveTheirThreadsBack) {
   EXPECT_EQ(ok->body, "fine");
 
   EXPECT_TRUE(idle.closedByServer());
-  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() <= 1; })); // only the good one may stay
+  ASSERT_TRUE(Eventually([&] { return f.server()->connectionCount() <= 1; })); // only the good one may stay
   stop = true;
   dribble.join();
   auto answer = slow.readResponse();
@@ -473,15 +468,15 @@ TEST(HTTPServer, TrickledBodyIsCutAtItsRateDeadline) {
   ASSERT_TRUE(slow.send("POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 100000\r\n\r\n"));
   std::atomic<bool> stop{false};
   std::thread trickle([&] { // far below the minimum rate, never the whole body
-    while (!stop && slow.send("b"))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!stop && slow.send("b") && !answerArrives(slow, 20)) {
+    }
   });
   const bool closed = slow.closedByServer(TestClient::kTimeoutMs);
   stop = true;
   trickle.join();
   EXPECT_TRUE(closed);
   EXPECT_EQ(handled, 0);
-  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 0; }));
+  ASSERT_TRUE(Eventually([&] { return f.server()->connectionCount() == 0; }));
 
   TestClient fast(port); // a body at a sound rate still arrives
   auto r = fast.request("POST", "/", "", std::string(50000, 'b'));
@@ -508,7 +503,7 @@ TEST(HTTPServer, ConnectionsPerAddressAreCapped) {
   EXPECT_TRUE(first.request("GET", "/")); // the admitted ones go on
   ASSERT_TRUE(first.send("GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
   ASSERT_TRUE(first.readResponse());
-  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 1; }));
+  ASSERT_TRUE(Eventually([&] { return f.server()->connectionCount() == 1; }));
   TestClient next(port);
   auto r = next.request("GET", "/");
   ASSERT_TRUE(r);
@@ -580,7 +575,7 @@ TEST(HTTPServer, ClientResetsAreNotErrors) {
     gone.reset();
     gate.open();
   }
-  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 0; }));
+  ASSERT_TRUE(Eventually([&] { return f.server()->connectionCount() == 0; }));
   EXPECT_EQ(f.sink().connects, f.sink().disconnects);
   EXPECT_TRUE(f.sink().takeExceptions().empty());
 }
@@ -695,7 +690,7 @@ TEST(HTTPServer, PlainTextOnATlsPortIsCut) {
   ASSERT_TRUE(plain.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
   EXPECT_TRUE(plain.closedByServer());
   EXPECT_TRUE(TestClient(port, true).request("GET", "/"));
-  ASSERT_TRUE(eventually([&] { return f.server()->connectionCount() == 0; }));
+  ASSERT_TRUE(Eventually([&] { return f.server()->connectionCount() == 0; }));
   const auto reported = f.sink().takeExceptions();
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].rfind("EIdOSSLError: TLS handshake failed", 0), 0u);
@@ -743,6 +738,7 @@ PLAT_IMPLEMENT_CLASS(CountingContext, TIdContext)
 } // namespace
 
 TEST(HTTPServer, ContextsAreMadeOfTheContextClass) {
+  CountingContext::made = 0; // the test may run more than once in a process
   ServerFixture f;
   EXPECT_THROW(f.server()->SetContextClass(TIdSocketHandle::StaticClass()), EInvalidCast);
   f.server()->SetContextClass(CountingContext::StaticClass());

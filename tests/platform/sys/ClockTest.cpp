@@ -1,6 +1,7 @@
 // Taking an interval clock out of use while threads wait on it or read it: the waits end as timed
 // out, the next ones take the clock in use, and nobody touches the old clock afterwards (the old
-// clocks here live on the heap, so AddressSanitizer sees any late touch).
+// clocks here live on the heap, so AddressSanitizer sees any late touch). And how a test that
+// moves a manual clock learns that the threads asleep on it have seen the move.
 #include "platform/sys/Clock.h"
 #include "platform/sys/SyncObjs.h"
 
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -125,4 +129,59 @@ TEST(ClockReplacement, ClocksComeAndGoUnderThreadsThatWaitAndReadThem) {
     t.join();
   EXPECT_EQ(early.load(), 0);
   EXPECT_EQ(SystemIntervalClock().Waiters(), 0u);
+}
+
+// A test that moves a manual clock learns when each thread waiting on it has seen the new time:
+// the clock counts its sleepers anew after every move.
+TEST(ManualClockSleepers, AMoveCountsOnlyTheWaitersThatHaveSeenTheNewTime) {
+  testsupport::ScopedManualClock scoped;
+  ManualClock& clock = scoped.Clock;
+  std::mutex m;
+  std::condition_variable cv;
+  // Once armed, the waiter's next look is held up until the gate opens.
+  std::atomic<bool> armed{false};
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  Watched<int> ended; // 1: timed out
+  std::thread waiter([&] {
+    const bool held = TimedWait(m, cv, 1000, [&] {
+      if (armed.load())
+        opened.wait();
+      return false;
+    });
+    ended.Set(held ? 2 : 1);
+  });
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  EXPECT_EQ(clock.Sleepers(), 1u);
+
+  armed = true;
+  clock.Advance(999);
+  EXPECT_EQ(clock.Sleepers(), 0u); // it cannot have looked at the new time yet
+  gate.set_value();
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  EXPECT_EQ(ended.Get(), 0);
+  EXPECT_EQ(clock.WaitsBegun(), 1u); // the same wait, gone back to sleep
+
+  clock.Advance(1);
+  waiter.join();
+  EXPECT_EQ(ended.Get(), 1);
+  EXPECT_EQ(clock.Sleepers(), 0u);
+}
+
+TEST(ManualClockSleepers, AnIntervalSleepLastsItsTimeOfTheClockInUse) {
+  testsupport::ScopedManualClock scoped;
+  ManualClock& clock = scoped.Clock;
+  Watched<bool> woke;
+  std::thread sleeper([&] {
+    IntervalSleep(50);
+    woke.Set(true);
+  });
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  clock.Advance(49);
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  EXPECT_FALSE(woke.Get());
+  clock.Advance(1);
+  EXPECT_TRUE(woke.WaitFor([](bool w) { return w; }));
+  sleeper.join();
+  EXPECT_EQ(clock.Sleepers(), 0u);
 }
