@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: first a plain build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the concurrency tests (locks,
-# timers, sessions) under ThreadSanitizer, then the fuzz targets (clang's libFuzzer) for a bounded
-# time each. Ends with CTest's summary.
+# Installs what is missing, builds and runs every test, each where it finds the most:
+#  1. every test (the test programs, the browser suites, the browser scripts' tests, the layering
+#     checks) once, in a build under AddressSanitizer and UndefinedBehaviorSanitizer;
+#  2. the tests of the locks, timers and sessions under ThreadSanitizer;
+#  3. the fuzz targets (clang's libFuzzer), a fixed number of runs with a fixed seed each;
+#  4. the plain optimised build of the program and the benchmark programs (build/bench, which the
+#     benchmark scripts use), which the sanitizers would distort.
+# Ends with CTest's summary of the sanitizer run. ZOL_TEST_LOG names a file that gets the time of
+# each step.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" || exit 1
 jobs=$(nproc)
 status=0
+steps=${ZOL_TEST_LOG:-/dev/null}
+started=$SECONDS
+step() { # name: says when the step before ended
+  echo "$1 at $((SECONDS - started)) s" >>"$steps"
+  echo "== $1"
+}
 
-"$root/scripts/build.sh" "$root/build/test" Debug || exit 1
-"$root/scripts/build.sh" "$root/build/asan" Debug -DZOL_SANITIZE=ON || exit 1
-cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DZOL_TSAN=ON >/dev/null &&
+step "sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+"$root/scripts/build.sh" "$root/build/asan" Debug -DZOL_SANITIZE=ON -DZOL_BENCH=OFF || exit 1
+
+step "ThreadSanitizer build (locks, timers, sessions)"
+cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DZOL_TSAN=ON -DZOL_BENCH=OFF >/dev/null &&
   cmake --build "$root/build/tsan" -j "$jobs" --target test_tsan || exit 1
 
-echo "== sanitizer run (AddressSanitizer + UndefinedBehaviorSanitizer)"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure || status=1
-
-echo "== ThreadSanitizer run (locks, timers, sessions)"
+step "ThreadSanitizer run"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$root/build/tsan" -j "$jobs" --output-on-failure || status=1
 
@@ -26,7 +35,7 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 # raise ZOL_FUZZ_RUNS (or change ZOL_FUZZ_SEED) for a longer hunt by hand.
 runs=${ZOL_FUZZ_RUNS:-20000}
 seed=${ZOL_FUZZ_SEED:-1}
-echo "== fuzzing (libFuzzer, $runs runs per target, seed $seed)"
+step "fuzzing (libFuzzer, $runs runs per target, seed $seed)"
 fuzz="$root/build/fuzz"
 if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON -DZOL_FUZZ=ON; then
   corpus=$(mktemp -d)
@@ -49,6 +58,11 @@ else
   status=1
 fi
 
-echo "== plain run"
-ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure || status=1
+step "plain build (optimised program and benchmark programs)"
+"$root/scripts/build.sh" "$root/build/bench" Release -DZOL_BENCH=ON -DZOL_TESTS=OFF || status=1
+
+step "sanitizer run (every test)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure || status=1
+step "done"
 exit $status
