@@ -60,10 +60,10 @@ inline std::vector<std::string> FilesOf(const std::string& Folder) {
   return names;
 }
 
-// Polls Cond until it holds; false when the hang guard ran out first. For conditions that
-// nothing notifies, such as a file's content.
-inline bool Eventually(const std::function<bool()>& Cond) {
-  auto end = std::chrono::steady_clock::now() + kHangGuard;
+// Polls Cond until it holds; false when the hang guard (or Limit) ran out first. For conditions
+// that nothing notifies, such as a file's content.
+inline bool Eventually(const std::function<bool()>& Cond, std::chrono::milliseconds Limit = kHangGuard) {
+  auto end = std::chrono::steady_clock::now() + Limit;
   while (!Cond()) {
     if (std::chrono::steady_clock::now() > end)
       return false;
