@@ -21,6 +21,8 @@ bench_build() {
   "$bench_root/scripts/build.sh" "$bench_root/build/bench" Release -DZOL_BENCH=ON -DZOL_TESTS=OFF
 }
 
+# A port of 127.0.0.1 that was free a moment ago, for nginx, which cannot name a port it picked.
+# The benchmarks run by hand and alone; the programs of the project take /port=0 and name theirs.
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }

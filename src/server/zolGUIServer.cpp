@@ -653,9 +653,10 @@ void TZolGUIServerModule::SetHTTPServerOptions(TZolHTTPServerOptions* Value) {
 
 void TZolGUIServerModule::readCommandLine() {
   ResolveCommandLines(FCommandLines);
-  // A port outside the valid range counts as none given, rather than as some other port.
-  int port = plat::StrToIntDef(FCommandLines->Values("port"), 0);
-  FPortOverride = (port > 0 && port <= 65535) ? uint16_t(port) : 0;
+  // A port outside the valid range counts as none given, rather than as some other port; 0 asks
+  // the system for a free one, which the start reports.
+  int port = plat::StrToIntDef(FCommandLines->Values("port"), -1);
+  FPortOverride = (port >= 0 && port <= 65535) ? port : -1;
   FNodeMode = FCommandLines->Values("mode") == "node";
   if (!FNodeMode)
     return;

@@ -517,8 +517,8 @@ public:
   plat::TNotifyEvent OnServerMonitorUpdate;
 
   // ---- Effective values ----
-  // The command-line port when one was given, else Port.
-  uint16_t GetPort() const { return FPortOverride != 0 ? FPortOverride : FPort; }
+  // The command-line port when one was given, else Port; 0 lets the system pick one.
+  uint16_t GetPort() const { return FPortOverride >= 0 ? uint16_t(FPortOverride) : FPort; }
   // Title, or a single blank when empty.
   std::string GetTitle() const { return FTitle.empty() ? " " : FTitle; }
   TZolBrindleNode* BrindleNode() const { return FBrindleNode; }
@@ -752,6 +752,7 @@ private:
   void onGetPassword(std::string& APassword);
   void onQuerySSLPort(uint16_t APort, bool& VUseSSL);
   void logLine(const std::string& Message);
+  void reportListening();
   void reportListenerFailure(const std::string& Reason);
   void guarded(const std::function<void()>& Work);
   void freeOwned();
@@ -831,7 +832,7 @@ private:
   bool FNodeMode = false;
   int32_t FNodeId = -1;
   int32_t FNodeMaxSessions = -1;
-  uint16_t FPortOverride = 0;
+  int32_t FPortOverride = -1; // -1: none given
   int32_t FIndyMaxLineLength = 65536;
   plat::TDateTime FStartTime = 0;
   std::string FStartPath;

@@ -15,6 +15,8 @@
 #include "server/zolLogger.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace zol {
 
@@ -193,7 +195,7 @@ void TZolGUIServerModule::InitWebServer(bool Activate) {
 
     if (Activate) {
       FWebServer->Activate();
-      logLine("HTTP Server Started on Port: " + std::to_string(port));
+      reportListening();
     }
   } catch (...) {
     std::exception_ptr e = std::current_exception();
@@ -211,6 +213,23 @@ void TZolGUIServerModule::InitWebServer(bool Activate) {
     ZolLockGuard g(FServerLock);
     FListenerFailure = "HTTP Server failed to start on Port: " + std::to_string(port) + ": " + reason;
   }
+}
+
+// A binding on port 0 got its port from the system, so the ports are taken from the listener's
+// bindings, each once. Standard output gets them too: whoever started the program with /port=0
+// reads from there where to connect.
+void TZolGUIServerModule::reportListening() {
+  std::vector<uint16_t> ports;
+  plat::TIdSocketHandles* bindings = FWebServer->Server()->Bindings();
+  for (int i = 0; i < bindings->Count(); ++i)
+    if (std::find(ports.begin(), ports.end(), bindings->Items(i)->Port()) == ports.end())
+      ports.push_back(bindings->Items(i)->Port());
+  for (uint16_t p : ports) {
+    const std::string line = "HTTP Server Started on Port: " + std::to_string(p);
+    logLine(line);
+    std::printf("%s\n", line.c_str());
+  }
+  std::fflush(stdout);
 }
 
 void TZolGUIServerModule::onGetPassword(std::string& APassword) {

@@ -1,33 +1,20 @@
-// The real program, started from a temporary copy of its folder on a free port: its start and
-// shutdown in the log, its exit status, node mode, and a second instance on a busy port.
+// The real program, started from a temporary copy of its folder on the port the system gives
+// it: its start and shutdown in the log, its exit status, node mode, and a second instance on a
+// busy port.
 #include "PellumTestSupport.h"
+#include "support/ProgramRunner.h"
 #include "support/ServerTestSupport.h"
-#include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// The program on a loaded machine, possibly under the sanitizers, gets this long to start
-// and to end; the bound only keeps a broken program from hanging the suite.
-constexpr auto kGuard = 60s;
+using testsupport::ProgramRunner;
 
 // The local addresses (as /proc/net/tcp writes them) that listen on Port.
 std::vector<std::string> listeningAddresses(uint16_t Port) {
@@ -42,92 +29,14 @@ std::vector<std::string> listeningAddresses(uint16_t Port) {
   return found;
 }
 
-// One run of the program from its own copy of the program's folder.
-class Program {
-public:
-  Program() {
-    fs::copy_file(PELLUM_BINARY, Dir.Path + "pellum");
-    fs::permissions(Dir.Path + "pellum", fs::perms::owner_all);
-  }
-  ~Program() {
-    if (FPid > 0) {
-      kill(FPid, SIGKILL);
-      waitpid(FPid, nullptr, 0);
-    }
-  }
-
-  void Start(const std::vector<std::string>& Args) {
-    std::vector<std::string> all{Dir.Path + "pellum"};
-    all.insert(all.end(), Args.begin(), Args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, (Dir.Path + "stdout.txt").c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, (Dir.Path + "stderr.txt").c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_EQ(posix_spawn(&FPid, argv[0], &files, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&files);
-  }
-
-  // Waits for a log line that holds Text; false when the program ended or the guard ran out.
-  bool WaitForLog(const std::string& Text) {
-    auto end = std::chrono::steady_clock::now() + kGuard;
-    while (std::chrono::steady_clock::now() < end) {
-      for (const std::string& line : LogLines())
-        if (line.find(Text) != std::string::npos)
-          return true;
-      if (Ended())
-        return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-
-  // The exit status, or -1 when the program did not end in time (it is killed then).
-  int WaitForExit() {
-    auto end = std::chrono::steady_clock::now() + kGuard;
-    while (std::chrono::steady_clock::now() < end) {
-      if (Ended())
-        return FStatus;
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-
-  void Signal(int Sig) { kill(FPid, Sig); }
-
-  std::vector<std::string> LogLines() const { return testsupport::LogLines(Dir.Path); }
-
-  std::string StdErr() const { return testsupport::ReadFile(Dir.Path + "stderr.txt"); }
-
-  testsupport::TempDir Dir;
-
-private:
-  bool Ended() {
-    if (FPid <= 0)
-      return true;
-    int status = 0;
-    if (waitpid(FPid, &status, WNOHANG) != FPid)
-      return false;
-    FStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    FPid = -1;
-    return true;
-  }
-
-  pid_t FPid = -1;
-  int FStatus = -1;
-};
-
 const std::string kModule = "[TZolServerModule]:";
 
+// The start asks for port 0; Port is the one the system gave.
 std::vector<std::string> startAndShutdown(uint16_t Port) {
-  std::string port = std::to_string(Port);
   return {"[]:>--------------------------------------------------------------<",
           kModule + "Server First Init.",
-          kModule + "Starting HTTP Server on Port: " + port + "...",
-          kModule + "HTTP Server Started on Port: " + port,
+          kModule + "Starting HTTP Server on Port: 0...",
+          kModule + "HTTP Server Started on Port: " + std::to_string(Port),
           kModule + "Shutting Down Server.",
           kModule + "Stopping HTTP Server.",
           kModule + "HTTP Server Stopped.",
@@ -139,35 +48,36 @@ std::vector<std::string> startAndShutdown(uint16_t Port) {
 } // namespace
 
 TEST(PellumEndToEnd, StartsServesAndShutsDownOnSigterm) {
-  uint16_t port = testsupport::FreePort();
-  Program pellum;
-  pellum.Start({"/port=" + std::to_string(port)});
-  ASSERT_TRUE(pellum.WaitForLog("HTTP Server Started on Port: " + std::to_string(port))) << pellum.StdErr();
+  ProgramRunner pellum(PELLUM_BINARY);
+  ASSERT_TRUE(pellum.start({"/port=0"}));
+  const uint16_t port = pellum.waitPort();
+  ASSERT_NE(port, 0) << pellum.errors();
+  EXPECT_EQ(pellum.ports(), std::vector<uint16_t>{port}) << pellum.output();
   EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 200 OK");
   EXPECT_FALSE(listeningAddresses(port).empty());
   for (const char* folder : {"cache/pellum/res", "temp", "files"})
-    EXPECT_TRUE(fs::is_directory(pellum.Dir.Path + folder)) << folder;
+    EXPECT_TRUE(fs::is_directory(pellum.folder() + folder)) << folder;
 
-  pellum.Signal(SIGTERM);
-  EXPECT_EQ(pellum.WaitForExit(), 0) << pellum.StdErr();
-  std::vector<std::string> log = pellum.LogLines();
+  pellum.signal(SIGTERM);
+  EXPECT_EQ(pellum.waitExit(), 0) << pellum.errors();
+  std::vector<std::string> log = testsupport::LogLines(pellum.folder());
   EXPECT_TRUE(testsupport::InOrder(log, startAndShutdown(port))) << testsupport::Joined(log);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "[Terminated]:Exit Code: 0");
 }
 
 TEST(PellumEndToEnd, NodeModeListensOnLoopbackOnlyAndEndsOnSigint) {
-  uint16_t port = testsupport::FreePort();
-  Program pellum;
-  pellum.Start({"/mode=node", "/node_id=7", "/port=" + std::to_string(port)});
-  ASSERT_TRUE(pellum.WaitForLog("HTTP Server Started on Port: " + std::to_string(port))) << pellum.StdErr();
+  ProgramRunner pellum(PELLUM_BINARY);
+  ASSERT_TRUE(pellum.start({"/mode=node", "/node_id=7", "/port=0"}));
+  const uint16_t port = pellum.waitPort();
+  ASSERT_NE(port, 0) << pellum.errors();
   EXPECT_EQ(listeningAddresses(port), (std::vector<std::string>{"0100007F"}));
   EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 200 OK");
 
-  pellum.Signal(SIGINT);
-  EXPECT_EQ(pellum.WaitForExit(), 0) << pellum.StdErr();
-  EXPECT_TRUE(fs::is_directory(pellum.Dir.Path + "log/pellum/n7"));
-  std::vector<std::string> log = pellum.LogLines();
+  pellum.signal(SIGINT);
+  EXPECT_EQ(pellum.waitExit(), 0) << pellum.errors();
+  EXPECT_TRUE(fs::is_directory(pellum.folder() + "log/pellum/n7"));
+  std::vector<std::string> log = testsupport::LogLines(pellum.folder());
   std::vector<std::string> expected = startAndShutdown(port);
   expected.insert(expected.begin() + 2, {kModule + "Node Id = 7", kModule + "Node MaxSessions = 250"});
   EXPECT_TRUE(testsupport::InOrder(log, expected)) << testsupport::Joined(log);
@@ -175,26 +85,29 @@ TEST(PellumEndToEnd, NodeModeListensOnLoopbackOnlyAndEndsOnSigint) {
   EXPECT_EQ(log.back(), "[Terminated]:Exit Code: 0");
 }
 
+// The busy port is the first instance's own, which it holds throughout: no other process can
+// take it or free it meanwhile.
 TEST(PellumEndToEnd, ASecondInstanceOnABusyPortEndsWithItsReason) {
-  uint16_t port = testsupport::FreePort();
-  std::string portText = std::to_string(port);
-  Program first;
-  first.Start({"/port=" + portText});
-  ASSERT_TRUE(first.WaitForLog("HTTP Server Started on Port: " + portText)) << first.StdErr();
+  ProgramRunner first(PELLUM_BINARY);
+  ASSERT_TRUE(first.start({"/port=0"}));
+  const uint16_t port = first.waitPort();
+  ASSERT_NE(port, 0) << first.errors();
+  const std::string portText = std::to_string(port);
 
-  Program second;
-  second.Start({"/port=" + portText});
-  EXPECT_EQ(second.WaitForExit(), 1);
-  std::string err = second.StdErr();
+  ProgramRunner second(PELLUM_BINARY);
+  ASSERT_TRUE(second.start({"/port=" + portText}));
+  EXPECT_EQ(second.waitExit(), 1);
+  EXPECT_EQ(second.output(), "");
+  std::string err = second.errors();
   EXPECT_EQ(err.rfind("pellum: HTTP Server failed to start on Port: " + portText + ": ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  std::vector<std::string> log = second.LogLines();
+  std::vector<std::string> log = testsupport::LogLines(second.folder());
   EXPECT_TRUE(
       testsupport::InOrder(log, {kModule + "Starting HTTP Server on Port: " + portText + "...",
                                  kModule + "Server Shutdown Completed.", "[Terminated]:Exit Code: 1"}))
       << testsupport::Joined(log);
 
   EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 200 OK") << "the first one serves on";
-  first.Signal(SIGTERM);
-  EXPECT_EQ(first.WaitForExit(), 0);
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.waitExit(), 0);
 }

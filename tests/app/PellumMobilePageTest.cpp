@@ -5,6 +5,7 @@
 #include "BrowserPlayer.h"
 #include "PellumTestSupport.h"
 #include "bridge/BridgeTestSupport.h"
+#include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,6 @@ using pellumtest::SessionList;
 // session gone within this bound was ended by its request, not by the time-out.
 constexpr auto kGuard = std::chrono::seconds(60);
 const std::string kNodeId = "4";
-
-template <class F> bool waitFor(F&& Done) {
-  return pellumtest::WaitFor(Done, kGuard);
-}
 
 // The page's own script: the text of its last script element, which has no source.
 std::string inlineScript(const std::string& Page) {
@@ -184,9 +181,11 @@ TEST(PellumMobileSwapFile, LivesUntilTheBrowserCloseEndsTheSession) {
                               c.Headers);
     ASSERT_TRUE(bye);
     EXPECT_EQ(bye->status, 200);
-    EXPECT_TRUE(waitFor([&] { return !SessionList(node, "all_sessions").count(id); }));
+    EXPECT_TRUE(
+        testsupport::Eventually([&] { return !SessionList(node, "all_sessions").count(id); }, kGuard));
     EXPECT_TRUE(SessionList(node, "freed_sessions").count(id));
-    EXPECT_TRUE(waitFor([&] { return !fs::exists(swap[0]) && !fs::exists(folder); })) << swap[0];
+    EXPECT_TRUE(testsupport::Eventually([&] { return !fs::exists(swap[0]) && !fs::exists(folder); }, kGuard))
+        << swap[0];
     auto refused = node.get("/m");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 700);

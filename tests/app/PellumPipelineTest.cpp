@@ -7,6 +7,7 @@
 // (a number sent too early is rejected after that long).
 #include "BrowserPlayer.h"
 #include "PellumTestSupport.h"
+#include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,11 @@
 #include <future>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using pellumtest::BrowserPlayer;
 using pellumtest::Pellum;
 using pellumtest::PlayedAnswer;
@@ -57,16 +56,6 @@ bool takenIn(uint16_t ServerPort, uint16_t ClientPort) {
     if (endsWith(e.local, local) && endsWith(e.remote, remote))
       return e.queues.substr(e.queues.find(':') + 1) == "00000000";
   return false;
-}
-
-template <class F> bool waitFor(F&& Done, std::chrono::seconds Limit = kGuard) {
-  const auto end = Clock::now() + Limit;
-  while (!Done()) {
-    if (Clock::now() >= end)
-      return Done();
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
 }
 
 template <class T> bool ready(std::future<T>& F) {
@@ -156,7 +145,7 @@ TEST_F(PellumPipeline, NumberSentBeforeItsPredecessorWaitsForItThenBothRun) {
     return std::make_pair(pellumtest::ReadAnswer(answer), oneSent.load());
   });
   const uint16_t port = twoPort.get_future().get();
-  ASSERT_TRUE(waitFor([&] { return takenIn(Server->port(), port); }));
+  ASSERT_TRUE(testsupport::Eventually([&] { return takenIn(Server->port(), port); }, kGuard));
   EXPECT_FALSE(ready(two)) << "2 was answered before 1 was sent";
   oneSent = true;
   auto one = std::async(std::launch::async,
@@ -232,7 +221,7 @@ TEST_F(PellumPipeline, FiveWaitTheSixthIsRefusedAndRejectedNumbersAreSentAgainUn
       return browser.play(seq, "obj" + std::to_string(seq), "click", "", watch.hooks());
     }));
   for (uint16_t port : watch.waitSent(5))
-    ASSERT_TRUE(waitFor([&] { return takenIn(Server->port(), port); }));
+    ASSERT_TRUE(testsupport::Eventually([&] { return takenIn(Server->port(), port); }, kGuard));
   const PlayedAnswer sixth = pellumtest::ReadAnswer(browser.send(browser.eventTarget(7, "xyz", "click")));
   EXPECT_EQ(sixth.kind, PlayedAnswer::Refused);
   for (auto& w : waiting)

@@ -1,11 +1,13 @@
-// End to end: the real pellum, started from a copy of itself in a temporary folder on a free
-// port, answers HTTP on the loopback address. Its application has only a mobile main form.
+// End to end: the real pellum, started from a copy of itself in a temporary folder on the port
+// the system gives it, answers HTTP on the loopback address. Its application has only a mobile
+// main form.
 #include "PellumTestSupport.h"
 
 #include "components/zolGUIUtils.h"
 #include "platform/http/TestClient.h"
 #include "platform/rtl/StringList.h"
 #include "server/zolGUIConst.h"
+#include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using pellumtest::Pellum;
-constexpr auto kStartLimit = std::chrono::seconds(30);
 
 std::string messagePage(const std::string& Template, const std::string& Message, const std::string& Url) {
   auto* lines = plat::NewObject<plat::TStringList>();
@@ -91,18 +91,17 @@ TEST(PellumShutdownTest, PauseAnswersBare503UntilTheListenerStops) {
   Pellum server({});
   ASSERT_TRUE(server.ready());
   server.signal(SIGTERM);
-  bool seen503 = false;
-  const auto end = Clock::now() + kStartLimit;
-  while (!seen503 && Clock::now() < end) {
+  bool seen503 = false, listening = true;
+  testsupport::Eventually([&] {
     httptest::TestClient client(server.port());
-    if (!client.connected())
-      break;
-    auto r = client.request("GET", "/");
+    listening = client.connected();
+    auto r = listening ? client.request("GET", "/") : std::nullopt;
     if (r && r->status == 503) {
       seen503 = true;
       EXPECT_EQ(r->body, "");
     }
-  }
+    return seen503 || !listening;
+  });
   EXPECT_TRUE(seen503);
   EXPECT_EQ(server.waitExit(std::chrono::seconds(30)), 0);
 }

@@ -1,7 +1,9 @@
 // End to end: a session of the real pellum, from its first request to the purge of a session that
-// never sent its first Ajax request. The program has no clock of its own to move, so the test
-// waits for the real 30 seconds once, watching the node's session lists.
+// never sent its first Ajax request. The test runs the program's interval clock past the
+// session's time-out rather than waiting for it.
 #include "PellumTestSupport.h"
+#include "support/ProgramRunner.h"
+#include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using pellumtest::Pellum;
-
 using pellumtest::SessionList;
 
-// Polls Done until it holds or Limit has passed.
-template <class F> bool waitFor(F&& Done, std::chrono::seconds Limit) {
-  return pellumtest::WaitFor(Done, Limit, std::chrono::milliseconds(200));
-}
+// A session that never sent its first Ajax request goes this long after its last access, at the
+// session manager's next round (one every 5 seconds).
+constexpr uint64_t kShadowTimeoutMs = 30000;
+constexpr uint64_t kPurgeRoundMs = 5000;
+// Below the real time-out: only the moved clock gets the session purged within it.
+constexpr auto kGuard = std::chrono::seconds(20);
 
 TEST(PellumSessionLife, MobileSessionAndItsCacheFolderGoWithTheShadowPurge) {
-  Pellum node({"/mode=node", "/node_id=6"});
+  testsupport::ProgramClock clock;
+  Pellum node({"/mode=node", "/node_id=6"}, {clock.variable()});
   ASSERT_TRUE(node.ready());
   const std::set<std::string> before = SessionList(node, "all_sessions");
 
@@ -39,12 +43,12 @@ TEST(PellumSessionLife, MobileSessionAndItsCacheFolderGoWithTheShadowPurge) {
   const fs::path folder = fs::path(node.folder()) / "cache" / "pellum" / "n6" / id;
   EXPECT_TRUE(fs::is_directory(folder / "_SEQ")) << folder;
 
-  // No Ajax request follows: the session goes about 30 seconds after its last access, and the
-  // node reports it freed; its folder is erased after it.
-  EXPECT_TRUE(
-      waitFor([&] { return !SessionList(node, "all_sessions").count(id); }, std::chrono::seconds(90)));
+  // No Ajax request follows: once the clock is past the time-out and the next round, the session
+  // goes and the node reports it freed; its folder is erased after it.
+  clock.Advance(kShadowTimeoutMs + kPurgeRoundMs + 1000);
+  EXPECT_TRUE(testsupport::Eventually([&] { return !SessionList(node, "all_sessions").count(id); }, kGuard));
   EXPECT_TRUE(SessionList(node, "freed_sessions").count(id));
-  EXPECT_TRUE(waitFor([&] { return !fs::exists(folder); }, std::chrono::seconds(90))) << folder;
+  EXPECT_TRUE(testsupport::Eventually([&] { return !fs::exists(folder); }, kGuard)) << folder;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The browser-test harness: starts the built pellum from a temporary copy of its folder on a free
-// loopback port, drives Debian's chromium through playwright-core, and gives each test a page
+// The browser-test harness: starts the built pellum from a temporary copy of its folder on the
+// port the system gives it, drives Debian's chromium through playwright-core, and gives each test a page
 // whose page errors, console errors and failed requests fail the test. Everything it starts is
 // stopped again, also when a test fails. Every wait is bounded and waits for a state.
 //
@@ -9,9 +9,7 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
-import http from 'node:http';
 import { createRequire } from 'node:module';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before } from 'node:test';
@@ -24,47 +22,23 @@ export const START_LIMIT_MS = 30000;
 export const STOP_LIMIT_MS = 30000;
 export const WAIT_LIMIT_MS = 30000;
 
-const running = new Set();
+// The started programs that still run, each with the way to kill it.
+const running = new Map();
 // A test runner that ends abruptly still leaves no server behind.
 process.on('exit', () => {
-  for (const child of running) child.kill('SIGKILL');
+  for (const kill of running.values()) kill();
 });
 
-// Has a started program killed should the test runner end before it is stopped.
-export function keepTrack(child) {
-  running.add(child);
+// Has a started program killed should the test runner end before it is stopped; kill (by default
+// SIGKILL to the program) kills it with whatever it started.
+export function keepTrack(child, kill = () => child.kill('SIGKILL')) {
+  running.set(child, kill);
   child.once('exit', () => running.delete(child));
 }
 
-export function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-// Whether something answers HTTP on the port (any status will do).
-function answers(port) {
-  return new Promise((resolve) => {
-    const request = http.get({ host: '127.0.0.1', port, path: '/', timeout: 2000 }, (response) => {
-      response.resume();
-      resolve(true);
-    });
-    request.on('timeout', () => request.destroy());
-    request.on('error', () => resolve(false));
-  });
-}
-
-function delay(ms) {
-  return new Promise((resolve) => setTimeout(resolve, ms));
-}
-
 // Sends signal to a started program (unless it ended) and waits for exit, its promise of the end;
-// one that does not end within the limit is killed, and the error names it with details().
+// one that does not end within the limit is killed (as keepTrack was told), and the error names
+// it with details().
 export async function endProgram(child, exit, signal, name, details) {
   if (child.exitCode === null && child.signalCode === null) child.kill(signal);
   let timer;
@@ -74,22 +48,58 @@ export async function endProgram(child, exit, signal, name, details) {
   const result = await Promise.race([exit, limit]);
   clearTimeout(timer);
   if (result !== null) return result;
-  child.kill('SIGKILL');
+  (running.get(child) ?? (() => child.kill('SIGKILL')))();
   await exit;
   throw new Error(`${name} did not end within ${STOP_LIMIT_MS} ms of ${signal}\n${details()}`);
 }
 
-// A running pellum. url is its origin ("http://127.0.0.1:<port>"); folder its temporary folder.
+// The line that a program on the server module writes to standard output for each port it listens
+// on: started with /port=0 it names there the port the system gave it.
+const PORT_LINE = /^HTTP Server Started on Port: (\d+)\n/m;
+
+// The first port that child names on its standard output (decoded as text); an error when it ends
+// first or names none within START_LIMIT_MS.
+function namedPort(child, name) {
+  return new Promise((resolve, reject) => {
+    let text = '';
+    const finish = (error, port) => {
+      clearTimeout(timer);
+      child.stdout.off('data', onData);
+      child.off('exit', onExit);
+      if (error) reject(error);
+      else resolve(port);
+    };
+    const onData = (chunk) => {
+      text += chunk;
+      const named = PORT_LINE.exec(text);
+      if (named) finish(null, Number(named[1]));
+    };
+    const onExit = (code, signal) =>
+      finish(new Error(`${name} ended (${signal ?? `exit status ${code}`}) before it named its port`));
+    const timer = setTimeout(
+      () => finish(new Error(`${name} named no port within ${START_LIMIT_MS} ms`)),
+      START_LIMIT_MS,
+    );
+    child.stdout.on('data', onData);
+    child.once('exit', onExit);
+  });
+}
+
+// A running pellum. url is its origin ("http://127.0.0.1:<port>"), known once it named its port;
+// folder its temporary folder, where output.txt collects its standard output and error.
 class PellumProcess {
-  constructor(folder, port, child) {
+  constructor(folder, child) {
     this.folder = folder;
+    this.port = null;
+    this.url = null;
+    this.child = child;
+    keepTrack(child);
+    this.exit = once(child, 'exit').then(([code, signal]) => ({ code, signal }));
+  }
+
+  listensOn(port) {
     this.port = port;
     this.url = `http://127.0.0.1:${port}`;
-    this.child = child;
-    this.exit = once(child, 'exit').then(([code, signal]) => {
-      running.delete(child);
-      return { code, signal };
-    });
   }
 
   output() {
@@ -109,32 +119,9 @@ class PellumProcess {
   }
 }
 
-async function startOnce(folder, args) {
-  const port = await freePort();
-  const out = fs.openSync(path.join(folder, 'output.txt'), 'a');
-  const child = spawn(path.join(folder, 'pellum'), [`/port=${port}`, ...args], {
-    cwd: folder,
-    stdio: ['ignore', out, out],
-  });
-  fs.closeSync(out);
-  running.add(child);
-  const server = new PellumProcess(folder, port, child);
-  let ended = false;
-  server.exit.then(() => {
-    ended = true;
-  });
-  const end = Date.now() + START_LIMIT_MS;
-  while (!ended && Date.now() < end) {
-    if (await answers(port)) return server;
-    await delay(50);
-  }
-  if (!ended) await server.stop().catch(() => {});
-  return null;
-}
-
-// Starts pellum from a copy of PELLUM_BIN in a new temporary folder with only /port=<free port>
-// (and args). files maps paths below the program's files/ folder to their contents, which the
-// program serves under "/files/".
+// Starts pellum from a copy of PELLUM_BIN in a new temporary folder with only /port=0 (and args),
+// and waits until it names the port the system gave it. files maps paths below the program's files/
+// folder to their contents, which the program serves under "/files/".
 export async function startPellum({ binary = process.env.PELLUM_BIN, args = [], files = {} } = {}) {
   if (!binary) throw new Error('no program to start: PELLUM_BIN (or the suite\'s binary) names none');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-browser-'));
@@ -145,14 +132,25 @@ export async function startPellum({ binary = process.env.PELLUM_BIN, args = [], 
     fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.writeFileSync(file, content);
   }
-  // A port taken between the look-up and the start is tried again with another.
-  for (let attempt = 0; attempt < 3; ++attempt) {
-    const server = await startOnce(folder, args);
-    if (server) return server;
+  const outputFile = path.join(folder, 'output.txt');
+  const out = fs.openSync(outputFile, 'a');
+  const child = spawn(path.join(folder, 'pellum'), ['/port=0', ...args], {
+    cwd: folder,
+    stdio: ['ignore', 'pipe', out],
+  });
+  fs.closeSync(out);
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (chunk) => fs.appendFileSync(outputFile, chunk));
+  const server = new PellumProcess(folder, child);
+  try {
+    server.listensOn(await namedPort(child, 'pellum'));
+    return server;
+  } catch (error) {
+    await server.stop().catch(() => {});
+    const output = server.output();
+    fs.rmSync(folder, { recursive: true, force: true });
+    throw new Error(`${error.message}\n${output}`);
   }
-  const output = fs.readFileSync(path.join(folder, 'output.txt'), 'utf8');
-  fs.rmSync(folder, { recursive: true, force: true });
-  throw new Error(`pellum did not answer within ${START_LIMIT_MS} ms\n${output}`);
 }
 
 // Debian's chromium, headless; without its sandbox only when running as root, where it refuses

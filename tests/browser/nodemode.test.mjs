@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -16,7 +17,6 @@ import {
   WAIT_LIMIT_MS,
   assertNoProblems,
   endProgram,
-  freePort,
   keepTrack,
   launchChromium,
   openWatchedPage,
@@ -35,6 +35,8 @@ const PHONE = {
 };
 // More contexts than this and the entry does not alternate.
 const MAX_CONTEXTS = 6;
+// nginx answers this itself once it serves.
+const READY_PATH = '/front-ready';
 // The fields of a line of nginx's access log, in order.
 const LOG_FIELDS = ['uri', 'sessionKey', 'upstream', 'sessionHeader', 'status'];
 
@@ -64,8 +66,9 @@ function nginxConfig(prefix, port, nodes) {
     .map(({ id }) => `    location ~ ${CACHE_PATH}n${id}/ { proxy_pass http://node${id}; }`)
     .join('\n');
   const temp = (name) => path.join(prefix, 'temp', name);
-  return `master_process off;
-daemon off;
+  // Run as root, the master would start its worker as nobody, who may not write the prefix.
+  const user = process.getuid() === 0 ? 'user root;\n' : '';
+  return `${user}daemon off;
 worker_processes 1;
 pid ${path.join(prefix, 'nginx.pid')};
 error_log ${path.join(prefix, 'logs', 'error.log')} info;
@@ -87,6 +90,7 @@ ${upstreams}
   upstream entry { ${all} }
   server {
     listen 127.0.0.1:${port};
+    location = ${READY_PATH} { access_log off; return 204; }
     proxy_http_version 1.1;
     proxy_set_header Connection "";
     proxy_set_header Zol-Host $http_host;
@@ -99,14 +103,36 @@ ${caches}
 `;
 }
 
-function connects(port) {
+// Whether nginx itself answers on the port.
+function frontAnswers(port) {
   return new Promise((resolve) => {
-    const socket = net.connect({ host: '127.0.0.1', port }, () => {
-      socket.destroy();
-      resolve(true);
+    const request = http.get({ host: '127.0.0.1', port, path: READY_PATH, timeout: 2000 }, (response) => {
+      response.resume();
+      resolve(response.statusCode === 204);
     });
-    socket.on('error', () => resolve(false));
+    request.on('timeout', () => request.destroy());
+    request.on('error', () => resolve(false));
   });
+}
+
+// nginx cannot tell which port it would pick, so the suite picks it without a race: it listens on
+// a port the system gives it and hands that socket to nginx on descriptor 3 as an inherited
+// listening socket (the NGINX environment variable, "3;", the way nginx hands its sockets to a
+// new binary of itself). The listen directive names the same address and port, so nginx takes the
+// socket over rather than binding one. nginx runs with its master process: in single-process mode
+// (master_process off) nginx 1.22 crashes on an inherited socket. The master leads a process group
+// of its own, so that a kill reaches its worker too.
+async function inheritedListener() {
+  const listener = net.createServer();
+  listener.listen({ port: 0, host: '127.0.0.1' });
+  await once(listener, 'listening');
+  // The descriptor of a listening server, which node documents nowhere but has on Linux.
+  const fd = listener._handle?.fd;
+  if (!Number.isInteger(fd) || fd < 0) {
+    listener.close();
+    throw new Error('node gave no descriptor of its listening socket to hand to nginx');
+  }
+  return { listener, fd, port: listener.address().port };
 }
 
 // nginx started from a generated configuration in a new temporary prefix, in the foreground; its
@@ -116,15 +142,29 @@ async function startNginx(nodes) {
   const prefix = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-nginx-'));
   fs.mkdirSync(path.join(prefix, 'logs'));
   fs.mkdirSync(path.join(prefix, 'temp'));
-  const port = await freePort();
+  const { listener, fd, port } = await inheritedListener();
   const config = path.join(prefix, 'nginx.conf');
   fs.writeFileSync(config, nginxConfig(prefix, port, nodes));
   const errorLog = path.join(prefix, 'logs', 'error.log');
-  const child = spawn(binary, ['-p', prefix, '-c', config, '-e', errorLog], {
-    cwd: prefix,
-    stdio: ['ignore', 'ignore', 'pipe'],
+  let child;
+  try {
+    child = spawn(binary, ['-p', prefix, '-c', config, '-e', errorLog], {
+      cwd: prefix,
+      stdio: ['ignore', 'ignore', 'pipe', fd],
+      env: { ...process.env, NGINX: '3;' },
+      detached: true,
+    });
+  } finally {
+    // nginx has its own copy now; this process must not take its connections.
+    listener.close();
+  }
+  keepTrack(child, () => {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
   });
-  keepTrack(child);
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += chunk;
@@ -139,12 +179,12 @@ async function startNginx(nodes) {
     errors: () => `${stderr}${fs.existsSync(errorLog) ? fs.readFileSync(errorLog, 'utf8') : ''}`,
   };
   const end = Date.now() + START_LIMIT_MS;
-  while (child.exitCode === null && Date.now() < end) {
-    if (await connects(port)) return front;
+  while (child.exitCode === null && child.signalCode === null && Date.now() < end) {
+    if (await frontAnswers(port)) return front;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   await stopNginx(front).catch(() => {});
-  throw new Error(`nginx did not start on port ${port}\n${front.errors()}`);
+  throw new Error(`nginx did not answer on port ${port}\n${front.errors()}`);
 }
 
 // Asks nginx to end in order and waits for it.

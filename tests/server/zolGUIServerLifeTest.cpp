@@ -81,7 +81,7 @@ TEST_F(ServerLifeTest, StartAndShutdownRunInTheirOrder) {
   EXPECT_TRUE(
       InOrder(log, {"[Test]:OnBeforeInit", kOpening, "[TTestServerModule]:Server First Init.",
                     "[Test]:OnCreate", "[TTestServerModule]:Starting HTTP Server on Port: 0...",
-                    "[TTestServerModule]:HTTP Server Started on Port: 0",
+                    "[TTestServerModule]:HTTP Server Started on Port: " + std::to_string(port),
                     "[TTestServerModule]:Shutting Down Server.", "[Test]:OnBeforeShutdown",
                     "[TTestServerModule]:Stopping HTTP Server.", "[TTestServerModule]:HTTP Server Stopped.",
                     "[Test]:OnDestroy", "[TTestServerModule]:Server Shutdown Completed.", kClosing}))
@@ -93,6 +93,31 @@ TEST_F(ServerLifeTest, StartAndShutdownRunInTheirOrder) {
          }();
   EXPECT_EQ(log.back(), kClosing);
   EXPECT_FALSE(std::filesystem::exists(Dir.Path + "cache/servertest/res")) << "the global cache is emptied";
+}
+
+// Port 0 on every binding: each gets a port of its own from the system, and the start says which
+// in the log and on standard output, where a program's starter reads it.
+TEST_F(ServerLifeTest, BindingsOnPortZeroReportThePortsTheSystemChose) {
+  const std::string twoBindings = "Bindings = <\n    item\n      IP = '127.0.0.1'\n      Port = 0\n    end\n"
+                                  "    item\n      IP = '127.0.0.1'\n      Port = 0\n    end>";
+  testing::internal::CaptureStdout();
+  Make({"Port = 0", twoBindings});
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(Module->Active());
+  plat::TIdSocketHandles* bindings = Module->WebServer()->Server()->Bindings();
+  ASSERT_EQ(bindings->Count(), 2);
+  const uint16_t first = bindings->Items(0)->Port(), second = bindings->Items(1)->Port();
+  EXPECT_NE(first, 0);
+  EXPECT_NE(second, 0);
+  EXPECT_NE(first, second);
+  for (uint16_t port : {first, second})
+    EXPECT_EQ(testsupport::StatusLine(port), "HTTP/1.1 200 OK") << port;
+  const std::string started = "HTTP Server Started on Port: ";
+  EXPECT_EQ(out, started + std::to_string(first) + "\n" + started + std::to_string(second) + "\n");
+  Free();
+  EXPECT_TRUE(InOrder(Log(), {"[TTestServerModule]:Starting HTTP Server on Port: 0...",
+                              "[TTestServerModule]:" + started + std::to_string(first),
+                              "[TTestServerModule]:" + started + std::to_string(second)}));
 }
 
 TEST_F(ServerLifeTest, ADisabledServerMakesItsListenerWithoutStartingIt) {

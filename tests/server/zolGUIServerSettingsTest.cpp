@@ -395,6 +395,7 @@ TEST_F(ServerModuleTest, CommandLineOverridesLiveInTheirOwnFields) {
       {{"/port=9000"}, 9000, false},    {{"/PORT=9001"}, 9001, false},
       {{"/port", "9002"}, 8077, false}, {{"port=9003"}, 8077, false},
       {{"/port=abc"}, 8077, false},     {{"/port=70000"}, 8077, false},
+      {{"/port=-1"}, 8077, false},      {{"/port=0"}, 0, false},
       {{"/mode=node"}, 8077, true},     {{"/Mode=Node"}, 8077, true},
       {{"/mode=nodes"}, 8077, false},   {{"/mode=node", "/port=9004"}, 9004, true},
   };

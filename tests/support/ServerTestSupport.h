@@ -87,11 +87,6 @@ private:
   int FSocket = -1;
 };
 
-// A port that was free a moment ago.
-inline uint16_t FreePort() {
-  return LoopbackPort(false).Port;
-}
-
 // The status line of the answer to a GET of "/" on 127.0.0.1:Port; "" when nothing answers.
 inline std::string StatusLine(uint16_t Port) {
   int s = socket(AF_INET, SOCK_STREAM, 0);

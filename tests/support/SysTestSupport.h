@@ -80,10 +80,10 @@ inline std::vector<int> ThreadsStartedSince(const std::vector<int>& Before) {
   return started;
 }
 
-// Polls Cond until it holds; false when the hang guard ran out first. For conditions that
-// nothing notifies, such as a file's content.
-inline bool Eventually(const std::function<bool()>& Cond) {
-  auto end = std::chrono::steady_clock::now() + kHangGuard;
+// Polls Cond until it holds; false when the hang guard (or Limit) ran out first. For conditions
+// that nothing notifies, such as a file's content.
+inline bool Eventually(const std::function<bool()>& Cond, std::chrono::milliseconds Limit = kHangGuard) {
+  auto end = std::chrono::steady_clock::now() + Limit;
   while (!Cond()) {
     if (std::chrono::steady_clock::now() > end)
       return false;

@@ -1,8 +1,18 @@
 #include "platform/sys/Clock.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <system_error>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -249,6 +259,110 @@ size_t ManualClock::Sleepers() const {
 bool ManualClock::WaitForSleepers(size_t Count, std::chrono::milliseconds HangGuard) const {
   std::unique_lock lock(FSleepLock);
   return FSleepersChanged.wait_for(lock, HangGuard, [&] { return FSleepers >= Count; });
+}
+
+// ---- FileOffsetClock ----
+
+namespace {
+
+class FileOffsetClock final : public IntervalClock {
+public:
+  explicit FileOffsetClock(std::string FileName) : FFileName(std::move(FileName)) {
+    std::string folder = std::filesystem::path(FFileName).parent_path().string();
+    if (folder.empty())
+      folder = ".";
+    FNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    FStop = eventfd(0, EFD_CLOEXEC);
+    // A file written in place, or put there by a rename.
+    if (FNotify < 0 || FStop < 0 ||
+        inotify_add_watch(FNotify, folder.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO) < 0) {
+      const int error = errno;
+      closeAll();
+      throw std::system_error(error, std::generic_category(), "cannot watch " + folder);
+    }
+    // Read only once the watch stands, so that no change between the two goes unseen.
+    readLead();
+    // The watcher takes no signal: a program's stop signals belong to the thread that waits for
+    // them.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    FWatcher = std::thread(&FileOffsetClock::watch, this);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+
+  ~FileOffsetClock() override {
+    retire();
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t w = ::write(FStop, &one, sizeof one);
+    FWatcher.join();
+    closeAll();
+  }
+
+  uint64_t Now() const override { return ClockSwitch::system().Now() + FLead.load(); }
+
+protected:
+  void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t Seen,
+             uint64_t Deadline) override {
+    Cv.wait_for(Lock, std::chrono::milliseconds(Deadline - Seen));
+  }
+
+private:
+  void watch() {
+    for (;;) {
+      pollfd fds[2] = {{FNotify, POLLIN, 0}, {FStop, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR)
+          continue;
+        return;
+      }
+      if (fds[1].revents != 0)
+        return;
+      char events[4096];
+      while (::read(FNotify, events, sizeof events) > 0) {
+      }
+      readLead();
+    }
+  }
+
+  // Only the constructor and then the watcher write the lead.
+  void readLead() {
+    std::ifstream in(FFileName);
+    uint64_t lead = 0;
+    if (!(in >> lead) || lead <= FLead.load())
+      return;
+    FLead.store(lead);
+    wakeWaiters();
+  }
+
+  void closeAll() {
+    for (int* fd : {&FNotify, &FStop})
+      if (*fd >= 0) {
+        ::close(*fd);
+        *fd = -1;
+      }
+  }
+
+  std::string FFileName;
+  std::atomic<uint64_t> FLead{0};
+  int FNotify = -1; // inotify, on the file's folder
+  int FStop = -1;   // an eventfd that ends the watch
+  std::thread FWatcher;
+};
+
+} // namespace
+
+std::unique_ptr<IntervalClock> NewFileOffsetClock(const std::string& FileName) {
+  return std::make_unique<FileOffsetClock>(FileName);
+}
+
+void InstallTestClockFromEnvironment() {
+  const char* file = std::getenv(kTestClockVariable);
+  if (!file || !*file)
+    return;
+  // Never destroyed, as the system clock: threads that outlive main may still wait on it.
+  static IntervalClock* const clock = NewFileOffsetClock(file).release();
+  SetIntervalClock(clock);
 }
 
 // ---- The clock in use ----

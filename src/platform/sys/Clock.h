@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -122,6 +124,21 @@ private:
   std::atomic<uint64_t> FNow; // changed under FSleepLock
   size_t FSleepers = 0;       // guarded by FSleepLock
 };
+
+// The machine's clock run ahead by the milliseconds that a small file holds as decimal text. An
+// end-to-end test moves a running program past its long waits with it while every other wait of
+// the program keeps its real length. The lead only ever grows; a thread watches the file's folder
+// and wakes every timed wait when the file is written, so a wait whose deadline the new lead
+// passes ends at once. A missing or unreadable file leaves the lead as it is. Throws
+// std::system_error when the folder cannot be watched.
+std::unique_ptr<IntervalClock> NewFileOffsetClock(const std::string& FileName);
+
+// The environment variable through which an end-to-end test hands a program the file of such a
+// clock. Tests only: it is no setting of the program.
+inline constexpr const char* kTestClockVariable = "ZOL_TEST_CLOCK";
+// Called at a program's start: when kTestClockVariable names a file, a clock of NewFileOffsetClock
+// on it becomes the interval clock for the rest of the process.
+void InstallTestClockFromEnvironment();
 
 // The clock in use, held for as long as this object lives (keep it short: a replacement of the
 // clock waits for it). Meant as a temporary: CurrentIntervalClock().Now().

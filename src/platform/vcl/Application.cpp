@@ -1,6 +1,7 @@
 #include "platform/vcl/Application.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/sys/Clock.h"
 
 #include <atomic>
 #include <csignal>
@@ -35,6 +36,7 @@ void TApplication::Initialize() {
   sigset_t set = stopSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   FSignalThread = std::thread([this] { signalLoop(); });
+  InstallTestClockFromEnvironment();
 }
 
 void TApplication::signalLoop() {

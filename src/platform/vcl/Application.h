@@ -25,8 +25,9 @@ public:
   void Create(TComponent* AOwner) override;
 
   // Blocks SIGINT and SIGTERM in the calling thread, and so in every thread started after it,
-  // and starts the thread that receives them. Call it on the main thread before any other
-  // thread exists.
+  // and starts the thread that receives them; installs the test clock that the environment may
+  // name (InstallTestClockFromEnvironment). Call it on the main thread before any other thread
+  // exists.
   void Initialize();
 
   // The run routine: the replacement when one is set, else messages until Terminated.

@@ -5,6 +5,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/SyncObjs.h"
 
+#include "support/ProgramRunner.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -184,4 +185,32 @@ TEST(ManualClockSleepers, AnIntervalSleepLastsItsTimeOfTheClockInUse) {
   EXPECT_TRUE(woke.WaitFor([](bool w) { return w; }));
   sleeper.join();
   EXPECT_EQ(clock.Sleepers(), 0u);
+}
+
+// The clock that a program takes from the file its environment names: the machine's clock, run
+// ahead by the file's value; a wait whose deadline a new value passes ends at once.
+TEST(FileOffsetClock, RunsAheadByTheFilesLeadAndEndsTheWaitsALeadPasses) {
+  testsupport::ProgramClock file;
+  file.Advance(1000);
+  const uint64_t start = SystemIntervalClock().Now();
+  std::unique_ptr<IntervalClock> clock = NewFileOffsetClock(file.file());
+  EXPECT_GE(clock->Now(), start + 1000);
+  SetIntervalClock(clock.get());
+
+  TSyncEvent ev(true, false);
+  const uint64_t begun = clock->WaitsBegun();
+  auto wait = std::async(std::launch::async, [&] { return ev.WaitFor(600000); });
+  // Also when an assertion fails: uninstalling ends the wait, which the future's end awaits.
+  struct Uninstall {
+    ~Uninstall() { SetIntervalClock(nullptr); }
+  } uninstall;
+  ASSERT_TRUE(clock->WaitForWaitsBegun(begun + 1));
+  file.Advance(600000);
+  ASSERT_EQ(wait.wait_for(testsupport::kHangGuard), std::future_status::ready);
+  EXPECT_EQ(wait.get(), wrTimeout);
+  EXPECT_GE(clock->Now(), start + 601000);
+}
+
+TEST(FileOffsetClock, AFolderThatCannotBeWatchedIsAnError) {
+  EXPECT_THROW(NewFileOffsetClock("/no/such/folder/clock"), std::system_error);
 }
