@@ -1,4 +1,4 @@
-// The whole framework's units.
+// The whole framework's units, for the programs of the forms, the controls and the application.
 #include "support/FrameworkUnits.h"
 #include "support/ServerUnits.h"
 
