@@ -413,8 +413,9 @@ TEST_F(StartPageTest, FaviconFromTheGlobalOrTheSessionCache) {
     EXPECT_EQ(o.Session->AppMainIconUrl(), url);
     const String link = "<link REL=\"SHORTCUT ICON\" HREF=\"" + url + "\">\r\n";
     EXPECT_EQ(o.Answer.body.find(link) != String::npos, c.Link);
-    if (c.Local)
+    if (c.Local) {
       EXPECT_EQ(testsupport::ReadFile(Env.Server->GetGlobalCachePath() + o.Id + "/favicon.ico"), "icon");
+    }
   }
 }
 
