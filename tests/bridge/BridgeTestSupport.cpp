@@ -1,9 +1,13 @@
 #include "BridgeTestSupport.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zoltest {
@@ -31,62 +35,269 @@ String FinalCleanUp(zol::TExtThread& Session, String Text) {
 
 namespace {
 
-// Reads label/text pairs separated by NUL bytes and compiles each text as a function body; with
-// "run" it also calls each function.
-const char* const kCheckScript = R"JS(
-const fs = require('fs');
-const parts = fs.readFileSync(process.argv[2], 'utf8').split('\u0000');
-let failed = 0;
-for (let i = 0; i + 1 < parts.length; i += 2) {
-  try { const f = new Function(parts[i + 1]); if (process.argv[3] === 'run') f(); }
-  catch (e) { failed++; console.log(parts[i] + ': ' + e.message + ' in: ' + parts[i + 1]); }
+// The checker that node runs for the whole test program. A batch arrives on standard input as a
+// line "<entries> <run 0|1>" followed, per entry, by a line "<label bytes> <text bytes>" and those
+// bytes; the answer is a line "<bytes>" and that many bytes of failure lines. A batch that runs its
+// texts gets a context of its own, so the globals that one test's scripts set never reach another
+// test; compiling alone changes nothing and needs none.
+const char* const kCheckServer = R"JS(
+'use strict';
+const vm = require('vm');
+// A node of its own per batch never saw the promises a run script left behind; neither does this.
+process.on('unhandledRejection', () => {});
+const chunks = [];
+let buffered = 0;
+let wanted = 0;
+let batch = null;
+function take(bytes) {
+  const all = chunks.length === 1 ? chunks[0] : Buffer.concat(chunks);
+  chunks.length = 0;
+  if (all.length > bytes) chunks.push(all.subarray(bytes));
+  buffered -= bytes;
+  return all.subarray(0, bytes);
 }
-process.exit(failed ? 1 : 0);
+function headLength() {
+  let seen = 0;
+  for (const c of chunks) {
+    const eol = c.indexOf(10);
+    if (eol >= 0) return seen + eol + 1;
+    seen += c.length;
+  }
+  return -1;
+}
+function answer(text) {
+  const body = Buffer.from(text, 'utf8');
+  process.stdout.write(body.length + '\n');
+  process.stdout.write(body);
+}
+function step() {
+  if (batch && batch.left === 0) {
+    answer(batch.failures);
+    batch = null;
+    return true;
+  }
+  if (wanted === 0) {
+    const length = headLength();
+    if (length < 0) return false;
+    const head = take(length).toString('latin1').trim().split(' ').map(Number);
+    if (!batch) {
+      const run = head[1] === 1;
+      batch = {left: head[0], run, failures: '',
+               Function: run ? vm.runInContext('Function', vm.createContext({})) : Function};
+      return true;
+    }
+    batch.labelBytes = head[0];
+    wanted = head[0] + head[1];
+  }
+  if (buffered < wanted) return false;
+  const entry = take(wanted);
+  wanted = 0;
+  const label = entry.toString('utf8', 0, batch.labelBytes);
+  const text = entry.toString('utf8', batch.labelBytes);
+  batch.left--;
+  try {
+    const f = new batch.Function(text);
+    if (batch.run) f();
+  } catch (e) {
+    batch.failures += label + ': ' + e.message + ' in: ' + text + '\n';
+  }
+  return true;
+}
+process.stdin.on('data', (chunk) => {
+  chunks.push(chunk);
+  buffered += chunk.length;
+  while (step()) {}
+});
+process.stdin.on('end', () => process.exit(0));
 )JS";
 
-String writeTemp(const String& Suffix, const String& Content) {
-  char pattern[] = "/tmp/zolbridgeXXXXXX";
-  const int fd = mkstemp(pattern);
-  if (fd < 0)
-    return String();
-  close(fd);
-  const String path = String(pattern) + Suffix;
-  std::rename(pattern, path.c_str());
-  std::ofstream(path, std::ios::binary) << Content;
-  return path;
+const char* const kNodeMissing = "node is not installed (scripts/install-deps.sh installs it)";
+
+// Blocks SIGPIPE on this thread while it writes to node, so that a node that has ended shows as
+// EPIPE instead of ending the test program; the signal that the write raised is taken back.
+class SigPipeBlock {
+public:
+  SigPipeBlock() {
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, &FOld);
+    sigset_t pending;
+    sigpending(&pending);
+    FWasPending = sigismember(&pending, SIGPIPE);
+  }
+  ~SigPipeBlock() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!FWasPending && sigismember(&pending, SIGPIPE)) {
+      sigset_t pipeOnly;
+      sigemptyset(&pipeOnly);
+      sigaddset(&pipeOnly, SIGPIPE);
+      const timespec now{};
+      while (sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+  }
+  SigPipeBlock(const SigPipeBlock&) = delete;
+  SigPipeBlock& operator=(const SigPipeBlock&) = delete;
+
+private:
+  sigset_t FOld;
+  bool FWasPending = false;
+};
+
+bool writeAll(int Fd, const String& Data) {
+  SigPipeBlock block;
+  for (size_t done = 0; done < Data.size();) {
+    const ssize_t n = ::write(Fd, Data.data() + done, Data.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
+
+// One node per test program, started on first use, started again when it has ended, and ended
+// at exit by closing its standard input. Tests on several threads take turns.
+class NodeChecker {
+public:
+  static NodeChecker& Instance() {
+    static NodeChecker checker;
+    return checker;
+  }
+  ~NodeChecker() {
+    std::lock_guard lock(FLock);
+    if (FPid >= 0 && getpid() == FOwner)
+      Stop();
+  }
+
+  pid_t Process() {
+    std::lock_guard lock(FLock);
+    return FPid;
+  }
+
+  String Check(const std::vector<std::pair<String, String>>& LabelledTexts, bool Run) {
+    String request = std::to_string(LabelledTexts.size()) + (Run ? " 1\n" : " 0\n");
+    for (const auto& [label, text] : LabelledTexts) {
+      request += std::to_string(label.size()) + " " + std::to_string(text.size()) + "\n";
+      request += label;
+      request += text;
+    }
+    std::lock_guard lock(FLock);
+    String failure;
+    // A node that ended since the last batch, or on this one, gets one more try of its own.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (FPid < 0 && !Start(failure))
+        return failure;
+      String answer;
+      if (writeAll(FToNode, request) && ReadAnswer(answer))
+        return answer;
+      failure = "node ended while checking the scripts (" + Stop() + ")";
+    }
+    return failure;
+  }
+
+private:
+  NodeChecker() = default;
+
+  bool Start(String& Failure) {
+    int toNode[2];
+    int fromNode[2];
+    if (pipe2(toNode, O_CLOEXEC) != 0) {
+      Failure = "node could not be started";
+      return false;
+    }
+    if (pipe2(fromNode, O_CLOEXEC) != 0) {
+      close(toNode[0]);
+      close(toNode[1]);
+      Failure = "node could not be started";
+      return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toNode[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromNode[1], STDOUT_FILENO);
+    char* const argv[] = {const_cast<char*>("node"), const_cast<char*>("-e"), const_cast<char*>(kCheckServer),
+                          nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, "node", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toNode[0]);
+    close(fromNode[1]);
+    if (error != 0) {
+      close(toNode[1]);
+      close(fromNode[0]);
+      Failure = error == ENOENT ? kNodeMissing : "node could not be started";
+      return false;
+    }
+    FPid = pid;
+    FToNode = toNode[1];
+    FFromNode = fromNode[0];
+    return true;
+  }
+
+  // Ends the node, which on a closed input leaves by itself, and describes how it ended.
+  String Stop() {
+    close(FToNode);
+    close(FFromNode);
+    FToNode = FFromNode = -1;
+    int status = 0;
+    while (waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
+    }
+    FPid = -1;
+    if (WIFSIGNALED(status))
+      return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(WEXITSTATUS(status));
+  }
+
+  bool ReadSome(String& Into) {
+    char buf[16384];
+    for (;;) {
+      const ssize_t n = ::read(FFromNode, buf, sizeof buf);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      Into.append(buf, static_cast<size_t>(n));
+      return true;
+    }
+  }
+
+  bool ReadAnswer(String& Answer) {
+    String data;
+    size_t eol;
+    while ((eol = data.find('\n')) == String::npos)
+      if (!ReadSome(data))
+        return false;
+    const size_t length = std::stoul(data.substr(0, eol));
+    data.erase(0, eol + 1);
+    while (data.size() < length)
+      if (!ReadSome(data))
+        return false;
+    Answer = data;
+    return true;
+  }
+
+  std::mutex FLock;
+  const pid_t FOwner = getpid();
+  pid_t FPid = -1;
+  int FToNode = -1;
+  int FFromNode = -1;
+};
 
 } // namespace
 
 String NodeSyntaxErrors(const std::vector<std::pair<String, String>>& LabelledTexts, bool Run) {
   if (LabelledTexts.empty())
     return String();
-  if (std::system("command -v node >/dev/null 2>&1") != 0)
-    return "node is not installed (scripts/install-deps.sh installs it)";
-  String data;
-  for (const auto& [label, text] : LabelledTexts) {
-    data += label;
-    data += '\0';
-    data += text;
-    data += '\0';
-  }
-  const String script = writeTemp(".js", kCheckScript);
-  const String input = writeTemp(".txt", data);
-  String output;
-  if (FILE* pipe = popen(("node " + script + " " + input + (Run ? " run" : "") + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-      output.append(buf, n);
-    const int status = pclose(pipe);
-    if (status != 0 && output.empty())
-      output = "node failed with status " + std::to_string(status);
-  } else {
-    output = "node could not be started";
-  }
-  std::remove(script.c_str());
-  std::remove(input.c_str());
-  return output;
+  return NodeChecker::Instance().Check(LabelledTexts, Run);
+}
+
+pid_t NodeCheckProcess() {
+  return NodeChecker::Instance().Process();
 }
 
 void BridgeTest::SetUp() {

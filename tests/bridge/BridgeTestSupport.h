@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -66,7 +67,10 @@ String FinalCleanUp(zol::TExtThread& Session, String Text);
 
 // Compiles each text as the body of a function in node, and with Run also calls it; answers one
 // line per text that fails ("label: node's message"), empty when all pass.
+// One node does this for the whole test program.
 String NodeSyntaxErrors(const std::vector<std::pair<String, String>>& LabelledTexts, bool Run = false);
+// The process of that node, -1 while none runs; for the tests of the check itself.
+pid_t NodeCheckProcess();
 
 // A session bound to the test's thread for the whole test. Everything the test hands to Check
 // is cleaned and compiled by node when the test ends.

@@ -28,10 +28,10 @@ String Named(const String& Text, const String& Name) {
 }
 
 // A component that is no image list.
-class TPlainComponent : public zol::TZolComponent {
-  PLAT_CLASS(TPlainComponent, zol::TZolComponent)
+class TPlainZolComponent : public zol::TZolComponent {
+  PLAT_CLASS(TPlainZolComponent, zol::TZolComponent)
 };
-PLAT_IMPLEMENT_CLASS(TPlainComponent, zol::TZolComponent)
+PLAT_IMPLEMENT_CLASS(TPlainZolComponent, zol::TZolComponent)
 
 // An owner with the JavaScript operations but without the helper's contract.
 class TJSOnlyOwner : public plat::TComponent, public zol::TZolJSInterfaceForwarder {
@@ -519,7 +519,7 @@ TEST_F(ButtonItemsTest, ALinkWhoseClientIsNotActionableRaises) {
 // ---- image-list helpers
 
 TEST_F(ButtonItemsTest, ImageListHelpersAskTheListOnlyForAnIndexOfZeroOrMore) {
-  auto* notAList = New<TPlainComponent>("NotAList");
+  auto* notAList = New<TPlainZolComponent>("NotAList");
   Images->IconClasses.push_back({1, "cls"});
   struct Case {
     zol::TZolComponent* List;

@@ -28,7 +28,7 @@ constexpr plat::TThreadID kNoThread = 0;
 
 // The session and form stand-ins that controls use too.
 using TWebTestSession = controltest::TTestZolSession;
-using controltest::TTestForm;
+using controltest::TControlTestForm;
 
 // The web hooks that ran, in order.
 std::vector<String> gSteps;
@@ -172,7 +172,7 @@ protected:
     session = NewExt<TWebTestSession>(&TIdExtSession::CreateInitialized, nullptr, "S1", "127.0.0.1");
     FGuard.emplace(session);
     session->BeginJSRequest();
-    Form = plat::NewComponent<TTestForm>(nullptr);
+    Form = plat::NewComponent<TControlTestForm>(nullptr);
   }
   void TearDown() override {
     plat::FreeAndNil(Form);
@@ -201,7 +201,7 @@ protected:
   }
 
   TWebTestSession* session = nullptr;
-  TTestForm* Form = nullptr;
+  TControlTestForm* Form = nullptr;
 
 private:
   TZolWebModeScope FWebMode{false, kNoThread};

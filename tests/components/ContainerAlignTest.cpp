@@ -204,7 +204,7 @@ TEST_F(ContainerAlignTest, NothingToPlaceIsNoFault) {
 TEST_F(ControlTest, AWebFormPlacesTheControlsOfItsFormOverItsOwnClientArea) {
   auto* form = New<TWindowedForm>("WindowedForm", nullptr, Root);
   form->SetBounds(0, 0, 900, 900);
-  auto* webForm = New<TTestWebForm>("WindowedWeb", nullptr, form);
+  auto* webForm = New<TControlTestWebForm>("WindowedWeb", nullptr, form);
   form->WebForm = webForm;
   webForm->SetBounds(0, 0, 300, 200);
   webForm->SetHasMenu(true);

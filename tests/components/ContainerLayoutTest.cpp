@@ -105,7 +105,7 @@ TEST_F(ContainerLayoutTest, TheLayoutSentDependsOnWhoPlacesTheChildren) {
 }
 
 TEST_F(ContainerLayoutTest, TheLayoutInterfaceAnswersTheContainersSettings) {
-  TTestForm* mobile = NewForm("MobileForm");
+  TControlTestForm* mobile = NewForm("MobileForm");
   mobile->Mobile = true;
   for (auto* box : {New<TLayoutBox>("Desk", WebForm), New<TLayoutBox>("Phone", mobile->WebForm, mobile)}) {
     box->SetLayout("HBox");
@@ -165,7 +165,7 @@ TEST_F(ContainerLayoutTest, ScrollingGoesIntoTheCreationOrIsCalledAfterTheRender
 }
 
 TEST_F(ContainerLayoutTest, AMobileContainerLeavesScrollingToTheBrowser) {
-  TTestForm* mobile = NewForm("MobileForm");
+  TControlTestForm* mobile = NewForm("MobileForm");
   mobile->Mobile = true;
   auto* box = New<TLayoutBox>("Box", mobile->WebForm, mobile);
   box->SetAutoScroll(true);
@@ -246,7 +246,7 @@ TEST_F(ContainerLayoutTest, StoredRulesOfThePublishedSettings) {
   for (const char* name : {"AutoScroll", "LayoutAttribs", "LayoutConfig"})
     EXPECT_TRUE(plat::FindPropInfo(box, name)) << name;
 
-  TTestForm* mobile = NewForm("MobileForm");
+  TControlTestForm* mobile = NewForm("MobileForm");
   mobile->Mobile = true;
   auto* onForm = New<TLayoutBox>("OnForm", mobile->WebForm, mobile);
   EXPECT_FALSE(stored(onForm, "ParentAlignmentControl")) << "mobile, right on its form";
@@ -309,7 +309,7 @@ TEST_F(ContainerLayoutTest, APanelStartsAsThePlatformPanelDoes) {
   EXPECT_EQ(panel->GetJSControl()->GetExtClassName(), "Ext.container.Container");
   EXPECT_TRUE(panel->GetContainer());
 
-  TTestForm* mobile = NewForm("MobileForm");
+  TControlTestForm* mobile = NewForm("MobileForm");
   mobile->Mobile = true;
   auto* mpanel = New<TLayoutPanel>("MPanel", mobile->WebForm, mobile);
   EXPECT_EQ(mpanel->GetLayout(), "vbox");

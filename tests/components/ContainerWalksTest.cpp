@@ -101,7 +101,7 @@ TEST_F(ContainerWalksTest, AComponentFreedByAHandlerIsNotTouchedAndTheRestAreVis
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     auto* form = NewForm("F" + std::to_string(n++));
-    auto* webForm = static_cast<TTestWebForm*>(form->WebForm);
+    auto* webForm = static_cast<TControlTestWebForm*>(form->WebForm);
     std::vector<TPhaseProbe*> probes;
     for (int i = 0; i < 4; ++i)
       probes.push_back(New<TPhaseProbe>("P" + std::to_string(i), webForm, form));

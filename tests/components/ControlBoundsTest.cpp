@@ -316,7 +316,7 @@ TEST_F(ControlBoundsTest, APositionIsRelativeToWhatIsGiven) {
 }
 
 TEST_F(ControlTest, APositionOnAMobileFormSaysSo) {
-  TTestForm* form = NewForm("MobileForm");
+  TControlTestForm* form = NewForm("MobileForm");
   form->Mobile = true;
   auto* c = New<TBoundsControl>("M", form->WebForm, form);
   c->MarkRendered();
@@ -333,7 +333,7 @@ protected:
   TBoundsControl* Child(const String& Layout, bool Mobile, plat::TAlign Align,
                         const String& Region = String(), const String& Anchor = String(),
                         bool PlainContainer = false) {
-    TTestForm* form = NewForm(Mobile ? "MobileForm" : "DesktopForm");
+    TControlTestForm* form = NewForm(Mobile ? "MobileForm" : "DesktopForm");
     form->Mobile = Mobile;
     if (PlainContainer)
       Panel = New<TBoundsContainer>("Panel", form->WebForm, form);

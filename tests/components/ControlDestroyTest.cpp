@@ -51,8 +51,8 @@ TEST_F(ControlTest, AControlsEndWritesItsDestructionExactlyWhenItsBrowserObjects
        [&](auto&) { return rendered(New<TTestZolControl>("Btn", nullptr, Root)); }},
       {"a web form", true,
        [&](auto&) {
-         TTestForm* form = NewForm("Dialog");
-         static_cast<TTestWebForm*>(form->WebForm)->MarkRendered();
+         TControlTestForm* form = NewForm("Dialog");
+         static_cast<TControlTestWebForm*>(form->WebForm)->MarkRendered();
          rendered(New<TTestZolControl>("Btn", form->WebForm, form));
          return form->WebForm;
        }},
@@ -94,7 +94,7 @@ TEST_F(ControlTest, AControlsEndWritesItsDestructionExactlyWhenItsBrowserObjects
 }
 
 TEST_F(ControlTest, AFormThatGoesWritesNoStatementForItsControls) {
-  TTestForm* dialog = NewForm("Dialog");
+  TControlTestForm* dialog = NewForm("Dialog");
   auto* panel = New<TTestContainer>("Panel", dialog->WebForm, dialog);
   New<TTestZolControl>("Btn", panel, dialog)->MarkRendered();
   New<TTestZolControl>("Other", dialog->WebForm, dialog)->MarkRendered();

@@ -17,8 +17,8 @@ using Lines = std::vector<String>;
 namespace {
 
 // A web form that writes down the posted values it is given.
-class TPostWebForm : public TTestWebForm {
-  PLAT_CLASS(TPostWebForm, TTestWebForm)
+class TPostWebForm : public TControlTestWebForm {
+  PLAT_CLASS(TPostWebForm, TControlTestWebForm)
 public:
   void AssignFieldValues(const String& Values, plat::TStrings*) override {
     Log().push_back("posted " + Values);
@@ -30,7 +30,7 @@ public:
   plat::TComponent* Victim = nullptr; // freed by the value "free"
 };
 
-PLAT_IMPLEMENT_CLASS(TPostWebForm, TTestWebForm)
+PLAT_IMPLEMENT_CLASS(TPostWebForm, TControlTestWebForm)
 
 } // namespace
 
@@ -93,7 +93,7 @@ class ControlEventsTest : public ControlTest {
 protected:
   // A form whose web form writes down posted values; the controls of the test go on it.
   void UsePostingForm() {
-    auto* form = plat::NewComponent<TTestForm>(Root);
+    auto* form = plat::NewComponent<TControlTestForm>(Root);
     form->SetName("PostForm");
     auto* webForm = plat::NewComponent<TPostWebForm>(form);
     webForm->SetName("WebForm");

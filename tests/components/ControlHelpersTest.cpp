@@ -61,7 +61,7 @@ TEST_F(ControlTest, TheWebContainerOfFormsFramesAndContainers) {
 }
 
 TEST_F(ControlTest, DestroyInstanceEndsTheFormOrFrameThatAWebFormOrPanelStandsFor) {
-  TTestForm* dialog = NewForm("Dialog");
+  TControlTestForm* dialog = NewForm("Dialog");
   auto* frame = New<TTestFrame>("Frame", WebForm);
   frame->Panel = New<TTestContainer>("Panel", nullptr, frame);
   auto* plain = New<TTestZolControl>("Plain", WebForm);

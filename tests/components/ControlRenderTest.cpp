@@ -263,8 +263,8 @@ TEST_F(ControlRenderTest, AGivenObjectIsRegisteredUnderTheGivenNameAndSubObject)
 
 TEST_F(ControlRenderTest, TheWebFormRegistersWithNullAsItsOwnName) {
   NextRequest();
-  TTestForm* form = NewForm("Second");
-  auto* webForm = static_cast<TTestWebForm*>(form->WebForm);
+  TControlTestForm* form = NewForm("Second");
+  auto* webForm = static_cast<TControlTestWebForm*>(form->WebForm);
   webForm->ClientEvents()->ExtEvents()->Add("OnResize=function(){r()}");
   webForm->ClientEvents()->ZolEvents()->Add("OnClose=function(){s()}");
   webForm->SetClientVars(nullptr, "", "");
@@ -278,7 +278,7 @@ TEST_F(ControlRenderTest, TheWebFormRegistersWithNullAsItsOwnName) {
 
 TEST_F(ControlRenderTest, UnderAnUnnamedFormTheWebFormsNameStandsInAndNoClientEventIsWritten) {
   NextRequest();
-  TTestForm* form = NewForm("");
+  TControlTestForm* form = NewForm("");
   auto* c = New<TRenderControl>("Btn", form->WebForm, form);
   c->ClientEvents()->ExtEvents()->Add("OnClick=function(){b()}");
   c->SetClientVars(nullptr, "", "");
@@ -325,7 +325,7 @@ TEST_F(ControlRenderTest, AComponentRegistersItsMainObjectWithItsForm) {
 
 TEST_F(ControlRenderTest, AComponentUnderAnUnnamedFormRegistersNothing) {
   NextRequest();
-  TTestForm* form = NewForm("");
+  TControlTestForm* form = NewForm("");
   auto* component = New<TRenderComponent>("Timer1", nullptr, form);
   auto* proxy = zol::NewExt<zoltest::TTestProxy>(&zoltest::TTestProxy::CreateAs, "Ext.Component", false);
   component->SetJSComponent(proxy);
@@ -446,7 +446,7 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     NextRequest();
-    TTestForm* form = NewForm("F");
+    TControlTestForm* form = NewForm("F");
     form->Mobile = c.Mobile;
     Take("form");
     auto* control = New<TRenderControl>("Btn", nullptr, form);
@@ -613,7 +613,7 @@ TEST_F(ControlRenderTest, RightToLeftIsConfiguredOnTheDesktopAndAStyleOnMobileFo
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Label);
-    TTestForm* form = NewForm(k.Mobile ? "MobileForm" : "DesktopForm");
+    TControlTestForm* form = NewForm(k.Mobile ? "MobileForm" : "DesktopForm");
     form->Mobile = k.Mobile;
     auto* panel = New<TTestContainer>("Panel", form->WebForm, form);
     panel->SetRTL(true);

@@ -49,7 +49,7 @@ TEST_F(ControlTest, AWebControlHasOnlyTheFrameworkFont) {
 }
 
 TEST_F(ControlTest, OnAMobileFormTheControlIsMobileWithTheMobileFontHeight) {
-  TTestForm* mobile = NewForm("MobileForm");
+  TControlTestForm* mobile = NewForm("MobileForm");
   mobile->Mobile = true;
   auto* c = New<TTestZolControl>("Btn", mobile->WebForm, mobile);
   EXPECT_TRUE(c->GetIsMobile());
@@ -91,7 +91,7 @@ TEST_F(ControlTest, TheMainThreadMakesMirrorControlsAndARequestThreadWebControls
 // ---- refusals: each message, and nothing changed by a refused step
 
 TEST_F(ControlTest, RefusalsRaiseTheirMessagesAndChangeNothing) {
-  TTestForm* other = NewForm("OtherForm");
+  TControlTestForm* other = NewForm("OtherForm");
   auto* foreign = New<TTestContainer>("Foreign", other->WebForm, other);
   auto* outer = New<TTestContainer>("Outer", WebForm);
   auto* inner = New<TTestContainer>("Inner", outer);
@@ -224,7 +224,7 @@ TEST_F(ControlTest, AHiddenControlIsNotBroughtToTheFront) {
 }
 
 TEST_F(ControlTest, TheTabIndexGoesIntoTheCreationOrIsAssignedAndOnADesktopFormJoinsTheTabList) {
-  TTestForm* mobile = NewForm("MobileForm");
+  TControlTestForm* mobile = NewForm("MobileForm");
   mobile->Mobile = true;
   Take("forms");
   auto* c = New<TTestZolControl>("Btn", WebForm);

@@ -29,12 +29,12 @@ bool TTestZolSession::UpdateAction(plat::TBasicAction* Action) {
 
 PLAT_IMPLEMENT_CLASS(TTestZolSession, zoltest::TTestSession)
 PLAT_IMPLEMENT_CLASS(TTestApplication, plat::TComponent)
-PLAT_IMPLEMENT_CLASS(TTestForm, plat::TComponent)
+PLAT_IMPLEMENT_CLASS(TControlTestForm, plat::TComponent)
 PLAT_IMPLEMENT_CLASS(TTestZolControl, zol::TZolControl)
 PLAT_IMPLEMENT_CLASS(TTestBareControl, zol::TZolControl)
 PLAT_IMPLEMENT_CLASS(TTestContainer, zol::TZolContainer)
 PLAT_IMPLEMENT_CLASS(TTestSheet, TTestContainer)
-PLAT_IMPLEMENT_CLASS(TTestWebForm, TTestContainer)
+PLAT_IMPLEMENT_CLASS(TControlTestWebForm, TTestContainer)
 PLAT_IMPLEMENT_CLASS(TTestFrame, plat::TScrollingWinControl)
 
 std::vector<String>& Log() {
@@ -56,7 +56,7 @@ void TTestZolSession::AfterCreateJS(const String& ObjectName, const String& JS) 
     Response.insert(mark, JS);
 }
 
-void TTestForm::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
+void TControlTestForm::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation == plat::opRemove && AComponent == WebForm)
     WebForm = nullptr;
@@ -122,7 +122,7 @@ void ControlTest::SetUp() {
   Alive() = 0;
   Root = plat::NewComponent<TTestApplication>(nullptr);
   Form = NewForm("MainForm");
-  WebForm = static_cast<TTestWebForm*>(Form->WebForm);
+  WebForm = static_cast<TControlTestWebForm*>(Form->WebForm);
   Take("the form");
   Log().clear();
 }
@@ -142,10 +142,10 @@ String ControlTest::Take(const String& Label) {
   return plat::Trim(TakeResponse(Label));
 }
 
-TTestForm* ControlTest::NewForm(const String& Name) {
-  auto* form = plat::NewComponent<TTestForm>(Root);
+TControlTestForm* ControlTest::NewForm(const String& Name) {
+  auto* form = plat::NewComponent<TControlTestForm>(Root);
   form->SetName(Name);
-  auto* webForm = plat::NewComponent<TTestWebForm>(form);
+  auto* webForm = plat::NewComponent<TControlTestWebForm>(form);
   webForm->SetName("WebForm");
   form->WebForm = webForm;
   return form;

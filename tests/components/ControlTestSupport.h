@@ -71,8 +71,8 @@ class TTestApplication : public plat::TComponent, public zol::IZolSessionRoot {
 };
 
 // A form: the owner of a web form and of the controls on it.
-class TTestForm : public plat::TComponent, public testsupport::TTestFormSessionSide {
-  PLAT_CLASS(TTestForm, plat::TComponent)
+class TControlTestForm : public plat::TComponent, public testsupport::TTestFormSessionSide {
+  PLAT_CLASS(TControlTestForm, plat::TComponent)
 public:
   zol::TZolContainer* GetWebForm() override { return WebForm; }
   zol::TZolFont* GetFormFont() override { return nullptr; }
@@ -144,8 +144,8 @@ public:
 };
 
 // The browser window of a form.
-class TTestWebForm : public TTestContainer, public zol::IZolWebForm {
-  PLAT_CLASS(TTestWebForm, TTestContainer)
+class TControlTestWebForm : public TTestContainer, public zol::IZolWebForm {
+  PLAT_CLASS(TControlTestWebForm, TTestContainer)
 public:
   bool IsSealed() override { return Sealed; }
   bool IsDestroying() override { return MarkedDestroying || GetIsDestroying(); }
@@ -188,7 +188,7 @@ protected:
 
   TTestZolSession* ZolSession() const { return static_cast<TTestZolSession*>(session); }
   // A form with its web form, owned by Root.
-  TTestForm* NewForm(const String& Name);
+  TControlTestForm* NewForm(const String& Name);
   // A component of class T named Name, owned by Owner (Form without one) and put into Parent
   // when one is given.
   template <class T>
@@ -204,8 +204,8 @@ protected:
   String Take(const String& Label);
 
   plat::TComponent* Root = nullptr;
-  TTestForm* Form = nullptr;
-  TTestWebForm* WebForm = nullptr;
+  TControlTestForm* Form = nullptr;
+  TControlTestWebForm* WebForm = nullptr;
 
 private:
   std::optional<zol::TZolWebModeScope> FWebMode;

@@ -54,7 +54,7 @@ protected:
   void UseForm(bool Mobile) {
     Form = NewForm((Mobile ? "MobileForm" : "DeskForm") + std::to_string(++FForms));
     Form->Mobile = Mobile;
-    WebForm = static_cast<TTestWebForm*>(Form->WebForm);
+    WebForm = static_cast<TControlTestWebForm*>(Form->WebForm);
     Take("form");
   }
   TFieldUnderTest* NewField(const String& Name = "Edit") { return New<TFieldUnderTest>(Name, WebForm); }

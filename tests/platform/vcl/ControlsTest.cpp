@@ -15,8 +15,8 @@ using namespace plat;
 namespace {
 
 // A container that publishes what a resource of these tests sets.
-class TTestPanel : public TScrollingWinControl {
-  PLAT_CLASS(TTestPanel, TScrollingWinControl)
+class TAlignTestPanel : public TScrollingWinControl {
+  PLAT_CLASS(TAlignTestPanel, TScrollingWinControl)
 public:
   std::vector<TRect> AlignRects; // the rectangle each alignment started from
   void AlignControls(TControl* AControl, TRect& Rect) override {
@@ -44,8 +44,8 @@ protected:
 };
 PLAT_IMPLEMENT_CLASS(TFontlessControl, TControl)
 
-class TTestForm : public TTestPanel {
-  PLAT_CLASS(TTestForm, TTestPanel)
+class TAlignTestForm : public TAlignTestPanel {
+  PLAT_CLASS(TAlignTestForm, TAlignTestPanel)
 protected:
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
     inherited::GetChildren(Proc, Root);
@@ -67,16 +67,16 @@ template <class T> void publishCommon(TPublisher<T>& P) {
 
 } // namespace
 
-PLAT_IMPLEMENT_PUBLISHED(TTestPanel, TScrollingWinControl) {
+PLAT_IMPLEMENT_PUBLISHED(TAlignTestPanel, TScrollingWinControl) {
   publishCommon(P);
-  P.Property("Padding", &TTestPanel::Padding, &TTestPanel::SetPadding);
-  P.Property("TabOrder", &TTestPanel::TabOrder, &TTestPanel::SetTabOrder).Default(-1);
-  P.Property("HorzScrollBar", &TTestPanel::HorzScrollBar, &TTestPanel::SetHorzScrollBar);
+  P.Property("Padding", &TAlignTestPanel::Padding, &TAlignTestPanel::SetPadding);
+  P.Property("TabOrder", &TAlignTestPanel::TabOrder, &TAlignTestPanel::SetTabOrder).Default(-1);
+  P.Property("HorzScrollBar", &TAlignTestPanel::HorzScrollBar, &TAlignTestPanel::SetHorzScrollBar);
 }
 PLAT_IMPLEMENT_PUBLISHED(TSnappingControl, TControl) {
   publishCommon(P);
 }
-PLAT_IMPLEMENT_CLASS(TTestForm, TTestPanel)
+PLAT_IMPLEMENT_CLASS(TAlignTestForm, TAlignTestPanel)
 
 namespace {
 
@@ -108,7 +108,7 @@ std::string show(const TRect& r) {
 class Controls : public ::testing::Test {
 protected:
   void SetUp() override {
-    parent = NewComponent<TTestPanel>(nullptr);
+    parent = NewComponent<TAlignTestPanel>(nullptr);
     parent->SetBounds(0, 0, 200, 100);
   }
   void TearDown() override { FreeAndNil(parent); }
@@ -121,7 +121,7 @@ protected:
     return child;
   }
 
-  TTestPanel* parent = nullptr;
+  TAlignTestPanel* parent = nullptr;
 };
 
 } // namespace
@@ -179,7 +179,7 @@ TEST_F(Controls, AlignmentPlacesChildrenAsThePlatformDoes) {
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TAutoFree<TTestPanel> panel(NewComponent<TTestPanel>(nullptr));
+    TAutoFree<TAlignTestPanel> panel(NewComponent<TAlignTestPanel>(nullptr));
     panel->SetBounds(0, 0, 200, 100);
     panel->Padding()->SetBounds(c.Padding.Left, c.Padding.Top, c.Padding.Right, c.Padding.Bottom);
     panel->DisableAlign();
@@ -330,7 +330,7 @@ TEST_F(Controls, ParentSettingsFlowToChildrenUntilTheyChooseTheirOwn) {
   EXPECT_EQ(child->Font()->Size(), 14);
 
   // The hint switch flows down through containers until a child sets its own.
-  auto* inner = static_cast<TWinControl*>(CreateComponent(TTestPanel::StaticClass(), parent));
+  auto* inner = static_cast<TWinControl*>(CreateComponent(TAlignTestPanel::StaticClass(), parent));
   inner->SetParent(parent);
   TControl* grandchild = addChild(alNone, b(0, 0, 5, 5));
   grandchild->SetParent(inner);
@@ -360,7 +360,7 @@ TEST_F(Controls, ParentSettingsFlowToChildrenUntilTheyChooseTheirOwn) {
 
 TEST_F(Controls, TreeAndOwnershipStayConsistent) {
   TControl* a = addChild(alNone, b(0, 0, 10, 10));
-  auto* inner = static_cast<TWinControl*>(CreateComponent(TTestPanel::StaticClass(), parent));
+  auto* inner = static_cast<TWinControl*>(CreateComponent(TAlignTestPanel::StaticClass(), parent));
   inner->SetParent(parent);
   TControl* c = addChild(alNone, b(0, 0, 10, 10));
   c->SetParent(inner);
@@ -380,22 +380,23 @@ TEST_F(Controls, TreeAndOwnershipStayConsistent) {
 
   // Children of another owner go with the parent too, and leave their owner.
   TAutoFree<TComponent> owner(NewComponent<TComponent>(nullptr));
-  auto* other = NewComponent<TTestPanel>(owner.get());
+  auto* other = NewComponent<TAlignTestPanel>(owner.get());
   other->SetParent(parent);
   FreeAndNil(parent);
   EXPECT_EQ(owner->ComponentCount(), 0);
 }
 
 TEST_F(Controls, ResourcesReadChildrenIntoTheirParentsAndAlignAfterLoading) {
-  RegisterClasses({TTestForm::StaticClass(), TTestPanel::StaticClass(), TSnappingControl::StaticClass()});
-  const std::string text = "object Form: TTestForm\n"
+  RegisterClasses(
+      {TAlignTestForm::StaticClass(), TAlignTestPanel::StaticClass(), TSnappingControl::StaticClass()});
+  const std::string text = "object Form: TAlignTestForm\n"
                            "  Left = 0\n"
                            "  Top = 0\n"
                            "  Width = 300\n"
                            "  Height = 200\n"
                            "  Color = 255\n"
                            "  Padding.Left = 4\n"
-                           "  object Bar: TTestPanel\n"
+                           "  object Bar: TAlignTestPanel\n"
                            "    Left = 0\n"
                            "    Top = 0\n"
                            "    Width = 10\n"
@@ -411,7 +412,7 @@ TEST_F(Controls, ResourcesReadChildrenIntoTheirParentsAndAlignAfterLoading) {
                            "      Anchors = [akTop, akRight]\n"
                            "    end\n"
                            "  end\n"
-                           "  object Body: TTestPanel\n"
+                           "  object Body: TAlignTestPanel\n"
                            "    Left = 0\n"
                            "    Top = 0\n"
                            "    Width = 10\n"
@@ -421,11 +422,11 @@ TEST_F(Controls, ResourcesReadChildrenIntoTheirParentsAndAlignAfterLoading) {
                            "  end\n"
                            "end\n";
   TAutoFree<TComponent> root(stest::ReadBinary(stest::TextToBinary(text), nullptr));
-  auto* form = ObjectAs<TTestForm>(root.get());
+  auto* form = ObjectAs<TAlignTestForm>(root.get());
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(form->ControlCount(), 2);
-  auto* bar = ObjectAs<TTestPanel>(form->Controls(0));
-  auto* body = ObjectAs<TTestPanel>(form->Controls(1));
+  auto* bar = ObjectAs<TAlignTestPanel>(form->Controls(0));
+  auto* body = ObjectAs<TAlignTestPanel>(form->Controls(1));
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(body, nullptr);
   ASSERT_EQ(bar->ControlCount(), 1);
