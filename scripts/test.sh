@@ -15,7 +15,7 @@ jobs=$(nproc)
 status=0
 steps=${ZOL_TEST_LOG:-/dev/null}
 started=$SECONDS
-step() { # name: says when the step before ended
+step() { # name: notes when it begins
   echo "$1 at $((SECONDS - started)) s" >>"$steps"
   echo "== $1"
 }
@@ -64,5 +64,6 @@ step "plain build (optimised program and benchmark programs)"
 step "sanitizer run (every test)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure || status=1
-step "done"
+# CTest's summary stays the last lines.
+echo "done at $((SECONDS - started)) s" >>"$steps"
 exit $status
