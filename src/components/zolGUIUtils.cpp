@@ -18,8 +18,8 @@ namespace {
 std::atomic<TZolResourceCacheHook> gResourceCacheHook{nullptr};
 } // namespace
 
-void SetZolResourceCacheHook(TZolResourceCacheHook Hook) {
-  gResourceCacheHook.store(Hook);
+TZolResourceCacheHook SetZolResourceCacheHook(TZolResourceCacheHook Hook) {
+  return gResourceCacheHook.exchange(Hook);
 }
 
 IZolResourceCache* ZolResourceCache() {

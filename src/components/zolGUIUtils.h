@@ -92,7 +92,8 @@ private:
 // The resource cache of the calling thread's server module, reached through a hook that the
 // server unit installs; null without a hook or a module.
 using TZolResourceCacheHook = IZolResourceCache* (*)();
-void SetZolResourceCacheHook(TZolResourceCacheHook Hook);
+// Answers the hook it replaces, for a caller that puts it back.
+TZolResourceCacheHook SetZolResourceCacheHook(TZolResourceCacheHook Hook);
 IZolResourceCache* ZolResourceCache();
 
 // Deletes the contents of the folder APath (which ends with a delimiter) and, with EraseFolder,

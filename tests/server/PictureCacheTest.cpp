@@ -84,15 +84,17 @@ protected:
   void SetUp() override {
     ModuleTest::SetUp();
     gCache = new CountingCache(Module);
-    SetZolResourceCacheHook([]() -> IZolResourceCache* { return gCache; });
+    FSavedHook = SetZolResourceCacheHook([]() -> IZolResourceCache* { return gCache; });
   }
   void TearDown() override {
-    SetZolResourceCacheHook(nullptr);
+    // The server units' hook goes back, for the tests of the program that come after.
+    SetZolResourceCacheHook(FSavedHook);
     delete gCache;
     for (routetest::TRouteSession* s : Sessions)
       s->Free();
     ModuleTest::TearDown();
   }
+  TZolResourceCacheHook FSavedHook = nullptr;
 
   TIdExtSession* NewSession(const std::string& Id) {
     Sessions.push_back(plat::NewObjectBy<routetest::TRouteSession>(
