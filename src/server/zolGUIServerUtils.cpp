@@ -57,13 +57,7 @@ void TZolHTTPCompression::Assign(plat::TPersistent* Source) {
 }
 
 std::string exceptionText(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
+  return plat::DescribeException(E).Message;
 }
 
 std::string zolGUIGetFrameworkDefaultRoot() {

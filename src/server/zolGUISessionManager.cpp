@@ -635,10 +635,8 @@ bool TZolSessionWorkerThread::ProcessEvent() {
     } catch (const plat::EAbort&) {
     } catch (const plat::Exception& e) {
       session->OnError(&e, String());
-    } catch (const std::exception& e) {
-      session->OnError(nullptr, e.what());
     } catch (...) {
-      session->OnError(nullptr, "Unknown exception");
+      session->OnError(nullptr, plat::DescribeException(std::current_exception()).Message);
     }
   });
   return true;

@@ -1,5 +1,6 @@
 #include "server/zolThreadTimer.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "server/zolLogger.h"
 
 namespace zol {
@@ -24,13 +25,13 @@ TZolTimerServerHooks currentHooks() {
 
 // The class name and the message of a caught exception.
 std::pair<std::string, std::string> describe(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const plat::Exception& e) {
-    return {e.ClassName(), e.Message};
-  } catch (const std::exception& e) {
-    return {"std::exception", e.what()};
-  } catch (...) {
+  const plat::TExceptionText text = plat::DescribeException(E);
+  switch (text.Kind) {
+  case plat::TExceptionText::ekPlatform:
+    return {text.ClassName, text.Message};
+  case plat::TExceptionText::ekStandard:
+    return {"std::exception", text.Message};
+  default:
     return {"unknown exception", ""};
   }
 }

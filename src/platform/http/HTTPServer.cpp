@@ -482,10 +482,8 @@ void TIdHTTPServer::Impl::reportCurrent(TIdContext* ctx) {
     throw;
   } catch (const Exception& e) {
     report(ctx, e);
-  } catch (const std::exception& e) {
-    report(ctx, Exception(e.what()));
   } catch (...) {
-    report(ctx, Exception("Unknown exception"));
+    report(ctx, Exception(DescribeException(std::current_exception()).Message));
   }
 }
 

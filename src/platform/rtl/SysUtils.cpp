@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
+#include <typeinfo>
 
 namespace plat {
 
@@ -57,6 +61,16 @@ String UIntToStr(uint64_t value) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, value);
   return String(buf, r.ptr);
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
 }
 
 String IntToHex(int64_t value, int digits) {
@@ -1282,6 +1296,29 @@ int64_t Round(double value) {
   if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
     whole += 1.0;
   return int64_t(whole);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions
+
+std::string DemangledTypeName(const char* Name) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(Name, nullptr, nullptr, &status), std::free);
+  return status == 0 && d ? std::string(d.get()) : std::string(Name);
+}
+
+TExceptionText DescribeException(std::exception_ptr E) {
+  if (!E)
+    return {};
+  try {
+    std::rethrow_exception(E);
+  } catch (const Exception& e) {
+    return {TExceptionText::ekPlatform, e.ClassName(), e.Message};
+  } catch (const std::exception& e) {
+    return {TExceptionText::ekStandard, DemangledTypeName(typeid(e).name()), e.what()};
+  } catch (...) {
+    return {TExceptionText::ekForeign, std::string(), "Unknown exception"};
+  }
 }
 
 } // namespace plat

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,8 @@ String IntToStr(int64_t value);
 String UIntToStr(uint64_t value);
 // Upper-case hexadecimal with at least digits digits; negative values as 64-bit two's complement.
 String IntToHex(int64_t value, int digits);
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 
 // Leading blanks, an optional sign, then decimal digits or hexadecimal after "$", "x" or "0x".
 // Nothing may follow. Hexadecimal may use the full unsigned range of the type (so "$FFFFFFFF" is -1).
@@ -227,5 +230,23 @@ bool FileAge(const String& fileName, TDateTime& age);
 // -1 when the file is missing.
 int64_t FileSize(const String& fileName);
 String GetCurrentDir();
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions
+
+// What a caught exception says, for a log line or an answer. Every place that turns an
+// exception into text starts from this.
+struct TExceptionText {
+  enum TKind { ekNone, ekPlatform, ekStandard, ekForeign };
+  TKind Kind = ekNone;
+  // ekPlatform: the exception's ClassName; ekStandard: its dynamic type, demangled; else empty.
+  std::string ClassName;
+  // The exception's message (what()); "Unknown exception" for one of no standard type; empty
+  // when there is none (ekNone).
+  std::string Message;
+};
+TExceptionText DescribeException(std::exception_ptr E);
+// The name of a type as C++ writes it, from its typeid name.
+std::string DemangledTypeName(const char* Name);
 
 } // namespace plat

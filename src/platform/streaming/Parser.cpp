@@ -20,15 +20,6 @@ bool isIdentChar(char c) {
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
 
 void appendUtf16(std::u16string& out, char32_t c) {
   if (c >= 0x10000) {
@@ -82,7 +73,7 @@ char TParser::NextToken() {
     FToken = readString();
   } else if (c == '$') {
     ++FPos;
-    while (hexValue(cur()) >= 0)
+    while (HexDigitValue(cur()) >= 0)
       ++FPos;
     if (FPos == FTokenStart + 1)
       Error("Number expected");
@@ -107,8 +98,8 @@ char TParser::readString() {
       bool hex = cur() == '$';
       if (hex)
         ++FPos;
-      while ((hex ? hexValue(cur()) >= 0 : isDigit(cur())) && value <= 0xFFFF) {
-        value = value * (hex ? 16 : 10) + uint32_t(hex ? hexValue(cur()) : cur() - '0');
+      while ((hex ? HexDigitValue(cur()) >= 0 : isDigit(cur())) && value <= 0xFFFF) {
+        value = value * (hex ? 16 : 10) + uint32_t(hex ? HexDigitValue(cur()) : cur() - '0');
         ++FPos;
         ++digits;
       }
@@ -231,8 +222,8 @@ std::vector<uint8_t> TParser::HexToBinary() {
   skipBlanks();
   while (cur() != '}') {
     size_t pairs = 0;
-    while (FPos + 1 < FText.size() && hexValue(FText[FPos]) >= 0 && hexValue(FText[FPos + 1]) >= 0) {
-      data.push_back(uint8_t(hexValue(FText[FPos]) << 4 | hexValue(FText[FPos + 1])));
+    while (FPos + 1 < FText.size() && HexDigitValue(FText[FPos]) >= 0 && HexDigitValue(FText[FPos + 1]) >= 0) {
+      data.push_back(uint8_t(HexDigitValue(FText[FPos]) << 4 | HexDigitValue(FText[FPos + 1])));
       FPos += 2;
       ++pairs;
     }

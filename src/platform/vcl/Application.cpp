@@ -1,6 +1,7 @@
 #include "platform/vcl/Application.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
 
 #include <atomic>
@@ -173,13 +174,7 @@ void TApplication::HandleException(TObject* Sender) {
 }
 
 void TApplication::ShowException(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "Unknown exception\n");
-  }
+  std::fprintf(stderr, "%s\n", DescribeException(E).Message.c_str());
 }
 
 void TApplication::Destroy() {

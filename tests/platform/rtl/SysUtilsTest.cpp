@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -671,3 +672,46 @@ TEST_F(FileSystemTest, MissingFilesAnswerWithoutRaising) {
 }
 
 } // namespace
+
+namespace {
+PLAT_EXCEPTION(ETestFailure, plat::Exception)
+struct OwnError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+} // namespace
+
+// Every kind of thrown thing gives its class and message; what is no exception at all gives the
+// fixed text, and no exception gives nothing.
+TEST(SysUtilsTest, DescribeExceptionOfEveryKind) {
+  const auto thrown = [](const std::function<void()>& Throw) {
+    try {
+      Throw();
+    } catch (...) {
+      return std::current_exception();
+    }
+    return std::exception_ptr();
+  };
+  const struct {
+    std::exception_ptr e;
+    TExceptionText::TKind kind;
+    const char* className;
+    const char* message;
+  } cases[] = {
+      {thrown([] { throw ETestFailure("failed \"here\"\n"); }), TExceptionText::ekPlatform, "ETestFailure",
+       "failed \"here\"\n"},
+      {thrown([] { throw plat::Exception(""); }), TExceptionText::ekPlatform, "Exception", ""},
+      {thrown([] { throw OwnError("own"); }), TExceptionText::ekStandard, "(anonymous namespace)::OwnError",
+       "own"},
+      {thrown([] { throw std::bad_alloc(); }), TExceptionText::ekStandard, "std::bad_alloc",
+       "std::bad_alloc"},
+      {thrown([] { throw 42; }), TExceptionText::ekForeign, "", "Unknown exception"},
+      {thrown([] { throw "text"; }), TExceptionText::ekForeign, "", "Unknown exception"},
+      {std::exception_ptr(), TExceptionText::ekNone, "", ""},
+  };
+  for (const auto& c : cases) {
+    const TExceptionText text = DescribeException(c.e);
+    EXPECT_EQ(text.Kind, c.kind) << c.message;
+    EXPECT_EQ(text.ClassName, c.className) << c.message;
+    EXPECT_EQ(text.Message, c.message) << c.message;
+  }
+}
