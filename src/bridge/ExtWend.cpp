@@ -1,6 +1,7 @@
 #include "bridge/ExtWend.h"
 
 #include "bridge/zolDateUtils.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -91,20 +92,7 @@ bool scalarText(const TVarRec& v, String& out) {
 // Data in the parameter string of a URL or an Ajax call: percent-encoded as UTF-8, so that no
 // "&", "=", "%" or quote of the data can end the value or the string around it.
 String encodeParamValue(std::string_view S) {
-  static const char kHex[] = "0123456789ABCDEF";
-  String r;
-  r.reserve(S.size());
-  for (unsigned char c : S) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      r += char(c);
-    } else {
-      r += '%';
-      r += kHex[c >> 4];
-      r += kHex[c & 15];
-    }
-  }
-  return ConvertSpecialChars(r, false);
+  return ConvertSpecialChars(plat::percentEncode(S, plat::unreservedBytes()), false);
 }
 
 // A variant as a JavaScript value; Unassigned writes nothing.

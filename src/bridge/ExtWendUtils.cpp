@@ -1,6 +1,7 @@
 #include "bridge/ExtWendUtils.h"
 
 #include "bridge/zolStrUtils.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -62,16 +63,6 @@ bool startsWithStatementKeyword(std::string_view Statement) {
   return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
 }
 
-// The UTF-8 forms of U+2028 and U+2029, which end a line inside a JavaScript string.
-bool isLineSeparatorAt(std::string_view s, size_t i, char& last) {
-  if (i + 2 < s.size() && s[i] == '\xE2' && s[i + 1] == '\x80' &&
-      (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
-    last = s[i + 2];
-    return true;
-  }
-  return false;
-}
-
 } // namespace
 
 int FirstDelimiter(std::string_view Delimiters, std::string_view S, int Offset) {
@@ -105,7 +96,8 @@ int RCaseOf(std::string_view S, std::initializer_list<std::string_view> Cases) {
 // One left-to-right pass. Removing the name delimiters comes first, as it may join characters
 // into a comment bracket or a line break. A "/" or "*" that touches its partner is escaped
 // whichever pair it belongs to, so overlapping brackets such as "/*/" keep their text and no
-// bracket survives that the final clean-up could take for a comment.
+// bracket survives that the final clean-up could take for a comment. The other control
+// characters pass as they are: they are the framework's marks, which StrToJS reads afterwards.
 String ConvertSpecialChars(std::string_view S, bool ANewLineOnly) {
   String s(S);
   std::erase(s, IdentDelim);
@@ -116,25 +108,12 @@ String ConvertSpecialChars(std::string_view S, bool ANewLineOnly) {
     const char c = s[i];
     const char prev = i > 0 ? s[i - 1] : '\0';
     const char next = i + 1 < n ? s[i + 1] : '\0';
-    char sep = 0;
     switch (c) {
-    case '\\':
-      out += ANewLineOnly ? "\\" : "\\\\";
-      break;
-    case '<':
-      out += ANewLineOnly ? "<" : "\\x3C";
-      break;
-    case '>':
-      out += ANewLineOnly ? ">" : "\\x3E";
-      break;
     case '/':
       out += (next == '*' || prev == '*') ? "\\/" : "/";
       break;
     case '*':
       out += (next == '/' || prev == '/') ? "\\*" : "*";
-      break;
-    case '"':
-      out += "\\\"";
       break;
     case TargetNameMark:
       out += '\\';
@@ -144,16 +123,12 @@ String ConvertSpecialChars(std::string_view S, bool ANewLineOnly) {
       if (next == '\n')
         ++i;
       break;
-    case '\n':
-      out += "\\n";
-      break;
     default:
-      if (isLineSeparatorAt(s, i, sep)) {
-        out += sep == '\xA8' ? "\\u2028" : "\\u2029";
-        i += 2;
-      } else {
+      if ((ANewLineOnly && (c == '\\' || c == '<' || c == '>')) ||
+          (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F')
         out += c;
-      }
+      else
+        i += plat::appendJSEscaped(out, s, i, '"') - 1;
     }
   }
   return out;

@@ -2,6 +2,7 @@
 
 #include "bridge/ExtWendUtils.h"
 #include "platform/http/UrlCoding.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -25,19 +26,17 @@ bool isCookieName(const String& Name) {
   });
 }
 
-bool isCookieOctet(unsigned char c) {
-  return c == 0x21 || (c >= 0x23 && c <= 0x2B) || (c >= 0x2D && c <= 0x3A) || (c >= 0x3C && c <= 0x5B) ||
-         (c >= 0x5D && c <= 0x7E);
-}
-
-// Bytes that may not stand in a cookie value, and "%" so that the encoding can be undone, as %XX.
+// Bytes that may not stand in a cookie value (the cookie-octets of RFC 6265 may), and "%" so that
+// the encoding can be undone, as %XX.
 String encodeCookieValue(const String& Value) {
-  String out;
-  for (char ch : Value) {
-    const auto c = static_cast<unsigned char>(ch);
-    out += isCookieOctet(c) && c != '%' ? String(1, ch) : "%" + plat::IntToHex(c, 2);
-  }
-  return out;
+  static const plat::TByteSet kCookieOctets = plat::TByteSet()
+                                                  .add("!")
+                                                  .addRange(0x23, 0x24)
+                                                  .addRange(0x26, 0x2B)
+                                                  .addRange(0x2D, 0x3A)
+                                                  .addRange(0x3C, 0x5B)
+                                                  .addRange(0x5D, 0x7E);
+  return plat::percentEncode(Value, kCookieOctets);
 }
 
 plat::TIdCookie onTheWire(plat::TIdCookie Cookie) {

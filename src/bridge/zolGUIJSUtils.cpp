@@ -7,6 +7,7 @@
 #include "platform/http/Charset.h"
 #include "platform/http/RequestInfo.h"
 #include "platform/http/UrlCoding.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -82,21 +83,11 @@ String WithoutRequestMarks(const String& Value) {
 
 void SplitParams(const String& AParams, plat::TStrings* Into) {
   Into->Clear();
-  size_t start = 0;
-  while (start < AParams.size()) {
-    size_t amp = AParams.find('&', start);
-    if (amp == String::npos)
-      amp = AParams.size();
-    const String piece = AParams.substr(start, amp - start);
-    start = amp + 1;
-    if (piece.empty())
-      continue;
-    const size_t eq = piece.find('=');
-    if (eq == String::npos)
-      Into->Add(plat::stripReservedMarks(piece));
+  for (const plat::TWirePair& pair : plat::splitPairs(AParams)) {
+    if (!pair.HasValue)
+      Into->Add(plat::stripReservedMarks(String(pair.Name)));
     else
-      Into->Add(plat::stripReservedMarks(piece.substr(0, eq)) + "=" +
-                WithoutRequestMarks(piece.substr(eq + 1)));
+      Into->Add(plat::stripReservedMarks(String(pair.Name)) + "=" + WithoutRequestMarks(String(pair.Value)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "bridge/zolStrUtils.h"
 #include "components/zolGUIClasses.h"
 #include "platform/http/UrlCoding.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 
@@ -115,19 +116,11 @@ int findEntry(plat::TStrings* List, const String& Name) {
 void splitPostedValues(const String& Values, plat::TStrings* Into, plat::TStrings* Events) {
   // The whole list is percent-encoded once more than its values.
   const String text = windows1252ToText(plat::percentDecode(Values));
-  std::vector<String> entries;
-  size_t start = 0;
-  for (;;) {
-    const size_t amp = text.find('&', start);
-    entries.push_back(text.substr(start, amp == String::npos ? String::npos : amp - start));
-    if (amp == String::npos)
-      break;
-    start = amp + 1;
-  }
+  const std::vector<plat::TWirePair> entries = plat::splitPairs(text);
   std::vector<String> kept;
   for (size_t i = entries.size(); i-- > 0;) {
-    const String name = plat::stripReservedMarks(entryName(entries[i]));
-    const String value = postedValueText(entryValue(entries[i]));
+    const String name = plat::stripReservedMarks(String(entries[i].Name));
+    const String value = postedValueText(String(entries[i].Value));
     if (value.empty())
       continue;
     const String entry = name + "=" + value;

@@ -2,46 +2,12 @@
 
 #include "bridge/zolGUIJSUtils.h"
 #include "components/zolGUIRTTI.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/Published.h"
 #include "platform/vcl/Colors.h"
 
-#include <cstdio>
-
 namespace zol {
-
-String zolEscapeQuoted(const String& Text, char Quote) {
-  String out;
-  out.reserve(Text.size());
-  for (char c : Text) {
-    switch (c) {
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (c == Quote) {
-        out += '\\';
-        out += c;
-      } else if (static_cast<unsigned char>(c) < 0x20) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
-        out += buf;
-      } else {
-        out += c;
-      }
-    }
-  }
-  return out;
-}
 
 // ---- TZolJSFont ----
 
@@ -175,7 +141,7 @@ public:
 
   void Add(const char* Name, const String& Value) {
     if (FJson)
-      FText += '"' + zolEscapeQuoted(Name, '"') + "\":\"" + zolEscapeQuoted(Value, '"') + "\",";
+      FText += '"' + plat::jsEscape(Name, '"') + "\":\"" + plat::jsEscape(Value, '"') + "\",";
     else
       FText += String(Name) + ':' + Value + ';';
   }
@@ -258,7 +224,7 @@ String TZolJSFont::ToStyleString(bool AColor, bool AJson, bool ACurlyBrackets) c
 
 String TZolJSFont::ToColor(bool AJson, bool ACurlyBrackets) const {
   const String color = zolColor2Web(FColor);
-  String r = "color:" + (AJson ? '"' + zolEscapeQuoted(color, '"') + '"' : color);
+  String r = "color:" + (AJson ? '"' + plat::jsEscape(color, '"') + '"' : color);
   if (AJson && ACurlyBrackets)
     r = '{' + r + '}';
   return r;

@@ -20,10 +20,6 @@ using plat::String;
 
 class TZolFont;
 
-// Text as the contents of a JavaScript string literal delimited by Quote: backslashes, that quote
-// and control characters escaped.
-String zolEscapeQuoted(const String& Text, char Quote);
-
 // ovFontName: the font family is always sent; ovFontHeight: the font size is always sent.
 PLAT_ENUM(TZolFontOverrideDefaults, ovFontName, ovFontHeight)
 using TZolFontOverrideDefaultsSet = plat::TSet<TZolFontOverrideDefaults>;

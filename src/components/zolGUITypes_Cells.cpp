@@ -3,6 +3,7 @@
 #include "components/zolGUIFont.h"
 #include "components/zolGUITypes.h"
 #include "components/zolGUIUtils.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace zol {
@@ -79,7 +80,7 @@ String TZolCellAttribs::GetAsString() const {
     return String();
   // Every value sits in single quotes, so each is escaped for them.
   auto member = [](const char* Name, const String& Value) {
-    return String(Name) + ":'" + zolEscapeQuoted(Value, '\'') + "',";
+    return String(Name) + ":'" + plat::jsEscape(Value, '\'') + "',";
   };
   String r = "{";
   if (ZolRenderColor(FColor, FDefColor))

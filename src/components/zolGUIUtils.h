@@ -1,6 +1,7 @@
 #pragma once
 // General helpers of the framework.
 #include "components/zolGUITypes.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Colors.h"
@@ -133,8 +134,7 @@ std::string zolRestart(const std::string& ACookie, const std::string& AURL);
 // text escapes it for HTML first), or a bare page of AMsg without a template.
 std::string zolTerminateMsg(const std::string& AMsg, const std::string& AUrl, const std::string& ACookie,
                             plat::TStrings* ATemplate, bool IsAjax);
-// Text for an HTML page: "&", "<", ">", the two quotes.
-std::string htmlEscape(const std::string& Text);
+using plat::htmlEscape;
 
 // ---- The browser's platform, from its user agent ----
 bool isPhone(const std::string& Aua);

@@ -129,33 +129,6 @@ std::string zolTerminateMsg(const std::string& AMsg, const std::string& AUrl, co
   return zolWriteDocument(doc, ACookie, IsAjax);
 }
 
-std::string htmlEscape(const std::string& Text) {
-  std::string out;
-  out.reserve(Text.size());
-  for (char c : Text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    case '\'':
-      out += "&#39;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
-
 bool isPhone(const std::string& Aua) {
   bool mobileMark = false;
   if (size_t p = Aua.find("Mobile"); p != std::string::npos && p + 6 < Aua.size()) {

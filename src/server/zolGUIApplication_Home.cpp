@@ -5,6 +5,7 @@
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
 #include "components/zolGUIUtils.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Stream.h"
@@ -97,16 +98,7 @@ String recordHeader(const String& Name, const String& Value) {
 
 // One line of the record: the request's own text cannot start a line of its own.
 String recordLine(const String& Text) {
-  String line;
-  for (const char c : Text) {
-    if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-      line += escaped;
-    } else
-      line += c;
-  }
-  return line + "\n";
+  return plat::percentEncode(Text, plat::printableBytes()) + "\n";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "server/zolLogger.h"
 
+#include "platform/http/WireText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Files.h"
@@ -37,25 +38,6 @@ void reportWriteFailure(const std::string& fileName, int err) {
   if (!reported.exchange(true))
     std::fprintf(stderr, "TZolLogger: cannot write %s: %s (further failures are not reported)\n",
                  fileName.c_str(), std::generic_category().message(err).c_str());
-}
-
-// Control characters would let outside text start lines of its own; they are written as
-// escapes. Tab stays as it is.
-std::string escapeControls(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 32 || c == '\t')
-      out += c;
-    else if (c == '\r')
-      out += "\\r";
-    else if (c == '\n')
-      out += "\\n";
-    else
-      out += "\\x" + plat::IntToHex(u, 2);
-  }
-  return out;
 }
 
 std::string withTrailingDelimiter(const std::string& path) {
@@ -189,9 +171,9 @@ void TZolLogger::AddLog(const std::string& Source, const std::string& Message, c
 
   std::string fileName = folder + (FFileNamePrefix.empty() ? "A" : FFileNamePrefix) +
                          plat::FormatDateTime("yyyy-mm-dd", now) + ".log";
-  std::string line = escapeControls(FModuleName) + ": " + plat::IntToHex(plat::GetCurrentThreadId(), 8) +
-                     ": " + plat::FormatDateTime("hh:nn:ss", now) + " [" + escapeControls(Source) +
-                     "]:" + escapeControls(Message) + "\n";
+  std::string line = plat::logEscape(FModuleName) + ": " + plat::IntToHex(plat::GetCurrentThreadId(), 8) +
+                     ": " + plat::FormatDateTime("hh:nn:ss", now) + " [" + plat::logEscape(Source) +
+                     "]:" + plat::logEscape(Message) + "\n";
   int err;
   {
     std::lock_guard fileGuard(fileLock(fileName));

@@ -1,6 +1,7 @@
 #include "BridgeTestSupport.h"
 
 #include "bridge/ExtWendUtils.h"
+#include "platform/http/WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -241,4 +242,30 @@ TEST(ExtWendUtils, JSBuildFunction) {
             "function(P0){return O\4"
             "1\4.setValue(P0);}");
   EXPECT_EQ(NodeSyntaxErrors(texts), "");
+}
+
+// The one escaper of script string literals: every ASCII byte, both quotes and the characters
+// that end lines give literals that node reads back as the text they came from.
+TEST(ExtWendUtils, JSEscapedLiteralsEvaluateToTheirText) {
+  std::vector<std::string> inputs;
+  for (unsigned b = 0; b < 128; ++b)
+    inputs.push_back(std::string(1, char(b)) + "x");
+  std::string ascii;
+  for (unsigned b = 0; b < 128; ++b)
+    ascii += char(b);
+  inputs.insert(inputs.end(), {ascii, "</script><!--", "'\"\\'\\\"", "a\\", "\xE2\x80\xA8\xE2\x80\xA9",
+                               "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\r\n\r", ""});
+  std::vector<std::pair<String, String>> texts;
+  for (char quote : {'"', '\''}) {
+    for (const std::string& in : inputs) {
+      String bytes;
+      for (unsigned char c : in)
+        bytes += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+      const std::string literal = quote + plat::jsEscape(in, quote) + quote;
+      texts.emplace_back(std::string(1, quote) + " input " + std::to_string(texts.size() % inputs.size()),
+                         "if (" + literal + " !== decodeURIComponent(escape(\"" + bytes +
+                             "\"))) throw new Error('value changed');");
+    }
+  }
+  EXPECT_EQ(NodeSyntaxErrors(texts, true), "");
 }

@@ -3,6 +3,7 @@
 #include "platform/http/Charset.h"
 #include "platform/http/HttpDate.h"
 #include "platform/http/UrlCoding.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace plat {
@@ -136,19 +137,10 @@ TStringList* TIdHTTPRequestInfo::TakeSharedParams() {
 }
 
 void TIdHTTPRequestInfo::decodeParams(const String& Text) {
-  size_t start = 0;
-  while (start < Text.size()) {
-    size_t amp = Text.find('&', start);
-    if (amp == String::npos)
-      amp = Text.size();
-    const String piece = Text.substr(start, amp - start);
-    start = amp + 1;
-    if (piece.empty())
-      continue;
-    const size_t eq = piece.find('=');
-    String line = formDecode(piece.substr(0, eq), FCharSet);
-    if (eq != String::npos)
-      line += "=" + formDecode(piece.substr(eq + 1), FCharSet);
+  for (const TWirePair& pair : splitPairs(Text)) {
+    String line = formDecode(pair.Name, FCharSet);
+    if (pair.HasValue)
+      line += "=" + formDecode(pair.Value, FCharSet);
     FParams->Add(stripReservedMarks(line));
   }
 }

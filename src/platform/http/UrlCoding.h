@@ -1,6 +1,8 @@
 #pragma once
 // Percent-encoding as the HTTP layer reads and writes it: the decoding of request paths and
 // parameters, and the path encoding that the framework's own URI helpers build on.
+#include "platform/http/WireText.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,10 +10,6 @@ namespace plat {
 
 // Every byte that may not stand in a URL path (RFC 3986 pchar and "/") as %XX, upper case.
 std::string pathEncode(std::string_view text);
-
-// %XX becomes its byte; a "%" without two hexadecimal digits after it stays as it is. A "+"
-// stays a "+".
-std::string percentDecode(std::string_view text);
 
 // The decoding of one application/x-www-form-urlencoded name or value: "+" is a blank, then
 // percent-decoding; the bytes are read in the named character set (UTF-8 when empty).
