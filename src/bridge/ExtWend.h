@@ -4,6 +4,7 @@
 // themselves from the session's counter and write every change they make into that buffer.
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/ExtWendUtils.h"
+#include "platform/rtl/LifeToken.h"
 #include "platform/rtl/VarRec.h"
 
 #include <cstdint>
@@ -49,27 +50,10 @@ private:
   bool FClosed = false; // FreeAll has run: later proxies stay out
 };
 
-// The liveness record of one proxy, shared with the references others keep to it. It never
-// owns the proxy: it only learns, when the proxy starts to go, that it is gone.
-struct TExtLife {
-  TExtObject* Object = nullptr;
-};
-
 // A reference to a proxy that something else owns: lists to their elements, wrappers to their
 // sub-objects and values, elements to their list. It reads null from the moment the proxy
 // starts to be freed, so no holder frees a proxy twice or touches a freed one.
-template <class T> class TExtRef {
-public:
-  TExtRef() = default;
-  TExtRef(T* Obj);
-  T* Get() const { return FLife ? static_cast<T*>(FLife->Object) : nullptr; }
-  T* operator->() const { return Get(); }
-  explicit operator bool() const { return Get() != nullptr; }
-  void Reset() { FLife.reset(); }
-
-private:
-  std::shared_ptr<TExtLife> FLife;
-};
+template <class T> using TExtRef = plat::TLifeRef<T, TExtObject>;
 
 // Takes over the browser events of a proxy; answers false when the handler freed its component.
 using TExtHandleEventIntercept = plat::TEvent<bool(TExtObject* Sender, const String& AEvtName)>;
@@ -362,7 +346,7 @@ protected:
 private:
   friend class TExtArena;
   friend class TExtObjectList;
-  template <class> friend class TExtRef;
+  template <class, class> friend class plat::TLifeRef;
 
   String publishedName(const TExtProcedure& Method) const;
   // Draws a placeholder key and formats its value; the placeholder list exists afterwards.
@@ -373,18 +357,16 @@ private:
   // The session whose registry names this proxy: the arena's, else the thread's current one.
   TIdExtSession* ownSession() const;
   void endLife();
+  const std::shared_ptr<TExtObject*>& LifeToken() { return FLife.Share(this); }
   // The first tracked statement, as ExtractJSCommand would take it.
   String firstJSCommand();
 
   uint64_t FJSCommandRequest = 0; // the request whose statements FJSCommand tracks
-  std::shared_ptr<TExtLife> FLife;
+  plat::TLifeToken<TExtObject> FLife; // ended as the proxy starts to go
   TExtArena* FArena = nullptr; // not owned: the arena that owns this proxy, null outside sessions
   TExtObject* FArenaOlder = nullptr;
   TExtObject* FArenaNewer = nullptr;
 };
-
-template <class T>
-TExtRef<T>::TExtRef(T* Obj) : FLife(Obj ? static_cast<TExtObject*>(Obj)->FLife : nullptr) {}
 
 // A proxy that stands for a JavaScript function or value; the generated wrappers derive from it.
 class TExtFunction : public TExtObject {

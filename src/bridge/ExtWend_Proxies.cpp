@@ -50,7 +50,7 @@ void TExtArena::FreeAll() {
 // ---------------------------------------------------------------------------------------------
 // TExtObject: construction
 
-TExtObject::TExtObject() : FLife(std::make_shared<TExtLife>(TExtLife{this})) {
+TExtObject::TExtObject() {
   if (TExtThread* session = plat::ObjectAs<TExtThread>(CurrentFCGIThread()))
     if (!session->Arena().FClosed)
       session->Arena().adopt(this);
@@ -151,8 +151,7 @@ void TExtObject::DeleteFromGarbage(bool KeepReference) {
 }
 
 void TExtObject::endLife() {
-  if (FLife)
-    FLife->Object = nullptr;
+  FLife.End();
 }
 
 // From here on every reference to the proxy reads null, so nothing that holds one can free it

@@ -100,7 +100,7 @@ void TZolJSHelper::Create(plat::TObject* Controller) {
 }
 
 void TZolJSHelper::Destroy() {
-  FLife.reset();
+  FLife.End();
   std::vector<TZolEventObject*> events;
   events.swap(FEventHandlerList);
   for (TZolEventObject* e : events)
@@ -646,14 +646,14 @@ void TZolJSHelper::JSDeleteEvents(TExtObject* AJSComponent) {
 bool TZolJSHelper::HandleEvent(const String& EventName, TExtObject* AJSComponent, TZolStrings* Params) {
   if (!FIsWeb)
     return true;
-  const std::weak_ptr<char> alive = FLife;
+  const plat::TLifeRef<TZolJSHelper, TZolJSHelper> alive(this);
   const String elName = Params ? plat::VarToStr(DecodeVar(Params->Values("el_name"))) : String();
   const std::vector<TZolJSEvent> handlers = FindHandlers(EventName, elName, AJSComponent);
   // A handler may free the proxy itself; the later ones then see no sender rather than a freed one.
   const TExtRef<TExtObject> sender(AJSComponent);
   for (const TZolJSEvent& handler : handlers) {
     handler(sender.Get(), EventName, Params);
-    if (alive.expired())
+    if (!alive)
       return false;
   }
   return true;

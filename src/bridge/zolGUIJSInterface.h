@@ -310,9 +310,12 @@ private:
                       const String& Text);
   void writePending(std::vector<TPendingMembers>& List, const char* Open, const char* Close);
 
-  // Lives as long as the helper: a dispatch that finds it gone knows that a handler freed the
+  template <class, class> friend class plat::TLifeRef;
+  const std::shared_ptr<TZolJSHelper*>& LifeToken() { return FLife.Share(this); }
+
+  // Ends with the helper: a dispatch that finds it ended knows that a handler freed the
   // component, and touches nothing more, however deeply dispatches nest.
-  std::shared_ptr<char> FLife = std::make_shared<char>();
+  plat::TLifeToken<TZolJSHelper> FLife;
   plat::TObject* FController = nullptr;            // not owned: the component that owns the helper
   std::vector<TZolEventObject*> FEventHandlerList; // owned; in registration order
   std::vector<TPendingMembers> FObjectList;        // configuration sub-objects, by first contribution

@@ -52,16 +52,11 @@ void TComponent::Create(TComponent* AOwner) {
 }
 
 const std::shared_ptr<TComponent*>& TComponent::LifeToken() {
-  if (!FLifeToken)
-    FLifeToken = std::make_shared<TComponent*>(FLifeEnded ? nullptr : this);
-  return FLifeToken;
+  return FLifeToken.Share(this);
 }
 
 void TComponent::endLife() {
-  // References taken while the component goes are null from the start.
-  FLifeEnded = true;
-  if (FLifeToken)
-    *FLifeToken = nullptr;
+  FLifeToken.End();
 }
 
 void TComponent::BeforeDestruction() {

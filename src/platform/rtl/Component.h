@@ -2,6 +2,7 @@
 // Persistent objects and components. A component is owned by its owner, which frees it with
 // itself (last first); free notification lets a component learn that another one it refers
 // to is going, so it can clear that reference.
+#include "platform/rtl/LifeToken.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Set.h"
 
@@ -140,33 +141,13 @@ private:
   int32_t FDesignInfo = 0;
   std::vector<TComponent*> FComponents;   // owned, freed last first
   std::vector<TComponent*> FFreeNotifies; // not owned: the components that asked to be told
-  std::shared_ptr<TComponent*> FLifeToken; // made on first use; cleared as the component goes
-  bool FLifeEnded = false;
+  TLifeToken<TComponent> FLifeToken;      // ended as the component goes
   void endLife();
 };
 
 // A reference to a component that does not keep it alive and answers null once the component
 // started to go: for records that outlive what they name (a handler may free its control).
-template <class T> class TComponentRef {
-public:
-  TComponentRef() = default;
-  TComponentRef(T* Component) { *this = Component; }
-  TComponentRef& operator=(T* Component) {
-    if (Component)
-      FToken = Component->LifeToken();
-    else
-      FToken.reset();
-    return *this;
-  }
-  T* Get() const { return FToken && *FToken ? static_cast<T*>(*FToken) : nullptr; }
-  T* operator->() const { return Get(); }
-  explicit operator bool() const { return Get() != nullptr; }
-  operator T*() const { return Get(); }
-  void Reset() { FToken.reset(); }
-
-private:
-  std::shared_ptr<TComponent*> FToken;
-};
+template <class T> using TComponentRef = TLifeRef<T, TComponent>;
 
 // Builds a component the way the platform's constructor does: allocation, the construction
 // step with the owner, then AfterConstruction.
