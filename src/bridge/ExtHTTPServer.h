@@ -31,13 +31,8 @@ class TIdExtHTTPServer : public plat::TIdHTTPServer {
   PLAT_CLASS(TIdExtHTTPServer, plat::TIdHTTPServer)
 };
 
-struct TMimeExtension {
-  std::string_view Extension; // with its leading "."
-  std::string_view MimeType;
-};
-// Searched in order, so the first of two rows for one extension wins.
-extern const std::array<TMimeExtension, 176> MIMEExtensions;
-// The type of the file name's extension (letter case ignored), "text/html" when unknown.
+// The type of the file name's extension in the platform's one list (letter case ignored),
+// "text/html" when unknown.
 String FileType2MimeType(const String& AFileName);
 
 // A parameterless method of an object that the browser may call back by its published name.

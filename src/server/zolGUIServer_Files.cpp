@@ -16,6 +16,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/streaming/Resources.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Files.h"
 #include "server/session_routes.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIConst.h"
@@ -57,21 +58,10 @@ std::string folderForm(const std::string& Folder) {
   return plat::IncludeTrailingPathDelimiter(plat::ExpandFileName(Folder));
 }
 
-// The path with every link resolved; "" when it does not exist.
-std::string realPath(const std::string& Path) {
-  std::error_code ec;
-  fs::path p = fs::canonical(plat::ToNativePath(Path), ec);
-  return ec ? std::string() : p.string();
-}
-
 // The folder with every link resolved and a trailing delimiter; "" when it does not exist.
 std::string realFolder(const std::string& Folder) {
-  std::string real = realPath(Folder);
+  std::string real = plat::RealPath(Folder);
   return real.empty() ? real : plat::IncludeTrailingPathDelimiter(real);
-}
-
-bool within(const std::string& Path, const std::string& Folder) {
-  return !Folder.empty() && Path.size() > Folder.size() && plat::StartsStr(Folder, Path);
 }
 
 // Whether the path's folder (its last element, or an element anywhere with Anywhere) is Name.
@@ -271,7 +261,7 @@ plat::TStream* compressedFileStream(TZolGUIServerModule& Server, const TZolCompr
   TZolHTTPCompression& compression = *Server.Compression();
   const std::optional<FileStamp> stamp = fileStamp(File);
   if (!stamp || !compression.CompressesFile(Flags, Mime) ||
-      within(File, realFolder(Server.GetGlobalCacheRootPath())))
+      plat::IsPathBelow(File, realFolder(Server.GetGlobalCacheRootPath())))
     return compression.CompressFileStream(Flags, File, Encoding, Mime);
   const std::string coding = TZolHTTPCompression::CodingName(Flags);
   const std::string key = File + '\n' + std::to_string(stamp->Size) + '\n' +
@@ -388,7 +378,7 @@ struct TZolGUIServerModule::TServedFileRules {
     return std::find(FFiles.begin(), FFiles.end(), Path) != FFiles.end() ||
            std::find(FProgramFolders.begin(), FProgramFolders.end(), folder) != FProgramFolders.end() ||
            std::any_of(FFolders.begin(), FFolders.end(),
-                       [&](const std::string& f) { return within(Path, f); });
+                       [&](const std::string& f) { return plat::IsPathBelow(Path, f); });
   }
 
   const std::string Signature;
@@ -507,12 +497,12 @@ void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestIn
   auto denied = [&] { answer(401, "Access denied: " + shown + ".", "Access denied: " + served.Path + "."); };
 
   // A path that leaves its folder, by its name or through a link, is not there for the client.
-  if (!within(served.Path, served.Root)) {
+  if (!plat::IsPathBelow(served.Path, served.Root)) {
     notFound();
     return;
   }
-  const std::string real = realPath(served.Path);
-  if (!real.empty() && !within(real, realFolder(served.Root))) {
+  const std::string real = plat::RealPath(served.Path);
+  if (!real.empty() && !plat::IsPathBelow(real, realFolder(served.Root))) {
     notFound();
     return;
   }

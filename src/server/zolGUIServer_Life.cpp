@@ -28,7 +28,6 @@
 #include "server/zolWinUtils.h"
 
 #include <cstdio>
-#include <cxxabi.h>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -62,12 +61,6 @@ bool debuggerAttached() {
     if (line.rfind("TracerPid:", 0) == 0)
       return plat::StrToIntDef(plat::Trim(line.substr(10)), 0) != 0;
   return false;
-}
-
-std::string demangled(const char* Name) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(Name, nullptr, nullptr, &status), std::free);
-  return status == 0 && d ? std::string(d.get()) : std::string(Name);
 }
 
 enum class ExceptionKind { Abort, Framework, Session, HttpLayer, Other, Foreign };
@@ -283,45 +276,13 @@ void TZolGUIServerModule::initLogger() {
   FLogger->SetModuleId(FNodeId);
 }
 
-// The framework's own list decides the types, so that the file road and a session's public files
-// agree; the module adds the types the list does not know or names by an outdated alias.
+// The platform's one list decides the types, so that the file road and a session's public files
+// agree.
 void TZolGUIServerModule::initMimeTable() {
   FMimeTable = plat::NewObject<plat::TIdMimeTable>(false);
   FMimeTable->SetLoadTypesFromOS(false);
   FMimeTable->BuildCache();
-  // The list's first row for an extension wins, and a later entry replaces an earlier one.
-  for (auto row = MIMEExtensions.rbegin(); row != MIMEExtensions.rend(); ++row)
-    FMimeTable->AddMimeType(String(row->Extension), String(row->MimeType));
-  // Fonts, style sheets' helpers and the like are served as plain text: the access rule of the
-  // file server refuses "application" types for some folders.
-  static const std::pair<const char*, const char*> kAdditions[] = {
-      {"json", "application/json"},
-      {"csv", "text/csv"},
-      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-      {"manifest", "text/cache-manifest"},
-      {"appcache", "text/cache-manifest"},
-      {"m4v", "video/mp4"},
-      {"webm", "video/webm"},
-      {"properties", "text/plain"},
-      {"ttf", "text/plain"},
-      {"woff", "text/plain"},
-      {"woff2", "text/plain"},
-      {"eot", "text/plain"},
-      {"otf", "text/plain"},
-      {"svg", "image/svg+xml"},
-      {"mjs", "text/javascript"},
-      {"png", "image/png"},
-      {"bmp", "image/bmp"},
-      {"ico", "image/x-icon"},
-      {"webp", "image/webp"},
-      {"mp3", "audio/mpeg"},
-      {"ogg", "audio/ogg"},
-      {"mp4", "video/mp4"},
-      {"gz", "application/gzip"},
-  };
-  for (const auto& [ext, type] : kAdditions)
-    FMimeTable->AddMimeType(ext, type);
+  FMimeTable->AddStandardTypes();
 }
 
 void TZolGUIServerModule::InitTerminateProc() {
@@ -632,17 +593,15 @@ void TZolGUIServerModule::Destroy() {
 // Exceptions
 
 std::string TZolGUIServerModule::ExceptionLogMessage(std::exception_ptr E) {
-  if (!E)
-    return "Exception Object is nil";
+  const plat::TExceptionText text = plat::DescribeException(E);
   const std::string addr = "$" + plat::IntToHex(0, 8);
-  try {
-    std::rethrow_exception(E);
-  } catch (const plat::Exception& e) {
-    return std::string(e.ClassName()) + " : " + e.Message + " : Addr: " + addr;
-  } catch (const std::exception& e) {
-    return demangled(typeid(e).name()) + " : " + e.what() + " : Addr: " + addr;
-  } catch (...) {
+  switch (text.Kind) {
+  case plat::TExceptionText::ekNone:
+    return "Exception Object is nil";
+  case plat::TExceptionText::ekForeign:
     return "Exception at " + addr;
+  default:
+    return text.ClassName + " : " + text.Message + " : Addr: " + addr;
   }
 }
 

@@ -286,16 +286,18 @@ TEST_F(ServerModuleTest, MimeTableAddsTheFrameworksTypes) {
       << "recordings are served only when they are allowed";
 }
 
-// The file road takes the framework's list as it is, but for the few types it names by their
-// current names.
+// The file road and a session's public files give every extension the one type of the
+// platform's list.
 TEST_F(ServerModuleTest, MimeTableAgreesWithTheFrameworksList) {
   Make();
-  for (const TMimeExtension& row : MIMEExtensions) {
-    const std::string file = "a" + std::string(row.Extension);
-    if (row.Extension == ".png" || row.Extension == ".bmp")
-      continue;
-    EXPECT_EQ(Module->MimeTable()->GetFileMIMEType(file), FileType2MimeType(file)) << file;
+  for (const auto& [ext, type] : plat::standardMimeTypes()) {
+    for (const std::string& file : {"a" + ext, "dir/A" + plat::UpperCase(ext)}) {
+      EXPECT_EQ(Module->MimeTable()->GetFileMIMEType(file), type) << file;
+      EXPECT_EQ(FileType2MimeType(file), type) << file;
+    }
   }
+  EXPECT_EQ(Module->MimeTable()->GetFileMIMEType("a.png"), "image/png");
+  EXPECT_EQ(FileType2MimeType("a.png"), "image/png");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
-// The table from file extensions to MIME types that the file server answers with. It holds no
-// list of its own: its owner fills it (the framework from its own list, so that one list decides
-// every type), and the system's list (/etc/mime.types) is read only when asked for.
+// The types of files by their extensions. One list (standardMimeType) decides the type of every
+// extension it knows on every road that serves files; TIdMimeTable is the table a file server
+// answers with, filled from that list (AddStandardTypes) or by its owner, and from the system's
+// list (/etc/mime.types) only when asked for.
 #include "platform/rtl/Object.h"
 
-#include <map>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace plat {
 
@@ -21,6 +23,8 @@ public:
   // The type of the file name's extension; "application/octet-stream" when unknown.
   String GetFileMIMEType(const String& FileName) const;
   void BuildCache();
+  // Every type of the one list; types added later replace them.
+  void AddStandardTypes();
 
   bool LoadTypesFromOS() const { return FLoadTypesFromOS; }
   void SetLoadTypesFromOS(bool Value) { FLoadTypesFromOS = Value; }
@@ -32,8 +36,14 @@ private:
 
   bool FLoadTypesFromOS = false;
   mutable std::mutex FLock;        // the table is read by every connection thread
-  std::map<String, String> FTypes; // ".ext" in lower case -> type
+  std::unordered_map<String, String> FTypes; // ".ext" in lower case -> type
 };
+
+// The type the one list gives the extension of FileName (the text from its last "." on, any
+// case; none when a path delimiter follows that "."), empty when the list does not know it.
+String standardMimeType(std::string_view FileName);
+// The one list: ".ext" in lower case -> type.
+const std::unordered_map<String, String>& standardMimeTypes();
 
 // Whether bodies of the type shrink when compressed: text of every kind, scripts, JSON and XML
 // (also as the "+json" and "+xml" of types like image/svg+xml). Parameters and case are ignored.

@@ -1,0 +1,78 @@
+#include "platform/sys/Files.h"
+#include "platform/http/WireText.h"
+#include "support/SysTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace plat;
+
+TEST(Files, PathBelowFolderTakesTraversalFormsApart) {
+  const struct {
+    std::string path, folder;
+    bool below;
+  } cases[] = {
+      {"/root/a", "/root", true},
+      {"/root/a", "/root/", true},
+      {"/root/a/b/", "/root", true},
+      {"/root/./a", "/root", true},
+      {"/root//a", "/root", true},
+      {"/root/a/../b", "/root", true},
+      {"\\root\\a", "/root", true},
+      {"root/a", "root", true},
+      // The folder itself.
+      {"/root", "/root", false},
+      {"/root/", "/root", false},
+      {"/root/.", "/root", false},
+      {"/root/a/..", "/root", false},
+      {"/root/a/../", "/root/", false},
+      // Out of it.
+      {"/root/..", "/root", false},
+      {"/root/../x", "/root", false},
+      {"/root/a/../../b", "/root", false},
+      {"/root/../root2/a", "/root", false},
+      {"/root2/a", "/root", false},
+      {"/root2", "/root", false},
+      {"/rootx/../root/a", "/root", true},
+      {"/etc/passwd", "/root", false},
+      {"/", "/root", false},
+      {"//etc/passwd", "/root", false},
+      {"/root/a", "/root/a/b", false},
+      // Climbing relative paths, and relative against absolute.
+      {"..", "root", false},
+      {"../x", "root", false},
+      {"../root/a", "../root", false},
+      {"a/../../b", "a", false},
+      {"root/a", "/root", false},
+      {"/root/a", "root", false},
+      // Empty sides.
+      {"", "/root", false},
+      {"/root/a", "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsPathBelow(c.path, c.folder), c.below) << c.path << " in " << c.folder;
+  // A request's "%2e%2e" is ".." once decoded.
+  EXPECT_FALSE(IsPathBelow("/root/" + percentDecode("%2e%2e/%2E%2e/etc/passwd"), "/root"));
+  EXPECT_FALSE(IsPathBelow("/root/a/" + percentDecode("%2e%2e%2f%2e%2e%2fx"), "/root"));
+}
+
+// A link leads out of the folder only once resolved: the lexical test lets it pass, the test of
+// both real paths catches it.
+TEST(Files, LinkOutOfTheFolderIsCaughtWithRealPaths) {
+  testsupport::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.Path + "root");
+  fs::create_directory(dir.Path + "root2");
+  std::ofstream(dir.Path + "root2/secret") << "x";
+  std::ofstream(dir.Path + "root/file") << "x";
+  fs::create_directory_symlink(dir.Path + "root2", dir.Path + "root/out");
+  const std::string root = dir.Path + "root";
+
+  EXPECT_TRUE(IsPathBelow(root + "/out/secret", root));
+  EXPECT_FALSE(IsPathBelow(RealPath(root + "/out/secret"), RealPath(root)));
+  EXPECT_TRUE(IsPathBelow(RealPath(root + "/file"), RealPath(root)));
+  EXPECT_EQ(RealPath(root + "/missing"), "");
+  EXPECT_EQ(RealPath(root + "\\file"), RealPath(root + "/file"));
+}
