@@ -390,7 +390,7 @@ private:
       return;
     const std::string file = Folder.empty() ? Name : TranslateFullPath(Folder, Name, false);
     FFiles.push_back(plat::ExpandFileName(file));
-    if (std::string real = realPath(file); !real.empty())
+    if (std::string real = plat::RealPath(file); !real.empty())
       FFiles.push_back(real);
   }
   static void addFolder(std::vector<std::string>& List, const std::string& Name) {
