@@ -61,7 +61,8 @@ std::string percentDecode(std::string_view Text) {
   std::string out;
   out.reserve(Text.size());
   for (size_t i = 0; i < Text.size(); ++i) {
-    if (Text[i] == '%' && i + 2 < Text.size() && HexDigitValue(Text[i + 1]) >= 0 && HexDigitValue(Text[i + 2]) >= 0) {
+    if (Text[i] == '%' && i + 2 < Text.size() && HexDigitValue(Text[i + 1]) >= 0 &&
+        HexDigitValue(Text[i + 2]) >= 0) {
       out += char(HexDigitValue(Text[i + 1]) * 16 + HexDigitValue(Text[i + 2]));
       i += 2;
     } else {

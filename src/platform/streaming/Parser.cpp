@@ -222,7 +222,8 @@ std::vector<uint8_t> TParser::HexToBinary() {
   skipBlanks();
   while (cur() != '}') {
     size_t pairs = 0;
-    while (FPos + 1 < FText.size() && HexDigitValue(FText[FPos]) >= 0 && HexDigitValue(FText[FPos + 1]) >= 0) {
+    while (FPos + 1 < FText.size() && HexDigitValue(FText[FPos]) >= 0 &&
+           HexDigitValue(FText[FPos + 1]) >= 0) {
       data.push_back(uint8_t(HexDigitValue(FText[FPos]) << 4 | HexDigitValue(FText[FPos + 1])));
       FPos += 2;
       ++pairs;
