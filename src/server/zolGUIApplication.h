@@ -498,7 +498,7 @@ private:
   // ---- request pipeline fields ----
   struct TSeqKeys;
   struct TSeqRound;
-  TSeqKeys readSeqKeys(plat::TIdHTTPRequestInfo* ARequest);
+  TSeqKeys readSeqKeys(const TZolRequestScope& Scope);
   void noteArrival(int32_t Seq);
   void logSeqArrival(const TSeqKeys& Keys);
   void decideRound(const TSeqKeys& Keys, uint32_t Start, TZolRequestScope& Scope, TSeqRound& Round);

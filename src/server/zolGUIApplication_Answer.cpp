@@ -217,12 +217,12 @@ void TZolGUISession::addStartUpScript() {
     SetCustomJS("zolSyncObj.isTouch=true;");
   AddFrameworkFiles();
   AddFiles();
-  if (AResponse()) {
+  if (plat::TIdHTTPResponseInfo* answer = AResponse()) {
     const plat::TDateTime now = plat::Now();
-    AResponse()->SetExpires(now - 365);
-    AResponse()->SetLastModified(now);
-    AResponse()->SetCacheControl("max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate");
-    AResponse()->SetPragma("no-cache");
+    answer->SetExpires(now - 365);
+    answer->SetLastModified(now);
+    answer->SetCacheControl("max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate");
+    answer->SetPragma("no-cache");
   }
 }
 
@@ -235,10 +235,11 @@ void TZolGUISession::sendChangedCookies() {
     return;
   }
   plat::TIdCookies* changed = cookies->ChangedCookies(true);
-  if (!AResponse())
+  plat::TIdHTTPResponseInfo* answer = AResponse();
+  if (!answer)
     return;
   for (int i = 0; i < changed->Count(); ++i)
-    AResponse()->Cookies()->AddCookie(*changed->Items(i));
+    answer->Cookies()->AddCookie(*changed->Items(i));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,8 +260,8 @@ void TZolGUISession::PrepareResponse() {
   }
   Response = JSPreProcess(Response);
   if (!IsAjax() || FRefreshPage) {
-    if (AResponse())
-      AResponse()->CustomHeaders()->SetValues("session_id", SessionId());
+    if (plat::TIdHTTPResponseInfo* answer = AResponse())
+      answer->CustomHeaders()->SetValues("session_id", SessionId());
     Response = JSStartUp(Response);
     if (IsAjax())
       Response = zolWriteDocument(StrToJS(Response), String(), true);

@@ -79,9 +79,10 @@ void TZolGUIApplication::SignalHandled() {
 void TZolGUISession::HandleEvent() {
   // A session that lost its master form has nothing left to answer with.
   if (!FZolMainModule || (!FZolMainModule->MainForm() && !FZolMainModule->LoginForm())) {
-    TZolServerMessages* messages = FZolMainModule    ? FZolMainModule->ServerMessages()
-                                   : RequestModule() ? RequestModule()->ServerMessages()
-                                                     : nullptr;
+    TZolGUIServerModule* srv = RequestModule();
+    TZolServerMessages* messages = FZolMainModule ? FZolMainModule->ServerMessages()
+                                   : srv          ? srv->ServerMessages()
+                                                  : nullptr;
     if (messages) {
       FTerminateMessage = messages->InvalidSessionMessage();
       FTerminateTemplate->Assign(messages->InvalidSessionTemplate());

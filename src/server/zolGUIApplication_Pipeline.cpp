@@ -127,21 +127,22 @@ struct TZolGUISession::TSeqRound {
   bool Aborted = false; // the session ended or the server paused while it waited
 };
 
-TZolGUISession::TSeqKeys TZolGUISession::readSeqKeys(plat::TIdHTTPRequestInfo* ARequest) {
+TZolGUISession::TSeqKeys TZolGUISession::readSeqKeys(const TZolRequestScope& Scope) {
+  plat::TIdHTTPRequestInfo* request = Scope.Request();
   TSeqKeys keys;
-  keys.Upload = plat::ContainsText(ARequest->ContentType(), "multipart/form-data");
+  keys.Upload = plat::ContainsText(request->ContentType(), "multipart/form-data");
   std::function<String(const String&)> value;
   plat::TAutoFree<plat::TStringList> fields;
   if (keys.Upload) {
     fields.reset(plat::NewObject<plat::TStringList>());
-    plat::TMemoryStream* body = ARequest->PostStream();
+    plat::TMemoryStream* body = request->PostStream();
     const std::string_view bytes =
         body ? std::string_view(reinterpret_cast<const char*>(body->Memory()), size_t(body->Size()))
              : std::string_view();
-    plat::MultipartFields(ARequest->ContentType(), bytes, fields.get());
+    plat::MultipartFields(request->ContentType(), bytes, fields.get());
     value = [&](const String& Name) { return fields->Values(Name); };
   } else {
-    TZolStrings* params = RequestParams(ARequest);
+    TZolStrings* params = Scope.Params();
     value = [&, params](const String& Name) { return DecodeParam(params->Values(Name), CharSet); };
   }
   keys.Seq = plat::StrToIntDef("$" + plat::Trim(value("_seq_")), -1);
@@ -186,9 +187,9 @@ void TZolGUISession::logSeqArrival(const TSeqKeys& Keys) {
 void TZolGUISession::decideRound(const TSeqKeys& Keys, uint32_t Start, TZolRequestScope& Scope,
                                  TSeqRound& Round) {
   TZolRequestScope::Step("sequence");
-  plat::TIdHTTPResponseInfo* AResponse = Scope.Response();
+  plat::TIdHTTPResponseInfo* answer = Scope.Response();
   if (GetTerminated() || serverPaused(Scope)) {
-    AResponse->SetResponseNo(503);
+    answer->SetResponseNo(503);
     Round.Done = Round.Aborted = true;
     return;
   }
@@ -202,7 +203,7 @@ void TZolGUISession::decideRound(const TSeqKeys& Keys, uint32_t Start, TZolReque
   if (FAdvRecovery) {
     const String cached = GetRequest(seq);
     if (cached != kNoAnswer) {
-      SendDirectly(cached, AResponse, 200);
+      SendDirectly(cached, answer, 200);
       if (FAdvRecoveryLog)
         seqLog("Sequence sent from cache:  SeqId: " + str(seq));
       Round.Done = true;
@@ -255,11 +256,11 @@ void TZolGUISession::decideRound(const TSeqKeys& Keys, uint32_t Start, TZolReque
       seqLog("Missing Sequence: Exp:" + str(expected) + ", TDiff:" + str(elapsed) + "/" +
              str(FSeqRecoverFailureTimeout) + ", FCnt:" + str(FFailedSeqCnt));
     FLastSequence = expected;
-    SendDirectly("F", AResponse, 401);
+    SendDirectly("F", answer, 401);
     Round.Done = Round.GaveUp = true;
     return;
   }
-  SendDirectly(String(), AResponse, 401);
+  SendDirectly(String(), answer, 401);
   if (FAdvRecoveryDetailedLog)
     seqLog("Rejected Sequence : " + str(seq) + ", Expected: " + str(expected) +
            ", RecoverFailureTimeout: " + str(FSeqRecoverFailureTimeout) + ", FTime: " + str(elapsed));
@@ -364,7 +365,7 @@ void TZolGUISession::HandleWebRequest(TZolRequestScope& Scope) {
   } finish{Scope};
 
   TZolRequestScope::Step("params");
-  const TSeqKeys keys = readSeqKeys(Scope.Request());
+  const TSeqKeys keys = readSeqKeys(Scope);
   // Counted first and refused after, so that two requests never pass the limit together.
   if (++FPendingRequests > kMaxPendingRequests && !keys.Upload) {
     --FPendingRequests;

@@ -485,9 +485,9 @@ void TZolGUISession::ProcessCallBack(const String& URL) {
       Log("Callback refused:", URL);
       Response = "Callback URL refused: it must be a path below the application.";
       FIsHTML = true;
-      if (AResponse()) {
-        AResponse()->SetResponseNo(400);
-        AResponse()->SetContentType("text/plain; charset=utf-8");
+      if (plat::TIdHTTPResponseInfo* answer = AResponse()) {
+        answer->SetResponseNo(400);
+        answer->SetContentType("text/plain; charset=utf-8");
       }
       return;
     }

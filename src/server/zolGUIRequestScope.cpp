@@ -34,11 +34,6 @@ TZolRequestScope* TZolRequestScope::Current() {
   return tCurrentScope;
 }
 
-TZolGUIServerModule* TZolRequestScope::CurrentModule() {
-  const TZolRequestScope* scope = tCurrentScope;
-  return scope && scope->FModule ? scope->FModule : ZolServerInstance();
-}
-
 TZolStrings* TZolRequestScope::Params() const {
   return RequestParams(FRequest);
 }
@@ -49,6 +44,9 @@ void TZolRequestScope::HoldSession(TIdExtSession* Session) {
   FSession = Session;
 }
 
+// Receive, admit, the application's hooks, then the file road or the session road: node
+// commands, the request slot, the session found or made (and held busy), its own steps (its keys,
+// its turn in the sequence, the page or event, the answer and its finish), the common headers.
 void TZolRequestScope::Run() {
   try {
     receive();

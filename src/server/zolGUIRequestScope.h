@@ -7,6 +7,7 @@
 #include "server/zolGUIServer.h"
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,6 @@ public:
 
   // The scope of the request the calling thread serves, or null.
   static TZolRequestScope* Current();
-  // The module of the calling thread's request, else the thread's (or the process's) module.
-  static TZolGUIServerModule* CurrentModule();
 
   // Tests watch the steps of a road through this; without a recorder a step costs one load.
   using TStepRecorder = std::function<void(std::string_view Step)>;
