@@ -664,19 +664,28 @@ TEST_F(SessionPipelineTest, RequestScopeRunsItsStepsInOrder) {
   routetest::Request file;
   file.address = kAddress;
   file.target = "/ext/x.js";
+  routetest::Request unknown;
+  unknown.address = kAddress;
+  unknown.target = "/nosuch";
   struct Case {
     const char* name;
     routetest::Request request;
     std::vector<std::string> steps;
   };
   for (const Case& c : {Case{"GET /m", mobile, sessionRoad}, Case{"event", Ajax(0), sessionRoad},
-                        Case{"file", file, {"receive", "admit", "document", "file"}}}) {
+                        Case{"file", file, {"receive", "admit", "document", "file"}},
+                        Case{"unknown entry",
+                             unknown,
+                             {"receive", "admit", "document", "request slot", "session", "error"}}}) {
     SCOPED_TRACE(c.name);
     steps.clear();
     Send(c.request);
     EXPECT_EQ(steps, c.steps);
+    // However the request ended, the thread keeps nothing of it and the session is not busy.
+    EXPECT_EQ(TZolRequestScope::Current(), nullptr);
+    EXPECT_EQ(ZolSession(), nullptr);
+    EXPECT_EQ(Session->BusyCount(), 0);
   }
-  EXPECT_EQ(TZolRequestScope::Current(), nullptr);
 }
 
 } // namespace
