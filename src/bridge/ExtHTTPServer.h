@@ -50,8 +50,8 @@ public:
   virtual void CreateInitialized(plat::TObject* AOwner, const String& SessionID, const String& RemoteIP);
 
   // The request road, for every request of the session: binds the session to the thread for the
-  // request, takes the request's parameters over (RequestParams), runs the start page, an event, a public
-  // file or the not-found answer, and hands the statement buffer to the response.
+  // request, then runs the building blocks below in order (the request bound, the road, the
+  // answer delivered).
   virtual void HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse);
   virtual String GetPathInfo();
   // Records the client's address.
@@ -107,12 +107,33 @@ public:
   String Response;
 
 protected:
+  // Binds a request to the session for a scope: the request and its answer become current and
+  // the request's parameter list (RequestParams) becomes the session's; all of it is let go when
+  // the scope ends, however it ends. The parameter list stays for reads until the next request.
+  class TRequestBinding {
+  public:
+    TRequestBinding(TIdExtSession* Session, plat::TIdHTTPRequestInfo* ARequest,
+                    plat::TIdHTTPResponseInfo* AResponse);
+    ~TRequestBinding();
+    TRequestBinding(const TRequestBinding&) = delete;
+    TRequestBinding& operator=(const TRequestBinding&) = delete;
+
+  private:
+    TIdExtSession* FSession;
+  };
+  // The road of a bound request: the statement buffer emptied, BeforeHandleRequest, then the start
+  // page, an event, a public file or the not-found answer, and AfterHandleRequest (also when the
+  // road raised).
+  void RunRequestRoad();
+  // The statement buffer becomes the answer's text unless the answer is a stream or a 304.
+  void DeliverAnswer(plat::TIdHTTPResponseInfo* AResponse);
+
   void Destroy() override;
   // The folder that requests for files are answered from; nothing above it, and never the
   // executable's own folder, is served. The executable's folder "public" unless overridden.
   virtual String GetPublicPath() const;
-  // Takes the request's parameter list for the session's reads, once per request: a layer that
-  // needs the parameters before the request's road calls it first, and the road keeps that list.
+  // Takes the request's parameter list for the session's reads, once per request (the request's
+  // binding does it).
   void TakeRequestParams(plat::TIdHTTPRequestInfo* ARequest);
 
   plat::TIdHTTPRequestInfo* FCurrentRequest = nullptr; // not owned; set while a request runs

@@ -22,23 +22,6 @@ PLAT_IMPLEMENT_CLASS(TIdExtHTTPServer, plat::TIdHTTPServer)
 
 namespace {
 
-// Clears the request's pointers when the road ends, however it ends.
-class RequestScope {
-public:
-  RequestScope(plat::TIdHTTPRequestInfo*& Request, plat::TIdHTTPResponseInfo*& Response)
-      : FRequest(Request), FResponse(Response) {}
-  ~RequestScope() {
-    FRequest = nullptr;
-    FResponse = nullptr;
-  }
-  RequestScope(const RequestScope&) = delete;
-  RequestScope& operator=(const RequestScope&) = delete;
-
-private:
-  plat::TIdHTTPRequestInfo*& FRequest;
-  plat::TIdHTTPResponseInfo*& FResponse;
-};
-
 // The relative path a document names, its segments checked: empty for a document that is
 // absolute, names a drive, holds a NUL or a ".." segment, or names nothing.
 fs::path documentPath(String Document) {
@@ -82,39 +65,54 @@ String publicFile(const String& Root, const String& Document) {
 void TIdExtSession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse) {
   CurrentSessionGuard bound(this);
   {
-    RequestScope scope(FCurrentRequest, FCurrentResponse);
-    FCurrentRequest = ARequest;
-    FCurrentResponse = AResponse;
-    Response.clear();
-    TakeRequestParams(ARequest);
-    struct ParamsOfRequest {
-      plat::TIdHTTPRequestInfo*& Request;
-      ~ParamsOfRequest() { Request = nullptr; } // the list stays for reads until the next request
-    } paramsOfRequest{FParamsRequest};
-    try {
-      if (BeforeHandleRequest()) {
-        const String path = PathInfo();
-        if (path.empty()) {
-          Home();
-        } else if (plat::SameText(path, "handleevent")) {
-          try {
-            HandleEvent();
-          } catch (const plat::Exception& e) {
-            OnError(&e, String());
-          } catch (const std::exception& e) {
-            const plat::Exception wrapped(e.what());
-            OnError(&wrapped, String());
-          }
-        } else if (!TryToServeFile()) {
-          OnNotFoundError();
-        }
-      }
-    } catch (...) {
-      AfterHandleRequest();
-      throw;
-    }
-    AfterHandleRequest();
+    TRequestBinding request(this, ARequest, AResponse);
+    RunRequestRoad();
   }
+  DeliverAnswer(AResponse);
+}
+
+TIdExtSession::TRequestBinding::TRequestBinding(TIdExtSession* Session, plat::TIdHTTPRequestInfo* ARequest,
+                                                plat::TIdHTTPResponseInfo* AResponse)
+    : FSession(Session) {
+  FSession->FCurrentRequest = ARequest;
+  FSession->FCurrentResponse = AResponse;
+  FSession->TakeRequestParams(ARequest);
+}
+
+TIdExtSession::TRequestBinding::~TRequestBinding() {
+  FSession->FCurrentRequest = nullptr;
+  FSession->FCurrentResponse = nullptr;
+  FSession->FParamsRequest = nullptr;
+}
+
+void TIdExtSession::RunRequestRoad() {
+  Response.clear();
+  try {
+    if (BeforeHandleRequest()) {
+      const String path = PathInfo();
+      if (path.empty()) {
+        Home();
+      } else if (plat::SameText(path, "handleevent")) {
+        try {
+          HandleEvent();
+        } catch (const plat::Exception& e) {
+          OnError(&e, String());
+        } catch (const std::exception& e) {
+          const plat::Exception wrapped(e.what());
+          OnError(&wrapped, String());
+        }
+      } else if (!TryToServeFile()) {
+        OnNotFoundError();
+      }
+    }
+  } catch (...) {
+    AfterHandleRequest();
+    throw;
+  }
+  AfterHandleRequest();
+}
+
+void TIdExtSession::DeliverAnswer(plat::TIdHTTPResponseInfo* AResponse) {
   if (!AResponse->ContentStream() && !Response.empty() && AResponse->ResponseNo() != 304)
     AResponse->SetContentText(Response);
   Response.clear();

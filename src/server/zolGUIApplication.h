@@ -27,6 +27,7 @@ namespace zol {
 class TZolThemeProps;
 class TZolGUISession;
 class TZolGUIApplication;
+class TZolRequestScope;
 
 // ---- Thread scope ----
 
@@ -169,8 +170,10 @@ public:
   virtual String GetPlatformPath();
   String MethodURI(const String& AMethodName) override;
 
-  // Every request runs with the session as the thread's current session.
+  // Every request runs with the session as the thread's current session, in the request scope
+  // that brought it here, else in one of its own.
   void HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse) override;
+  void HandleScopedRequest(TZolRequestScope& Scope);
   // The first page: makes the application object on the first request.
   void Home() override;
   void OnError(const plat::Exception* E, const String& Msg) override;
@@ -332,7 +335,7 @@ public:
   static constexpr size_t kMaxMemoryAnswer = 256;
 
   // Orders the session's sequenced requests and runs each in its turn.
-  void HandleWebRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse);
+  void HandleWebRequest(TZolRequestScope& Scope);
   // The answer cache for resends. GetRequest answers the single character 0 when nothing is
   // cached for Seq.
   void PushRequest(int32_t Seq, const String& Text);
@@ -351,9 +354,11 @@ public:
   const TSeqSignal& SeqEvent() const { return FSeqEvent; }
   bool AdvRecovery() const { return FAdvRecovery; }
   bool Base64Requested() const { return FBase64; }
-  // The request being run; null outside the run.
-  plat::TIdHTTPRequestInfo* ARequest() const { return FRequest; }
-  plat::TIdHTTPResponseInfo* AResponse() const { return FResponse; }
+  // The request being run and its answer, from its scope; null outside the run.
+  plat::TIdHTTPRequestInfo* ARequest() const;
+  plat::TIdHTTPResponseInfo* AResponse() const;
+  // The module of the request being run, else the thread's (or the process's) module.
+  TZolGUIServerModule* RequestModule() const;
   // ---- end request pipeline ----
 
   // ---- start page ----
@@ -493,18 +498,17 @@ private:
   // ---- request pipeline fields ----
   struct TSeqKeys;
   struct TSeqRound;
-  TSeqKeys readSeqKeys(plat::TIdHTTPRequestInfo* ARequest);
+  TSeqKeys readSeqKeys(const TZolRequestScope& Scope);
   void noteArrival(int32_t Seq);
   void logSeqArrival(const TSeqKeys& Keys);
-  void decideRound(const TSeqKeys& Keys, uint32_t Start, plat::TIdHTTPResponseInfo* AResponse,
-                   TSeqRound& Round);
-  void runRequest(const TSeqKeys& Keys, plat::TIdHTTPRequestInfo* ARequest,
-                  plat::TIdHTTPResponseInfo* AResponse);
+  void decideRound(const TSeqKeys& Keys, uint32_t Start, TZolRequestScope& Scope, TSeqRound& Round);
+  void runRequest(const TSeqKeys& Keys, TZolRequestScope& Scope);
   void endRound(const TSeqKeys& Keys, const TSeqRound& Round);
   void seqLog(const String& Text);
 
-  plat::TIdHTTPRequestInfo* FRequest = nullptr;   // not owned; set only while a request runs
-  plat::TIdHTTPResponseInfo* FResponse = nullptr; // not owned; set only while a request runs
+  // Not owned; set only while a request runs. Read also by the session's other threads (its
+  // worker, the purge), which log and reach the module through it.
+  std::atomic<TZolRequestScope*> FScope{nullptr};
   // ---- end request pipeline fields ----
 
   // ---- answer fields ----

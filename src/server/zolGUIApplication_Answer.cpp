@@ -134,7 +134,7 @@ void TZolGUISession::AfterHandleRequest() {
   const bool dataOrUpload = FDataEvent || FUploadEvent || FIsData || FIsUpload;
   if (!FSessionInited)
     return;
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
 
   if (Query("X_PLAYBACK_TERM") == "1")
     FTerminated = true;
@@ -187,7 +187,7 @@ void TZolGUISession::terminationAnswer(const String& CookieScript) {
 }
 
 void TZolGUISession::addStartUpScript() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   if (!IsMobileSession())
     SetCustomJS("zolVars._extVer=\"" + ZolExtJSVersion.substr(0, 5) + "\";");
   SetCustomJS("_S_ID=\"_S_ID=" + SessionId() + "\";");
@@ -217,12 +217,12 @@ void TZolGUISession::addStartUpScript() {
     SetCustomJS("zolSyncObj.isTouch=true;");
   AddFrameworkFiles();
   AddFiles();
-  if (FResponse) {
+  if (plat::TIdHTTPResponseInfo* answer = AResponse()) {
     const plat::TDateTime now = plat::Now();
-    FResponse->SetExpires(now - 365);
-    FResponse->SetLastModified(now);
-    FResponse->SetCacheControl("max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate");
-    FResponse->SetPragma("no-cache");
+    answer->SetExpires(now - 365);
+    answer->SetLastModified(now);
+    answer->SetCacheControl("max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate");
+    answer->SetPragma("no-cache");
   }
 }
 
@@ -235,10 +235,11 @@ void TZolGUISession::sendChangedCookies() {
     return;
   }
   plat::TIdCookies* changed = cookies->ChangedCookies(true);
-  if (!FResponse)
+  plat::TIdHTTPResponseInfo* answer = AResponse();
+  if (!answer)
     return;
   for (int i = 0; i < changed->Count(); ++i)
-    FResponse->Cookies()->AddCookie(*changed->Items(i));
+    answer->Cookies()->AddCookie(*changed->Items(i));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,8 +260,8 @@ void TZolGUISession::PrepareResponse() {
   }
   Response = JSPreProcess(Response);
   if (!IsAjax() || FRefreshPage) {
-    if (FResponse)
-      FResponse->CustomHeaders()->SetValues("session_id", SessionId());
+    if (plat::TIdHTTPResponseInfo* answer = AResponse())
+      answer->CustomHeaders()->SetValues("session_id", SessionId());
     Response = JSStartUp(Response);
     if (IsAjax())
       Response = zolWriteDocument(StrToJS(Response), String(), true);
@@ -269,7 +270,7 @@ void TZolGUISession::PrepareResponse() {
     if (FFirstAjaxEvent) {
       FFirstAjaxEvent = false;
       // A session that ends with this answer keeps its two seconds.
-      if (TZolGUIServerModule* srv = ZolServerInstance(); srv && !Frozen())
+      if (TZolGUIServerModule* srv = RequestModule(); srv && !Frozen())
         SetSessionTimeout(srv->SessionTimeout());
       SetSessionAjaxInited(true);
     }

@@ -79,9 +79,10 @@ void TZolGUIApplication::SignalHandled() {
 void TZolGUISession::HandleEvent() {
   // A session that lost its master form has nothing left to answer with.
   if (!FZolMainModule || (!FZolMainModule->MainForm() && !FZolMainModule->LoginForm())) {
-    TZolServerMessages* messages = FZolMainModule        ? FZolMainModule->ServerMessages()
-                                   : ZolServerInstance() ? ZolServerInstance()->ServerMessages()
-                                                         : nullptr;
+    TZolGUIServerModule* srv = RequestModule();
+    TZolServerMessages* messages = FZolMainModule ? FZolMainModule->ServerMessages()
+                                   : srv          ? srv->ServerMessages()
+                                                  : nullptr;
     if (messages) {
       FTerminateMessage = messages->InvalidSessionMessage();
       FTerminateTemplate->Assign(messages->InvalidSessionTemplate());
@@ -133,7 +134,7 @@ void TZolGUISession::ShowAlert(const String& Text) {
 }
 
 bool TZolGUISession::HandleException(std::exception_ptr E, const String& Message, bool Flag) {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   return srv && srv->HandleException(FZolMainModule, E, Message, Flag);
 }
 
@@ -147,7 +148,7 @@ void TZolGUISession::WaitPendingRequests() {
   plat::TSyncEvent pause(false, false);
   while (FPendingRequests.load() > 0) {
     if (plat::GetTickCount() - start >= TZolGUIServerModule::kShutdownWaitMs) {
-      if (TZolGUIServerModule* srv = ZolServerInstance(); srv && srv->Logger())
+      if (TZolGUIServerModule* srv = RequestModule(); srv && srv->Logger())
         srv->Logger()->AddLog(RemoteHost(), "Requests of session " + SessionId() + " still pending after " +
                                                 std::to_string(TZolGUIServerModule::kShutdownWaitMs) +
                                                 " ms; the session is destroyed.");

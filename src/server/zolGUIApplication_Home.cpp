@@ -142,7 +142,7 @@ void TZolGUISession::showWebForm(plat::TClass FormClass) {
 // The answers cached so far belong to the page that went; the folder itself stays the session's
 // until the session ends, when its id is released with it.
 void TZolGUISession::emptyCacheFolder() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   if (!srv)
     return;
   String local;
@@ -164,7 +164,7 @@ void TZolGUISession::InitApplication() {
       FZolGUIApplication->Cookies()->Assign(request->Cookies());
     return;
   }
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   const bool monitor = ServerMonitor();
   if (!FMainFormClass && !monitor)
     mainFormNotFound();
@@ -249,7 +249,7 @@ void TZolGUISession::InitApplication() {
 // Recording
 
 void TZolGUISession::startRecording() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   if (!srv || !srv->Options().Contains(soAllowSessionRecording))
     throw EZolGUIException("Session record option is not enabled.");
   FIsRecording = true;
@@ -298,7 +298,7 @@ void TZolGUISession::Logout() {
 }
 
 void TZolGUISession::Log(const String& A, const String& B, const String& SubFolder) {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   if (!srv || !srv->Logger())
     return;
   if (!B.empty()) {

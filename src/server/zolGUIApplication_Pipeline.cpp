@@ -23,6 +23,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/sys/Clock.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 #include "server/zolLogger.h"
 
@@ -65,8 +66,8 @@ String str(int64_t Value) {
   return plat::IntToStr(Value);
 }
 
-bool serverPaused() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+bool serverPaused(const TZolRequestScope& Scope) {
+  TZolGUIServerModule* srv = Scope.Module();
   return srv && srv->NotActive();
 }
 
@@ -126,21 +127,22 @@ struct TZolGUISession::TSeqRound {
   bool Aborted = false; // the session ended or the server paused while it waited
 };
 
-TZolGUISession::TSeqKeys TZolGUISession::readSeqKeys(plat::TIdHTTPRequestInfo* ARequest) {
+TZolGUISession::TSeqKeys TZolGUISession::readSeqKeys(const TZolRequestScope& Scope) {
+  plat::TIdHTTPRequestInfo* request = Scope.Request();
   TSeqKeys keys;
-  keys.Upload = plat::ContainsText(ARequest->ContentType(), "multipart/form-data");
+  keys.Upload = plat::ContainsText(request->ContentType(), "multipart/form-data");
   std::function<String(const String&)> value;
   plat::TAutoFree<plat::TStringList> fields;
   if (keys.Upload) {
     fields.reset(plat::NewObject<plat::TStringList>());
-    plat::TMemoryStream* body = ARequest->PostStream();
+    plat::TMemoryStream* body = request->PostStream();
     const std::string_view bytes =
         body ? std::string_view(reinterpret_cast<const char*>(body->Memory()), size_t(body->Size()))
              : std::string_view();
-    plat::MultipartFields(ARequest->ContentType(), bytes, fields.get());
+    plat::MultipartFields(request->ContentType(), bytes, fields.get());
     value = [&](const String& Name) { return fields->Values(Name); };
   } else {
-    TZolStrings* params = RequestParams(ARequest);
+    TZolStrings* params = Scope.Params();
     value = [&, params](const String& Name) { return DecodeParam(params->Values(Name), CharSet); };
   }
   keys.Seq = plat::StrToIntDef("$" + plat::Trim(value("_seq_")), -1);
@@ -182,10 +184,12 @@ void TZolGUISession::logSeqArrival(const TSeqKeys& Keys) {
 }
 
 // Runs with the session lock held.
-void TZolGUISession::decideRound(const TSeqKeys& Keys, uint32_t Start, plat::TIdHTTPResponseInfo* AResponse,
+void TZolGUISession::decideRound(const TSeqKeys& Keys, uint32_t Start, TZolRequestScope& Scope,
                                  TSeqRound& Round) {
-  if (GetTerminated() || serverPaused()) {
-    AResponse->SetResponseNo(503);
+  TZolRequestScope::Step("sequence");
+  plat::TIdHTTPResponseInfo* answer = Scope.Response();
+  if (GetTerminated() || serverPaused(Scope)) {
+    answer->SetResponseNo(503);
     Round.Done = Round.Aborted = true;
     return;
   }
@@ -199,7 +203,7 @@ void TZolGUISession::decideRound(const TSeqKeys& Keys, uint32_t Start, plat::TId
   if (FAdvRecovery) {
     const String cached = GetRequest(seq);
     if (cached != kNoAnswer) {
-      SendDirectly(cached, AResponse, 200);
+      SendDirectly(cached, answer, 200);
       if (FAdvRecoveryLog)
         seqLog("Sequence sent from cache:  SeqId: " + str(seq));
       Round.Done = true;
@@ -252,53 +256,53 @@ void TZolGUISession::decideRound(const TSeqKeys& Keys, uint32_t Start, plat::TId
       seqLog("Missing Sequence: Exp:" + str(expected) + ", TDiff:" + str(elapsed) + "/" +
              str(FSeqRecoverFailureTimeout) + ", FCnt:" + str(FFailedSeqCnt));
     FLastSequence = expected;
-    SendDirectly("F", AResponse, 401);
+    SendDirectly("F", answer, 401);
     Round.Done = Round.GaveUp = true;
     return;
   }
-  SendDirectly(String(), AResponse, 401);
+  SendDirectly(String(), answer, 401);
   if (FAdvRecoveryDetailedLog)
     seqLog("Rejected Sequence : " + str(seq) + ", Expected: " + str(expected) +
            ", RecoverFailureTimeout: " + str(FSeqRecoverFailureTimeout) + ", FTime: " + str(elapsed));
   Round.Done = true;
 }
 
-// Runs with the session lock held.
-void TZolGUISession::runRequest(const TSeqKeys& Keys, plat::TIdHTTPRequestInfo* ARequest,
-                                plat::TIdHTTPResponseInfo* AResponse) {
+// Runs with the session lock held. The request is bound to the session and the session to the
+// thread for the run only; the application object is made before the bridge's road runs, and
+// reads the request through the base as the road does.
+void TZolGUISession::runRequest(const TSeqKeys& Keys, TZolRequestScope& Scope) {
+  TZolRequestScope::Step("run");
+  plat::TIdHTTPRequestInfo* request = Scope.Request();
   if (FFullSequenceLog || Keys.Resend)
     seqLog("Processing: Id: " + str(Keys.Seq) + ", Evt: " + Keys.Event);
   // The restart URL, when none was given: the server's own setting, else where the page came
   // from, when that is this session's own site.
-  if (FUrlReferer.empty() && ZolIsAjaxRequest(ARequest)) {
-    TZolGUIServerModule* srv = ZolServerInstance();
+  if (FUrlReferer.empty() && ZolIsAjaxRequest(request)) {
+    TZolGUIServerModule* srv = Scope.Module();
     if (srv && !srv->UrlReferer().empty())
       FUrlReferer = srv->UrlReferer();
-    else if (!ARequest->Referer().empty())
-      FUrlReferer = SafeReferer(ARequest->Referer());
+    else if (!request->Referer().empty())
+      FUrlReferer = SafeReferer(request->Referer());
   }
 
-  struct RunScope {
-    TZolGUISession* S;
-    ~RunScope() {
-      S->FRequest = nullptr;
-      S->FResponse = nullptr;
-      S->FCurrentRequest = nullptr;
-      S->FParamsRequest = nullptr;
-    }
-  } scope{this};
-  FRequest = ARequest;
-  FResponse = AResponse;
-  // The application object is made before the bridge's road takes the request over, and reads
-  // the request through the base as the road does.
-  FCurrentRequest = ARequest;
-  FIsUpload = Keys.Upload;
-  FIsData = Keys.Data;
-  FIsHTML = false;
-  FBase64 = Keys.Base64;
-  TakeRequestParams(ARequest);
-  InitApplication();
-  inherited::HandleRequest(ARequest, AResponse);
+  TZolThreadScopeGuard thread(this);
+  struct ScopeOfRun {
+    std::atomic<TZolRequestScope*>& Field;
+    ~ScopeOfRun() { Field = nullptr; }
+  } scopeOfRun{FScope};
+  FScope = &Scope;
+  {
+    TRequestBinding bound(this, request, Scope.Response());
+    FIsUpload = Keys.Upload;
+    FIsData = Keys.Data;
+    FIsHTML = false;
+    FBase64 = Keys.Base64;
+    InitApplication();
+    TZolRequestScope::Step("dispatch page or event");
+    RunRequestRoad();
+  }
+  TZolRequestScope::Step("answer");
+  DeliverAnswer(Scope.Response());
 }
 
 // Runs with the session lock held, also when the round raised.
@@ -314,13 +318,21 @@ void TZolGUISession::endRound(const TSeqKeys& Keys, const TSeqRound& Round) {
         seqLog("FLastSequence set:" + str(Keys.Seq));
     }
   }
-  ClearThreadVars();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The request road of the session
 
 void TZolGUISession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TIdHTTPResponseInfo* AResponse) {
+  if (TZolRequestScope* scope = TZolRequestScope::Current(); scope && scope->Request() == ARequest) {
+    HandleScopedRequest(*scope);
+    return;
+  }
+  TZolRequestScope own(ZolServerInstance(), ARequest, AResponse);
+  HandleScopedRequest(own);
+}
+
+void TZolGUISession::HandleScopedRequest(TZolRequestScope& Scope) {
   // An answer without a body still says so.
   struct EmptyAnswer {
     plat::TIdHTTPResponseInfo* R;
@@ -328,39 +340,36 @@ void TZolGUISession::HandleRequest(plat::TIdHTTPRequestInfo* ARequest, plat::TId
       if (R->ContentLength() < 0 && R->ContentText().empty() && !R->ContentStream())
         R->SetContentLength(0);
     }
-  } emptyAnswer{AResponse};
+  } emptyAnswer{Scope.Response()};
   // Only the session's own flag is read here, outside the session lock: the main module may be
   // rebuilt by the running request. A session ended through its module has the flag set by the
   // request that ended it, and a request already waiting sees the module's flag under the lock.
-  if (serverPaused())
-    AResponse->SetResponseNo(503);
+  if (serverPaused(Scope))
+    Scope.Response()->SetResponseNo(503);
   else if (!FTerminated.load())
-    HandleWebRequest(ARequest, AResponse);
+    HandleWebRequest(Scope);
   else
     TerminateAfterSecs(2);
 }
 
-void TZolGUISession::HandleWebRequest(plat::TIdHTTPRequestInfo* ARequest,
-                                      plat::TIdHTTPResponseInfo* AResponse) {
+// The session's steps of a request: its keys read, the pending count taken, then rounds under
+// the session lock (its turn decided; in its turn, the run) until one is the last; the answer is
+// finished on every way out.
+void TZolGUISession::HandleWebRequest(TZolRequestScope& Scope) {
   const uint32_t start = plat::GetTickCount();
   // Every answer, also an early 503 or one cut short by an exception, is compressed when the
   // browser accepts it and counted.
   struct Finish {
-    plat::TIdHTTPRequestInfo* Request;
-    plat::TIdHTTPResponseInfo* Response;
-    ~Finish() {
-      if (TZolGUIServerModule* srv = ZolServerInstance()) {
-        srv->HandleCompression(Request, Response);
-        srv->AddSentBytes(Response);
-      }
-    }
-  } finish{ARequest, AResponse};
+    TZolRequestScope& Scope;
+    ~Finish() { Scope.FinishAnswer(); }
+  } finish{Scope};
 
-  const TSeqKeys keys = readSeqKeys(ARequest);
+  TZolRequestScope::Step("params");
+  const TSeqKeys keys = readSeqKeys(Scope);
   // Counted first and refused after, so that two requests never pass the limit together.
   if (++FPendingRequests > kMaxPendingRequests && !keys.Upload) {
     --FPendingRequests;
-    AResponse->SetResponseNo(503);
+    Scope.Response()->SetResponseNo(503);
     return;
   }
   struct PendingSlot {
@@ -379,9 +388,9 @@ void TZolGUISession::HandleWebRequest(plat::TIdHTTPRequestInfo* ARequest,
     {
       std::unique_lock lock(FCS);
       try {
-        decideRound(keys, start, AResponse, round);
+        decideRound(keys, start, Scope, round);
         if (round.Runs)
-          runRequest(keys, ARequest, AResponse);
+          runRequest(keys, Scope);
       } catch (...) {
         round.Done = true;
         endRound(keys, round);
@@ -395,6 +404,21 @@ void TZolGUISession::HandleWebRequest(plat::TIdHTTPRequestInfo* ARequest,
     }
     FSeqEvent.WaitAfter(seen, kSeqRecheckMs);
   }
+}
+
+plat::TIdHTTPRequestInfo* TZolGUISession::ARequest() const {
+  const TZolRequestScope* scope = FScope.load();
+  return scope ? scope->Request() : nullptr;
+}
+
+plat::TIdHTTPResponseInfo* TZolGUISession::AResponse() const {
+  const TZolRequestScope* scope = FScope.load();
+  return scope ? scope->Response() : nullptr;
+}
+
+TZolGUIServerModule* TZolGUISession::RequestModule() const {
+  const TZolRequestScope* scope = FScope.load();
+  return scope && scope->Module() ? scope->Module() : ZolServerInstance();
 }
 
 // ---------------------------------------------------------------------------------------------

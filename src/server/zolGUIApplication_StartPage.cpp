@@ -73,12 +73,12 @@ String withoutFirst(const String& Text, const String& Part) {
 // Folders
 
 String TZolGUISession::GetJSPath() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   return srv ? RemoveLeadingChar(srv->ExtJSSig(), '/') : String();
 }
 
 String TZolGUISession::GetLocalePath() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   return srv ? plat::ToNativePath(srv->ExtFullPath() + ExtSubFolder() + "classic/locale/") : String();
 }
 
@@ -140,7 +140,7 @@ TZolThemeProps* TZolGUISession::GetCurrentTheme() {
   if (!FCurrentTheme) {
     TZolThemeProps* props = plat::NewObject<TZolThemeProps>();
     const bool big = IsThemeBig();
-    if (TZolGUIServerModule* srv = ZolServerInstance(); srv && srv->ThemeManager()) {
+    if (TZolGUIServerModule* srv = RequestModule(); srv && srv->ThemeManager()) {
       const String key = (IsMobileSession() ? "@" : "") + FTheme + FCustomThemeExtenstion;
       props->Assign(srv->ThemeManager()->GetThemeProps(key, big));
     }
@@ -167,7 +167,7 @@ bool TZolGUISession::IsThemeBig() {
 }
 
 void TZolGUISession::SetZolThemeCSS(const String& ATheme) {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   ZolAddLibrary("css/zol-xtheme-common.css", true, false, {zpoFolderZol, zpoPlatformDesktop});
   if (!srv)
     return;
@@ -191,21 +191,21 @@ void TZolGUISession::SetZolThemeCSS(const String& ATheme) {
 // Head parts and the icon
 
 void TZolGUISession::SetCustomCSS() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   const String css = srv ? plat::Trim(srv->CustomCSS()->Text()) : String();
   if (!css.empty())
     SetCustomCSS(styleBlock(css));
 }
 
 void TZolGUISession::SetCustomMeta() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   const String meta = srv ? plat::Trim(srv->CustomMeta()->Text()) : String();
   if (!meta.empty())
     SetCustomMeta(meta);
 }
 
 void TZolGUISession::GetAppIcon() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   if (!srv)
     return;
   const String icon = plat::IncludeTrailingPathDelimiter(srv->GetGlobalCachePath()) + "favicon.ico";
@@ -258,7 +258,7 @@ void TZolGUISession::AddFiles() {
     if (IsPlatform(e.Options))
       AddLib(e.Name, GetXLibraryPath(e.Options), hasOption(e.Options, zpoAsync), hasOption(e.Options, zpoDefer));
 
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   for (plat::TStrings* list : {srv ? srv->CustomFiles() : nullptr, static_cast<plat::TStrings*>(FCustomFiles)})
     if (list)
       for (int i = 0; i < list->Count(); ++i)
@@ -324,7 +324,7 @@ void TZolGUISession::AddLib(const String& Entry, const String& Folder, bool Asyn
   if (name.find("{!theme!}") != String::npos) {
     const String themed = plat::StringReplace(name, "{!theme!}", FTheme, {plat::TReplaceFlag::rfReplaceAll});
     bool found = false;
-    if (TZolGUIServerModule* srv = ZolServerInstance()) {
+    if (TZolGUIServerModule* srv = RequestModule()) {
       plat::TClass app = nullptr;
       const String file = zolAdjustSpecialPath(srv->ActiveServerRoot(), srv->ExtFullPath(),
                                                zolRemoveSessionSig(themed, app), srv->ExtJSSig(), "");
@@ -374,7 +374,7 @@ String TZolGUISession::LocaleTag() {
 }
 
 String TZolGUISession::JSStartUp(const String& JS) {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   const String u = GetURLPath();
   const String j = GetJSPath();
   const String b = ExtSubFolder();
@@ -485,9 +485,9 @@ void TZolGUISession::ProcessCallBack(const String& URL) {
       Log("Callback refused:", URL);
       Response = "Callback URL refused: it must be a path below the application.";
       FIsHTML = true;
-      if (FResponse) {
-        FResponse->SetResponseNo(400);
-        FResponse->SetContentType("text/plain; charset=utf-8");
+      if (plat::TIdHTTPResponseInfo* answer = AResponse()) {
+        answer->SetResponseNo(400);
+        answer->SetContentType("text/plain; charset=utf-8");
       }
       return;
     }

@@ -692,9 +692,11 @@ public:
 
   // The application's document hooks; true when one of them answered.
   bool HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
-  // Node commands, request slots, then the session; the session is returned still counted busy.
+  // Node commands, request slots, then the session, in a request scope of its own; answers the
+  // session that served the request (no longer counted busy), or null.
   TIdExtSession* HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
                                    plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
+  // Finds or makes the request's session and hands it, counted busy, to the request's scope.
   TIdExtSession* GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
                                   plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
   // Answers a node command; false for a command that is none (or not in node mode).
@@ -735,6 +737,7 @@ protected:
 
 private:
   friend class TZolWebServer;
+  friend class TZolRequestScope;
 
   std::string addFolderDelimiter(const std::string& Value) const;
   std::string folderSetting(const std::string& Value, const char* Default) const;

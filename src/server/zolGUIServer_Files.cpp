@@ -473,7 +473,6 @@ bool TZolGUIServerModule::CheckIfFileIsModified(plat::TIdHTTPRequestInfo* AReque
 void TZolGUIServerModule::HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
                                             plat::TIdHTTPResponseInfo* AResponseInfo) {
   AdjustDocumenUrlPath(ARequestInfo);
-  AddReceivedBytes(ARequestInfo);
   plat::TClass sessionClass = nullptr;
   const std::string doc = zolRemoveSessionSig(ARequestInfo->Document(), sessionClass);
   const bool mobile = IsMobileSessionClass(sessionClass ? sessionClass : DesktopSessionClass());

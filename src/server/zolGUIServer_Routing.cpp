@@ -1,6 +1,7 @@
-// The road of every request: pause, the application's document hooks, files, node commands,
-// request slots, address lists, session lookup, session limits and flood rules, the mobile
-// redirect and session creation, and the answer to whatever went wrong on the way.
+// The module's operations on the road of every request (which the request scope runs in order):
+// the listener's hand-over, the application's document hooks, node commands, request slots,
+// address lists, session lookup, session limits and flood rules, the mobile redirect and session
+// creation, and the answer to whatever went wrong on the way.
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
@@ -15,6 +16,7 @@
 #include "platform/sys/Clock.h"
 #include "server/session_routes.h"
 #include "server/zolGUIConst.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
 #include "server/zolLogger.h"
@@ -69,33 +71,6 @@ bool allOf(const std::string& Text, const char* Extra) {
   return true;
 }
 
-// A Host header goes into URLs of pages and scripts: only a host name or address with an
-// optional port is taken; anything else counts as no host, and the URLs become relative.
-std::string validHost(const std::string& Host) {
-  if (Host.empty() || Host.size() > 255)
-    return std::string();
-  std::string name = Host;
-  std::string port;
-  if (name[0] == '[') {
-    const size_t close = name.find(']');
-    if (close == std::string::npos || !allOf(name.substr(1, close - 1), ":."))
-      return std::string();
-    port = name.substr(close + 1);
-    name = name.substr(0, close + 1);
-  } else if (size_t colon = name.find(':'); colon != std::string::npos) {
-    port = name.substr(colon);
-    name = name.substr(0, colon);
-    if (name.empty() || !allOf(name, ".-"))
-      return std::string();
-  } else if (!allOf(name, ".-")) {
-    return std::string();
-  }
-  if (!port.empty() && (port[0] != ':' || port.size() < 2 || port.size() > 6 ||
-                        port.find_first_not_of("0123456789", 1) != std::string::npos))
-    return std::string();
-  return Host;
-}
-
 bool isLoopback(const std::string& Address) {
   return Address.rfind("127.", 0) == 0 || Address == "::1" || Address.rfind("::ffff:127.", 0) == 0;
 }
@@ -139,6 +114,33 @@ private:
 
 } // namespace
 
+// A Host header goes into URLs of pages and scripts: only a host name or address with an
+// optional port is taken; anything else counts as no host, and the URLs become relative.
+std::string ZolValidHost(const std::string& Host) {
+  if (Host.empty() || Host.size() > 255)
+    return std::string();
+  std::string name = Host;
+  std::string port;
+  if (name[0] == '[') {
+    const size_t close = name.find(']');
+    if (close == std::string::npos || !allOf(name.substr(1, close - 1), ":."))
+      return std::string();
+    port = name.substr(close + 1);
+    name = name.substr(0, close + 1);
+  } else if (size_t colon = name.find(':'); colon != std::string::npos) {
+    port = name.substr(colon);
+    name = name.substr(0, colon);
+    if (name.empty() || !allOf(name, ".-"))
+      return std::string();
+  } else if (!allOf(name, ".-")) {
+    return std::string();
+  }
+  if (!port.empty() && (port[0] != ':' || port.size() < 2 || port.size() > 6 ||
+                        port.find_first_not_of("0123456789", 1) != std::string::npos))
+    return std::string();
+  return Host;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The listener's events
 
@@ -155,39 +157,8 @@ void TZolWebServer::CommandGet(plat::TIdContext* AContext, plat::TIdHTTPRequestI
     if (maxAlive > 0 && ctx->ShouldDisconnect(maxAlive))
       AResponseInfo->SetCloseConnection(true);
   }
-  bool isSSL = false;
-  if (m->NodeMode()) {
-    plat::TStrings* headers = ARequestInfo->RawHeaders();
-    if (headers->IndexOfName("Zol-Host") >= 0)
-      ARequestInfo->SetHost(headers->Values("Zol-Host"));
-    if (headers->IndexOfName("Zol-remoteip") >= 0)
-      ARequestInfo->SetRemoteIP(headers->Values("Zol-remoteip"));
-    isSSL = plat::SameText(headers->Values("Zol-SSL"), "true");
-  }
-  ARequestInfo->SetHost(validHost(ARequestInfo->Host()));
-  const std::string scriptName = m->scriptName(ARequestInfo);
-
   ActiveRequest counted(FCurrActiveRequests);
-  TIdExtSession* session = nullptr;
-  try {
-    // The address lists come first: a refused client reaches neither the application's hooks
-    // nor the files.
-    if (m->refuseAddress(ARequestInfo, AResponseInfo)) {
-      // refused
-    } else if (m->HandleDocument(ARequestInfo, AResponseInfo)) {
-      // answered by the application
-    } else if (ZolIsFileRequest(ARequestInfo)) {
-      m->HandleFileRequest(ARequestInfo, AResponseInfo);
-    } else {
-      if (!isSSL)
-        isSSL = ARequestInfo->IsTLS();
-      bool handled = false;
-      session = m->HandleHTTPRequest(ARequestInfo, AResponseInfo, isSSL, handled);
-    }
-  } catch (...) {
-    m->handleRequestError(ARequestInfo, AResponseInfo, std::current_exception(), isSSL, scriptName);
-  }
-  m->ClearSessionBusy(session);
+  TZolRequestScope(m, ARequestInfo, AResponseInfo).Run();
 }
 
 void TZolWebServer::CommandOther(plat::TIdContext*, plat::TIdHTTPRequestInfo* ARequestInfo,
@@ -392,42 +363,9 @@ void TZolGUIServerModule::GetNodePath(int32_t Id, std::string& Path) {
 TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
                                                       plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL,
                                                       bool& Handled) {
-  TZolServerInstanceScope instance(this);
-  if (FNodeMode) {
-    std::string command, param, answer;
-    ExtractCommand(ARequestInfo->Document(), command, param);
-    // The monitor's own requests are never node commands, whatever their document says.
-    const bool monitor = command == "server" || ExtractReferer(ARequestInfo->Referer()) == "server";
-    if (!monitor && ProcessCommand(command, param, answer)) {
-      AResponseInfo->SetResponseNo(200);
-      AResponseInfo->SetContentText(answer);
-      Handled = true;
-      return nullptr;
-    }
-  }
-  CheckWaitRequest();
-  FServerStats->AddStat(stActiveRequests, 1);
-  struct RequestSlot {
-    TZolGUIServerModule* Module;
-    ~RequestSlot() { Module->requestLeft(); }
-  } slot{this};
-
-  TIdExtSession* session = nullptr;
-  try {
-    session = GetZolGUISession(ARequestInfo, AResponseInfo, IsSSL, Handled);
-  } catch (const EZolNodePurgedException&) {
-    AResponseInfo->SetResponseNo(700);
-  }
-  if (session) {
-    try {
-      session->HandleRequest(ARequestInfo, AResponseInfo);
-    } catch (...) {
-      ClearSessionBusy(session);
-      throw;
-    }
-  }
-  ProcessCustomHeaders(AResponseInfo);
-  return session;
+  TZolRequestScope scope(this, ARequestInfo, AResponseInfo);
+  Handled = scope.RunSessionRoad(IsSSL);
+  return scope.Session();
 }
 
 void TZolGUIServerModule::CheckWaitRequest() {
@@ -462,18 +400,10 @@ bool TZolGUIServerModule::refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo,
 TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
                                                      plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL,
                                                      bool& Handled) {
+  // The address lists and the file road were passed on the way here.
   Handled = false;
-  if (refuseAddress(ARequestInfo, AResponseInfo)) {
-    Handled = true;
-    return nullptr;
-  }
-  if (ZolIsFileRequest(ARequestInfo)) {
-    HandleFileRequest(ARequestInfo, AResponseInfo);
-    Handled = true;
-    return nullptr;
-  }
+  TZolRequestScope* scope = TZolRequestScope::Current();
   AdjustDocumenUrlPath(ARequestInfo);
-  AddReceivedBytes(ARequestInfo);
 
   plat::TStrings* params = RequestParams(ARequestInfo); // the session road takes the same list
   const std::string address = ARequestInfo->RemoteIP();
@@ -489,6 +419,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   TIdExtSession* session = nullptr;
   if (!sessionId.empty() && list)
     session = list->GetSession(sessionId, FAllowMultiIP ? std::string() : address);
+  scope->HoldSession(session);
 
   if (!session) {
     bool isMonitor = false;
@@ -544,6 +475,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
       if (!list || !sessionClass)
         throw EZolSessionException(FServerMessages->InvalidSessionMessage());
       session = list->zolCreateUniqueSession(address, sessionClass);
+      scope->HoldSession(session);
       if (auto* routed = dynamic_cast<IZolRoutedSession*>(session)) {
         TZolSessionRoute route;
         route.IsSSL = IsSSL;
@@ -562,7 +494,6 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
     } catch (...) {
       if (isMonitor && FLogger)
         FLogger->AddLog("GetZolGUISession", exceptionText(std::current_exception()));
-      ClearSessionBusy(session);
       throw;
     }
   }

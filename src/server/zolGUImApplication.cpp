@@ -54,7 +54,7 @@ String oldBrowserStyle(const String& UserAgent) {
 } // namespace
 
 void TZolGUImSession::SetZolThemeCSS(const String& ATheme) {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   if (!srv)
     return;
   const String file = plat::ToNativePath(srv->ZolmFullPath() + "css\\zol-" + ATheme + ".css");
@@ -71,7 +71,7 @@ void TZolGUImSession::AddFrameworkFiles() {
 // The start-up script the request collected (the session key, the event URL, the
 // synchronisation settings) runs first in the launch function, as on the desktop page.
 String TZolGUImSession::JSStartUp(const String& JS) {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = RequestModule();
   TZolGUIMainModule* module = ZolMainModule();
   const String u = GetURLPath();
   const String j = GetJSPath();

@@ -2,6 +2,7 @@
 // threads and a manual interval clock: the order of sequenced requests, the waits and the
 // recovery of lost numbers, the answer cache and the limit on pending requests.
 #include "server/zolGUIApplication.h"
+#include "server/zolGUImApplication.h"
 
 #include "server/RoutingTestSupport.h"
 #include "server/SessionAppTestSupport.h"
@@ -9,6 +10,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServerStats.h"
 
 #include <gtest/gtest.h>
@@ -625,6 +627,65 @@ TEST_F(SessionPipelineTest, BurstNeverLetsMoreThanFiveWait) {
   EXPECT_EQ(refused, n - 5);
   EXPECT_EQ(rejected, 5);
   InFlight.clear();
+}
+
+// One request's steps, read in order from its scope: the router's, then the session's, then the
+// router's last; a file request leaves the road at the file step.
+TEST_F(SessionPipelineTest, RequestScopeRunsItsStepsInOrder) {
+  Start();
+  // The framework's mobile session serves "/m"; whatever served it before comes back after.
+  const plat::TClass before = GetSessionClassType("m");
+  const bool beforeMobile = before && IsMobileSessionClass(before);
+  RemoveSessionClassType("m");
+  initializeZolGUImApplication();
+  struct Restore {
+    plat::TClass Class;
+    bool Mobile;
+    ~Restore() {
+      RemoveSessionClassType("m");
+      if (Class)
+        AddSessionClassType("m", Class, Mobile);
+    }
+  } restore{before, beforeMobile};
+  std::vector<std::string> steps;
+  const TZolRequestScope::TStepRecorder record = [&](std::string_view Step) { steps.emplace_back(Step); };
+  TZolRequestScope::SetStepRecorder(&record);
+  struct Unset {
+    ~Unset() { TZolRequestScope::SetStepRecorder(nullptr); }
+  } unset;
+
+  const std::vector<std::string> sessionRoad = {
+      "receive",  "admit",  "document", "request slot", "session",
+      "dispatch", "params", "sequence", "run",          "dispatch page or event",
+      "answer",   "finish", "headers"};
+  routetest::Request mobile;
+  mobile.address = kAddress;
+  mobile.target = "/m";
+  routetest::Request file;
+  file.address = kAddress;
+  file.target = "/ext/x.js";
+  routetest::Request unknown;
+  unknown.address = kAddress;
+  unknown.target = "/nosuch";
+  struct Case {
+    const char* name;
+    routetest::Request request;
+    std::vector<std::string> steps;
+  };
+  for (const Case& c : {Case{"GET /m", mobile, sessionRoad}, Case{"event", Ajax(0), sessionRoad},
+                        Case{"file", file, {"receive", "admit", "document", "file"}},
+                        Case{"unknown entry",
+                             unknown,
+                             {"receive", "admit", "document", "request slot", "session", "error"}}}) {
+    SCOPED_TRACE(c.name);
+    steps.clear();
+    Send(c.request);
+    EXPECT_EQ(steps, c.steps);
+    // However the request ended, the thread keeps nothing of it and the session is not busy.
+    EXPECT_EQ(TZolRequestScope::Current(), nullptr);
+    EXPECT_EQ(ZolSession(), nullptr);
+    EXPECT_EQ(Session->BusyCount(), 0);
+  }
 }
 
 } // namespace
