@@ -587,16 +587,16 @@ void TZolGUIServerModule::SetBindings(plat::TIdSocketHandles* Value) {
 }
 
 plat::TStrings* TZolGUIServerModule::BlockedIPList() const {
-  return FBlockedIPList;
+  return FAdmission->BlockedIPList();
 }
 void TZolGUIServerModule::SetBlockedIPList(plat::TStrings* Value) {
-  FBlockedIPList->Assign(Value);
+  FAdmission->BlockedIPList()->Assign(Value);
 }
 plat::TStrings* TZolGUIServerModule::WhiteIPList() const {
-  return FWhiteIPList;
+  return FAdmission->WhiteIPList();
 }
 void TZolGUIServerModule::SetWhiteIPList(plat::TStrings* Value) {
-  FWhiteIPList->Assign(Value);
+  FAdmission->WhiteIPList()->Assign(Value);
 }
 plat::TStrings* TZolGUIServerModule::CustomFiles() const {
   return FCustomFiles;

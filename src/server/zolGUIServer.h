@@ -15,6 +15,8 @@
 #include "platform/streaming/Reader.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Graphics.h"
+#include "server/zolGUIServerAdmission.h"
+#include "server/zolGUIServerFiles.h"
 #include "server/zolGUIServerUtils.h"
 
 #include <atomic>
@@ -462,6 +464,8 @@ public:
   void SetBlockedIPList(plat::TStrings* Value);
   plat::TStrings* WhiteIPList() const;
   void SetWhiteIPList(plat::TStrings* Value);
+  // The address lists, request and session slots and flood records.
+  TZolAdmission* Admission() const { return FAdmission.get(); }
   // The release of the widget library that is served; what is assigned is ignored.
   std::string ExtJSVersion() const;
   void SetExtJSVersion(const std::string&) {}
@@ -560,27 +564,23 @@ public:
   int EmptyGlobalCacheFolder(bool SessionFoldersOnly);
 
   // ---- Files and caches (zolGUIServer_Files.cpp) ----
+  // The file road, given the module's folders, MIME table, compression settings and log.
+  TZolFileRoad* FileRoad() const { return FFileRoad.get(); }
   // Answers a request for a file of the served folders (framework folders, caches, temporary
-  // files, files, the server root): 404 for a path that leaves its folder or names no file, 401
-  // for what the access rule refuses (never the log folder, keys, certificates, the executable
-  // or anything lying directly beside it), 304 for an unchanged file, 206 or 416 for a byte range
-  // of a download, else the file with its type, caching headers and content coding; compressed
-  // forms are made once and kept in the global cache folder.
+  // files, files, the server root) through the file road, after the URL path is cut off; the
+  // bytes are counted in the statistics.
   void HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
-  // Whether the file must be sent again; FileDate receives the time stamp an answer carries,
-  // IsDownload whether the file lies in a download folder.
   bool CheckIfFileIsModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
-                             const std::string& MimeType, plat::TDateTime& FileDate, bool& IsDownload);
-  // Whether a path lies in a no-cache folder.
-  static bool AvoidCache(const std::string& Path);
-  // How often the files never served and the program's folders were resolved: once, and again
-  // only after a setting they come from changed.
-  uint64_t ServedFileRulesBuilt() const { return FServedFileRulesBuilt.load(); }
-  // Refusals (401) and misses (404) of the file road logged per client address and minute of the
-  // interval clock; the next one gets a line saying that further ones are not logged.
-  static constexpr int kFileRefusalLogsPerMinute = 20;
+                             const std::string& MimeType, plat::TDateTime& FileDate, bool& IsDownload) {
+    return TZolFileRoad::CheckIfFileIsModified(ARequestInfo, FileName, MimeType, FileDate, IsDownload);
+  }
+  static bool AvoidCache(const std::string& Path) { return TZolFileRoad::AvoidCache(Path); }
+  uint64_t ServedFileRulesBuilt() const { return FFileRoad->ServedFileRulesBuilt(); }
+  static constexpr int kFileRefusalLogsPerMinute = TZolFileRoad::kFileRefusalLogsPerMinute;
   // Compresses a session's text answer when the browser and the settings allow.
-  void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo) {
+    FFileRoad->CompressAnswer(ARequestInfo, AResponseInfo, FCharSet);
+  }
 
   // The cache URLs end with "/", the paths with a delimiter. Local means the calling thread's
   // session; the local ones raise EZolGUIException outside a session. The URLs begin with the
@@ -610,8 +610,12 @@ public:
   std::string NewCacheFile(const std::string& Ext, const std::string& FileName, const std::string& SubFolder,
                            bool NoCache = false);
   // IZolResourceCache: the shared cache files. TZolResourceLockGuard holds the lock for a scope.
-  bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force) override;
-  void ResourceUnlock(const std::string& FileName, bool CheckAge) override;
+  bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force) override {
+    return FFileRoad->ResourceLock(FileName, CheckAge, Force);
+  }
+  void ResourceUnlock(const std::string& FileName, bool CheckAge) override {
+    FFileRoad->ResourceUnlock(FileName, CheckAge);
+  }
   // The URL of Name.Ext in the session's cache when that file exists, else "".
   std::string LocalResourceExists(const std::string& Name, const std::string& Ext);
   // Writes the application's icon as favicon.ico into the global cache.
@@ -704,11 +708,13 @@ public:
   // The referer, lower-cased, after its last "/".
   static std::string ExtractReferer(const std::string& Referer);
   // Waits while MaxRequests requests are inside sessions.
-  void CheckWaitRequest();
-  void CheckLimits(bool IsMonitor);
+  void CheckWaitRequest() { FAdmission->WaitRequestSlot(); }
+  void CheckLimits(bool IsMonitor) { FAdmission->CheckLimits(IsMonitor, SessionList()); }
   // Whether Key was seen within its interval (which then starts anew); Interval 0 forgets Key.
-  bool CheckFloodRecord(const std::string& Key, int32_t Interval);
-  void FreeFloodList();
+  bool CheckFloodRecord(const std::string& Key, int32_t Interval) {
+    return FAdmission->CheckFloodRecord(Key, Interval);
+  }
+  void FreeFloodList() { FAdmission->FreeFloodList(); }
   void CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo);
   static std::string GetSessionCookike(plat::TIdHTTPRequestInfo* ARequestInfo);
   // At most one automatic restart per session id in 300 seconds.
@@ -792,14 +798,11 @@ private:
 
   // Owned settings objects and lists.
   plat::TIdSocketHandles* FBindings = nullptr;
-  plat::TStringList* FBlockedIPList = nullptr;
-  plat::TStringList* FWhiteIPList = nullptr;
   plat::TStringList* FCustomFiles = nullptr;
   plat::TStringList* FCustomCSS = nullptr;
   plat::TStringList* FCustomMeta = nullptr;
   plat::TStringList* FCommandLines = nullptr;
   plat::TStringList* FStringCache = nullptr;
-  plat::TStringList* FGlobalFileList = nullptr;
   TZolServerMessages* FServerMessages = nullptr;
   TZolISAPI* FISAPIOptions = nullptr;
   TZolHTTPCompression* FCompressUtil = nullptr;
@@ -820,7 +823,6 @@ private:
   TZolThemeManager* FThemeManager = nullptr; // owned
   mutable TZolCriticalSection FServerLock;
   bool FModuleRegStarted = false; // this module started the module registry
-  TZolCriticalSection FGlobalListLock;
 
   // State.
   std::atomic<bool> FTerminated{false};
@@ -861,28 +863,11 @@ private:
   bool FExceptionHandlingInstalled = false;
 
   // Files.
-  struct TServedFileRules;
-  // The rules for the current settings, resolved again when one of them changed.
-  std::shared_ptr<const TServedFileRules> servedFileRules();
-  // Whether a refusal for the address may be logged; Note receives the line that says further
-  // ones are not, when this one is the first beyond the limit.
-  bool refusalLogAllowed(const std::string& Address, std::string& Note);
-  struct TRefusalLogWindow {
-    uint64_t Start = 0; // interval clock, ms
-    int32_t Count = 0;
-  };
-  std::mutex FServedFileRulesLock;
-  std::shared_ptr<const TServedFileRules> FServedFileRules; // guarded by FServedFileRulesLock
-  std::atomic<uint64_t> FServedFileRulesBuilt{0};
-  std::mutex FRefusalLogLock;
-  std::unordered_map<std::string, TRefusalLogWindow> FRefusalLogWindows; // guarded by FRefusalLogLock
+  TZolServedFolders servedFolders() const;
+  void newFileRoad();
+  std::unique_ptr<TZolFileRoad> FFileRoad;
 
   // Routing.
-  struct TZolFloodRecord {
-    std::string Key;   // at most 80 characters
-    uint64_t Time = 0; // interval clock, ms
-    int32_t Interval = 0;
-  };
   friend class TZolIdContext;
   // The answer to an exception of the request's road; never raises.
   void handleRequestError(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo,
@@ -892,12 +877,9 @@ private:
   std::string scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const;
   // Answers a client that the address lists refuse.
   bool refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
-  void requestLeft();
   std::atomic<IZolSessionList*> FSessionList{nullptr};
   TZolGUIServerStats* FServerStats = nullptr; // owned
-  std::vector<TZolFloodRecord> FFloodList;    // guarded by FServerLock
-  std::mutex FRequestSlotLock;                // with FRequestSlotFreed: wakes CheckWaitRequest
-  std::condition_variable FRequestSlotFreed;
+  std::unique_ptr<TZolAdmission> FAdmission;
 };
 
 // The listener: the HTTP server component configured from the module's settings, with the

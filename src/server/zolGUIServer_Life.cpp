@@ -245,12 +245,11 @@ void TZolGUIServerModule::PreInit() {
   FCharSet = "utf-8";
   FExtLocale = "[Auto]";
 
-  FBlockedIPList = plat::NewObject<plat::TStringList>();
-  FWhiteIPList = plat::NewObject<plat::TStringList>();
   FBindings = plat::NewObject<plat::TIdSocketHandles>();
   FServerMessages = plat::NewObject<TZolServerMessages>();
   FCompressUtil = plat::NewObject<TZolHTTPCompression>();
   FServerLimits = plat::NewObject<TZolGUIServerLimits>(this);
+  FAdmission = std::make_unique<TZolAdmission>(FServerLimits, FServerStats);
   FHTTPServerOptions = plat::NewObject<TZolHTTPServerOptions>();
 
   readCommandLine();
@@ -265,7 +264,7 @@ void TZolGUIServerModule::PreInit() {
   InitTerminateProc();
 
   FThemeManager = plat::NewObject<TZolThemeManager>();
-  FGlobalFileList = plat::NewObject<plat::TStringList>();
+  newFileRoad();
   FTitle = "New Application";
   FPort = 8077;
   FAjaxTimeout = 30000;
@@ -388,7 +387,7 @@ void TZolGUIServerModule::PostInit() {
     if (FNodeMode)
       logLine("Node Id = " + std::to_string(FNodeId));
 
-    FWhiteIPList->SetText(plat::Trim(FWhiteIPList->Text()));
+    FAdmission->WhiteIPList()->SetText(plat::Trim(FAdmission->WhiteIPList()->Text()));
     InitPath();
     ZolExtJSVersion = FExtJSVersion;
     FExtJSSig = "/ext-" + FExtJSVersion + "/";
@@ -557,6 +556,7 @@ void TZolGUIServerModule::DoDestroy() {
 }
 
 void TZolGUIServerModule::freeOwned() {
+  FFileRoad.reset();
   plat::FreeAndNil(FMimeTable);
   plat::FreeAndNil(FConnectionFailureRecovery);
   if (FModuleRegStarted) {
@@ -571,7 +571,6 @@ void TZolGUIServerModule::freeOwned() {
     EmptyGlobalCacheFolder(FEraseSessionFoldersOnly);
   plat::FreeAndNil(FServerLogger);
   plat::FreeAndNil(FHTTPServerOptions);
-  plat::FreeAndNil(FGlobalFileList);
   plat::FreeAndNil(FThemeManager);
   FModuleClassList.clear();
   plat::FreeAndNil(FServerMessages);
@@ -582,13 +581,11 @@ void TZolGUIServerModule::freeOwned() {
   plat::FreeAndNil(FExOptions);
   plat::FreeAndNil(FISAPIOptions);
   plat::FreeAndNil(FBindings);
-  plat::FreeAndNil(FBlockedIPList);
-  plat::FreeAndNil(FWhiteIPList);
   plat::FreeAndNil(FCustomFiles);
   plat::FreeAndNil(FCustomCSS);
   plat::FreeAndNil(FCustomMeta);
   plat::FreeAndNil(FBrindleNode);
-  FreeFloodList();
+  FAdmission.reset();
   plat::FreeAndNil(FServerStats);
   plat::FreeAndNil(FCompressUtil);
   plat::FreeAndNil(FServerLimits);

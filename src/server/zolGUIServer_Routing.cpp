@@ -29,7 +29,6 @@ namespace zol {
 namespace {
 
 const char* const kSessionCookie = "ZOL_GUI_SESSION_ID";
-constexpr size_t kFloodKeyLength = 80;
 
 using StringListPtr = std::unique_ptr<plat::TStringList, void (*)(plat::TStringList*)>;
 
@@ -408,9 +407,9 @@ TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* 
   CheckWaitRequest();
   FServerStats->AddStat(stActiveRequests, 1);
   struct RequestSlot {
-    TZolGUIServerModule* Module;
-    ~RequestSlot() { Module->requestLeft(); }
-  } slot{this};
+    TZolAdmission* Admission;
+    ~RequestSlot() { Admission->RequestLeft(); }
+  } slot{FAdmission.get()};
 
   TIdExtSession* session = nullptr;
   try {
@@ -430,27 +429,10 @@ TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* 
   return session;
 }
 
-void TZolGUIServerModule::CheckWaitRequest() {
-  const int32_t limit = FServerLimits->MaxRequests();
-  if (limit <= 0)
-    return;
-  while (FServerStats->ActiveRequests() >= limit)
-    plat::TimedWait(FRequestSlotLock, FRequestSlotFreed, 50,
-                    [&] { return FServerStats->ActiveRequests() < limit; });
-}
-
-void TZolGUIServerModule::requestLeft() {
-  FServerStats->AddStat(stActiveRequests, -1);
-  { std::lock_guard<std::mutex> g(FRequestSlotLock); }
-  FRequestSlotFreed.notify_all();
-}
-
 bool TZolGUIServerModule::refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo,
                                         plat::TIdHTTPResponseInfo* AResponseInfo) {
   const std::string address = ARequestInfo->RemoteIP();
-  const bool refused =
-      FWhiteIPList->Count() > 0 ? FWhiteIPList->IndexOf(address) < 0 : FBlockedIPList->IndexOf(address) >= 0;
-  if (!refused)
+  if (!FAdmission->IsRefused(address))
     return false;
   AResponseInfo->SetContentType("text/html; charset=utf-8");
   AResponseInfo->SetResponseNo(200);
@@ -509,7 +491,8 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
         if (!sessionClass)
           throw EZolSessionException(FServerMessages->InvalidSessionMessage());
       }
-      CheckLimits(isMonitor);
+      // Held until the session is in the list, so that no other request takes the same last slot.
+      TZolAdmission::TSessionSlot slot = FAdmission->TakeSessionSlot(isMonitor, list);
 
       // The redirect makes no session, so the rules for new sessions do not count it: a
       // browser sent on to the mobile entry must not find its own first request held against it.
@@ -544,6 +527,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
       if (!list || !sessionClass)
         throw EZolSessionException(FServerMessages->InvalidSessionMessage());
       session = list->zolCreateUniqueSession(address, sessionClass);
+      slot.Release();
       if (auto* routed = dynamic_cast<IZolRoutedSession*>(session)) {
         TZolSessionRoute route;
         route.IsSSL = IsSSL;
@@ -568,43 +552,6 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   }
   Handled = Handled || session;
   return session;
-}
-
-void TZolGUIServerModule::CheckLimits(bool IsMonitor) {
-  ZolLockGuard g(FServerLock);
-  const int32_t maxSessions = FServerLimits->MaxSessions();
-  if (maxSessions <= 0 || (IsMonitor && maxSessions < 25))
-    return;
-  IZolSessionList* list = SessionList();
-  const int32_t current = list ? list->Count() : 0;
-  if (current >= maxSessions)
-    throw EZolGUIException(
-        plat::Format("Can not create more sessions: [Max= %d, Current= %d]", {maxSessions, current}));
-}
-
-bool TZolGUIServerModule::CheckFloodRecord(const std::string& Key, int32_t Interval) {
-  if (plat::Trim(Key).empty())
-    return false;
-  const std::string key = Key.substr(0, kFloodKeyLength);
-  ZolLockGuard g(FServerLock);
-  const uint64_t now = plat::CurrentIntervalClock().Now();
-  for (size_t i = FFloodList.size(); i-- > 0;) {
-    TZolFloodRecord& record = FFloodList[i];
-    if (now - record.Time > uint64_t(std::max(record.Interval, 0)) || (record.Key == key && Interval == 0)) {
-      FFloodList.erase(FFloodList.begin() + std::ptrdiff_t(i));
-    } else if (record.Key == key) {
-      record.Time = now;
-      return true;
-    }
-  }
-  if (Interval > 0)
-    FFloodList.push_back({key, now, Interval});
-  return false;
-}
-
-void TZolGUIServerModule::FreeFloodList() {
-  ZolLockGuard g(FServerLock);
-  FFloodList.clear();
 }
 
 void TZolGUIServerModule::CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo) {
