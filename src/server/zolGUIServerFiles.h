@@ -76,6 +76,8 @@ public:
   static bool AvoidCache(const std::string& Path);
   // The name of the no-cache folder.
   static const char* NoCacheFolder();
+  // The MIME table that files are served by; the caller owns it.
+  static plat::TIdMimeTable* NewMimeTable();
   // How often the files never served and the program's folders were resolved: once, and again
   // only after a setting they come from changed.
   uint64_t ServedFileRulesBuilt() const { return FServedFileRulesBuilt.load(); }

@@ -282,45 +282,8 @@ void TZolGUIServerModule::initLogger() {
   FLogger->SetModuleId(FNodeId);
 }
 
-// The framework's own list decides the types, so that the file road and a session's public files
-// agree; the module adds the types the list does not know or names by an outdated alias.
 void TZolGUIServerModule::initMimeTable() {
-  FMimeTable = plat::NewObject<plat::TIdMimeTable>(false);
-  FMimeTable->SetLoadTypesFromOS(false);
-  FMimeTable->BuildCache();
-  // The list's first row for an extension wins, and a later entry replaces an earlier one.
-  for (auto row = MIMEExtensions.rbegin(); row != MIMEExtensions.rend(); ++row)
-    FMimeTable->AddMimeType(String(row->Extension), String(row->MimeType));
-  // Fonts, style sheets' helpers and the like are served as plain text: the access rule of the
-  // file server refuses "application" types for some folders.
-  static const std::pair<const char*, const char*> kAdditions[] = {
-      {"json", "application/json"},
-      {"csv", "text/csv"},
-      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-      {"manifest", "text/cache-manifest"},
-      {"appcache", "text/cache-manifest"},
-      {"m4v", "video/mp4"},
-      {"webm", "video/webm"},
-      {"properties", "text/plain"},
-      {"ttf", "text/plain"},
-      {"woff", "text/plain"},
-      {"woff2", "text/plain"},
-      {"eot", "text/plain"},
-      {"otf", "text/plain"},
-      {"svg", "image/svg+xml"},
-      {"mjs", "text/javascript"},
-      {"png", "image/png"},
-      {"bmp", "image/bmp"},
-      {"ico", "image/x-icon"},
-      {"webp", "image/webp"},
-      {"mp3", "audio/mpeg"},
-      {"ogg", "audio/ogg"},
-      {"mp4", "video/mp4"},
-      {"gz", "application/gzip"},
-  };
-  for (const auto& [ext, type] : kAdditions)
-    FMimeTable->AddMimeType(ext, type);
+  FMimeTable = TZolFileRoad::NewMimeTable();
 }
 
 void TZolGUIServerModule::InitTerminateProc() {
