@@ -17,6 +17,7 @@
 #include "platform/vcl/Graphics.h"
 #include "server/zolGUIServerAdmission.h"
 #include "server/zolGUIServerFiles.h"
+#include "server/zolGUIServerNode.h"
 #include "server/zolGUIServerUtils.h"
 
 #include <atomic>
@@ -525,7 +526,7 @@ public:
   uint16_t GetPort() const { return FPortOverride >= 0 ? uint16_t(FPortOverride) : FPort; }
   // Title, or a single blank when empty.
   std::string GetTitle() const { return FTitle.empty() ? " " : FTitle; }
-  TZolBrindleNode* BrindleNode() const { return FBrindleNode; }
+  TZolBrindleNode* BrindleNode() const { return FNodeCommands->BrindleNode(); }
   plat::TStrings* CommandLines() const;
 
   // ---- Folders and roots ----
@@ -701,12 +702,17 @@ public:
                                    plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
   TIdExtSession* GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
                                   plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
-  // Answers a node command; false for a command that is none (or not in node mode).
-  bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer);
-  // The document without its leading "/", lower-cased, split at the first "@".
-  static void ExtractCommand(const std::string& Document, std::string& Command, std::string& Param);
-  // The referer, lower-cased, after its last "/".
-  static std::string ExtractReferer(const std::string& Referer);
+  // The node commands and the node's recycling settings.
+  TZolNodeCommands* NodeCommands() const { return FNodeCommands.get(); }
+  bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer) {
+    return FNodeCommands->ProcessCommand(Command, Param, Answer);
+  }
+  static void ExtractCommand(const std::string& Document, std::string& Command, std::string& Param) {
+    TZolNodeCommands::ExtractCommand(Document, Command, Param);
+  }
+  static std::string ExtractReferer(const std::string& Referer) {
+    return TZolNodeCommands::ExtractReferer(Referer);
+  }
   // Waits while MaxRequests requests are inside sessions.
   void CheckWaitRequest() { FAdmission->WaitRequestSlot(); }
   void CheckLimits(bool IsMonitor) { FAdmission->CheckLimits(IsMonitor, SessionList()); }
@@ -726,11 +732,11 @@ public:
   void AddSentBytes(int64_t Count);
   void AddSentBytes(plat::TIdHTTPResponseInfo* AResponseInfo);
   void AddReceivedBytes(plat::TIdHTTPRequestInfo* ARequestInfo);
-  std::string GetNodeInformation();
-  std::string ProcessNodeStatus(const std::string& Param);
+  std::string GetNodeInformation() { return FNodeCommands->GetNodeInformation(); }
+  std::string ProcessNodeStatus(const std::string& Param) { return FNodeCommands->ProcessNodeStatus(Param); }
   // A session was deleted: a node that recycles when empty reports itself purged.
-  void ProcessStatus();
-  static void GetNodePath(int32_t Id, std::string& Path);
+  void ProcessStatus() { FNodeCommands->ProcessStatus(); }
+  static void GetNodePath(int32_t Id, std::string& Path) { TZolNodeCommands::GetNodePath(Id, Path); }
 
 protected:
   void Destroy() override;
@@ -812,7 +818,6 @@ private:
   TZolServerLogger* FServerLogger = nullptr;
   TZolConnectionFailureRecovery* FConnectionFailureRecovery = nullptr;
   TZolHTTPServerOptions* FHTTPServerOptions = nullptr;
-  TZolBrindleNode* FBrindleNode = nullptr;
 
   // Owned server-wide objects.
   TZolLogger* FLogger = nullptr; // freed last of all, after the closing line
@@ -866,6 +871,10 @@ private:
   TZolServedFolders servedFolders() const;
   void newFileRoad();
   std::unique_ptr<TZolFileRoad> FFileRoad;
+
+  // Node commands.
+  void newNodeCommands();
+  std::unique_ptr<TZolNodeCommands> FNodeCommands;
 
   // Routing.
   friend class TZolIdContext;

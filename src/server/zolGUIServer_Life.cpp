@@ -222,7 +222,7 @@ void TZolGUIServerModule::PreInit() {
   FCustomFiles = plat::NewObject<plat::TStringList>();
   FCustomCSS = plat::NewObject<plat::TStringList>();
   FCustomMeta = plat::NewObject<plat::TStringList>();
-  FBrindleNode = plat::NewObject<TZolBrindleNode>();
+  newNodeCommands();
   SetZolServerInstance(this);
   FSSL = plat::NewObject<TZolSSL>();
   FModuleClassList.clear();
@@ -280,6 +280,21 @@ void TZolGUIServerModule::initLogger() {
   FLogger->SetModuleName(FProcessName);
   FLogger->SetModuleNameInPath(true);
   FLogger->SetModuleId(FNodeId);
+}
+
+void TZolGUIServerModule::newNodeCommands() {
+  TZolNodeCommands::TSetup setup;
+  setup.NodeMode = [this] { return FNodeMode; };
+  setup.NodeId = [this] { return FNodeId; };
+  setup.SessionList = [this] { return SessionList(); };
+  setup.ZolVersion = [this] { return FZolGUIVersion; };
+  setup.ExtVersion = [this] { return ExtJSVersion(); };
+  setup.Terminate = [this] { SetTerminated(true); };
+  setup.Log = [this](const std::string& Line) {
+    if (FLogger)
+      FLogger->AddLog(Line);
+  };
+  FNodeCommands = std::make_unique<TZolNodeCommands>(std::move(setup));
 }
 
 void TZolGUIServerModule::initMimeTable() {
@@ -547,7 +562,7 @@ void TZolGUIServerModule::freeOwned() {
   plat::FreeAndNil(FCustomFiles);
   plat::FreeAndNil(FCustomCSS);
   plat::FreeAndNil(FCustomMeta);
-  plat::FreeAndNil(FBrindleNode);
+  FNodeCommands.reset();
   FAdmission.reset();
   plat::FreeAndNil(FServerStats);
   plat::FreeAndNil(FCompressUtil);
