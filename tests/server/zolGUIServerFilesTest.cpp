@@ -138,6 +138,9 @@ protected:
       Log.push_back("[" + Source + "]:" + Line);
     };
     Road = std::make_unique<TZolFileRoad>(std::move(setup));
+    // The folders a module makes when it starts.
+    for (const std::string& folder : {ResourceCache(), Folders.Temp, Folders.Files})
+      fs::create_directories(folder);
   }
 
   Response Get(const std::string& Uri, const plat::THeaderFields& Headers = {},
@@ -240,7 +243,9 @@ TEST_F(FileServingTest, EachVirtualFolderServesFromItsOwnFolder) {
 TEST_F(FileServingTest, SessionRecordsAreServedOnlyWhenRecordingIsAllowed) {
   Write(Folders.StartPath + "records/r1.urc", "record");
   EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 401);
+  // As a module with recording allowed sets up its road.
   Folders.Records = true;
+  Mime->AddMimeType("urc", "text/record");
   Response r = Get("/records/r1.urc");
   EXPECT_EQ(r->ResponseNo(), 200);
   EXPECT_EQ(decodedBody(r.get()), "record");
@@ -654,10 +659,12 @@ TEST_F(ModuleFilesTest, TheModuleServesItsFoldersThroughItsRoad) {
   EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 200);
   EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 401);
   Module->SSL()->SSLOptions()->SetKeyFile("private/new.txt");
-  Module->SetOptions({soAllowSessionRecording});
   EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 401);
-  EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 200);
   EXPECT_TRUE(InOrder(LogLines(start), {"[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "private/new.txt."}));
+  // A module empties the records folder when it ends.
+  Make({"Options = [soAllowSessionRecording]"});
+  Write(start + "records/r1.urc", "record");
+  EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 200);
 }
 
 TEST_F(ModuleFilesTest, TheUrlPathIsCutOffFirst) {
