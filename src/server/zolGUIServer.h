@@ -18,6 +18,7 @@
 #include "server/zolGUIServerAdmission.h"
 #include "server/zolGUIServerFiles.h"
 #include "server/zolGUIServerNode.h"
+#include "server/zolGUIServerOptions.h"
 #include "server/zolGUIServerUtils.h"
 
 #include <atomic>
@@ -58,20 +59,8 @@ class TZolThemeManager;
 class TZolThreadTimer;
 class TZolWebServer;
 
-PLAT_ENUM(TZolServerOption, soAutoPlatformSwitch, soDisableBrowserCompatibilityMessage,
-          soRestartSessionOnTimeout, soAllowSessionRecording, soWipeShadowSessions, soControlNameAsId,
-          soDontLoadJQueryLib)
-using TZolServerOptions = plat::TSet<TZolServerOption>;
-
 PLAT_ENUM(TZolLoggerOption, logIndyExceptions, logSessionExceptions)
 using TZolLoggerOptions = plat::TSet<TZolLoggerOption>;
-
-PLAT_ENUM(TZolSuppressError, errObjectNotFound, errAjax)
-using TZolSuppressErrors = plat::TSet<TZolSuppressError>;
-
-PLAT_ENUM(TZolImageCacheFormat, cfJpeg, cfPNG)
-
-PLAT_ENUM(TZolMainFormDisplayMode, mfWindow, mfPage)
 
 PLAT_ENUM(TZolSessionRestrict, srNone, srOnePerIP, srOnePerPC)
 
@@ -413,52 +402,52 @@ public:
   void Unlock() { FServerLock.Unlock(); }
 
   // ---- Settings ----
-  bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool Value) { FEnabled = Value; }
-  bool AutoCoInitialize() const { return FAutoCoInitialize; }
-  void SetAutoCoInitialize(bool Value) { FAutoCoInitialize = Value; }
-  const std::string& CacheFolder() const { return FCacheFolder; }
+  bool Enabled() const { return FSettings.Enabled; }
+  void SetEnabled(bool Value) { FSettings.Enabled = Value; }
+  bool AutoCoInitialize() const { return FSettings.AutoCoInitialize; }
+  void SetAutoCoInitialize(bool Value) { FSettings.AutoCoInitialize = Value; }
+  const std::string& CacheFolder() const { return FSettings.CacheFolder; }
   void SetCacheFolder(const std::string& Value);
-  const std::string& FilesFolder() const { return FFilesFolder; }
+  const std::string& FilesFolder() const { return FSettings.FilesFolder; }
   void SetFilesFolder(const std::string& Value);
-  const std::string& TempFolder() const { return FTempFolder; }
+  const std::string& TempFolder() const { return FSettings.TempFolder; }
   void SetTempFolder(const std::string& Value);
-  const std::string& ExtRoot() const { return FExtRoot; }
+  const std::string& ExtRoot() const { return FSettings.ExtRoot; }
   void SetExtRoot(const std::string& Value);
-  const std::string& ZolRoot() const { return FZolRoot; }
+  const std::string& ZolRoot() const { return FSettings.ZolRoot; }
   void SetZolRoot(const std::string& Value);
-  const std::string& ZolMobileRoot() const { return FZolMobileRoot; }
+  const std::string& ZolMobileRoot() const { return FSettings.ZolMobileRoot; }
   void SetZolMobileRoot(const std::string& Value);
-  const std::string& ZolPackagesRoot() const { return FZolPackagesRoot; }
+  const std::string& ZolPackagesRoot() const { return FSettings.ZolPackagesRoot; }
   void SetZolPackagesRoot(const std::string& Value);
-  const std::string& ServerRoot() const { return FServerRoot; }
+  const std::string& ServerRoot() const { return FSettings.ServerRoot; }
   void SetServerRoot(const std::string& Value);
-  int32_t SessionTimeout() const { return FSessionTimeout; }
-  void SetSessionTimeout(int32_t Value) { FSessionTimeout = Value; }
-  int32_t IdleTimeoutSecs() const { return FIdleTimeoutSecs; }
+  int32_t SessionTimeout() const { return FSettings.SessionTimeout; }
+  void SetSessionTimeout(int32_t Value) { FSettings.SessionTimeout = Value; }
+  int32_t IdleTimeoutSecs() const { return FSettings.IdleTimeoutSecs; }
   void SetIdleTimeoutSecs(int32_t Value);
-  uint16_t Port() const { return FPort; }
-  void SetPort(uint16_t Value) { FPort = Value; }
-  const std::string& Title() const { return FTitle; }
-  void SetTitle(const std::string& Value) { FTitle = Value; }
-  plat::TColor BGColor() const { return FBGColor; }
-  void SetBGColor(plat::TColor Value) { FBGColor = Value; }
-  plat::TColor BGColorLogin() const { return FBGColorLogin; }
-  void SetBGColorLogin(plat::TColor Value) { FBGColorLogin = Value; }
-  const std::string& CharSet() const { return FCharSet; }
-  void SetCharSet(const std::string& Value) { FCharSet = Value; }
-  TZolFaviconOptions FaviconOptions() const { return FFaviconOptions; }
-  void SetFaviconOptions(TZolFaviconOptions Value) { FFaviconOptions = Value; }
-  int32_t AjaxTimeout() const { return FAjaxTimeout; }
-  void SetAjaxTimeout(int32_t Value) { FAjaxTimeout = Value; }
-  bool AsyncRequest() const { return FAsyncRequest; }
-  void SetAsyncRequest(bool Value) { FAsyncRequest = Value; }
-  TZolImageCacheFormat DefaultImageFormat() const { return FDefaultImageFormat; }
-  void SetDefaultImageFormat(TZolImageCacheFormat Value) { FDefaultImageFormat = Value; }
-  bool UseGlobalImageCache() const override { return FUseGlobalImageCache; }
-  void SetUseGlobalImageCache(bool Value) { FUseGlobalImageCache = Value; }
-  TZolSuppressErrors SuppressErrors() const { return FSuppressErrors; }
-  void SetSuppressErrors(TZolSuppressErrors Value) { FSuppressErrors = Value; }
+  uint16_t Port() const { return FSettings.Port; }
+  void SetPort(uint16_t Value) { FSettings.Port = Value; }
+  const std::string& Title() const { return FSettings.Title; }
+  void SetTitle(const std::string& Value) { FSettings.Title = Value; }
+  plat::TColor BGColor() const { return FSettings.BGColor; }
+  void SetBGColor(plat::TColor Value) { FSettings.BGColor = Value; }
+  plat::TColor BGColorLogin() const { return FSettings.BGColorLogin; }
+  void SetBGColorLogin(plat::TColor Value) { FSettings.BGColorLogin = Value; }
+  const std::string& CharSet() const { return FSettings.CharSet; }
+  void SetCharSet(const std::string& Value) { FSettings.CharSet = Value; }
+  TZolFaviconOptions FaviconOptions() const { return FSettings.FaviconOptions; }
+  void SetFaviconOptions(TZolFaviconOptions Value) { FSettings.FaviconOptions = Value; }
+  int32_t AjaxTimeout() const { return FSettings.AjaxTimeout; }
+  void SetAjaxTimeout(int32_t Value) { FSettings.AjaxTimeout = Value; }
+  bool AsyncRequest() const { return FSettings.AsyncRequest; }
+  void SetAsyncRequest(bool Value) { FSettings.AsyncRequest = Value; }
+  TZolImageCacheFormat DefaultImageFormat() const { return FSettings.DefaultImageFormat; }
+  void SetDefaultImageFormat(TZolImageCacheFormat Value) { FSettings.DefaultImageFormat = Value; }
+  bool UseGlobalImageCache() const override { return FSettings.UseGlobalImageCache; }
+  void SetUseGlobalImageCache(bool Value) { FSettings.UseGlobalImageCache = Value; }
+  TZolSuppressErrors SuppressErrors() const { return FSettings.SuppressErrors; }
+  void SetSuppressErrors(TZolSuppressErrors Value) { FSettings.SuppressErrors = Value; }
   plat::TIdSocketHandles* Bindings() const { return FBindings; }
   void SetBindings(plat::TIdSocketHandles* Value);
   plat::TStrings* BlockedIPList() const;
@@ -471,10 +460,10 @@ public:
   std::string ExtJSVersion() const;
   void SetExtJSVersion(const std::string&) {}
   const std::string& ZolGUIVersion() const { return FZolGUIVersion; }
-  TZolMainFormDisplayMode MainFormDisplayMode() const { return FMainFormDisplayMode; }
-  void SetMainFormDisplayMode(TZolMainFormDisplayMode Value) { FMainFormDisplayMode = Value; }
-  bool AllowMultiIP() const { return FAllowMultiIP; }
-  void SetAllowMultiIP(bool Value) { FAllowMultiIP = Value; }
+  TZolMainFormDisplayMode MainFormDisplayMode() const { return FSettings.MainFormDisplayMode; }
+  void SetMainFormDisplayMode(TZolMainFormDisplayMode Value) { FSettings.MainFormDisplayMode = Value; }
+  bool AllowMultiIP() const { return FSettings.AllowMultiIP; }
+  void SetAllowMultiIP(bool Value) { FSettings.AllowMultiIP = Value; }
   plat::TStrings* CustomFiles() const;
   void SetCustomFiles(plat::TStrings* Value);
   plat::TStrings* CustomCSS() const;
@@ -485,9 +474,9 @@ public:
   void SetServerMessages(TZolServerMessages* Value);
   TZolISAPI* ISAPIOptions() const { return FISAPIOptions; }
   void SetISAPIOptions(TZolISAPI* Value);
-  bool AllowWebMonitor() const { return FAllowWebMonitor; }
-  void SetAllowWebMonitor(bool Value) { FAllowWebMonitor = Value; }
-  const std::string& ExtLocale() const { return FExtLocale; }
+  bool AllowWebMonitor() const { return FSettings.AllowWebMonitor; }
+  void SetAllowWebMonitor(bool Value) { FSettings.AllowWebMonitor = Value; }
+  const std::string& ExtLocale() const { return FSettings.ExtLocale; }
   void SetExtLocale(const std::string& Value);
   TZolHTTPCompression* Compression() const { return FCompressUtil; }
   void SetCompression(TZolHTTPCompression* Value);
@@ -495,17 +484,17 @@ public:
   void SetServerLimits(TZolGUIServerLimits* Value);
   TZolSSL* SSL() const { return FSSL; }
   void SetSSL(TZolSSL* Value);
-  TZolServerOptions Options() const { return FOptions; }
-  void SetOptions(TZolServerOptions Value) { FOptions = Value; }
+  TZolServerOptions Options() const { return FSettings.Options; }
+  void SetOptions(TZolServerOptions Value) { FSettings.Options = Value; }
   TZolExServerOptions* ExOptions() const { return FExOptions; }
   void SetExOptions(TZolExServerOptions* Value);
   TZolServerLogger* ServerLogger() const { return FServerLogger; }
   void SetServerLogger(TZolServerLogger* Value);
   TZolConnectionFailureRecovery* ConnectionFailureRecovery() const { return FConnectionFailureRecovery; }
   void SetConnectionFailureRecovery(TZolConnectionFailureRecovery* Value);
-  const std::string& UrlPath() const { return FUrlPath; }
+  const std::string& UrlPath() const { return FSettings.UrlPath; }
   void SetUrlPath(const std::string& Value);
-  const std::string& UrlReferer() const { return FUrlReferer; }
+  const std::string& UrlReferer() const { return FSettings.UrlReferer; }
   void SetUrlReferer(const std::string& Value);
   TZolHTTPServerOptions* HTTPServerOptions() const { return FHTTPServerOptions; }
   void SetHTTPServerOptions(TZolHTTPServerOptions* Value);
@@ -523,9 +512,9 @@ public:
 
   // ---- Effective values ----
   // The command-line port when one was given, else Port; 0 lets the system pick one.
-  uint16_t GetPort() const { return FPortOverride >= 0 ? uint16_t(FPortOverride) : FPort; }
+  uint16_t GetPort() const { return FPortOverride >= 0 ? uint16_t(FPortOverride) : FSettings.Port; }
   // Title, or a single blank when empty.
-  std::string GetTitle() const { return FTitle.empty() ? " " : FTitle; }
+  std::string GetTitle() const { return FSettings.Title.empty() ? " " : FSettings.Title; }
   TZolBrindleNode* BrindleNode() const { return FNodeCommands->BrindleNode(); }
   plat::TStrings* CommandLines() const;
 
@@ -580,7 +569,7 @@ public:
   static constexpr int kFileRefusalLogsPerMinute = TZolFileRoad::kFileRefusalLogsPerMinute;
   // Compresses a session's text answer when the browser and the settings allow.
   void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo) {
-    FFileRoad->CompressAnswer(ARequestInfo, AResponseInfo, FCharSet);
+    FFileRoad->CompressAnswer(ARequestInfo, AResponseInfo, FSettings.CharSet);
   }
 
   // The cache URLs end with "/", the paths with a delimiter. Local means the calling thread's
@@ -769,38 +758,7 @@ private:
   void guarded(const std::function<void()>& Work);
   void freeOwned();
 
-  // Settings.
-  bool FEnabled = true;
-  bool FAutoCoInitialize = false;
-  std::string FCacheFolder;
-  std::string FFilesFolder;
-  std::string FTempFolder;
-  std::string FExtRoot;
-  std::string FTouchRoot;
-  std::string FZolRoot;
-  std::string FZolMobileRoot;
-  std::string FZolPackagesRoot;
-  std::string FServerRoot;
-  int32_t FSessionTimeout = 600000;
-  int32_t FIdleTimeoutSecs = 0;
-  uint16_t FPort = 8077;
-  std::string FTitle;
-  plat::TColor FBGColor = 8404992;
-  plat::TColor FBGColorLogin = 16777215;
-  std::string FCharSet;
-  TZolFaviconOptions FFaviconOptions;
-  int32_t FAjaxTimeout = 30000;
-  bool FAsyncRequest = true;
-  TZolImageCacheFormat FDefaultImageFormat = cfJpeg;
-  bool FUseGlobalImageCache = true;
-  TZolSuppressErrors FSuppressErrors;
-  TZolMainFormDisplayMode FMainFormDisplayMode = mfWindow;
-  bool FAllowMultiIP = true;
-  bool FAllowWebMonitor = true;
-  std::string FExtLocale;
-  TZolServerOptions FOptions;
-  std::string FUrlPath;
-  std::string FUrlReferer;
+  TZolServerSettings FSettings;
 
   // Owned settings objects and lists.
   plat::TIdSocketHandles* FBindings = nullptr;

@@ -36,7 +36,8 @@ void TZolAdmission::WaitRequestSlot() {
   if (limit <= 0)
     return;
   while (FStats->ActiveRequests() >= limit)
-    plat::TimedWait(FRequestSlotLock, FRequestSlotFreed, 50, [&] { return FStats->ActiveRequests() < limit; });
+    plat::TimedWait(FRequestSlotLock, FRequestSlotFreed, 50,
+                    [&] { return FStats->ActiveRequests() < limit; });
 }
 
 void TZolAdmission::RequestLeft() {

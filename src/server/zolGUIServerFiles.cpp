@@ -553,21 +553,19 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
 // the global cache folder; Encoding names the coding. The files of the cache folders themselves
 // are made per session and often sent once, so they are compressed as they are asked for, as is
 // any file whose entry cannot be made.
-plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folders, const TZolCompressFlags& Flags,
-                                                  const std::string& File, const std::string& Mime,
-                                                  std::string& Encoding) {
+plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folders,
+                                                  const TZolCompressFlags& Flags, const std::string& File,
+                                                  const std::string& Mime, std::string& Encoding) {
   TZolHTTPCompression& compression = *FSetup.Compression;
   const std::optional<FileStamp> stamp = fileStamp(File);
-  if (!stamp || !compression.CompressesFile(Flags, Mime) ||
-      within(File, realFolder(Folders.CacheRoot)))
+  if (!stamp || !compression.CompressesFile(Flags, Mime) || within(File, realFolder(Folders.CacheRoot)))
     return compression.CompressFileStream(Flags, File, Encoding, Mime);
   const std::string coding = TZolHTTPCompression::CodingName(Flags);
   const std::string key = File + '\n' + std::to_string(stamp->Size) + '\n' +
                           std::to_string(stamp->ModifiedNs) + '\n' + coding + '\n' +
                           std::to_string(compression.ZlibLevel());
   try {
-    const std::string folder =
-        plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
+    const std::string folder = plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
     if (!plat::DirectoryExists(folder))
       plat::ForceDirectories(folder);
     const std::string entry = folder + keyHash(key) + "." + coding;
@@ -592,7 +590,8 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
     }
   } catch (...) {
     if (FSetup.Log)
-      FSetup.Log("HandleFileRequest", "Compressed copy of " + File + ": " + exceptionText(std::current_exception()));
+      FSetup.Log("HandleFileRequest",
+                 "Compressed copy of " + File + ": " + exceptionText(std::current_exception()));
   }
   return compression.CompressFileStream(Flags, File, Encoding, Mime);
 }

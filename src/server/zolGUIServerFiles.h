@@ -53,8 +53,8 @@ public:
   struct TSetup {
     // Asked at every request, since the settings the folders come from may change.
     std::function<TZolServedFolders()> Folders;
-    plat::TIdMimeTable* MimeTable = nullptr;       // not owned
-    TZolHTTPCompression* Compression = nullptr;    // not owned
+    plat::TIdMimeTable* MimeTable = nullptr;                                     // not owned
+    TZolHTTPCompression* Compression = nullptr;                                  // not owned
     std::function<void(const std::string& Source, const std::string& Line)> Log; // may be empty
   };
   explicit TZolFileRoad(TSetup Setup);
@@ -108,7 +108,8 @@ private:
   // ones are not, when this one is the first beyond the limit.
   bool refusalLogAllowed(const std::string& Address, std::string& Note);
   plat::TStream* compressedFileStream(const TZolServedFolders& Folders, const TZolCompressFlags& Flags,
-                                      const std::string& File, const std::string& Mime, std::string& Encoding);
+                                      const std::string& File, const std::string& Mime,
+                                      std::string& Encoding);
 
   TSetup FSetup;
   std::mutex FServedFileRulesLock;

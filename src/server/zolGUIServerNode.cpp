@@ -57,8 +57,7 @@ TZolNodeCommands::~TZolNodeCommands() {
   plat::FreeAndNil(FBrindleNode);
 }
 
-void TZolNodeCommands::ExtractCommand(const std::string& Document, std::string& Command,
-                                         std::string& Param) {
+void TZolNodeCommands::ExtractCommand(const std::string& Document, std::string& Command, std::string& Param) {
   const std::string doc = plat::AnsiLowerCase(zolHTTPDocument(Document));
   const size_t at = doc.find('@');
   Command = doc.substr(0, at);
@@ -72,7 +71,7 @@ std::string TZolNodeCommands::ExtractReferer(const std::string& Referer) {
 }
 
 bool TZolNodeCommands::ProcessCommand(const std::string& Command, const std::string& Param,
-                                         std::string& Answer) {
+                                      std::string& Answer) {
   if (Command == "ping") {
     Answer = "OK";
     return true;

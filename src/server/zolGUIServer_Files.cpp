@@ -81,7 +81,7 @@ TZolServedFolders TZolGUIServerModule::servedFolders() const {
   TZolServedFolders f;
   f.StartPath = FStartPath;
   f.ServerRoot = ActiveServerRoot();
-  f.Records = FOptions.Contains(soAllowSessionRecording);
+  f.Records = FSettings.Options.Contains(soAllowSessionRecording);
   f.ExtSig = FExtJSSig;
   f.ExtPath = ExtFullPath();
   f.ZolPath = ZolFullPath();
@@ -188,7 +188,8 @@ std::string TZolGUIServerModule::NewCacheFileUrl(bool Global, const std::string&
                                                  std::string& Url, bool NoCache) {
   std::string folder = Global ? GetGlobalResourceCachePath() : GetLocalCachePath();
   Url = Global ? GetGlobalResourceCacheURL() : GetLocalCacheURL();
-  for (const std::string& sub : {NoCache ? std::string(TZolFileRoad::NoCacheFolder()) : std::string(), SubFolder}) {
+  for (const std::string& sub :
+       {NoCache ? std::string(TZolFileRoad::NoCacheFolder()) : std::string(), SubFolder}) {
     if (sub.empty())
       continue;
     folder = ensureFolder(TranslateFullPath(folder, sub, true));

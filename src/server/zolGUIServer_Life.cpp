@@ -177,7 +177,7 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
       hooks.Init();
       FModuleRegStarted = true;
     }
-    FServerEnabled = FEnabled;
+    FServerEnabled = FSettings.Enabled;
     FSessionManager = plat::NewObject<TZolGUISessionManager>(this);
     PostInit();
     InitVCLThreadId();
@@ -201,14 +201,14 @@ void TZolGUIServerModule::AfterConstruction() {
   inherited::AfterConstruction();
   InitFolders();
   FThemeManager->InitThemeList();
-  InitWebServer(FServerEnabled && FEnabled);
+  InitWebServer(FServerEnabled && FSettings.Enabled);
   if (FNodeMode)
     plat::ReportMemoryLeaksOnShutdown = false;
 }
 
 void TZolGUIServerModule::PreInit() {
   plat::IsConsole = true;
-  FEnabled = true;
+  FSettings.Enabled = true;
 
   FCommandLines = plat::NewObject<plat::TStringList>();
   FStringCache = plat::NewObject<plat::TStringList>();
@@ -226,24 +226,24 @@ void TZolGUIServerModule::PreInit() {
   SetZolServerInstance(this);
   FSSL = plat::NewObject<TZolSSL>();
   FModuleClassList.clear();
-  FAllowWebMonitor = true;
-  FAsyncRequest = true;
-  FAllowMultiIP = true;
+  FSettings.AllowWebMonitor = true;
+  FSettings.AsyncRequest = true;
+  FSettings.AllowMultiIP = true;
   FStartTime = plat::Now();
   FNodeId = -1;
-  FOptions = {soAutoPlatformSwitch, soWipeShadowSessions};
+  FSettings.Options = {soAutoPlatformSwitch, soWipeShadowSessions};
 
   FExtJSVersion = ZolExtJSVersion;
   FZolGUIVersion = FrameWorkversion;
-  FExtRoot = "[ext]\\";
-  FZolPackagesRoot = "[zolpack]\\";
-  FTouchRoot = "[touch]\\";
-  FZolMobileRoot = "[zolm]\\";
-  FZolRoot = "[zol]\\";
-  FTempFolder = "temp\\";
-  FFilesFolder = "files\\";
-  FCharSet = "utf-8";
-  FExtLocale = "[Auto]";
+  FSettings.ExtRoot = "[ext]\\";
+  FSettings.ZolPackagesRoot = "[zolpack]\\";
+  FSettings.TouchRoot = "[touch]\\";
+  FSettings.ZolMobileRoot = "[zolm]\\";
+  FSettings.ZolRoot = "[zol]\\";
+  FSettings.TempFolder = "temp\\";
+  FSettings.FilesFolder = "files\\";
+  FSettings.CharSet = "utf-8";
+  FSettings.ExtLocale = "[Auto]";
 
   FBindings = plat::NewObject<plat::TIdSocketHandles>();
   FServerMessages = plat::NewObject<TZolServerMessages>();
@@ -265,14 +265,14 @@ void TZolGUIServerModule::PreInit() {
 
   FThemeManager = plat::NewObject<TZolThemeManager>();
   newFileRoad();
-  FTitle = "New Application";
-  FPort = 8077;
-  FAjaxTimeout = 30000;
-  FSessionTimeout = 600000;
-  FUseGlobalImageCache = true;
-  FFaviconOptions = {foVisible, foLocalCache};
-  FBGColor = 8404992;
-  FBGColorLogin = 16777215;
+  FSettings.Title = "New Application";
+  FSettings.Port = 8077;
+  FSettings.AjaxTimeout = 30000;
+  FSettings.SessionTimeout = 600000;
+  FSettings.UseGlobalImageCache = true;
+  FSettings.FaviconOptions = {foVisible, foLocalCache};
+  FSettings.BGColor = 8404992;
+  FSettings.BGColorLogin = 16777215;
 }
 
 void TZolGUIServerModule::initLogger() {
@@ -379,8 +379,8 @@ void TZolGUIServerModule::PostInit() {
       }
       return roots;
     });
-    if (!FServerRoot.empty())
-      SetServerRoot(TranslateFullPath(FStartPath, FServerRoot, true));
+    if (!FSettings.ServerRoot.empty())
+      SetServerRoot(TranslateFullPath(FStartPath, FSettings.ServerRoot, true));
     FLogger->SetEnabled(FServerLogger->Enabled());
 
     FThreadTimer = plat::NewComponent<TZolThreadTimer>(this);
@@ -388,7 +388,7 @@ void TZolGUIServerModule::PostInit() {
     FThreadTimer->SetOnTimer(nullptr);
     FThreadTimer->SetEnabled(FNodeMode);
 
-    if (FOptions.Contains(soAllowSessionRecording))
+    if (FSettings.Options.Contains(soAllowSessionRecording))
       FMimeTable->AddMimeType("urc", "text/record");
 
     InitRTLExceptionHandling();

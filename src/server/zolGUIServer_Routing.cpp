@@ -191,7 +191,7 @@ void TZolGUIServerModule::handleRequestError(plat::TIdHTTPRequestInfo* ARequestI
   const bool sessionError = isA<EZolSessionException>(E);
   const std::string message = exceptionText(E);
   std::string restart;
-  if (sessionError && isAjax && FOptions.Contains(soRestartSessionOnTimeout))
+  if (sessionError && isAjax && FSettings.Options.Contains(soRestartSessionOnTimeout))
     HandleRestart(restartReferer(ARequestInfo, IsSSL, ScriptName),
                   ExtractSessionId(ARequestInfo->UnparsedParams()), restart);
   plat::TStrings* page =
@@ -351,7 +351,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   const std::string address = ARequestInfo->RemoteIP();
   const std::string script = scriptName(ARequestInfo);
   AResponseInfo->SetContentType("text/html");
-  AResponseInfo->SetCharSet(FCharSet);
+  AResponseInfo->SetCharSet(FSettings.CharSet);
 
   // The parameters were split once above; only an id packed into an encoded URL needs the text.
   std::string sessionId = ExtractSessionId(params);
@@ -360,13 +360,13 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   IZolSessionList* list = SessionList();
   TIdExtSession* session = nullptr;
   if (!sessionId.empty() && list)
-    session = list->GetSession(sessionId, FAllowMultiIP ? std::string() : address);
+    session = list->GetSession(sessionId, FSettings.AllowMultiIP ? std::string() : address);
 
   if (!session) {
     bool isMonitor = false;
     try {
       std::string document = zolHTTPDocument(ARequestInfo->Document());
-      if (plat::SameText(document, "server") && FAllowWebMonitor) {
+      if (plat::SameText(document, "server") && FSettings.AllowWebMonitor) {
         isMonitor = true;
         ARequestInfo->SetDocument(std::string());
         document.clear();
@@ -387,7 +387,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
       // The redirect makes no session, so the rules for new sessions do not count it: a
       // browser sent on to the mobile entry must not find its own first request held against it.
       if (!isMonitor && MainFormClass(true) && !IsMobileSessionClass(sessionClass) &&
-          (!MainFormClass(false) || (FOptions.Contains(soAutoPlatformSwitch) &&
+          (!MainFormClass(false) || (FSettings.Options.Contains(soAutoPlatformSwitch) &&
                                      zolGetPlatforms(ARequestInfo->UserAgent()).Contains(zpMobile)))) {
         std::string query = ARequestInfo->QueryParams();
         if (size_t cut = query.find("&SCRIPT_NAME"); cut != std::string::npos)
@@ -422,7 +422,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
         TZolSessionRoute route;
         route.IsSSL = IsSSL;
         route.ScriptPath = script;
-        route.AuxPath = FUrlPath;
+        route.AuxPath = FSettings.UrlPath;
         route.Host = ARequestInfo->Host();
         route.ServerMonitor = isMonitor;
         // A stress test changes how the session answers; only the machine itself or the front
@@ -461,12 +461,12 @@ void TZolGUIServerModule::HandleRestart(const std::string& Referer, const std::s
 }
 
 void TZolGUIServerModule::AdjustDocumenUrlPath(plat::TIdHTTPRequestInfo* ARequestInfo) {
-  if (FUrlPath.empty())
+  if (FSettings.UrlPath.empty())
     return;
   std::string doc = AddTrailingChar(ARequestInfo->Document(), '/');
-  if (doc.rfind(FUrlPath + "/", 0) != 0)
+  if (doc.rfind(FSettings.UrlPath + "/", 0) != 0)
     return;
-  doc.erase(0, FUrlPath.size());
+  doc.erase(0, FSettings.UrlPath.size());
   if (doc != "/")
     doc = RemoveTrailingChar(doc, '/');
   ARequestInfo->SetDocument(doc);

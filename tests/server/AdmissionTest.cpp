@@ -152,8 +152,8 @@ TEST_F(AdmissionTest, NoLimitHoldsNoSlot) {
     List.Made = 30;
     TZolAdmission::TSessionSlot slot = Admission.TakeSessionSlot(c.IsMonitor, &List);
     EXPECT_EQ(Admission.LockCount(), 0);
-    EXPECT_EQ(takeAndMake(Admission, List), c.IsMonitor ? "Can not create more sessions: [Max= 24, Current= 30]"
-                                                        : "");
+    EXPECT_EQ(takeAndMake(Admission, List),
+              c.IsMonitor ? "Can not create more sessions: [Max= 24, Current= 30]" : "");
   }
 }
 
@@ -204,8 +204,8 @@ TEST_F(AdmissionRoutingTest, RacingFirstRequestsMakeOneSession) {
   for (std::thread& t : threads)
     t.join();
   ASSERT_EQ(List->Count(), 1);
-  const std::string refused =
-      routetest::ExceptionPage("Can not create more sessions: [Max= 1, Current= 1]", "http://localhost:8077/");
+  const std::string refused = routetest::ExceptionPage("Can not create more sessions: [Max= 1, Current= 1]",
+                                                       "http://localhost:8077/");
   int made = 0;
   for (const routetest::Answer& a : answers)
     if (a.body == "session " + List->Sessions[0]->SessionId())

@@ -342,12 +342,12 @@ TEST_F(FileServingTest, RefusalsNameTheFileAndLogTheFullPath) {
   EXPECT_EQ(missing->ContentText(), "<html>File a&amp;bscript.txt not found.</html>");
   Response left = Get("/files/../secret.txt");
   EXPECT_EQ(left->ContentText(), "<html>File secret.txt not found.</html>");
-  EXPECT_TRUE(InOrder(Logged(),
-                      {
-                          "[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "key.pem.",
-                          "[HandleFileRequest[127.0.0.9]]:File not found: " + Files() + "a&b<script>.txt",
-                          "[HandleFileRequest[127.0.0.9]]:File not found: " + start + "secret.txt",
-                      }));
+  EXPECT_TRUE(
+      InOrder(Logged(), {
+                            "[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "key.pem.",
+                            "[HandleFileRequest[127.0.0.9]]:File not found: " + Files() + "a&b<script>.txt",
+                            "[HandleFileRequest[127.0.0.9]]:File not found: " + start + "secret.txt",
+                        }));
 }
 
 TEST_F(FileServingTest, FilesCarryTheirTypeAndCachingHeaders) {
@@ -660,7 +660,8 @@ TEST_F(ModuleFilesTest, TheModuleServesItsFoldersThroughItsRoad) {
   EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 401);
   Module->SSL()->SSLOptions()->SetKeyFile("private/new.txt");
   EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 401);
-  EXPECT_TRUE(InOrder(LogLines(start), {"[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "private/new.txt."}));
+  EXPECT_TRUE(InOrder(LogLines(start),
+                      {"[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "private/new.txt."}));
   // A module empties the records folder when it ends.
   Make({"Options = [soAllowSessionRecording]"});
   Write(start + "records/r1.urc", "record");
