@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,6 +74,24 @@ std::string takeAndMake(TZolAdmission& Admission, CountingList& List, bool IsMon
   }
 }
 
+// Runs Work(0) .. Work(Threads - 1) on threads of their own, none before all are ready.
+void atOnce(int Threads, const std::function<void(int)>& Work) {
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < Threads; ++i)
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (!go.load())
+        std::this_thread::yield();
+      Work(i);
+    });
+  EXPECT_TRUE(testsupport::Eventually([&] { return ready.load() == Threads; }));
+  go = true;
+  for (std::thread& t : threads)
+    t.join();
+}
+
 } // namespace
 
 // One thread holds the last slot while the other queues for it: when the holder's session is
@@ -113,22 +132,8 @@ TEST_F(AdmissionTest, TheLastSlotGoesToOneRequestOnly) {
 TEST_F(AdmissionTest, RacingRequestsMakeOneSessionForTheLastSlot) {
   Limits->SetMaxSessions(3);
   List.Made = 2;
-  constexpr int kThreads = 8;
-  std::atomic<int> ready{0};
-  std::atomic<bool> go{false};
-  std::vector<std::string> answers(kThreads);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&, i] {
-      ++ready;
-      while (!go.load())
-        std::this_thread::yield();
-      answers[size_t(i)] = takeAndMake(Admission, List);
-    });
-  ASSERT_TRUE(testsupport::Eventually([&] { return ready.load() == kThreads; }));
-  go = true;
-  for (std::thread& t : threads)
-    t.join();
+  std::vector<std::string> answers(8);
+  atOnce(int(answers.size()), [&](int i) { answers[size_t(i)] = takeAndMake(Admission, List); });
   EXPECT_EQ(List.Made.load(), 3);
   int made = 0;
   for (const std::string& a : answers)
@@ -187,22 +192,10 @@ class AdmissionRoutingTest : public routetest::RoutingTest {};
 
 TEST_F(AdmissionRoutingTest, RacingFirstRequestsMakeOneSession) {
   Module->ServerLimits()->SetMaxSessions(1);
-  constexpr int kThreads = 8;
-  std::atomic<int> ready{0};
-  std::atomic<bool> go{false};
-  std::vector<routetest::Answer> answers(kThreads);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&, i] {
-      ++ready;
-      while (!go.load())
-        std::this_thread::yield();
-      answers[size_t(i)] = Get("/", "10.0.1." + std::to_string(i), {{"Host", "localhost:8077"}});
-    });
-  ASSERT_TRUE(testsupport::Eventually([&] { return ready.load() == kThreads; }));
-  go = true;
-  for (std::thread& t : threads)
-    t.join();
+  std::vector<routetest::Answer> answers(8);
+  atOnce(int(answers.size()), [&](int i) {
+    answers[size_t(i)] = Get("/", "10.0.1." + std::to_string(i), {{"Host", "localhost:8077"}});
+  });
   ASSERT_EQ(List->Count(), 1);
   const std::string refused = routetest::ExceptionPage("Can not create more sessions: [Max= 1, Current= 1]",
                                                        "http://localhost:8077/");
