@@ -207,3 +207,29 @@ TEST_F(AdmissionRoutingTest, RacingFirstRequestsMakeOneSession) {
       EXPECT_EQ(a.body, refused);
   EXPECT_EQ(made, 1);
 }
+
+// A request that comes while another makes the last session waits for it, and then gets the
+// limit answer: the first creation goes on only once the second request waits (were the limit
+// checked apart from the creation, the second would be making a session of its own instead).
+TEST_F(AdmissionRoutingTest, ARequestWaitsWhileTheLastSlotIsTaken) {
+  Module->ServerLimits()->SetMaxSessions(1);
+  std::atomic<int> creating{0};
+  List->OnCreate = [&] {
+    if (++creating == 1) {
+      EXPECT_TRUE(testsupport::Eventually(
+          [&] { return Module->Admission()->LockCount() >= 2 || creating.load() > 1; }));
+    }
+  };
+  routetest::Answer first, second;
+  std::thread a([&] { first = Get("/", "10.0.1.1", {{"Host", "localhost:8077"}}); });
+  EXPECT_TRUE(testsupport::Eventually([&] { return creating.load() == 1; }));
+  std::thread b([&] { second = Get("/", "10.0.1.2", {{"Host", "localhost:8077"}}); });
+  a.join();
+  b.join();
+  List->OnCreate = nullptr;
+  EXPECT_EQ(creating.load(), 1);
+  ASSERT_EQ(List->Count(), 1);
+  EXPECT_EQ(first.body, "session " + List->Sessions[0]->SessionId());
+  EXPECT_EQ(second.body, routetest::ExceptionPage("Can not create more sessions: [Max= 1, Current= 1]",
+                                                  "http://localhost:8077/"));
+}
