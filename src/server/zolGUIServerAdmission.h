@@ -44,6 +44,7 @@ public:
   // ---- Session slots ----
   // A taken session slot, held until released: once the session it was taken for is in the
   // session list, which counts it from then on, or once making it failed. Dropping releases it.
+  // It is released on the thread that took it: that thread holds the admission's lock meanwhile.
   class TSessionSlot {
   public:
     TSessionSlot() = default;
