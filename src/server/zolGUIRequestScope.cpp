@@ -67,7 +67,7 @@ bool TZolRequestScope::RunSessionRoad(bool IsSSL) {
   FModule->FServerStats->AddStat(stActiveRequests, 1);
   struct RequestSlot {
     TZolGUIServerModule* Module;
-    ~RequestSlot() { Module->requestLeft(); }
+    ~RequestSlot() { Module->FAdmission->RequestLeft(); }
   } slot{FModule};
 
   bool handled = false;

@@ -371,39 +371,39 @@ std::string TZolGUIServerModule::folderSetting(const std::string& Value, const c
 }
 
 void TZolGUIServerModule::SetCacheFolder(const std::string& Value) {
-  FCacheFolder = folderSetting(Value, "");
+  FSettings.CacheFolder = folderSetting(Value, "");
 }
 
 void TZolGUIServerModule::SetFilesFolder(const std::string& Value) {
-  FFilesFolder = folderSetting(Value, "files\\");
+  FSettings.FilesFolder = folderSetting(Value, "files\\");
 }
 
 void TZolGUIServerModule::SetTempFolder(const std::string& Value) {
-  FTempFolder = folderSetting(Value, "temp\\");
+  FSettings.TempFolder = folderSetting(Value, "temp\\");
 }
 
 void TZolGUIServerModule::SetServerRoot(const std::string& Value) {
-  FServerRoot = folderSetting(Value, "");
+  FSettings.ServerRoot = folderSetting(Value, "");
 }
 
 void TZolGUIServerModule::SetExtRoot(const std::string& Value) {
-  FExtRoot = folderSetting(Value, "[ext]\\");
-  FExtPath = TranslateExtRoot(FExtRoot);
+  FSettings.ExtRoot = folderSetting(Value, "[ext]\\");
+  FExtPath = TranslateExtRoot(FSettings.ExtRoot);
 }
 
 void TZolGUIServerModule::SetZolRoot(const std::string& Value) {
-  FZolRoot = folderSetting(Value, "[zol]\\");
-  FZolPath = TranslateZolRoot(FZolRoot);
+  FSettings.ZolRoot = folderSetting(Value, "[zol]\\");
+  FZolPath = TranslateZolRoot(FSettings.ZolRoot);
 }
 
 void TZolGUIServerModule::SetZolMobileRoot(const std::string& Value) {
-  FZolMobileRoot = folderSetting(Value, "[zolm]\\");
-  FZolmPath = TranslateZolmRoot(FZolMobileRoot);
+  FSettings.ZolMobileRoot = folderSetting(Value, "[zolm]\\");
+  FZolmPath = TranslateZolmRoot(FSettings.ZolMobileRoot);
 }
 
 void TZolGUIServerModule::SetZolPackagesRoot(const std::string& Value) {
-  FZolPackagesRoot = folderSetting(Value, "[zolpack]\\");
-  FZolPackagesPath = TranslatePackagesRoot(FZolPackagesRoot);
+  FSettings.ZolPackagesRoot = folderSetting(Value, "[zolpack]\\");
+  FZolPackagesPath = TranslatePackagesRoot(FSettings.ZolPackagesRoot);
 }
 
 std::string TZolGUIServerModule::GetFrameworkDefaultRoot() {
@@ -415,7 +415,7 @@ std::string TZolGUIServerModule::GetFrameworkDefaultRoot() {
 }
 
 std::string TZolGUIServerModule::ActiveServerRoot() const {
-  return FServerRoot.empty() ? FStartPath : FServerRoot;
+  return FSettings.ServerRoot.empty() ? FStartPath : FSettings.ServerRoot;
 }
 
 std::string TZolGUIServerModule::fullPath(const std::string& Path) const {
@@ -468,11 +468,11 @@ std::string TZolGUIServerModule::TranslateZolmRoot(const std::string& Root, cons
 }
 
 void TZolGUIServerModule::InitFolders() {
-  FExtPath = TranslateExtRoot(FExtRoot);
-  FTouchPath = TranslateTouchRoot(FTouchRoot);
-  FZolPath = TranslateZolRoot(FZolRoot);
-  FZolmPath = TranslateZolmRoot(FZolMobileRoot);
-  FZolPackagesPath = TranslatePackagesRoot(FZolPackagesRoot);
+  FExtPath = TranslateExtRoot(FSettings.ExtRoot);
+  FTouchPath = TranslateTouchRoot(FSettings.TouchRoot);
+  FZolPath = TranslateZolRoot(FSettings.ZolRoot);
+  FZolmPath = TranslateZolmRoot(FSettings.ZolMobileRoot);
+  FZolPackagesPath = TranslatePackagesRoot(FSettings.ZolPackagesRoot);
   InitThemeVersion();
 }
 
@@ -533,16 +533,17 @@ std::string TZolGUIServerModule::GetGlobalResourceCachePath() const {
 }
 
 std::string TZolGUIServerModule::GetCacheFolderPath() const {
-  std::string base = FServerRoot.empty() ? FStartPath : TranslateFullPath(FStartPath, FServerRoot, true);
-  return TranslateFullPath(base, FCacheFolder, true);
+  std::string base =
+      FSettings.ServerRoot.empty() ? FStartPath : TranslateFullPath(FStartPath, FSettings.ServerRoot, true);
+  return TranslateFullPath(base, FSettings.CacheFolder, true);
 }
 
 std::string TZolGUIServerModule::GetTempFolderPath() const {
-  return TranslateFullPath(ActiveServerRoot(), FTempFolder, true);
+  return TranslateFullPath(ActiveServerRoot(), FSettings.TempFolder, true);
 }
 
 std::string TZolGUIServerModule::GetFilesFolderPath() const {
-  return TranslateFullPath(ActiveServerRoot(), FFilesFolder, true);
+  return TranslateFullPath(ActiveServerRoot(), FSettings.FilesFolder, true);
 }
 
 int TZolGUIServerModule::EmptyGlobalCacheFolder(bool SessionFoldersOnly) {
@@ -559,23 +560,23 @@ int TZolGUIServerModule::EmptyGlobalCacheFolder(bool SessionFoldersOnly) {
 // Other settings
 
 void TZolGUIServerModule::SetIdleTimeoutSecs(int32_t Value) {
-  FIdleTimeoutSecs = (Value > 0 && Value < 30) ? 30 : Value;
+  FSettings.IdleTimeoutSecs = (Value > 0 && Value < 30) ? 30 : Value;
 }
 
 void TZolGUIServerModule::SetExtLocale(const std::string& Value) {
-  if (Value != FExtLocale)
-    FExtLocale = Value;
+  if (Value != FSettings.ExtLocale)
+    FSettings.ExtLocale = Value;
 }
 
 void TZolGUIServerModule::SetUrlPath(const std::string& Value) {
   std::string v = plat::Trim(Value);
   size_t first = v.find_first_not_of('/');
   v = first == std::string::npos ? "" : v.substr(first, v.find_last_not_of('/') - first + 1);
-  FUrlPath = v.empty() ? "" : "/" + v;
+  FSettings.UrlPath = v.empty() ? "" : "/" + v;
 }
 
 void TZolGUIServerModule::SetUrlReferer(const std::string& Value) {
-  FUrlReferer = plat::AnsiLowerCase(plat::Trim(Value));
+  FSettings.UrlReferer = plat::AnsiLowerCase(plat::Trim(Value));
 }
 
 std::string TZolGUIServerModule::ExtJSVersion() const {
@@ -587,16 +588,16 @@ void TZolGUIServerModule::SetBindings(plat::TIdSocketHandles* Value) {
 }
 
 plat::TStrings* TZolGUIServerModule::BlockedIPList() const {
-  return FBlockedIPList;
+  return FAdmission->BlockedIPList();
 }
 void TZolGUIServerModule::SetBlockedIPList(plat::TStrings* Value) {
-  FBlockedIPList->Assign(Value);
+  FAdmission->BlockedIPList()->Assign(Value);
 }
 plat::TStrings* TZolGUIServerModule::WhiteIPList() const {
-  return FWhiteIPList;
+  return FAdmission->WhiteIPList();
 }
 void TZolGUIServerModule::SetWhiteIPList(plat::TStrings* Value) {
-  FWhiteIPList->Assign(Value);
+  FAdmission->WhiteIPList()->Assign(Value);
 }
 plat::TStrings* TZolGUIServerModule::CustomFiles() const {
   return FCustomFiles;
@@ -663,7 +664,7 @@ void TZolGUIServerModule::readCommandLine() {
   FIsService = FCommandLines->Values("service") == "true";
   FNodeId = plat::StrToIntDef(FCommandLines->Values("node_id"), -1);
   FEraseSessionFoldersOnly = true;
-  FOptions.Include(soRestartSessionOnTimeout);
+  FSettings.Options.Include(soRestartSessionOnTimeout);
   zolProcessNodeId = FNodeId;
   FNodeMaxSessions = plat::StrToIntDef(FCommandLines->Values("max_sessions"), -1);
   FNoGUI = true;

@@ -15,6 +15,10 @@
 #include "platform/streaming/Reader.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Graphics.h"
+#include "server/zolGUIServerAdmission.h"
+#include "server/zolGUIServerFiles.h"
+#include "server/zolGUIServerNode.h"
+#include "server/zolGUIServerOptions.h"
 #include "server/zolGUIServerUtils.h"
 
 #include <atomic>
@@ -55,20 +59,8 @@ class TZolThemeManager;
 class TZolThreadTimer;
 class TZolWebServer;
 
-PLAT_ENUM(TZolServerOption, soAutoPlatformSwitch, soDisableBrowserCompatibilityMessage,
-          soRestartSessionOnTimeout, soAllowSessionRecording, soWipeShadowSessions, soControlNameAsId,
-          soDontLoadJQueryLib)
-using TZolServerOptions = plat::TSet<TZolServerOption>;
-
 PLAT_ENUM(TZolLoggerOption, logIndyExceptions, logSessionExceptions)
 using TZolLoggerOptions = plat::TSet<TZolLoggerOption>;
-
-PLAT_ENUM(TZolSuppressError, errObjectNotFound, errAjax)
-using TZolSuppressErrors = plat::TSet<TZolSuppressError>;
-
-PLAT_ENUM(TZolImageCacheFormat, cfJpeg, cfPNG)
-
-PLAT_ENUM(TZolMainFormDisplayMode, mfWindow, mfPage)
 
 PLAT_ENUM(TZolSessionRestrict, srNone, srOnePerIP, srOnePerPC)
 
@@ -410,66 +402,68 @@ public:
   void Unlock() { FServerLock.Unlock(); }
 
   // ---- Settings ----
-  bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool Value) { FEnabled = Value; }
-  bool AutoCoInitialize() const { return FAutoCoInitialize; }
-  void SetAutoCoInitialize(bool Value) { FAutoCoInitialize = Value; }
-  const std::string& CacheFolder() const { return FCacheFolder; }
+  bool Enabled() const { return FSettings.Enabled; }
+  void SetEnabled(bool Value) { FSettings.Enabled = Value; }
+  bool AutoCoInitialize() const { return FSettings.AutoCoInitialize; }
+  void SetAutoCoInitialize(bool Value) { FSettings.AutoCoInitialize = Value; }
+  const std::string& CacheFolder() const { return FSettings.CacheFolder; }
   void SetCacheFolder(const std::string& Value);
-  const std::string& FilesFolder() const { return FFilesFolder; }
+  const std::string& FilesFolder() const { return FSettings.FilesFolder; }
   void SetFilesFolder(const std::string& Value);
-  const std::string& TempFolder() const { return FTempFolder; }
+  const std::string& TempFolder() const { return FSettings.TempFolder; }
   void SetTempFolder(const std::string& Value);
-  const std::string& ExtRoot() const { return FExtRoot; }
+  const std::string& ExtRoot() const { return FSettings.ExtRoot; }
   void SetExtRoot(const std::string& Value);
-  const std::string& ZolRoot() const { return FZolRoot; }
+  const std::string& ZolRoot() const { return FSettings.ZolRoot; }
   void SetZolRoot(const std::string& Value);
-  const std::string& ZolMobileRoot() const { return FZolMobileRoot; }
+  const std::string& ZolMobileRoot() const { return FSettings.ZolMobileRoot; }
   void SetZolMobileRoot(const std::string& Value);
-  const std::string& ZolPackagesRoot() const { return FZolPackagesRoot; }
+  const std::string& ZolPackagesRoot() const { return FSettings.ZolPackagesRoot; }
   void SetZolPackagesRoot(const std::string& Value);
-  const std::string& ServerRoot() const { return FServerRoot; }
+  const std::string& ServerRoot() const { return FSettings.ServerRoot; }
   void SetServerRoot(const std::string& Value);
-  int32_t SessionTimeout() const { return FSessionTimeout; }
-  void SetSessionTimeout(int32_t Value) { FSessionTimeout = Value; }
-  int32_t IdleTimeoutSecs() const { return FIdleTimeoutSecs; }
+  int32_t SessionTimeout() const { return FSettings.SessionTimeout; }
+  void SetSessionTimeout(int32_t Value) { FSettings.SessionTimeout = Value; }
+  int32_t IdleTimeoutSecs() const { return FSettings.IdleTimeoutSecs; }
   void SetIdleTimeoutSecs(int32_t Value);
-  uint16_t Port() const { return FPort; }
-  void SetPort(uint16_t Value) { FPort = Value; }
-  const std::string& Title() const { return FTitle; }
-  void SetTitle(const std::string& Value) { FTitle = Value; }
-  plat::TColor BGColor() const { return FBGColor; }
-  void SetBGColor(plat::TColor Value) { FBGColor = Value; }
-  plat::TColor BGColorLogin() const { return FBGColorLogin; }
-  void SetBGColorLogin(plat::TColor Value) { FBGColorLogin = Value; }
-  const std::string& CharSet() const { return FCharSet; }
-  void SetCharSet(const std::string& Value) { FCharSet = Value; }
-  TZolFaviconOptions FaviconOptions() const { return FFaviconOptions; }
-  void SetFaviconOptions(TZolFaviconOptions Value) { FFaviconOptions = Value; }
-  int32_t AjaxTimeout() const { return FAjaxTimeout; }
-  void SetAjaxTimeout(int32_t Value) { FAjaxTimeout = Value; }
-  bool AsyncRequest() const { return FAsyncRequest; }
-  void SetAsyncRequest(bool Value) { FAsyncRequest = Value; }
-  TZolImageCacheFormat DefaultImageFormat() const { return FDefaultImageFormat; }
-  void SetDefaultImageFormat(TZolImageCacheFormat Value) { FDefaultImageFormat = Value; }
-  bool UseGlobalImageCache() const override { return FUseGlobalImageCache; }
-  void SetUseGlobalImageCache(bool Value) { FUseGlobalImageCache = Value; }
-  TZolSuppressErrors SuppressErrors() const { return FSuppressErrors; }
-  void SetSuppressErrors(TZolSuppressErrors Value) { FSuppressErrors = Value; }
+  uint16_t Port() const { return FSettings.Port; }
+  void SetPort(uint16_t Value) { FSettings.Port = Value; }
+  const std::string& Title() const { return FSettings.Title; }
+  void SetTitle(const std::string& Value) { FSettings.Title = Value; }
+  plat::TColor BGColor() const { return FSettings.BGColor; }
+  void SetBGColor(plat::TColor Value) { FSettings.BGColor = Value; }
+  plat::TColor BGColorLogin() const { return FSettings.BGColorLogin; }
+  void SetBGColorLogin(plat::TColor Value) { FSettings.BGColorLogin = Value; }
+  const std::string& CharSet() const { return FSettings.CharSet; }
+  void SetCharSet(const std::string& Value) { FSettings.CharSet = Value; }
+  TZolFaviconOptions FaviconOptions() const { return FSettings.FaviconOptions; }
+  void SetFaviconOptions(TZolFaviconOptions Value) { FSettings.FaviconOptions = Value; }
+  int32_t AjaxTimeout() const { return FSettings.AjaxTimeout; }
+  void SetAjaxTimeout(int32_t Value) { FSettings.AjaxTimeout = Value; }
+  bool AsyncRequest() const { return FSettings.AsyncRequest; }
+  void SetAsyncRequest(bool Value) { FSettings.AsyncRequest = Value; }
+  TZolImageCacheFormat DefaultImageFormat() const { return FSettings.DefaultImageFormat; }
+  void SetDefaultImageFormat(TZolImageCacheFormat Value) { FSettings.DefaultImageFormat = Value; }
+  bool UseGlobalImageCache() const override { return FSettings.UseGlobalImageCache; }
+  void SetUseGlobalImageCache(bool Value) { FSettings.UseGlobalImageCache = Value; }
+  TZolSuppressErrors SuppressErrors() const { return FSettings.SuppressErrors; }
+  void SetSuppressErrors(TZolSuppressErrors Value) { FSettings.SuppressErrors = Value; }
   plat::TIdSocketHandles* Bindings() const { return FBindings; }
   void SetBindings(plat::TIdSocketHandles* Value);
   plat::TStrings* BlockedIPList() const;
   void SetBlockedIPList(plat::TStrings* Value);
   plat::TStrings* WhiteIPList() const;
   void SetWhiteIPList(plat::TStrings* Value);
+  // The address lists, request and session slots and flood records.
+  TZolAdmission* Admission() const { return FAdmission.get(); }
   // The release of the widget library that is served; what is assigned is ignored.
   std::string ExtJSVersion() const;
   void SetExtJSVersion(const std::string&) {}
   const std::string& ZolGUIVersion() const { return FZolGUIVersion; }
-  TZolMainFormDisplayMode MainFormDisplayMode() const { return FMainFormDisplayMode; }
-  void SetMainFormDisplayMode(TZolMainFormDisplayMode Value) { FMainFormDisplayMode = Value; }
-  bool AllowMultiIP() const { return FAllowMultiIP; }
-  void SetAllowMultiIP(bool Value) { FAllowMultiIP = Value; }
+  TZolMainFormDisplayMode MainFormDisplayMode() const { return FSettings.MainFormDisplayMode; }
+  void SetMainFormDisplayMode(TZolMainFormDisplayMode Value) { FSettings.MainFormDisplayMode = Value; }
+  bool AllowMultiIP() const { return FSettings.AllowMultiIP; }
+  void SetAllowMultiIP(bool Value) { FSettings.AllowMultiIP = Value; }
   plat::TStrings* CustomFiles() const;
   void SetCustomFiles(plat::TStrings* Value);
   plat::TStrings* CustomCSS() const;
@@ -480,9 +474,9 @@ public:
   void SetServerMessages(TZolServerMessages* Value);
   TZolISAPI* ISAPIOptions() const { return FISAPIOptions; }
   void SetISAPIOptions(TZolISAPI* Value);
-  bool AllowWebMonitor() const { return FAllowWebMonitor; }
-  void SetAllowWebMonitor(bool Value) { FAllowWebMonitor = Value; }
-  const std::string& ExtLocale() const { return FExtLocale; }
+  bool AllowWebMonitor() const { return FSettings.AllowWebMonitor; }
+  void SetAllowWebMonitor(bool Value) { FSettings.AllowWebMonitor = Value; }
+  const std::string& ExtLocale() const { return FSettings.ExtLocale; }
   void SetExtLocale(const std::string& Value);
   TZolHTTPCompression* Compression() const { return FCompressUtil; }
   void SetCompression(TZolHTTPCompression* Value);
@@ -490,17 +484,17 @@ public:
   void SetServerLimits(TZolGUIServerLimits* Value);
   TZolSSL* SSL() const { return FSSL; }
   void SetSSL(TZolSSL* Value);
-  TZolServerOptions Options() const { return FOptions; }
-  void SetOptions(TZolServerOptions Value) { FOptions = Value; }
+  TZolServerOptions Options() const { return FSettings.Options; }
+  void SetOptions(TZolServerOptions Value) { FSettings.Options = Value; }
   TZolExServerOptions* ExOptions() const { return FExOptions; }
   void SetExOptions(TZolExServerOptions* Value);
   TZolServerLogger* ServerLogger() const { return FServerLogger; }
   void SetServerLogger(TZolServerLogger* Value);
   TZolConnectionFailureRecovery* ConnectionFailureRecovery() const { return FConnectionFailureRecovery; }
   void SetConnectionFailureRecovery(TZolConnectionFailureRecovery* Value);
-  const std::string& UrlPath() const { return FUrlPath; }
+  const std::string& UrlPath() const { return FSettings.UrlPath; }
   void SetUrlPath(const std::string& Value);
-  const std::string& UrlReferer() const { return FUrlReferer; }
+  const std::string& UrlReferer() const { return FSettings.UrlReferer; }
   void SetUrlReferer(const std::string& Value);
   TZolHTTPServerOptions* HTTPServerOptions() const { return FHTTPServerOptions; }
   void SetHTTPServerOptions(TZolHTTPServerOptions* Value);
@@ -518,10 +512,10 @@ public:
 
   // ---- Effective values ----
   // The command-line port when one was given, else Port; 0 lets the system pick one.
-  uint16_t GetPort() const { return FPortOverride >= 0 ? uint16_t(FPortOverride) : FPort; }
+  uint16_t GetPort() const { return FPortOverride >= 0 ? uint16_t(FPortOverride) : FSettings.Port; }
   // Title, or a single blank when empty.
-  std::string GetTitle() const { return FTitle.empty() ? " " : FTitle; }
-  TZolBrindleNode* BrindleNode() const { return FBrindleNode; }
+  std::string GetTitle() const { return FSettings.Title.empty() ? " " : FSettings.Title; }
+  TZolBrindleNode* BrindleNode() const { return FNodeCommands->BrindleNode(); }
   plat::TStrings* CommandLines() const;
 
   // ---- Folders and roots ----
@@ -560,27 +554,23 @@ public:
   int EmptyGlobalCacheFolder(bool SessionFoldersOnly);
 
   // ---- Files and caches (zolGUIServer_Files.cpp) ----
+  // The file road, given the module's folders, MIME table, compression settings and log.
+  TZolFileRoad* FileRoad() const { return FFileRoad.get(); }
   // Answers a request for a file of the served folders (framework folders, caches, temporary
-  // files, files, the server root): 404 for a path that leaves its folder or names no file, 401
-  // for what the access rule refuses (never the log folder, keys, certificates, the executable
-  // or anything lying directly beside it), 304 for an unchanged file, 206 or 416 for a byte range
-  // of a download, else the file with its type, caching headers and content coding; compressed
-  // forms are made once and kept in the global cache folder.
+  // files, files, the server root) through the file road, after the URL path is cut off; the
+  // bytes are counted in the statistics.
   void HandleFileRequest(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
-  // Whether the file must be sent again; FileDate receives the time stamp an answer carries,
-  // IsDownload whether the file lies in a download folder.
   bool CheckIfFileIsModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
-                             const std::string& MimeType, plat::TDateTime& FileDate, bool& IsDownload);
-  // Whether a path lies in a no-cache folder.
-  static bool AvoidCache(const std::string& Path);
-  // How often the files never served and the program's folders were resolved: once, and again
-  // only after a setting they come from changed.
-  uint64_t ServedFileRulesBuilt() const { return FServedFileRulesBuilt.load(); }
-  // Refusals (401) and misses (404) of the file road logged per client address and minute of the
-  // interval clock; the next one gets a line saying that further ones are not logged.
-  static constexpr int kFileRefusalLogsPerMinute = 20;
+                             const std::string& MimeType, plat::TDateTime& FileDate, bool& IsDownload) {
+    return TZolFileRoad::CheckIfFileIsModified(ARequestInfo, FileName, MimeType, FileDate, IsDownload);
+  }
+  static bool AvoidCache(const std::string& Path) { return TZolFileRoad::AvoidCache(Path); }
+  uint64_t ServedFileRulesBuilt() const { return FFileRoad->ServedFileRulesBuilt(); }
+  static constexpr int kFileRefusalLogsPerMinute = TZolFileRoad::kFileRefusalLogsPerMinute;
   // Compresses a session's text answer when the browser and the settings allow.
-  void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
+  void HandleCompression(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo) {
+    FFileRoad->CompressAnswer(ARequestInfo, AResponseInfo, FSettings.CharSet);
+  }
 
   // The cache URLs end with "/", the paths with a delimiter. Local means the calling thread's
   // session; the local ones raise EZolGUIException outside a session. The URLs begin with the
@@ -610,8 +600,12 @@ public:
   std::string NewCacheFile(const std::string& Ext, const std::string& FileName, const std::string& SubFolder,
                            bool NoCache = false);
   // IZolResourceCache: the shared cache files. TZolResourceLockGuard holds the lock for a scope.
-  bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force) override;
-  void ResourceUnlock(const std::string& FileName, bool CheckAge) override;
+  bool ResourceLock(const std::string& FileName, bool CheckAge, bool Force) override {
+    return FFileRoad->ResourceLock(FileName, CheckAge, Force);
+  }
+  void ResourceUnlock(const std::string& FileName, bool CheckAge) override {
+    FFileRoad->ResourceUnlock(FileName, CheckAge);
+  }
   // The URL of Name.Ext in the session's cache when that file exists, else "".
   std::string LocalResourceExists(const std::string& Name, const std::string& Ext);
   // Writes the application's icon as favicon.ico into the global cache.
@@ -699,18 +693,25 @@ public:
   // Finds or makes the request's session and hands it, counted busy, to the request's scope.
   TIdExtSession* GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
                                   plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
-  // Answers a node command; false for a command that is none (or not in node mode).
-  bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer);
-  // The document without its leading "/", lower-cased, split at the first "@".
-  static void ExtractCommand(const std::string& Document, std::string& Command, std::string& Param);
-  // The referer, lower-cased, after its last "/".
-  static std::string ExtractReferer(const std::string& Referer);
+  // The node commands and the node's recycling settings.
+  TZolNodeCommands* NodeCommands() const { return FNodeCommands.get(); }
+  bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer) {
+    return FNodeCommands->ProcessCommand(Command, Param, Answer);
+  }
+  static void ExtractCommand(const std::string& Document, std::string& Command, std::string& Param) {
+    TZolNodeCommands::ExtractCommand(Document, Command, Param);
+  }
+  static std::string ExtractReferer(const std::string& Referer) {
+    return TZolNodeCommands::ExtractReferer(Referer);
+  }
   // Waits while MaxRequests requests are inside sessions.
-  void CheckWaitRequest();
-  void CheckLimits(bool IsMonitor);
+  void CheckWaitRequest() { FAdmission->WaitRequestSlot(); }
+  void CheckLimits(bool IsMonitor) { FAdmission->CheckLimits(IsMonitor, SessionList()); }
   // Whether Key was seen within its interval (which then starts anew); Interval 0 forgets Key.
-  bool CheckFloodRecord(const std::string& Key, int32_t Interval);
-  void FreeFloodList();
+  bool CheckFloodRecord(const std::string& Key, int32_t Interval) {
+    return FAdmission->CheckFloodRecord(Key, Interval);
+  }
+  void FreeFloodList() { FAdmission->FreeFloodList(); }
   void CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo);
   static std::string GetSessionCookike(plat::TIdHTTPRequestInfo* ARequestInfo);
   // At most one automatic restart per session id in 300 seconds.
@@ -722,11 +723,11 @@ public:
   void AddSentBytes(int64_t Count);
   void AddSentBytes(plat::TIdHTTPResponseInfo* AResponseInfo);
   void AddReceivedBytes(plat::TIdHTTPRequestInfo* ARequestInfo);
-  std::string GetNodeInformation();
-  std::string ProcessNodeStatus(const std::string& Param);
+  std::string GetNodeInformation() { return FNodeCommands->GetNodeInformation(); }
+  std::string ProcessNodeStatus(const std::string& Param) { return FNodeCommands->ProcessNodeStatus(Param); }
   // A session was deleted: a node that recycles when empty reports itself purged.
-  void ProcessStatus();
-  static void GetNodePath(int32_t Id, std::string& Path);
+  void ProcessStatus() { FNodeCommands->ProcessStatus(); }
+  static void GetNodePath(int32_t Id, std::string& Path) { TZolNodeCommands::GetNodePath(Id, Path); }
 
 protected:
   void Destroy() override;
@@ -760,49 +761,15 @@ private:
   void guarded(const std::function<void()>& Work);
   void freeOwned();
 
-  // Settings.
-  bool FEnabled = true;
-  bool FAutoCoInitialize = false;
-  std::string FCacheFolder;
-  std::string FFilesFolder;
-  std::string FTempFolder;
-  std::string FExtRoot;
-  std::string FTouchRoot;
-  std::string FZolRoot;
-  std::string FZolMobileRoot;
-  std::string FZolPackagesRoot;
-  std::string FServerRoot;
-  int32_t FSessionTimeout = 600000;
-  int32_t FIdleTimeoutSecs = 0;
-  uint16_t FPort = 8077;
-  std::string FTitle;
-  plat::TColor FBGColor = 8404992;
-  plat::TColor FBGColorLogin = 16777215;
-  std::string FCharSet;
-  TZolFaviconOptions FFaviconOptions;
-  int32_t FAjaxTimeout = 30000;
-  bool FAsyncRequest = true;
-  TZolImageCacheFormat FDefaultImageFormat = cfJpeg;
-  bool FUseGlobalImageCache = true;
-  TZolSuppressErrors FSuppressErrors;
-  TZolMainFormDisplayMode FMainFormDisplayMode = mfWindow;
-  bool FAllowMultiIP = true;
-  bool FAllowWebMonitor = true;
-  std::string FExtLocale;
-  TZolServerOptions FOptions;
-  std::string FUrlPath;
-  std::string FUrlReferer;
+  TZolServerSettings FSettings;
 
   // Owned settings objects and lists.
   plat::TIdSocketHandles* FBindings = nullptr;
-  plat::TStringList* FBlockedIPList = nullptr;
-  plat::TStringList* FWhiteIPList = nullptr;
   plat::TStringList* FCustomFiles = nullptr;
   plat::TStringList* FCustomCSS = nullptr;
   plat::TStringList* FCustomMeta = nullptr;
   plat::TStringList* FCommandLines = nullptr;
   plat::TStringList* FStringCache = nullptr;
-  plat::TStringList* FGlobalFileList = nullptr;
   TZolServerMessages* FServerMessages = nullptr;
   TZolISAPI* FISAPIOptions = nullptr;
   TZolHTTPCompression* FCompressUtil = nullptr;
@@ -812,7 +779,6 @@ private:
   TZolServerLogger* FServerLogger = nullptr;
   TZolConnectionFailureRecovery* FConnectionFailureRecovery = nullptr;
   TZolHTTPServerOptions* FHTTPServerOptions = nullptr;
-  TZolBrindleNode* FBrindleNode = nullptr;
 
   // Owned server-wide objects.
   TZolLogger* FLogger = nullptr; // freed last of all, after the closing line
@@ -823,7 +789,6 @@ private:
   TZolThemeManager* FThemeManager = nullptr; // owned
   mutable TZolCriticalSection FServerLock;
   bool FModuleRegStarted = false; // this module started the module registry
-  TZolCriticalSection FGlobalListLock;
 
   // State.
   std::atomic<bool> FTerminated{false};
@@ -864,28 +829,15 @@ private:
   bool FExceptionHandlingInstalled = false;
 
   // Files.
-  struct TServedFileRules;
-  // The rules for the current settings, resolved again when one of them changed.
-  std::shared_ptr<const TServedFileRules> servedFileRules();
-  // Whether a refusal for the address may be logged; Note receives the line that says further
-  // ones are not, when this one is the first beyond the limit.
-  bool refusalLogAllowed(const std::string& Address, std::string& Note);
-  struct TRefusalLogWindow {
-    uint64_t Start = 0; // interval clock, ms
-    int32_t Count = 0;
-  };
-  std::mutex FServedFileRulesLock;
-  std::shared_ptr<const TServedFileRules> FServedFileRules; // guarded by FServedFileRulesLock
-  std::atomic<uint64_t> FServedFileRulesBuilt{0};
-  std::mutex FRefusalLogLock;
-  std::unordered_map<std::string, TRefusalLogWindow> FRefusalLogWindows; // guarded by FRefusalLogLock
+  TZolServedFolders servedFolders() const;
+  void newFileRoad();
+  std::unique_ptr<TZolFileRoad> FFileRoad;
+
+  // Node commands.
+  void newNodeCommands();
+  std::unique_ptr<TZolNodeCommands> FNodeCommands;
 
   // Routing.
-  struct TZolFloodRecord {
-    std::string Key;   // at most 80 characters
-    uint64_t Time = 0; // interval clock, ms
-    int32_t Interval = 0;
-  };
   friend class TZolIdContext;
   // The answer to an exception of the request's road; never raises.
   void handleRequestError(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo,
@@ -895,12 +847,9 @@ private:
   std::string scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const;
   // Answers a client that the address lists refuse.
   bool refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
-  void requestLeft();
   std::atomic<IZolSessionList*> FSessionList{nullptr};
   TZolGUIServerStats* FServerStats = nullptr; // owned
-  std::vector<TZolFloodRecord> FFloodList;    // guarded by FServerLock
-  std::mutex FRequestSlotLock;                // with FRequestSlotFreed: wakes CheckWaitRequest
-  std::condition_variable FRequestSlotFreed;
+  std::unique_ptr<TZolAdmission> FAdmission;
 };
 
 // The listener: the HTTP server component configured from the module's settings, with the

@@ -170,7 +170,7 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
       hooks.Init();
       FModuleRegStarted = true;
     }
-    FServerEnabled = FEnabled;
+    FServerEnabled = FSettings.Enabled;
     FSessionManager = plat::NewObject<TZolGUISessionManager>(this);
     PostInit();
     InitVCLThreadId();
@@ -194,14 +194,14 @@ void TZolGUIServerModule::AfterConstruction() {
   inherited::AfterConstruction();
   InitFolders();
   FThemeManager->InitThemeList();
-  InitWebServer(FServerEnabled && FEnabled);
+  InitWebServer(FServerEnabled && FSettings.Enabled);
   if (FNodeMode)
     plat::ReportMemoryLeaksOnShutdown = false;
 }
 
 void TZolGUIServerModule::PreInit() {
   plat::IsConsole = true;
-  FEnabled = true;
+  FSettings.Enabled = true;
 
   FCommandLines = plat::NewObject<plat::TStringList>();
   FStringCache = plat::NewObject<plat::TStringList>();
@@ -215,35 +215,34 @@ void TZolGUIServerModule::PreInit() {
   FCustomFiles = plat::NewObject<plat::TStringList>();
   FCustomCSS = plat::NewObject<plat::TStringList>();
   FCustomMeta = plat::NewObject<plat::TStringList>();
-  FBrindleNode = plat::NewObject<TZolBrindleNode>();
+  newNodeCommands();
   SetZolServerInstance(this);
   FSSL = plat::NewObject<TZolSSL>();
   FModuleClassList.clear();
-  FAllowWebMonitor = true;
-  FAsyncRequest = true;
-  FAllowMultiIP = true;
+  FSettings.AllowWebMonitor = true;
+  FSettings.AsyncRequest = true;
+  FSettings.AllowMultiIP = true;
   FStartTime = plat::Now();
   FNodeId = -1;
-  FOptions = {soAutoPlatformSwitch, soWipeShadowSessions};
+  FSettings.Options = {soAutoPlatformSwitch, soWipeShadowSessions};
 
   FExtJSVersion = ZolExtJSVersion;
   FZolGUIVersion = FrameWorkversion;
-  FExtRoot = "[ext]\\";
-  FZolPackagesRoot = "[zolpack]\\";
-  FTouchRoot = "[touch]\\";
-  FZolMobileRoot = "[zolm]\\";
-  FZolRoot = "[zol]\\";
-  FTempFolder = "temp\\";
-  FFilesFolder = "files\\";
-  FCharSet = "utf-8";
-  FExtLocale = "[Auto]";
+  FSettings.ExtRoot = "[ext]\\";
+  FSettings.ZolPackagesRoot = "[zolpack]\\";
+  FSettings.TouchRoot = "[touch]\\";
+  FSettings.ZolMobileRoot = "[zolm]\\";
+  FSettings.ZolRoot = "[zol]\\";
+  FSettings.TempFolder = "temp\\";
+  FSettings.FilesFolder = "files\\";
+  FSettings.CharSet = "utf-8";
+  FSettings.ExtLocale = "[Auto]";
 
-  FBlockedIPList = plat::NewObject<plat::TStringList>();
-  FWhiteIPList = plat::NewObject<plat::TStringList>();
   FBindings = plat::NewObject<plat::TIdSocketHandles>();
   FServerMessages = plat::NewObject<TZolServerMessages>();
   FCompressUtil = plat::NewObject<TZolHTTPCompression>();
   FServerLimits = plat::NewObject<TZolGUIServerLimits>(this);
+  FAdmission = std::make_unique<TZolAdmission>(FServerLimits, FServerStats);
   FHTTPServerOptions = plat::NewObject<TZolHTTPServerOptions>();
 
   readCommandLine();
@@ -258,15 +257,15 @@ void TZolGUIServerModule::PreInit() {
   InitTerminateProc();
 
   FThemeManager = plat::NewObject<TZolThemeManager>();
-  FGlobalFileList = plat::NewObject<plat::TStringList>();
-  FTitle = "New Application";
-  FPort = 8077;
-  FAjaxTimeout = 30000;
-  FSessionTimeout = 600000;
-  FUseGlobalImageCache = true;
-  FFaviconOptions = {foVisible, foLocalCache};
-  FBGColor = 8404992;
-  FBGColorLogin = 16777215;
+  newFileRoad();
+  FSettings.Title = "New Application";
+  FSettings.Port = 8077;
+  FSettings.AjaxTimeout = 30000;
+  FSettings.SessionTimeout = 600000;
+  FSettings.UseGlobalImageCache = true;
+  FSettings.FaviconOptions = {foVisible, foLocalCache};
+  FSettings.BGColor = 8404992;
+  FSettings.BGColorLogin = 16777215;
 }
 
 void TZolGUIServerModule::initLogger() {
@@ -276,13 +275,23 @@ void TZolGUIServerModule::initLogger() {
   FLogger->SetModuleId(FNodeId);
 }
 
-// The platform's one list decides the types, so that the file road and a session's public files
-// agree.
+void TZolGUIServerModule::newNodeCommands() {
+  TZolNodeCommands::TSetup setup;
+  setup.NodeMode = [this] { return FNodeMode; };
+  setup.NodeId = [this] { return FNodeId; };
+  setup.SessionList = [this] { return SessionList(); };
+  setup.ZolVersion = [this] { return FZolGUIVersion; };
+  setup.ExtVersion = [this] { return ExtJSVersion(); };
+  setup.Terminate = [this] { SetTerminated(true); };
+  setup.Log = [this](const std::string& Line) {
+    if (FLogger)
+      FLogger->AddLog(Line);
+  };
+  FNodeCommands = std::make_unique<TZolNodeCommands>(std::move(setup));
+}
+
 void TZolGUIServerModule::initMimeTable() {
-  FMimeTable = plat::NewObject<plat::TIdMimeTable>(false);
-  FMimeTable->SetLoadTypesFromOS(false);
-  FMimeTable->BuildCache();
-  FMimeTable->AddStandardTypes();
+  FMimeTable = TZolFileRoad::NewMimeTable();
 }
 
 void TZolGUIServerModule::InitTerminateProc() {
@@ -349,7 +358,7 @@ void TZolGUIServerModule::PostInit() {
     if (FNodeMode)
       logLine("Node Id = " + std::to_string(FNodeId));
 
-    FWhiteIPList->SetText(plat::Trim(FWhiteIPList->Text()));
+    FAdmission->WhiteIPList()->SetText(plat::Trim(FAdmission->WhiteIPList()->Text()));
     InitPath();
     ZolExtJSVersion = FExtJSVersion;
     FExtJSSig = "/ext-" + FExtJSVersion + "/";
@@ -363,8 +372,8 @@ void TZolGUIServerModule::PostInit() {
       }
       return roots;
     });
-    if (!FServerRoot.empty())
-      SetServerRoot(TranslateFullPath(FStartPath, FServerRoot, true));
+    if (!FSettings.ServerRoot.empty())
+      SetServerRoot(TranslateFullPath(FStartPath, FSettings.ServerRoot, true));
     FLogger->SetEnabled(FServerLogger->Enabled());
 
     FThreadTimer = plat::NewComponent<TZolThreadTimer>(this);
@@ -372,7 +381,7 @@ void TZolGUIServerModule::PostInit() {
     FThreadTimer->SetOnTimer(nullptr);
     FThreadTimer->SetEnabled(FNodeMode);
 
-    if (FOptions.Contains(soAllowSessionRecording))
+    if (FSettings.Options.Contains(soAllowSessionRecording))
       FMimeTable->AddMimeType("urc", "text/record");
 
     InitRTLExceptionHandling();
@@ -518,6 +527,7 @@ void TZolGUIServerModule::DoDestroy() {
 }
 
 void TZolGUIServerModule::freeOwned() {
+  FFileRoad.reset();
   plat::FreeAndNil(FMimeTable);
   plat::FreeAndNil(FConnectionFailureRecovery);
   if (FModuleRegStarted) {
@@ -532,7 +542,6 @@ void TZolGUIServerModule::freeOwned() {
     EmptyGlobalCacheFolder(FEraseSessionFoldersOnly);
   plat::FreeAndNil(FServerLogger);
   plat::FreeAndNil(FHTTPServerOptions);
-  plat::FreeAndNil(FGlobalFileList);
   plat::FreeAndNil(FThemeManager);
   FModuleClassList.clear();
   plat::FreeAndNil(FServerMessages);
@@ -543,13 +552,11 @@ void TZolGUIServerModule::freeOwned() {
   plat::FreeAndNil(FExOptions);
   plat::FreeAndNil(FISAPIOptions);
   plat::FreeAndNil(FBindings);
-  plat::FreeAndNil(FBlockedIPList);
-  plat::FreeAndNil(FWhiteIPList);
   plat::FreeAndNil(FCustomFiles);
   plat::FreeAndNil(FCustomCSS);
   plat::FreeAndNil(FCustomMeta);
-  plat::FreeAndNil(FBrindleNode);
-  FreeFloodList();
+  FNodeCommands.reset();
+  FAdmission.reset();
   plat::FreeAndNil(FServerStats);
   plat::FreeAndNil(FCompressUtil);
   plat::FreeAndNil(FServerLimits);

@@ -152,8 +152,9 @@ void TZolGUIServerModule::InitWebServer(bool Activate) {
   logLine("Starting HTTP Server on Port: " + std::to_string(port) + "...");
   SetZolGlobalServer(this);
   try {
-    FWebServer = plat::NewObject<TZolWebServer>(this, FTitle, DesktopSessionClass(), port,
-                                                uint32_t(FSessionTimeout), FServerLimits->MaxConnections());
+    FWebServer =
+        plat::NewObject<TZolWebServer>(this, FSettings.Title, DesktopSessionClass(), port,
+                                       uint32_t(FSettings.SessionTimeout), FServerLimits->MaxConnections());
     plat::TIdHTTPServer* server = FWebServer->Server();
     bool keepAlive = (FDebugMode && FHTTPServerOptions->DisableKeepAliveInDebugMode())
                          ? false

@@ -31,7 +31,6 @@ namespace zol {
 namespace {
 
 const char* const kSessionCookie = "ZOL_GUI_SESSION_ID";
-constexpr size_t kFloodKeyLength = 80;
 
 using StringListPtr = std::unique_ptr<plat::TStringList, void (*)(plat::TStringList*)>;
 
@@ -84,33 +83,6 @@ template <class T> bool isA(std::exception_ptr E) {
     return false;
   }
 }
-
-// The front server's "name=value;..." settings for node recycling; names that are not published
-// settings are left alone.
-void applyNodeParams(TZolNodeRecycling* Target, const std::string& Text) {
-  StringListPtr pairs = newStringList();
-  pairs->SetDelimiter(';');
-  pairs->SetStrictDelimiter(true);
-  pairs->SetQuoteChar('\0');
-  pairs->SetDelimitedText(Text);
-  for (int i = 0; i < pairs->Count(); ++i) {
-    const std::string name = plat::Trim(pairs->Names(i));
-    if (!name.empty() && plat::IsPublishedProp(Target, name))
-      plat::SetPropValue(Target, name, plat::Variant(pairs->ValueFromIndex(i)));
-  }
-}
-
-// Holds the session list's lock for a scope.
-class SessionListLock {
-public:
-  explicit SessionListLock(IZolSessionList* List) : FList(List) { FList->Lock(); }
-  ~SessionListLock() { FList->Unlock(); }
-  SessionListLock(const SessionListLock&) = delete;
-  SessionListLock& operator=(const SessionListLock&) = delete;
-
-private:
-  IZolSessionList* FList;
-};
 
 } // namespace
 
@@ -190,7 +162,7 @@ void TZolGUIServerModule::handleRequestError(plat::TIdHTTPRequestInfo* ARequestI
   const bool sessionError = isA<EZolSessionException>(E);
   const std::string message = exceptionText(E);
   std::string restart;
-  if (sessionError && isAjax && FOptions.Contains(soRestartSessionOnTimeout))
+  if (sessionError && isAjax && FSettings.Options.Contains(soRestartSessionOnTimeout))
     HandleRestart(restartReferer(ARequestInfo, IsSSL, ScriptName),
                   ExtractSessionId(ARequestInfo->UnparsedParams()), restart);
   plat::TStrings* page =
@@ -275,89 +247,6 @@ bool TZolGUIServerModule::HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo,
 }
 
 // ---------------------------------------------------------------------------------------------
-// Node commands
-
-void TZolGUIServerModule::ExtractCommand(const std::string& Document, std::string& Command,
-                                         std::string& Param) {
-  const std::string doc = plat::AnsiLowerCase(zolHTTPDocument(Document));
-  const size_t at = doc.find('@');
-  Command = doc.substr(0, at);
-  Param = at == std::string::npos ? std::string() : doc.substr(at + 1);
-}
-
-std::string TZolGUIServerModule::ExtractReferer(const std::string& Referer) {
-  const std::string referer = plat::AnsiLowerCase(Referer);
-  const size_t slash = referer.rfind('/');
-  return slash == std::string::npos ? referer : referer.substr(slash + 1);
-}
-
-bool TZolGUIServerModule::ProcessCommand(const std::string& Command, const std::string& Param,
-                                         std::string& Answer) {
-  if (Command == "ping") {
-    Answer = "OK";
-    return true;
-  }
-  if (!FNodeMode)
-    return false;
-  IZolSessionList* list = SessionList();
-  if (Command == "read_status") {
-    Answer = ProcessNodeStatus(Param);
-  } else if (Command == "all_sessions") {
-    Answer = list ? list->AllSessionsList() : std::string();
-  } else if (Command == "node_params") {
-    applyNodeParams(FBrindleNode->NodeRecycling(), Param);
-    Answer = "OK";
-  } else if (Command == "freed_sessions") {
-    Answer = list ? list->FreedSessionsList() : std::string();
-  } else if (Command == "freed_sessions_rst") {
-    if (list)
-      list->ResetFreedSessionsList();
-    Answer = "OK";
-  } else if (Command == "node_info") {
-    Answer = GetNodeInformation();
-  } else if (Command == "terminate_node") {
-    if (FLogger)
-      FLogger->AddLog("Node-" + std::to_string(FNodeId) + ", Terminate Started.");
-    SetTerminated(true);
-    Answer = "OK";
-  } else {
-    return false;
-  }
-  return true;
-}
-
-std::string TZolGUIServerModule::GetNodeInformation() {
-  return "file_version=" + GetFileVersion(GetLibraryName()) + ";zol_version=" + FZolGUIVersion +
-         ";ext_version=" + ExtJSVersion();
-}
-
-std::string TZolGUIServerModule::ProcessNodeStatus(const std::string& Param) {
-  IZolSessionList* list = SessionList();
-  if (!list)
-    return std::string();
-  if (plat::StrToIntDef(Param, -1) == 3 && !list->IsPurged()) {
-    SessionListLock g(list);
-    if (list->Count() == 0)
-      list->SetIsPurged(true);
-  }
-  return list->StatusStr();
-}
-
-void TZolGUIServerModule::ProcessStatus() {
-  IZolSessionList* list = SessionList();
-  TZolNodeRecycling* recycling = FBrindleNode->NodeRecycling();
-  if (!list || !FNodeMode || !recycling->Enabled() || !recycling->RecycleWhenEmpty())
-    return;
-  SessionListLock g(list);
-  if (list->Count() == 0)
-    list->SetIsPurged(true);
-}
-
-void TZolGUIServerModule::GetNodePath(int32_t Id, std::string& Path) {
-  Path = Id >= 0 ? Path + "n" + std::to_string(Id) + "\\" : std::string();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Into a session
 
 TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
@@ -368,27 +257,10 @@ TIdExtSession* TZolGUIServerModule::HandleHTTPRequest(plat::TIdHTTPRequestInfo* 
   return scope.Session();
 }
 
-void TZolGUIServerModule::CheckWaitRequest() {
-  const int32_t limit = FServerLimits->MaxRequests();
-  if (limit <= 0)
-    return;
-  while (FServerStats->ActiveRequests() >= limit)
-    plat::TimedWait(FRequestSlotLock, FRequestSlotFreed, 50,
-                    [&] { return FServerStats->ActiveRequests() < limit; });
-}
-
-void TZolGUIServerModule::requestLeft() {
-  FServerStats->AddStat(stActiveRequests, -1);
-  { std::lock_guard<std::mutex> g(FRequestSlotLock); }
-  FRequestSlotFreed.notify_all();
-}
-
 bool TZolGUIServerModule::refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo,
                                         plat::TIdHTTPResponseInfo* AResponseInfo) {
   const std::string address = ARequestInfo->RemoteIP();
-  const bool refused =
-      FWhiteIPList->Count() > 0 ? FWhiteIPList->IndexOf(address) < 0 : FBlockedIPList->IndexOf(address) >= 0;
-  if (!refused)
+  if (!FAdmission->IsRefused(address))
     return false;
   AResponseInfo->SetContentType("text/html; charset=utf-8");
   AResponseInfo->SetResponseNo(200);
@@ -409,7 +281,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   const std::string address = ARequestInfo->RemoteIP();
   const std::string script = scriptName(ARequestInfo);
   AResponseInfo->SetContentType("text/html");
-  AResponseInfo->SetCharSet(FCharSet);
+  AResponseInfo->SetCharSet(FSettings.CharSet);
 
   // The parameters were split once above; only an id packed into an encoded URL needs the text.
   std::string sessionId = ExtractSessionId(params);
@@ -418,14 +290,14 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   IZolSessionList* list = SessionList();
   TIdExtSession* session = nullptr;
   if (!sessionId.empty() && list)
-    session = list->GetSession(sessionId, FAllowMultiIP ? std::string() : address);
+    session = list->GetSession(sessionId, FSettings.AllowMultiIP ? std::string() : address);
   scope->HoldSession(session);
 
   if (!session) {
     bool isMonitor = false;
     try {
       std::string document = zolHTTPDocument(ARequestInfo->Document());
-      if (plat::SameText(document, "server") && FAllowWebMonitor) {
+      if (plat::SameText(document, "server") && FSettings.AllowWebMonitor) {
         isMonitor = true;
         ARequestInfo->SetDocument(std::string());
         document.clear();
@@ -440,12 +312,13 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
         if (!sessionClass)
           throw EZolSessionException(FServerMessages->InvalidSessionMessage());
       }
-      CheckLimits(isMonitor);
+      // Held until the session is in the list, so that no other request takes the same last slot.
+      TZolAdmission::TSessionSlot slot = FAdmission->TakeSessionSlot(isMonitor, list);
 
       // The redirect makes no session, so the rules for new sessions do not count it: a
       // browser sent on to the mobile entry must not find its own first request held against it.
       if (!isMonitor && MainFormClass(true) && !IsMobileSessionClass(sessionClass) &&
-          (!MainFormClass(false) || (FOptions.Contains(soAutoPlatformSwitch) &&
+          (!MainFormClass(false) || (FSettings.Options.Contains(soAutoPlatformSwitch) &&
                                      zolGetPlatforms(ARequestInfo->UserAgent()).Contains(zpMobile)))) {
         std::string query = ARequestInfo->QueryParams();
         if (size_t cut = query.find("&SCRIPT_NAME"); cut != std::string::npos)
@@ -475,12 +348,13 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
       if (!list || !sessionClass)
         throw EZolSessionException(FServerMessages->InvalidSessionMessage());
       session = list->zolCreateUniqueSession(address, sessionClass);
+      slot.Release();
       scope->HoldSession(session);
       if (auto* routed = dynamic_cast<IZolRoutedSession*>(session)) {
         TZolSessionRoute route;
         route.IsSSL = IsSSL;
         route.ScriptPath = script;
-        route.AuxPath = FUrlPath;
+        route.AuxPath = FSettings.UrlPath;
         route.Host = ARequestInfo->Host();
         route.ServerMonitor = isMonitor;
         // A stress test changes how the session answers; only the machine itself or the front
@@ -501,43 +375,6 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   return session;
 }
 
-void TZolGUIServerModule::CheckLimits(bool IsMonitor) {
-  ZolLockGuard g(FServerLock);
-  const int32_t maxSessions = FServerLimits->MaxSessions();
-  if (maxSessions <= 0 || (IsMonitor && maxSessions < 25))
-    return;
-  IZolSessionList* list = SessionList();
-  const int32_t current = list ? list->Count() : 0;
-  if (current >= maxSessions)
-    throw EZolGUIException(
-        plat::Format("Can not create more sessions: [Max= %d, Current= %d]", {maxSessions, current}));
-}
-
-bool TZolGUIServerModule::CheckFloodRecord(const std::string& Key, int32_t Interval) {
-  if (plat::Trim(Key).empty())
-    return false;
-  const std::string key = Key.substr(0, kFloodKeyLength);
-  ZolLockGuard g(FServerLock);
-  const uint64_t now = plat::CurrentIntervalClock().Now();
-  for (size_t i = FFloodList.size(); i-- > 0;) {
-    TZolFloodRecord& record = FFloodList[i];
-    if (now - record.Time > uint64_t(std::max(record.Interval, 0)) || (record.Key == key && Interval == 0)) {
-      FFloodList.erase(FFloodList.begin() + std::ptrdiff_t(i));
-    } else if (record.Key == key) {
-      record.Time = now;
-      return true;
-    }
-  }
-  if (Interval > 0)
-    FFloodList.push_back({key, now, Interval});
-  return false;
-}
-
-void TZolGUIServerModule::FreeFloodList() {
-  ZolLockGuard g(FServerLock);
-  FFloodList.clear();
-}
-
 void TZolGUIServerModule::CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo) {
   const std::string id = GetSessionCookike(ARequestInfo);
   if (IZolSessionList* list = SessionList(); list && !id.empty())
@@ -555,12 +392,12 @@ void TZolGUIServerModule::HandleRestart(const std::string& Referer, const std::s
 }
 
 void TZolGUIServerModule::AdjustDocumenUrlPath(plat::TIdHTTPRequestInfo* ARequestInfo) {
-  if (FUrlPath.empty())
+  if (FSettings.UrlPath.empty())
     return;
   std::string doc = AddTrailingChar(ARequestInfo->Document(), '/');
-  if (doc.rfind(FUrlPath + "/", 0) != 0)
+  if (doc.rfind(FSettings.UrlPath + "/", 0) != 0)
     return;
-  doc.erase(0, FUrlPath.size());
+  doc.erase(0, FSettings.UrlPath.size());
   if (doc != "/")
     doc = RemoveTrailingChar(doc, '/');
   ARequestInfo->SetDocument(doc);

@@ -80,6 +80,7 @@ void TestSessionList::Clear() {
   Resets = 0;
   FailCreations = 0;
   NodePurged = false;
+  OnCreate = nullptr;
   FNextId = 0;
 }
 
@@ -111,6 +112,8 @@ zol::TIdExtSession* TestSessionList::zolCreateUniqueSession(const std::string& R
     --FailCreations;
     throw zol::EZolGUIException("creation failed");
   }
+  if (OnCreate)
+    OnCreate();
   TRouteSession* s = Add("S" + std::to_string(++FNextId), RemoteIP, SessionClass);
   ++s->Busy;
   return s;

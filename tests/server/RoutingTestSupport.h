@@ -78,6 +78,7 @@ public:
   std::atomic<int> Resets{0};
   int FailCreations = 0;   // the next so many creations raise
   bool NodePurged = false; // creation raises as on a purged node
+  std::function<void()> OnCreate; // runs inside a creation, before the session is in the list
 
 private:
   std::recursive_mutex FLock;

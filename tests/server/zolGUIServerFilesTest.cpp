@@ -15,6 +15,8 @@
 #include "platform/streaming/Resources.h"
 #include "server/session_routes.h"
 #include "server/zolGUIConst.h"
+#include "server/zolGUIServerFiles.h"
+#include "server/zolGUIServerStats.h"
 #include "server/zolLogger.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -63,16 +67,10 @@ std::string text(size_t Size, const std::string& Seed = "line") {
   return s;
 }
 
-class FileServingTest : public ::testing::Test {
+// The session classes and the session of a request, and files written for a test.
+class FilesTestBase : public ::testing::Test {
 protected:
-  void SetUp() override {
-    UseArguments({});
-    setenv("ZOLGUI_HOME", (Dir.Path + "fw/").c_str(), 1);
-    Make({});
-  }
   void TearDown() override {
-    if (Module)
-      Module->Free();
     if (Session) {
       SetCurrentFCGIThread(nullptr);
       Session->Free();
@@ -81,19 +79,6 @@ protected:
       TZolGUIServerModule::SetSessionURLPath(nullptr);
     }
     gSessionUrlPath = "/";
-    unsetenv("ZOLGUI_HOME");
-  }
-
-  void Make(std::initializer_list<std::string> Lines) {
-    if (Module)
-      Module->Free();
-    std::vector<std::string> all{"Enabled = False"};
-    all.insert(all.end(), Lines.begin(), Lines.end());
-    std::string resource = "object TestServerModule: TTestServerModule\n  OldCreateOrder = False\n";
-    for (const std::string& line : all)
-      resource += "  " + line + "\n";
-    UseResource(resource + "end\n");
-    Module = MakeModule(Dir.Path);
   }
 
   // The test's thread handles a request of a session, whose classes are registered.
@@ -114,11 +99,106 @@ protected:
     return Path;
   }
 
-  Response Get(const std::string& Uri, const plat::THeaderFields& Headers = {},
-               const std::string& Address = "127.0.0.9") {
-    plat::TAutoFree<plat::TIdHTTPRequestInfo> request(plat::NewObject<plat::TIdHTTPRequestInfo>());
+  static plat::TIdHTTPRequestInfo* NewRequest(const std::string& Uri, const plat::THeaderFields& Headers,
+                                              const std::string& Address) {
+    auto* request = plat::NewObject<plat::TIdHTTPRequestInfo>();
     request->Build("GET", Uri, "HTTP/1.1", Headers, "");
     request->SetRemoteIP(Address);
+    return request;
+  }
+
+  testsupport::TempDir Dir;
+  routetest::TRouteSession* Session = nullptr;
+};
+
+// The file road alone, on folders laid out in a temporary folder as a module lays its own out,
+// with the module's MIME table and compression settings and a log of its own.
+class FileServingTest : public FilesTestBase {
+protected:
+  void SetUp() override {
+    Folders.StartPath = Dir.Path;
+    Folders.ServerRoot = Dir.Path;
+    Folders.ExtSig = "/ext-6.2.0/";
+    Folders.ExtPath = Dir.Path + "fw/ext-6.2.0/";
+    Folders.ZolPath = Dir.Path + "fw/zol/";
+    Folders.ZolmPath = Dir.Path + "fw/zolm/";
+    Folders.ZolPackagesPath = Dir.Path + "fw/zolpackages/";
+    Folders.CacheRoot = Dir.Path + "cache/";
+    Folders.Cache = Dir.Path + "cache/servertest/";
+    Folders.Temp = Dir.Path + "temp/";
+    Folders.Files = Dir.Path + "files/";
+    Folders.ProcessName = "servertest";
+    Folders.LogFolder = Dir.Path + "log/";
+    TZolFileRoad::TSetup setup;
+    setup.Folders = [this] { return Folders; };
+    setup.MimeTable = Mime.get();
+    setup.Compression = Compression.get();
+    setup.Log = [this](const std::string& Source, const std::string& Line) {
+      std::lock_guard g(LogLock);
+      Log.push_back("[" + Source + "]:" + Line);
+    };
+    Road = std::make_unique<TZolFileRoad>(std::move(setup));
+    // The folders a module makes when it starts.
+    for (const std::string& folder : {ResourceCache(), Folders.Temp, Folders.Files})
+      fs::create_directories(folder);
+  }
+
+  Response Get(const std::string& Uri, const plat::THeaderFields& Headers = {},
+               const std::string& Address = "127.0.0.9") {
+    plat::TAutoFree<plat::TIdHTTPRequestInfo> request(NewRequest(Uri, Headers, Address));
+    Response response(plat::NewObject<plat::TIdHTTPResponseInfo>());
+    Road->Serve(request.get(), response.get());
+    return response;
+  }
+
+  std::vector<std::string> Logged() {
+    std::lock_guard g(LogLock);
+    return Log;
+  }
+  std::string Files() const { return Folders.Files; }
+  std::string ResourceCache() const { return Folders.Cache + "res/"; }
+  std::string LocalCache() const { return Folders.Cache + kSessionId + "/"; }
+
+  // Changed by a test between requests only.
+  TZolServedFolders Folders;
+  plat::TAutoFree<plat::TIdMimeTable> Mime{TZolFileRoad::NewMimeTable()};
+  plat::TAutoFree<TZolHTTPCompression> Compression{plat::NewObject<TZolHTTPCompression>()};
+  std::mutex LogLock;
+  std::vector<std::string> Log;
+  std::unique_ptr<TZolFileRoad> Road;
+};
+
+// A module of its own, for what the module does around its file road: the URL path, the cache
+// folders of sessions and nodes, and the application icon.
+class ModuleFilesTest : public FilesTestBase {
+protected:
+  void SetUp() override {
+    UseArguments({});
+    setenv("ZOLGUI_HOME", (Dir.Path + "fw/").c_str(), 1);
+    Make({});
+  }
+  void TearDown() override {
+    if (Module)
+      Module->Free();
+    FilesTestBase::TearDown();
+    unsetenv("ZOLGUI_HOME");
+  }
+
+  void Make(std::initializer_list<std::string> Lines) {
+    if (Module)
+      Module->Free();
+    std::vector<std::string> all{"Enabled = False"};
+    all.insert(all.end(), Lines.begin(), Lines.end());
+    std::string resource = "object TestServerModule: TTestServerModule\n  OldCreateOrder = False\n";
+    for (const std::string& line : all)
+      resource += "  " + line + "\n";
+    UseResource(resource + "end\n");
+    Module = MakeModule(Dir.Path);
+  }
+
+  Response Get(const std::string& Uri, const plat::THeaderFields& Headers = {},
+               const std::string& Address = "127.0.0.9") {
+    plat::TAutoFree<plat::TIdHTTPRequestInfo> request(NewRequest(Uri, Headers, Address));
     Response response(plat::NewObject<plat::TIdHTTPResponseInfo>());
     Module->HandleFileRequest(request.get(), response.get());
     return response;
@@ -126,9 +206,7 @@ protected:
 
   std::string Files() const { return Module->GetFilesFolderPath(); }
 
-  testsupport::TempDir Dir;
   TTestServerModule* Module = nullptr;
-  routetest::TRouteSession* Session = nullptr;
 };
 
 } // namespace
@@ -139,16 +217,16 @@ TEST_F(FileServingTest, EachVirtualFolderServesFromItsOwnFolder) {
     std::string Uri;
     std::string File;
   };
-  const std::string start = Module->StartPath();
+  const std::string start = Folders.StartPath;
   const Case cases[] = {
-      {Module->ExtJSSig() + "build/ext-all.js", Module->ExtFullPath() + "build/ext-all.js"},
-      {"/zol-" + FrameWorkversion + "/css/zol-ext.css", Module->ZolFullPath() + "css/zol-ext.css"},
-      {"/zolpackages-" + ZolThemeVersion + "/themes/t.css", Module->ZolPackagesFullPath() + "themes/t.css"},
-      {"/m/zolm-" + FrameWorkversion + "/m.css", Module->ZolmFullPath() + "m.css"},
+      {Folders.ExtSig + "build/ext-all.js", Folders.ExtPath + "build/ext-all.js"},
+      {"/zol-" + FrameWorkversion + "/css/zol-ext.css", Folders.ZolPath + "css/zol-ext.css"},
+      {"/zolpackages-" + ZolThemeVersion + "/themes/t.css", Folders.ZolPackagesPath + "themes/t.css"},
+      {"/m/zolm-" + FrameWorkversion + "/m.css", Folders.ZolmPath + "m.css"},
       {"/m/files/f.txt", Files() + "f.txt"},
-      {"/cache/servertest/res/a.txt", Module->GetGlobalResourceCachePath() + "a.txt"},
-      {"/CACHE/servertest/b.txt", Module->GetGlobalCachePath() + "b.txt"},
-      {"/temp/t.txt", Module->GetTempFolderPath() + "t.txt"},
+      {"/cache/servertest/res/a.txt", ResourceCache() + "a.txt"},
+      {"/CACHE/servertest/b.txt", Folders.Cache + "b.txt"},
+      {"/temp/t.txt", Folders.Temp + "t.txt"},
       {"/files/sub/f.txt", Files() + "sub/f.txt"},
       {"/docs/r.html", start + "docs/r.html"},
   };
@@ -163,11 +241,11 @@ TEST_F(FileServingTest, EachVirtualFolderServesFromItsOwnFolder) {
 }
 
 TEST_F(FileServingTest, SessionRecordsAreServedOnlyWhenRecordingIsAllowed) {
-  Write(Module->StartPath() + "records/r1.urc", "record");
+  Write(Folders.StartPath + "records/r1.urc", "record");
   EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 401);
-  // A module empties the records folder when it ends.
-  Make({"Options = [soAllowSessionRecording]"});
-  Write(Module->StartPath() + "records/r1.urc", "record");
+  // As a module with recording allowed sets up its road.
+  Folders.Records = true;
+  Mime->AddMimeType("urc", "text/record");
   Response r = Get("/records/r1.urc");
   EXPECT_EQ(r->ResponseNo(), 200);
   EXPECT_EQ(decodedBody(r.get()), "record");
@@ -175,7 +253,7 @@ TEST_F(FileServingTest, SessionRecordsAreServedOnlyWhenRecordingIsAllowed) {
 
 TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
   testsupport::TempDir outside;
-  const std::string start = Module->StartPath();
+  const std::string start = Folders.StartPath;
   const std::string outsideName = fs::path(outside.Path).parent_path().filename().string();
   Write(outside.Path + "o.txt", "outside");
   Write(start + "secret.txt", "server root");
@@ -187,7 +265,7 @@ TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
   Write(start + "private/password.txt", "password");
   Write(start + "settings.ini", "beside the program");
   Write(start + "docs/readme.txt", "below the program's folder");
-  Write(Module->Logger()->GetFullPath() + "notes.txt", "log");
+  Write(Folders.LogFolder + "servertest/notes.txt", "log");
   for (const char* name : {"cert.pem", "site.key", "inner.pem", "lib.dll", "data.xyz", "app.js", "doc.pdf",
                            "plain.txt", "sub.txt/x.txt"})
     Write(Files() + name, name);
@@ -197,9 +275,8 @@ TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
   fs::create_symlink(Files() + "plain.txt", Files() + "same.txt");
   // Neither the MIME table nor the names of the TLS files open the way to them.
   for (const char* ext : {"pem", "key", "exe", "txt"})
-    Module->MimeTable()->AddMimeType(ext, "text/plain");
-  Module->SSL()->SSLOptions()->SetKeyFile("private/server.txt");
-  Module->SSL()->SetSSLPasswordFile("private/password.txt");
+    Mime->AddMimeType(ext, "text/plain");
+  Folders.KeyFiles = {"private/server.txt", "private/password.txt"};
 
   struct Case {
     std::string Uri;
@@ -256,7 +333,7 @@ TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
 }
 
 TEST_F(FileServingTest, RefusalsNameTheFileAndLogTheFullPath) {
-  const std::string start = Module->StartPath();
+  const std::string start = Folders.StartPath;
   Write(start + "key.pem", "key");
   Response denied = Get("/key.pem");
   EXPECT_EQ(denied->ContentText(), "<html>Access denied: key.pem.</html>");
@@ -265,12 +342,12 @@ TEST_F(FileServingTest, RefusalsNameTheFileAndLogTheFullPath) {
   EXPECT_EQ(missing->ContentText(), "<html>File a&amp;bscript.txt not found.</html>");
   Response left = Get("/files/../secret.txt");
   EXPECT_EQ(left->ContentText(), "<html>File secret.txt not found.</html>");
-  EXPECT_TRUE(InOrder(LogLines(start),
-                      {
-                          "[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "key.pem.",
-                          "[HandleFileRequest[127.0.0.9]]:File not found: " + Files() + "a&b<script>.txt",
-                          "[HandleFileRequest[127.0.0.9]]:File not found: " + start + "secret.txt",
-                      }));
+  EXPECT_TRUE(
+      InOrder(Logged(), {
+                            "[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "key.pem.",
+                            "[HandleFileRequest[127.0.0.9]]:File not found: " + Files() + "a&b<script>.txt",
+                            "[HandleFileRequest[127.0.0.9]]:File not found: " + start + "secret.txt",
+                        }));
 }
 
 TEST_F(FileServingTest, FilesCarryTheirTypeAndCachingHeaders) {
@@ -282,7 +359,7 @@ TEST_F(FileServingTest, FilesCarryTheirTypeAndCachingHeaders) {
     const char* CharSet;
     bool NoCache;
   };
-  const std::string local = Module->GetLocalCachePath();
+  const std::string local = LocalCache();
   const Case cases[] = {
       {"/files/a.css", Files() + "a.css", "text/css", "utf-8", false},
       {"/files/a.png", Files() + "a.png", "image/png", "", false},
@@ -318,7 +395,7 @@ TEST_F(FileServingTest, AnUnchangedFileIsAnsweredWith304) {
   InSession();
   const std::string css = Write(Files() + "a.css", "body{}");
   const std::string manifest = Write(Files() + "a.manifest", "CACHE MANIFEST");
-  Write(Module->GetLocalCachePath() + "$$$/d.txt", "download");
+  Write(LocalCache() + "$$$/d.txt", "download");
   const plat::TDateTime stamp = zolFileAge(css);
   auto since = [&](double Seconds) {
     return plat::localDateTimeToHttpStr(stamp + Seconds / plat::kSecsPerDay);
@@ -404,9 +481,9 @@ TEST_F(FileServingTest, ContentCodingFollowsTheBrowserAndTheSettings) {
       {"a.png", "gzip", zcFastest, true, {}, "gzip"},
   };
   for (const Case& c : cases) {
-    Module->Compression()->SetLevel(c.Level);
-    Module->Compression()->SetEnabled(c.Enabled);
-    Module->Compression()->SetOptions(c.Options);
+    Compression->SetLevel(c.Level);
+    Compression->SetEnabled(c.Enabled);
+    Compression->SetOptions(c.Options);
     Response r = Get(std::string("/files/") + c.File, {{"Accept-Encoding", c.AcceptEncoding}});
     const std::string trace = std::string(c.File) + " " + c.AcceptEncoding;
     EXPECT_EQ(r->ContentEncoding(), c.Encoding) << trace;
@@ -433,7 +510,7 @@ std::vector<std::string> folderEntries(const std::string& Folder) {
 
 TEST_F(FileServingTest, CompressedFormsAreMadeOnceAndFollowTheirSource) {
   const std::string css = Write(Files() + "c.css", text(5000, "p { color: red }"));
-  const std::string zip = Module->GetGlobalCachePath() + "zip/";
+  const std::string zip = Folders.Cache + "zip/";
   auto get = [&](const char* Coding) {
     Response r = Get("/files/c.css", {{"Accept-Encoding", Coding}});
     EXPECT_EQ(r->ResponseNo(), 200) << Coding;
@@ -454,7 +531,7 @@ TEST_F(FileServingTest, CompressedFormsAreMadeOnceAndFollowTheirSource) {
 
   // Another coding, another level and a changed source each make an entry of their own.
   EXPECT_EQ(get("deflate"), text(5000, "p { color: red }"));
-  Module->Compression()->SetLevel(zcLevel1);
+  Compression->SetLevel(zcLevel1);
   EXPECT_EQ(get("gzip"), text(5000, "p { color: red }"));
   EXPECT_EQ(folderEntries(zip).size(), 3u);
   Write(css, text(4000, "p { color: blue }"));
@@ -464,7 +541,7 @@ TEST_F(FileServingTest, CompressedFormsAreMadeOnceAndFollowTheirSource) {
   EXPECT_EQ(entries.size(), 4u);
   for (const std::string& name : entries)
     EXPECT_TRUE(plat::EndsStr(".gzip", name) || plat::EndsStr(".deflate", name)) << name;
-  EXPECT_GT(Module->Compression()->AvgCompression(), 0.5);
+  EXPECT_GT(Compression->AvgCompression(), 0.5);
 }
 
 TEST_F(FileServingTest, ConcurrentRequestsShareOneCompressedForm) {
@@ -480,7 +557,7 @@ TEST_F(FileServingTest, ConcurrentRequestsShareOneCompressedForm) {
     t.join();
   for (const std::string& body : bodies)
     EXPECT_EQ(body, content);
-  const std::vector<std::string> entries = folderEntries(Module->GetGlobalCachePath() + "zip/");
+  const std::vector<std::string> entries = folderEntries(Folders.Cache + "zip/");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(plat::EndsStr(".gzip", entries[0])) << entries[0];
 }
@@ -488,8 +565,8 @@ TEST_F(FileServingTest, ConcurrentRequestsShareOneCompressedForm) {
 TEST_F(FileServingTest, LargeFilesAreCompressedThroughATemporaryFile) {
   // Files of the cache folders are compressed as they are asked for, not kept compressed.
   const std::string big = text(size_t(TZolHTTPCompression::kMaxInMemoryCompression) + 1000);
-  Write(Module->GetGlobalResourceCachePath() + "big.txt", big);
-  Module->Compression()->SetLevel(zcFastest);
+  Write(ResourceCache() + "big.txt", big);
+  Compression->SetLevel(zcFastest);
   Response r = Get("/cache/servertest/res/big.txt", {{"Accept-Encoding", "gzip"}});
   ASSERT_EQ(r->ContentEncoding(), "gzip");
   auto* stream = plat::ObjectAs<TZolFileStream>(r->ContentStream());
@@ -503,7 +580,7 @@ TEST_F(FileServingTest, LargeFilesAreCompressedThroughATemporaryFile) {
 
 TEST_F(FileServingTest, DownloadsAnswerByteRanges) {
   InSession();
-  const std::string folder = Module->GetLocalCachePath() + "$$$/";
+  const std::string folder = LocalCache() + "$$$/";
   const std::string content = text(1000);
   Write(folder + "report.txt", content);
   const std::string uri = "/cache/servertest/" + std::string(kSessionId) + "/$$$/report.txt";
@@ -566,7 +643,32 @@ TEST_F(FileServingTest, DownloadsAnswerByteRanges) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
-TEST_F(FileServingTest, TheUrlPathIsCutOffFirst) {
+// What the module gives its road follows the module's settings: its folders, its TLS files, its
+// options and its log; the bytes go into its statistics.
+TEST_F(ModuleFilesTest, TheModuleServesItsFoldersThroughItsRoad) {
+  const std::string start = Module->StartPath();
+  Write(Files() + "f.txt", "file");
+  Write(start + "private/new.txt", "key");
+  Write(start + "records/r1.urc", "record");
+  TZolGUIServerStats* stats = Module->ServerStats();
+  const int64_t sent = stats->BytesSent();
+  Response r = Get("/files/f.txt", {{"Accept-Encoding", "identity"}});
+  EXPECT_EQ(r->ResponseNo(), 200);
+  EXPECT_EQ(decodedBody(r.get()), "file");
+  EXPECT_EQ(stats->BytesSent() - sent, 4);
+  EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 200);
+  EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 401);
+  Module->SSL()->SSLOptions()->SetKeyFile("private/new.txt");
+  EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 401);
+  EXPECT_TRUE(InOrder(LogLines(start),
+                      {"[HandleFileRequest[127.0.0.9]]:Access denied: " + start + "private/new.txt."}));
+  // A module empties the records folder when it ends.
+  Make({"Options = [soAllowSessionRecording]"});
+  Write(start + "records/r1.urc", "record");
+  EXPECT_EQ(Get("/records/r1.urc")->ResponseNo(), 200);
+}
+
+TEST_F(ModuleFilesTest, TheUrlPathIsCutOffFirst) {
   Make({"UrlPath = '/app/'"});
   Write(Files() + "f.txt", "f");
   EXPECT_EQ(Get("/app/files/f.txt")->ResponseNo(), 200);
@@ -586,7 +688,7 @@ TEST_F(FileServingTest, TheUrlPathIsCutOffFirst) {
   }
 }
 
-TEST_F(FileServingTest, CachePathsAndUrlsBelongToTheCurrentSession) {
+TEST_F(ModuleFilesTest, CachePathsAndUrlsBelongToTheCurrentSession) {
   const std::string global = Module->GetGlobalCachePath();
   EXPECT_EQ(global, Module->StartPath() + "cache/servertest/");
   EXPECT_EQ(Module->GetGlobalCacheURL(), "/cache/servertest/");
@@ -600,7 +702,7 @@ TEST_F(FileServingTest, CachePathsAndUrlsBelongToTheCurrentSession) {
   EXPECT_EQ(Module->GetLocalCacheURL(), "/app/m/cache/servertest/" + std::string(kSessionId) + "/");
 }
 
-TEST_F(FileServingTest, NewCacheFilesAreNamedAndPlacedAsAsked) {
+TEST_F(ModuleFilesTest, NewCacheFilesAreNamedAndPlacedAsAsked) {
   InSession();
   const std::string local = Module->GetLocalCachePath();
   const std::string res = Module->GetGlobalResourceCachePath();
@@ -646,7 +748,7 @@ TEST_F(FileServingTest, NewCacheFilesAreNamedAndPlacedAsAsked) {
 
 // A node's cache lies in a folder of its own, and its URLs name that folder, so that the front
 // server can send a cache request to the node that holds the file.
-TEST_F(FileServingTest, NodeCacheUrlsNameTheNodeAndAreServedFromItsFolder) {
+TEST_F(ModuleFilesTest, NodeCacheUrlsNameTheNodeAndAreServedFromItsFolder) {
   UseArguments({"/mode=node", "/node_id=7"});
   Make({});
   InSession();
@@ -673,7 +775,7 @@ TEST_F(FileServingTest, NodeCacheUrlsNameTheNodeAndAreServedFromItsFolder) {
   zolProcessNodeId = -1;
 }
 
-TEST_F(FileServingTest, NewCacheFoldersAreFreshFoldersOfTheSession) {
+TEST_F(ModuleFilesTest, NewCacheFoldersAreFreshFoldersOfTheSession) {
   InSession();
   std::string url1, url2;
   const std::string first = Module->NewCacheFolder("", url1);
@@ -689,7 +791,7 @@ TEST_F(FileServingTest, NewCacheFoldersAreFreshFoldersOfTheSession) {
   EXPECT_TRUE(plat::EndsStr("/imgs/", url2)) << url2;
 }
 
-TEST_F(FileServingTest, LocalResourcesAreFoundByNameAndExtension) {
+TEST_F(ModuleFilesTest, LocalResourcesAreFoundByNameAndExtension) {
   InSession();
   Write(Module->GetLocalCachePath() + "form1_icon.png", "png");
   EXPECT_EQ(Module->LocalResourceExists("form1_icon", "png"), Module->GetLocalCacheURL() + "form1_icon.png");
@@ -698,33 +800,31 @@ TEST_F(FileServingTest, LocalResourcesAreFoundByNameAndExtension) {
 }
 
 TEST_F(FileServingTest, WithoutCheckAgeTheResourceLockOnlyLooksAtTheFile) {
-  const std::string file = Module->GetGlobalResourceCachePath() + "a.png";
-  EXPECT_TRUE(Module->ResourceLock(file, false, false));
-  EXPECT_TRUE(Module->ResourceLock(file, false, true));
+  const std::string file = ResourceCache() + "a.png";
+  EXPECT_TRUE(Road->ResourceLock(file, false, false));
+  EXPECT_TRUE(Road->ResourceLock(file, false, true));
   Write(file, "png");
-  EXPECT_FALSE(Module->ResourceLock(file, false, false));
-  EXPECT_TRUE(Module->ResourceLock(file, false, true));
+  EXPECT_FALSE(Road->ResourceLock(file, false, false));
+  EXPECT_TRUE(Road->ResourceLock(file, false, true));
   // Nothing was held: a shared lock of the name is free.
   fs::remove(file);
-  EXPECT_TRUE(Module->ResourceLock(file, true, true));
-  Module->ResourceUnlock(file, true);
+  EXPECT_TRUE(Road->ResourceLock(file, true, true));
+  Road->ResourceUnlock(file, true);
 }
 
 TEST_F(FileServingTest, ASettledSharedFileIsUsedAsItIs) {
-  const std::string file = Write(Module->GetGlobalResourceCachePath() + "old.png", "png");
+  const std::string file = Write(ResourceCache() + "old.png", "png");
   fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(400));
-  EXPECT_FALSE(Module->ResourceLock(file, true, true));
-  const std::string young = Write(Module->GetGlobalResourceCachePath() + "young.png", "png");
-  EXPECT_FALSE(Module->ResourceLock(young, true, true));
+  EXPECT_FALSE(Road->ResourceLock(file, true, true));
+  const std::string young = Write(ResourceCache() + "young.png", "png");
+  EXPECT_FALSE(Road->ResourceLock(young, true, true));
 }
 
 namespace {
 
-// The wait for another creator is paced on the interval clock, installed here before the module
-// is made; the module's purge thread and cache eraser sleep on it as well.
+// The wait for another creator is paced on the interval clock, installed here.
 class SharedFileWaitTest : public FileServingTest {
 protected:
-  static constexpr size_t kModuleSleepers = 2;
   testsupport::ScopedManualClock Clock;
 };
 
@@ -732,25 +832,25 @@ protected:
 
 TEST_F(SharedFileWaitTest, ASecondCreatorWaitsForTheFirstAndThenUsesItsFile) {
   plat::ManualClock& clock = Clock.Clock;
-  const std::string file = Module->GetGlobalResourceCachePath() + "shared.png";
-  ASSERT_TRUE(Module->ResourceLock(file, true, true));
+  const std::string file = ResourceCache() + "shared.png";
+  ASSERT_TRUE(Road->ResourceLock(file, true, true));
   std::atomic<int> answer{-1};
-  std::thread second([&] { answer = Module->ResourceLock(file, true, true) ? 1 : 0; });
+  std::thread second([&] { answer = Road->ResourceLock(file, true, true) ? 1 : 0; });
   // The second creator has found the name taken and waits; it still does when it has seen the
   // clock just short of its bound.
-  ASSERT_TRUE(clock.WaitForSleepers(kModuleSleepers + 1));
+  ASSERT_TRUE(clock.WaitForSleepers(1));
   clock.Advance(29999);
-  ASSERT_TRUE(clock.WaitForSleepers(kModuleSleepers + 1));
+  ASSERT_TRUE(clock.WaitForSleepers(1));
   EXPECT_EQ(answer.load(), -1) << "the second creator went on while the first was creating";
   Write(file, "png");
-  Module->ResourceUnlock(file, true);
+  Road->ResourceUnlock(file, true);
   clock.Advance(50); // its next look
   second.join();
   EXPECT_EQ(answer.load(), 0);
 }
 
 TEST_F(FileServingTest, SessionsCreatingOneSharedFileAtOnceGetOneWholeFile) {
-  const std::string file = Module->GetGlobalResourceCachePath() + "hash.png";
+  const std::string file = ResourceCache() + "hash.png";
   const std::string whole = text(64 * 1024, "pixel");
   constexpr int kSessions = 8;
   std::atomic<int> writers{0};
@@ -762,7 +862,7 @@ TEST_F(FileServingTest, SessionsCreatingOneSharedFileAtOnceGetOneWholeFile) {
       ++ready;
       while (ready.load() < kSessions)
         std::this_thread::yield();
-      if (Module->ResourceLock(file, true, true)) {
+      if (Road->ResourceLock(file, true, true)) {
         ++writers;
         std::ofstream out(file, std::ios::binary);
         for (size_t at = 0; at < whole.size(); at += 4096) {
@@ -771,7 +871,7 @@ TEST_F(FileServingTest, SessionsCreatingOneSharedFileAtOnceGetOneWholeFile) {
           std::this_thread::yield();
         }
         out.close();
-        Module->ResourceUnlock(file, true);
+        Road->ResourceUnlock(file, true);
       }
       seen[size_t(i)] = testsupport::ReadFile(file);
     });
@@ -782,7 +882,7 @@ TEST_F(FileServingTest, SessionsCreatingOneSharedFileAtOnceGetOneWholeFile) {
     EXPECT_EQ(s, whole);
 }
 
-TEST_F(FileServingTest, TheApplicationIconIsTheSmallImageOfTheProgramsIcon) {
+TEST_F(ModuleFilesTest, TheApplicationIconIsTheSmallImageOfTheProgramsIcon) {
   // An icon of two images: 32 x 32 first, then 16 x 16.
   static const std::vector<uint8_t> icon = [] {
     std::vector<uint8_t> v{0, 0, 1, 0, 2, 0};
@@ -831,10 +931,10 @@ TEST_F(FileServingTest, SessionAnswersLongerThanTheMinimumAreCompressed) {
     response->SetContentText(Text);
     if (WithStream)
       response->SetContentStream(plat::NewObject<plat::TStringStream>("stream"));
-    Module->HandleCompression(request.get(), response.get());
+    Road->CompressAnswer(request.get(), response.get(), "utf-8");
     return response;
   };
-  const int min = Module->Compression()->MinTextSize();
+  const int min = Compression->MinTextSize();
   // Characters are counted, not bytes: "é" is two bytes of UTF-8.
   const std::string atMinimum = [&] {
     std::string s;
@@ -865,19 +965,18 @@ TEST_F(FileServingTest, SessionAnswersLongerThanTheMinimumAreCompressed) {
   Response streamed = answer(atMinimum + "x", "gzip", true);
   EXPECT_EQ(streamed->ContentEncoding(), "");
   EXPECT_EQ(body(streamed.get()), "stream");
-  Module->Compression()->SetOptions({coTextFilesOnly});
+  Compression->SetOptions({coTextFilesOnly});
   EXPECT_EQ(answer(atMinimum + "x", "gzip")->ContentEncoding(), "");
 }
 
 namespace {
 
-// The interval clock is installed before the module is made and removed only after it is freed,
-// so that nothing of the module ever reads a clock that is gone.
+// The windows of the refusal log are counted on the interval clock, installed here.
 class FileRefusalLogTest : public FileServingTest {
 protected:
   size_t Lines(const std::string& Address, const std::string& Message) {
     const std::string prefix = "[HandleFileRequest[" + Address + "]]:" + Message;
-    const std::vector<std::string> lines = LogLines(Module->StartPath());
+    const std::vector<std::string> lines = Logged();
     return size_t(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& l) { return plat::StartsStr(prefix, l); }));
   }
@@ -887,7 +986,7 @@ protected:
 } // namespace
 
 TEST_F(FileRefusalLogTest, RefusalsAreLoggedAtMostTwentyTimesPerAddressAndMinute) {
-  Write(Module->StartPath() + "key.pem", "key");
+  Write(Folders.StartPath + "key.pem", "key");
   const std::string a = "192.0.2.1", b = "192.0.2.2";
   const char* const kFurther = "Further refusals for this address are not logged this minute.";
   for (int i = 0; i < 15; ++i)
@@ -916,17 +1015,17 @@ TEST_F(FileRefusalLogTest, RefusalsAreLoggedAtMostTwentyTimesPerAddressAndMinute
 }
 
 TEST_F(FileServingTest, TheRulesAreResolvedOncePerSetting) {
-  const std::string start = Module->StartPath();
+  const std::string start = Folders.StartPath;
   Write(start + "docs/a.txt", "a");
   Write(start + "private/new.txt", "key");
-  const uint64_t before = Module->ServedFileRulesBuilt();
+  const uint64_t before = Road->ServedFileRulesBuilt();
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(Get("/docs/a.txt")->ResponseNo(), 200);
     EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 200);
   }
-  EXPECT_EQ(Module->ServedFileRulesBuilt(), before + 1);
-  Module->SSL()->SSLOptions()->SetKeyFile("private/new.txt");
+  EXPECT_EQ(Road->ServedFileRulesBuilt(), before + 1);
+  Folders.KeyFiles = {"private/new.txt"};
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 401);
-  EXPECT_EQ(Module->ServedFileRulesBuilt(), before + 2);
+  EXPECT_EQ(Road->ServedFileRulesBuilt(), before + 2);
 }

@@ -1,0 +1,121 @@
+#include "server/zolGUIServerAdmission.h"
+
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sys/Clock.h"
+#include "server/session_routes.h"
+#include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
+
+#include <algorithm>
+
+namespace zol {
+
+namespace {
+constexpr size_t kFloodKeyLength = 80;
+} // namespace
+
+TZolAdmission::TZolAdmission(const TZolGUIServerLimits* Limits, TZolGUIServerStats* Stats)
+    : FLimits(Limits), FStats(Stats), FBlockedIPList(plat::NewObject<plat::TStringList>()),
+      FWhiteIPList(plat::NewObject<plat::TStringList>()) {}
+
+TZolAdmission::~TZolAdmission() {
+  FreeFloodList();
+  plat::FreeAndNil(FBlockedIPList);
+  plat::FreeAndNil(FWhiteIPList);
+}
+
+bool TZolAdmission::IsRefused(const std::string& Address) const {
+  return FWhiteIPList->Count() > 0 ? FWhiteIPList->IndexOf(Address) < 0
+                                   : FBlockedIPList->IndexOf(Address) >= 0;
+}
+
+void TZolAdmission::WaitRequestSlot() {
+  const int32_t limit = FLimits->MaxRequests();
+  if (limit <= 0)
+    return;
+  while (FStats->ActiveRequests() >= limit)
+    plat::TimedWait(FRequestSlotLock, FRequestSlotFreed, 50,
+                    [&] { return FStats->ActiveRequests() < limit; });
+}
+
+void TZolAdmission::RequestLeft() {
+  FStats->AddStat(stActiveRequests, -1);
+  { std::lock_guard<std::mutex> g(FRequestSlotLock); }
+  FRequestSlotFreed.notify_all();
+}
+
+bool TZolAdmission::checkLimits(bool IsMonitor, IZolSessionList* List) {
+  const int32_t maxSessions = FLimits->MaxSessions();
+  if (maxSessions <= 0 || (IsMonitor && maxSessions < 25))
+    return false;
+  const int32_t current = List ? List->Count() : 0;
+  if (current >= maxSessions)
+    throw EZolGUIException(
+        plat::Format("Can not create more sessions: [Max= %d, Current= %d]", {maxSessions, current}));
+  return true;
+}
+
+void TZolAdmission::CheckLimits(bool IsMonitor, IZolSessionList* List) {
+  ZolLockGuard g(FLock);
+  checkLimits(IsMonitor, List);
+}
+
+TZolAdmission::TSessionSlot TZolAdmission::TakeSessionSlot(bool IsMonitor, IZolSessionList* List) {
+  FLock.Lock();
+  try {
+    // Without a limit that applies there is nothing to count, and nobody need wait.
+    if (!checkLimits(IsMonitor, List)) {
+      FLock.Unlock();
+      return TSessionSlot();
+    }
+  } catch (...) {
+    FLock.Unlock();
+    throw;
+  }
+  return TSessionSlot(this);
+}
+
+TZolAdmission::TSessionSlot& TZolAdmission::TSessionSlot::operator=(TSessionSlot&& Other) noexcept {
+  if (this != &Other) {
+    Release();
+    FOwner = Other.FOwner;
+    Other.FOwner = nullptr;
+  }
+  return *this;
+}
+
+void TZolAdmission::TSessionSlot::Release() {
+  if (TZolAdmission* owner = FOwner) {
+    FOwner = nullptr;
+    owner->FLock.Unlock();
+  }
+}
+
+bool TZolAdmission::CheckFloodRecord(const std::string& Key, int32_t Interval) {
+  if (plat::Trim(Key).empty())
+    return false;
+  const std::string key = Key.substr(0, kFloodKeyLength);
+  ZolLockGuard g(FLock);
+  const uint64_t now = plat::CurrentIntervalClock().Now();
+  for (size_t i = FFloodList.size(); i-- > 0;) {
+    TFloodRecord& record = FFloodList[i];
+    if (now - record.Time > uint64_t(std::max(record.Interval, 0)) || (record.Key == key && Interval == 0)) {
+      FFloodList.erase(FFloodList.begin() + std::ptrdiff_t(i));
+    } else if (record.Key == key) {
+      record.Time = now;
+      return true;
+    }
+  }
+  if (Interval > 0)
+    FFloodList.push_back({key, now, Interval});
+  return false;
+}
+
+void TZolAdmission::FreeFloodList() {
+  ZolLockGuard g(FLock);
+  FFloodList.clear();
+}
+
+} // namespace zol

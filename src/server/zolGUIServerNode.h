@@ -1,0 +1,54 @@
+#pragma once
+// The commands a front server sends its nodes ("ping", the status and session lists, the node's
+// recycling settings, its versions, the end of the node), the node's recycling settings they
+// change, and the purge of a node whose sessions are all gone.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zol {
+
+class IZolSessionList;
+class TZolBrindleNode;
+
+class TZolNodeCommands {
+public:
+  struct TSetup {
+    // Asked as the commands come, since the module learns them from its command line.
+    std::function<bool()> NodeMode;
+    std::function<int32_t()> NodeId;
+    // The session list; null while there is none.
+    std::function<IZolSessionList*()> SessionList;
+    std::function<std::string()> ZolVersion;
+    std::function<std::string()> ExtVersion;
+    // "terminate_node": ends the node.
+    std::function<void()> Terminate;
+    std::function<void(const std::string& Line)> Log; // may be empty
+  };
+  explicit TZolNodeCommands(TSetup Setup);
+  ~TZolNodeCommands();
+  TZolNodeCommands(const TZolNodeCommands&) = delete;
+  TZolNodeCommands& operator=(const TZolNodeCommands&) = delete;
+
+  // The node's own settings, which the front server sends it; owned.
+  TZolBrindleNode* BrindleNode() const { return FBrindleNode; }
+
+  // Answers a node command; false for a command that is none (or not in node mode).
+  bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer);
+  std::string GetNodeInformation();
+  std::string ProcessNodeStatus(const std::string& Param);
+  // A session was deleted: a node that recycles when empty reports itself purged.
+  void ProcessStatus();
+  // Path + "n<Id>\" for a node, else "".
+  static void GetNodePath(int32_t Id, std::string& Path);
+  // The document without its leading "/", lower-cased, split at the first "@".
+  static void ExtractCommand(const std::string& Document, std::string& Command, std::string& Param);
+  // The referer, lower-cased, after its last "/".
+  static std::string ExtractReferer(const std::string& Referer);
+
+private:
+  TSetup FSetup;
+  TZolBrindleNode* FBrindleNode;
+};
+
+} // namespace zol
