@@ -920,7 +920,6 @@ protected:
   String FShowAnimation;
   String FHideAnimation;
 
-
   plat::TColor FColor = 0;
   int32_t FCreateOrder = 0;
   bool FEnabled = true;
@@ -1342,7 +1341,7 @@ public:
   TZolPersistentEvents GetPersistentEvents() const { return FPersistentEvents; }
   void SetPersistentEvents(TZolPersistentEvents Value) { FPersistentEvents = Value; }
   int32_t EditedState() const { return FEditedState; }
-  char LastChar() const { return FLastChar; }
+  char32_t LastChar() const { return FLastChar; }
   int32_t LastKey() const { return FLastKey; }
   plat::TShiftState LastShiftState() const { return FLastShiftState; }
 
@@ -1452,7 +1451,7 @@ protected:
   int32_t FLabelWidth = 100;
   String FLabel;
   TZolLabelAlign FLabelAlign = laLeft;
-  char FLastChar = 0;
+  char32_t FLastChar = 0;
   int32_t FLastKey = 0;
   plat::TShiftState FLastShiftState;
   String FFieldLabelSeparator = ":";
