@@ -1028,6 +1028,9 @@ public:
   virtual bool HasSpecialId(String& Id1, String& Id2);
   // The main object when it is a browser container.
   virtual TExtContainer* GetContainer();
+  // The browser object that gets the container's layout and scrolling: its main object, unless
+  // the children sit in an inner object (a form's panel inside its window).
+  virtual TExtComponent* GetLayoutTarget() { return GetJSControl(); }
 
   // On the container of a web form: the tab numbers of the form must be sent again.
   bool ForceRenderTabs() const { return FForceRenderTabs; }

@@ -13,7 +13,6 @@
 
 namespace zol {
 
-
 PLAT_IMPLEMENT_PUBLISHED(TZolContainer, TZolControl) {
   using T = TZolContainer;
   P.Property("AlignmentControl", &T::GetAlignmentControl, &T::SetAlignmentControl)
@@ -66,7 +65,7 @@ void TZolContainer::LoadCompleted() {
   SetWebScrollable(GetAutoScroll());
   DoAlignControls();
   FForceRenderTabs = false;
-  TExtComponent* main = GetJSControl();
+  TExtComponent* main = GetLayoutTarget();
   String layout = plat::Trim(GetLayout());
   if (!main || layout.empty())
     return;
@@ -144,7 +143,7 @@ void TZolContainer::SetAutoScroll(bool Value) {
 }
 
 void TZolContainer::SetWebScrollable(bool Value) {
-  TExtComponent* main = GetJSControl();
+  TExtComponent* main = GetLayoutTarget();
   if (GetIsMobile() || !main)
     return;
   if (ConfigAvailable(main)) {

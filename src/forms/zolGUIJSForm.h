@@ -339,6 +339,7 @@ public:
   TExtContainer* JSWindow() const { return FJSWindow.Get(); }
   TExtContainer* JSViewPort() const { return FJSViewPort.Get(); }
   TExtContainer* GetWindowContainer() override { return FJSWindow.Get(); }
+  TExtComponent* GetLayoutTarget() override { return FJSFormPanel.Get(); }
 
   // ---- settings ----
   TZolMainMenu* GetMenu() const { return FMenu.Get(); }

@@ -92,13 +92,13 @@ namespace {
 int intParam(TZolStrings* Params, const char* Name) {
   if (!Params)
     return 0;
-  const int value = plat::StrToIntDef(plat::Trim(Params->Values(Name)), 0);
+  const int value = plat::StrToIntDef(plat::Trim(Params->GetParam(Name)->AsString()), 0);
   return value < 0 ? 0 : value;
 }
 
 // A posted coordinate, which may be negative; absent or non-numeric counts as 0.
 int coordParam(TZolStrings* Params, const char* Name) {
-  return Params ? plat::StrToIntDef(plat::Trim(Params->Values(Name)), 0) : 0;
+  return Params ? plat::StrToIntDef(plat::Trim(Params->GetParam(Name)->AsString()), 0) : 0;
 }
 
 TZolGUISession* currentSession(TZolGUIApplication* App) {
@@ -327,8 +327,6 @@ void TZolJSForm::PreLoadCompleted() {
 
   RenderTabs(FStartTab, nullptr);
   setFormScript();
-  if (GetAutoScroll())
-    JSConfig("scrollable", {true}, panel);
   if (plat::Trim(GetCaption()).empty())
     JSConfig("title", {"&#160;"}, window);
 
@@ -565,13 +563,15 @@ void TZolJSForm::SetFreeOnClose(bool Value) {
   TExtContainer* window = FJSWindow.Get();
   if (!window)
     return;
-  if (Value) {
-    JSConfig("closeAction", {"close"}, window);
-  } else {
-    JSConfig("closeAction", {"hide"}, window);
+  // After the first render the setting is the window's member: its creation options are gone.
+  const char* action = Value ? "close" : "hide";
+  if (ConfigAvailable(window))
+    JSConfig("closeAction", {action}, window);
+  else
+    JSAssign("closeAction", {action}, window);
+  if (!Value)
     JSAddEvent("hide", {"this", JSExpressionValue("%0.nm")}, TZolJSEvent(this, &TZolJSForm::ExtOnHide),
                window);
-  }
 }
 
 void TZolJSForm::SetOnAfterShow(const plat::TNotifyEvent& Value) {
@@ -911,7 +911,7 @@ void TZolJSForm::ExtOnKeyUp(TExtObject*, const String&, TZolStrings* Params) {
 }
 
 void TZolJSForm::ExtOnKeyPress(TExtObject*, const String&, TZolStrings* Params) {
-  const String text = Params ? Params->Values("key") : String();
+  const String text = Params ? Params->GetParam("key")->AsString() : String();
   if (text.empty() || !FOnKeyPress)
     return;
   size_t pos = 0;
