@@ -91,8 +91,7 @@ void zolGUI_InitModuleReg() {
   plat::SetAddDataModule(plat::TDataModuleHook(reg, &TZolDataModuleReg::AddDataModule));
   plat::SetRemoveDataModule(plat::TDataModuleHook(reg, &TZolDataModuleReg::RemoveDataModule));
   plat::RegisterFindGlobalComponentProc(&zol_FindRegisteredComponent);
-  pIsUniqueGlobalComponentNameProc =
-      plat::IsUniqueGlobalComponentNameProc.exchange(&zol_IsUniqueGlobalComponentNameProc);
+  pIsUniqueGlobalComponentNameProc = plat::IsUniqueGlobalComponentNameProc.exchange(&zol_IsUniqueGlobalComponentNameProc);
   gPreviousFixupScope = plat::SetFixupScopeProc(&sessionScope);
   gDataModuleReg = reg;
 }
@@ -137,8 +136,7 @@ plat::TComponent* FindRegisteredComponent(const String& Name, bool CreateIfMissi
     TZolGUIMainModule* main = session->ModuleSessionMainModule();
     if (!main)
       return nullptr;
-    auto* module =
-        plat::Construct(plat::NewInstanceOf<plat::TComponent>(cls), static_cast<plat::TComponent*>(main));
+    auto* module = plat::Construct(plat::NewInstanceOf<plat::TComponent>(cls), static_cast<plat::TComponent*>(main));
     main->RegisterModuleInstance(module);
     return module;
   }

@@ -41,8 +41,7 @@ String GetAttrib(const String& Line) {
 }
 
 bool IsObject(const String& Word) {
-  return plat::SameText(Word, "object") || plat::SameText(Word, "inline") ||
-         plat::SameText(Word, "inherited");
+  return plat::SameText(Word, "object") || plat::SameText(Word, "inline") || plat::SameText(Word, "inherited");
 }
 
 String GetPropertyName(const String& Line) {

@@ -18,12 +18,12 @@ using String = plat::String;
 class TZolThemeProps;
 
 // Load flags, handed down unchanged to every class level.
-inline constexpr uint8_t zlfFramePanel = 0x01; // wrap the root's children in "FramePanel"
-inline constexpr uint8_t zlfAllLevels = 0x02;  // read every class level, the deepest first
-inline constexpr uint8_t zlfNoBorder = 0x04;   // the theme's sizes of borderless windows
-inline constexpr uint8_t zlfEraseProps = 0x08; // erase the root properties the web form lacks
-inline constexpr uint8_t zlfFrame = 0x10;      // set by frames; no effect on reading
-inline constexpr uint8_t zlfMobile = 0x20;     // mobile sizing; the panel is a mobile one
+inline constexpr uint8_t zlfFramePanel = 0x01;  // wrap the root's children in "FramePanel"
+inline constexpr uint8_t zlfAllLevels = 0x02;   // read every class level, the deepest first
+inline constexpr uint8_t zlfNoBorder = 0x04;    // the theme's sizes of borderless windows
+inline constexpr uint8_t zlfEraseProps = 0x08;  // erase the root properties the web form lacks
+inline constexpr uint8_t zlfFrame = 0x10;       // set by frames; no effect on reading
+inline constexpr uint8_t zlfMobile = 0x20;      // mobile sizing; the panel is a mobile one
 
 // The sizes of a theme that turn a designed client size into a window's outer size.
 struct TZolThemeSizes {
@@ -48,8 +48,7 @@ void ZolConvertResource(plat::TStream* TextStream, uint8_t Flags, bool Inherited
 
 // Reads the resource of exactly ClassType (named after the class) into Instance with the
 // current session's theme sizes; false when the class has none.
-bool ZolInternalReadComponent(plat::TClass ClassType, plat::TComponent* Instance, uint8_t Flags,
-                              bool Inherited);
+bool ZolInternalReadComponent(plat::TClass ClassType, plat::TComponent* Instance, uint8_t Flags, bool Inherited);
 
 // Reads the resources of the class levels of Instance below RootAncestor under the global
 // name-space lock; true when any level had one. A reading error raises the reader's message.

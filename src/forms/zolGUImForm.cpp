@@ -2,8 +2,8 @@
 // class operations.
 #include "forms/zolGUImForm.h"
 
-#include "forms/zolGUIStream.h"
 #include "forms/zolGUImJSForm.h"
+#include "forms/zolGUIStream.h"
 #include "platform/rtti/Published.h"
 #include "platform/streaming/Reader.h"
 
@@ -19,31 +19,23 @@ PLAT_IMPLEMENT_PUBLISHED(TZolmForm, TZolmBaseForm) {
   P.Property("ClientHeight", &T::GetFormClientHeight, &T::SetFormClientHeight);
   P.Property("ClientWidth", &T::GetFormClientWidth, &T::SetFormClientWidth);
   P.Property("Caption", &T::GetFormCaption, &T::SetCaption);
-  P.Property("Color", &T::GetFormColor, &T::SetFormColor)
-      .Type(plat::TColorTypeInfo())
-      .Default(plat::clBtnFace);
+  P.Property("Color", &T::GetFormColor, &T::SetFormColor).Type(plat::TColorTypeInfo()).Default(plat::clBtnFace);
   P.Property("ActiveControl", &T::GetActiveControl, &T::SetActiveControl);
-  P.Property("AlignmentControl", &T::GetAlignmentControl, &T::SetAlignmentControl)
-      .Default(zolAlignmentServer);
+  P.Property("AlignmentControl", &T::GetAlignmentControl, &T::SetAlignmentControl).Default(zolAlignmentServer);
   P.Property("Layout", &T::GetLayout, &T::SetLayout).Stored([](T& F) { return F.GetLayout() != "vbox"; });
   P.Property("LayoutConfig", &T::GetLayoutConfig, &T::SetLayoutConfig);
   P.Property("LayoutAttribs", &T::GetLayoutAttribs, &T::SetLayoutAttribs);
-  P.Property("BorderIcons", &T::GetBorderIcons, &T::SetBorderIcons)
-      .Default(plat::TBorderIcons{plat::biSystemMenu});
+  P.Property("BorderIcons", &T::GetBorderIcons, &T::SetBorderIcons).Default(plat::TBorderIcons{plat::biSystemMenu});
   P.Property("AutoHeight", &T::GetAutoHeight, &T::SetAutoHeight).Default(true);
   P.Property("Scrollable", &T::GetScrollable, &T::SetScrollable).Default(false);
   P.Property("ScrollRange", &T::GetScrollRange, &T::SetScrollRange).Stored(false);
-  P.Property(
-       "PixelsPerInch", [](T&) { return 96; }, [](T&, int) {})
-      .Stored(false);
+  P.Property("PixelsPerInch", [](T&) { return 96; }, [](T&, int) {}).Stored(false);
   P.Property("DisplayCaption", &T::GetDisplayCaption, &T::SetDisplayCaption).Default(true);
   P.Property("ClientEvents", &T::GetClientEvents, &T::SetClientEvents);
   P.Property("ScreenMask", &T::GetScreenMask, &T::SetScreenMask);
   P.Property("FreeOnClose", &T::GetFreeOnClose, &T::SetFreeOnClose).Default(true);
   P.Property("ShowTitle", &T::GetShowTitle, &T::SetShowTitle).Default(true);
-  P.Property("TitleColor", &T::GetTitleColor, &T::SetTitleColor)
-      .Type(plat::TColorTypeInfo())
-      .Default(plat::clNone);
+  P.Property("TitleColor", &T::GetTitleColor, &T::SetTitleColor).Type(plat::TColorTypeInfo()).Default(plat::clNone);
   P.Property("TitleFontColor", &T::GetTitleFontColor, &T::SetTitleFontColor)
       .Type(plat::TColorTypeInfo())
       .Default(plat::clNone);
@@ -66,7 +58,8 @@ PLAT_IMPLEMENT_PUBLISHED(TZolmForm, TZolmBaseForm) {
           F.OnShow = V;
       });
   P.Property(
-      "OnResize", [](T& F) { return F.MobileWebForm() ? F.MobileWebForm()->GetOnFormResize() : F.OnResize; },
+      "OnResize",
+      [](T& F) { return F.MobileWebForm() ? F.MobileWebForm()->GetOnFormResize() : F.OnResize; },
       [](T& F, plat::TNotifyEvent V) {
         if (TZolmJSForm* web = F.MobileWebForm())
           web->SetOnFormResize(V);
@@ -76,8 +69,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolmForm, TZolmBaseForm) {
   P.Property("OnScreenResize", &T::GetOnScreenResize, &T::SetOnScreenResize);
   P.Property("OnTitleButtonClick", &T::GetOnTitleButtonClick, &T::SetOnTitleButtonClick);
   P.Property("OnAjaxEvent", &T::GetOnAjaxEvent, &T::SetOnAjaxEvent);
-  P.Property(
-      "OnCreate", [](T& F) { return F.OnCreate; }, [](T& F, plat::TNotifyEvent V) { F.OnCreate = V; });
+  P.Property("OnCreate", [](T& F) { return F.OnCreate; }, [](T& F, plat::TNotifyEvent V) { F.OnCreate = V; });
   P.Property("OnDestroy", &T::GetOnFormDestroy, &T::SetOnFormDestroy);
   P.Property("OnBeforeShow", &T::GetOnBeforeShow, &T::SetOnBeforeShow);
   P.Property(
@@ -100,8 +92,8 @@ void TZolmBaseForm::Create(plat::TComponent* AOwner) {
   if (WebMode())
     return;
   FCloseButton = plat::NewObject<TZolmFormCloseButton>();
-  FTitleButtons = plat::NewObject<TZolButtonItems>(static_cast<plat::TPersistent*>(this),
-                                                   TZolmTitleButton::StaticClass());
+  FTitleButtons =
+      plat::NewObject<TZolButtonItems>(static_cast<plat::TPersistent*>(this), TZolmTitleButton::StaticClass());
 }
 
 void TZolmBaseForm::Destroy() {
@@ -150,7 +142,7 @@ void TZolmBaseForm::Notification(plat::TComponent* AComponent, plat::TOperation 
 
 // Get##Name and Set##Name of the form: the web form's WebGet and WebSet in web mode, Field
 // otherwise; with Copy the form keeps Field in web mode too.
-#define ZOL_MOBILE_SETTING(Type, Name, WebGet, WebSet, Field, Copy)                                          \
+#define ZOL_MOBILE_SETTING(Type, Name, WebGet, WebSet, Field, Copy)                                         \
   Type TZolmBaseForm::Get##Name() {                                                                          \
     if (TZolmJSForm* web = MobileWebForm())                                                                  \
       return web->WebGet();                                                                                  \
