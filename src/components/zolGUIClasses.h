@@ -1129,6 +1129,9 @@ public:
   // FirstIndex + 1 on in tab order (child order among equal tab orders); appends the numbered
   // controls to List when one is given. Answers the last number given.
   virtual int RenderTabs(int FirstIndex, std::vector<TZolControl*>* List);
+  // Numbers Children in tab order from FirstIndex on, and their children after each; the last
+  // number given.
+  static int RenderChildTabs(std::vector<TZolControl*> Children, int FirstIndex, std::vector<TZolControl*>* List);
   // A size change realigns the children at once.
   void ZolSetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   // Also on the body element.

@@ -175,12 +175,15 @@ void TZolContainer::DefineProperties(plat::TFiler* Filer) {
 // ---- tab numbers
 
 int TZolContainer::RenderTabs(int FirstIndex, std::vector<TZolControl*>* List) {
-  if (ControlCount() == 0)
-    return FirstIndex;
   std::vector<TZolControl*> children;
   for (int i = 0; i < ControlCount(); ++i)
     if (auto* child = plat::ObjectAs<TZolControl>(Controls(i)))
       children.push_back(child);
+  return RenderChildTabs(std::move(children), FirstIndex, List);
+}
+
+int TZolContainer::RenderChildTabs(std::vector<TZolControl*> children, int FirstIndex,
+                                   std::vector<TZolControl*>* List) {
   std::stable_sort(children.begin(), children.end(),
                    [](TZolControl* a, TZolControl* b) { return a->GetTabOrder() < b->GetTabOrder(); });
   int index = FirstIndex;

@@ -911,7 +911,8 @@ void TZolJSForm::ExtOnKeyUp(TExtObject*, const String&, TZolStrings* Params) {
 }
 
 void TZolJSForm::ExtOnKeyPress(TExtObject*, const String&, TZolStrings* Params) {
-  const String text = Params ? Params->GetParam("key")->AsString() : String();
+  // Percent-encoded as posted.
+  const String text = Params ? DecodeParam(Params->GetParam("key")->AsString(), String()) : String();
   if (text.empty() || !FOnKeyPress)
     return;
   size_t pos = 0;

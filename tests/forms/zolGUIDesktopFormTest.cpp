@@ -536,9 +536,9 @@ TEST_F(DesktopFormTest, KeysAndSubmitReachTheForm) {
   };
   const Case cases[] = {
       {"keydown", "key=65&shift=5", {"key"}, "65/5"},
-      // The first character, not its first byte.
-      {"keypress", "key=\xC3\xA9", {"keypress"}, "233"},
-      {"keypress", "key=\xF0\x9F\x98\x80x", {"keypress"}, "128512"},
+      // The first character as posted (percent-encoded), not its first byte.
+      {"keypress", "key=%C3%A9", {"keypress"}, "233"},
+      {"keypress", "key=%F0%9F%98%80x", {"keypress"}, "128512"},
       {"keypress", "key=", {}, ""},
       {"submit", "", {"notify"}, ""},
       {"cancel", "", {"notify"}, ""},
@@ -561,6 +561,29 @@ TEST_F(DesktopFormTest, KeysAndSubmitReachTheForm) {
   // A cleared handler takes its listener away.
   const String removed = InRequest(main, [&] { web->SetOnSubmit(plat::TNotifyEvent()); });
   EXPECT_TRUE(Has(removed, "\"submit\""));
+}
+
+TEST_F(DesktopFormTest, PostedTextsArriveDecoded) {
+  TDeskMainForm* main = OpenMain();
+  ASSERT_NE(main, nullptr);
+  zol::TExtContainer* window = main->Web()->JSWindow();
+  // The client report of the master form, percent-encoded as the page posts it.
+  Post(window, "cinfo", "ci=br%3D33%3Bos%3D1%3Bbv%3D120%3Bww%3D1280%3Bwh%3D720");
+  EXPECT_EQ(Session->ZolGUIApplication()->ScreenWidth(), 1280);
+  EXPECT_EQ(Session->ZolGUIApplication()->ScreenHeight(), 720);
+  // A prompt's answer reaches its callback as typed.
+  int result = -1;
+  String text;
+  InRequest(main, [&] {
+    main->Prompt("Name", "", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbOK},
+                 [&](plat::TComponent*, int Res, const String& Text) {
+                   result = Res;
+                   text = Text;
+                 });
+  });
+  Post(window, "promptcallback", "ButtonID=ok&text=Zo%C3%AB%20%26%20Ann%25");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(text, "Zo\xC3\xAB & Ann%");
 }
 
 // ---- message boxes

@@ -131,8 +131,17 @@
     }
   };
 
+  // Registers the panel's controls that named their place before they were placed in it.
+  rt.collectTabs = function (panel) {
+    if (!panel.query) return;
+    panel.query("*").forEach(function (cmp) {
+      if (cmp.zTabKey !== undefined && !panel.tabItems.containsKey(String(cmp.zTabKey))) registerTab(cmp);
+    });
+  };
+
   // The panel's controls that the keyboard visits, in tab order.
   rt.tabStops = function (panel) {
+    rt.collectTabs(panel);
     var list = [];
     panel.tabItems.eachKey(function (key, cmp) {
       if (!rt.isDestroyed(cmp) && cmp.uTabStop !== false && cmp.isVisible && cmp.isVisible(true) &&
@@ -227,7 +236,9 @@
   };
 
   rt.wrap(component, "afterRender", function (cmp) {
-    if (cmp.tabItems) rt.formKeys(cmp);
+    if (!cmp.tabItems) return;
+    rt.collectTabs(cmp);
+    rt.formKeys(cmp);
   }, true);
 
   // ---- the classic toolkit fires DOM clicks and mouse events as component events only for
