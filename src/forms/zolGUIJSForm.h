@@ -432,6 +432,7 @@ private:
   void setFormKeyOps();
   void setFormScript();
   void maskTask();
+  bool parentAlignsClient();
   void requestViewPortSize();
   void savePrevSize(int W, int H) { FPrevSize = plat::TPoint{W, H}; }
   void maximizeOrRestore(bool Maximized);

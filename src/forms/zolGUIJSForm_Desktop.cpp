@@ -494,13 +494,11 @@ void TZolJSForm::DoShow(bool Modal) {
         JSCall("add", {window}, mainWeb->JSWindow());
       }
     }
-    if (firstRender)
-      if (auto* parent = plat::ObjectAs<TZolContainer>(Parent());
-          parent && parent->GetAlignmentControl() == zolAlignmentClient) {
-        JSConfig("floating", {false}, window);
-        JSAddEvent("show", {"this", JSExpressionValue("%0.nm")}, "_saf_(P0)",
-                   TZolJSEvent(this, &TZolJSForm::ExtOnActivate), window);
-      }
+    if (firstRender && parentAlignsClient()) {
+      JSConfig("floating", {false}, window);
+      JSAddEvent("show", {"this", JSExpressionValue("%0.nm")}, "_saf_(P0)",
+                 TZolJSEvent(this, &TZolJSForm::ExtOnActivate), window);
+    }
     JSCall("show", {animate}, window);
     JSAssign("retfalse.beforeclose", {1}, window);
     JSCode("_axy_(\x01);", window);
@@ -524,6 +522,16 @@ void TZolJSForm::DoShow(bool Modal) {
     setFormScript();
   }
   FShowing = true;
+}
+
+// A form placed in a container (or in another form) whose browser lays out its children.
+bool TZolJSForm::parentAlignsClient() {
+  plat::TWinControl* parent = Parent();
+  if (auto* container = plat::ObjectAs<TZolContainer>(parent))
+    return container->GetAlignmentControl() == zolAlignmentClient;
+  if (auto* form = plat::ObjectAs<TZolBaseForm>(parent))
+    return form->GetAlignmentControl() == zolAlignmentClient;
+  return false;
 }
 
 void TZolJSForm::maskTask() {

@@ -348,6 +348,90 @@ TEST_F(DesktopFormTest, PageModeMakesTheMainFormFillThePage) {
   EXPECT_TRUE(Has(js, "setWidth(1200)"));
 }
 
+TEST_F(DesktopFormTest, ShowingWritesWhatTheKindOfWindowNeeds) {
+  TDeskMainForm* main = OpenMain();
+  ASSERT_NE(main, nullptr);
+  const String mainWindow = Plain(main->Web()->JSWindow()->JSName());
+  const String mainPanel = Plain(main->Web()->GetContainer()->JSName());
+  struct Case {
+    const char* Label;
+    std::function<void(TDeskOtherForm*)> Show;
+    std::function<void()> Before, After;
+    std::vector<String> Has, HasNot;
+  };
+  const Case cases[] = {
+      {"a window",
+       [](TDeskOtherForm* F) { F->Show(); },
+       nullptr,
+       nullptr,
+       {".show(\"\");", ".retfalse.beforeclose=1;", "_axy_("},
+       {"modal:true", "floating:false", "constrainTo"}},
+      {"a modal show before loading",
+       [](TDeskOtherForm* F) { F->ShowModalN(); },
+       nullptr,
+       nullptr,
+       {"modal:true", ".show(\"\");"},
+       {}},
+      {"an MDI child",
+       [](TDeskOtherForm* F) {
+         F->Web()->SetFormStyle(plat::fsMDIChild);
+         F->Show();
+       },
+       [&] { main->Web()->SetFormStyle(plat::fsMDIForm); },
+       [&] { main->Web()->SetFormStyle(plat::fsNormal); },
+       {"constrain:true", "constrainTo:" + mainPanel + ".getEl()", mainWindow + ".add("},
+       {}},
+      {"a child window of a client-aligned form",
+       [&](TDeskOtherForm* F) {
+         F->SetParent(main);
+         F->Show();
+       },
+       [&] { main->SetAlignmentControl(zol::zolAlignmentClient); },
+       [&] { main->SetAlignmentControl(zol::zolAlignmentServer); },
+       {"floating:false", ".on(\"show\","},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TDeskOtherForm* form = nullptr;
+    if (c.Before)
+      InSession(Session, c.Before);
+    const String js = InRequest(main, [&] {
+      form = NewOther();
+      c.Show(form);
+    });
+    if (c.After)
+      InSession(Session, c.After);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->Web()->Showing());
+    for (const String& part : c.Has)
+      EXPECT_TRUE(Has(js, part));
+    for (const String& part : c.HasNot)
+      EXPECT_FALSE(Has(js, part));
+    EXPECT_EQ(zoltest::NodeSyntaxErrors({{c.Label, js}}, false), "");
+    InRequest(main, [&] { form->Free(); });
+  }
+}
+
+TEST_F(DesktopFormTest, APageFormLaidOutByTheBrowserIsTheViewportsItem) {
+  testsupport::RegisterResourceText("TDESKMAINFORM", "object DeskMainForm: TDeskMainForm\n"
+                                                     "  ClientHeight = 300\n  ClientWidth = 400\n"
+                                                     "  AlignmentControl = zolAlignmentClient\n"
+                                                     "  Caption = 'Main'\nend\n");
+  Env.Server->SetMainFormDisplayMode(zol::mfPage);
+  TDeskMainForm* main = OpenMain();
+  Env.Server->SetMainFormDisplayMode(zol::mfWindow);
+  testsupport::RegisterResourceText("TDESKMAINFORM", "object DeskMainForm: TDeskMainForm\n"
+                                                     "  ClientHeight = 300\n  ClientWidth = 400\n"
+                                                     "  Caption = 'Main'\nend\n");
+  ASSERT_NE(main, nullptr);
+  const String panel = Plain(main->Web()->GetContainer()->JSName());
+  EXPECT_TRUE(Has(FirstPage, "layout:\"fit\""));
+  EXPECT_TRUE(Has(FirstPage, "items:[" + panel + "]"));
+  EXPECT_FALSE(Has(FirstPage, ".render(Ext.getBody());"));
+  EXPECT_TRUE(Has(FirstPage, "_saf_(" + panel + ");"));
+}
+
 // ---- sizes and centring
 
 TEST_F(DesktopFormTest, ClientSizesFollowTheBorderStyleAndTheTheme) {
