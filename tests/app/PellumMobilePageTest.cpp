@@ -60,28 +60,20 @@ struct TMainForm {
 TMainForm mainForm(const std::string& Script) {
   TMainForm f;
   const std::string name = R"re(([A-Z]\w*))re";
-  if (auto m =
-          match(Script, name + R"re(=new Ext\.Container\(\{id:"\1_id",[^}]*fullscreen:true[^}]*\}\);)re");
-      !m.empty())
+  if (auto m = match(Script, name + R"re(=new Ext\.Container\(\{id:"\1_id",[^}]*fullscreen:true[^}]*\}\);)re"); !m.empty())
     f.Window = m[1];
-  if (auto m = match(
-          Script, name + R"re(=new Ext\.form\.Panel\(\{id:"\1_id",flex:1,scrollable:false,hidden:true,)re"
-                         R"re(style:"",fieldStyle:""\}\);\1\.nm="\1";_cdo_\(null,\1,"form",MainmForm\);)re");
+  if (auto m = match(Script, name + R"re(=new Ext\.form\.Panel\(\{id:"\1_id",flex:1,scrollable:false,hidden:true,)re"
+                                    R"re(style:"",fieldStyle:""\}\);\1\.nm="\1";_cdo_\(null,\1,"form",MainmForm\);)re");
       !m.empty())
     f.Panel = m[1];
-  if (auto m =
-          match(Script,
-                name + R"re(=new Ext\.Toolbar\(\{id:"\1_id",titleAlign:"center",cls:"x-zol-window-header",)re"
-                       R"re(docked:"top",height:44,title:"MainmForm",style:"",fieldStyle:""\}\);)re"
-                       R"re(\1\.nm="\1";_cdo_\(null,\1,"titlebar",MainmForm\);)re");
+  if (auto m = match(Script, name + R"re(=new Ext\.Toolbar\(\{id:"\1_id",titleAlign:"center",cls:"x-zol-window-header",)re"
+                                    R"re(docked:"top",height:44,title:"MainmForm",style:"",fieldStyle:""\}\);)re"
+                                    R"re(\1\.nm="\1";_cdo_\(null,\1,"titlebar",MainmForm\);)re");
       !m.empty())
     f.TitleBar = m[1];
-  if (auto m = match(
-          Script,
-          name +
-              R"re(=new Ext\.Button\(\{id:"\1_id",text:"ZolmBitBtn1",tabIndex:11,)re"
-              R"re(icon:"(/m/cache/pellum/n\d+/res/__[0-9A-F]+\.png)",iconCls:"x-zol-btn-icon",)re"
-              R"re(width:225,height:113,x:48,y:88\}\);\1\.nm="\1";_cdo_\("ZolmBitBtn1",\1,null,MainmForm\);)re");
+  if (auto m = match(Script, name + R"re(=new Ext\.Button\(\{id:"\1_id",text:"ZolmBitBtn1",tabIndex:11,)re"
+                                    R"re(icon:"(/m/cache/pellum/n\d+/res/__[0-9A-F]+\.png)",iconCls:"x-zol-btn-icon",)re"
+                                    R"re(width:225,height:113,x:48,y:88\}\);\1\.nm="\1";_cdo_\("ZolmBitBtn1",\1,null,MainmForm\);)re");
       !m.empty()) {
     f.Button = m[1];
     f.Icon = m[2];
@@ -132,15 +124,11 @@ TEST_F(PellumMobilePageTest, TheStartPageCreatesTheFullScreenFormWithItsImageBut
   ASSERT_FALSE(f.TitleBar.empty()) << script;
   ASSERT_FALSE(f.Button.empty()) << script;
   // How the objects hang together, and the viewport report that will show the hidden panel.
-  const std::string statements[] = {"_cdo_(\"MainmForm\");",
-                                    "_cdo_(null," + f.Window + ",\"window\",MainmForm);",
-                                    "zolVars._mFrm_=" + f.Window + ";",
-                                    "ajaxRequest(" + f.Panel + ",\"vpsize\",Ext.Viewport.getSize());",
-                                    f.Panel + ".add([" + f.Button + "]);",
-                                    f.Panel + ".add(" + f.TitleBar + ");",
-                                    f.Window + ".add(" + f.Panel + ");",
-                                    "handleWinScroll(" + f.Window + ");",
-                                    f.Window + ".show();"};
+  const std::string statements[] = {
+       "_cdo_(\"MainmForm\");", "_cdo_(null," + f.Window + ",\"window\",MainmForm);",
+        "zolVars._mFrm_=" + f.Window + ";", "ajaxRequest(" + f.Panel + ",\"vpsize\",Ext.Viewport.getSize());",
+        f.Panel + ".add([" + f.Button + "]);", f.Panel + ".add(" + f.TitleBar + ");",
+        f.Window + ".add(" + f.Panel + ");", "handleWinScroll(" + f.Window + ");", f.Window + ".show();"};
   for (const std::string& statement : statements)
     EXPECT_TRUE(has(script, statement)) << statement << "\n" << script;
   // The button has no handler and no modal result: nothing listens to it in the browser.
@@ -182,16 +170,15 @@ TEST(PellumMobileSwapFile, LivesUntilTheBrowserCloseEndsTheSession) {
 
     // The first viewport report is answered; the session and its swap file stay.
     BrowserPlayer browser(node.port(), id, "/m");
-    const BrowserPlayer::Played vpsize =
-        browser.play(browser.takeSeq(), f.Panel, "vpsize", "&width=375&height=667");
+    const BrowserPlayer::Played vpsize = browser.play(browser.takeSeq(), f.Panel, "vpsize", "&width=375&height=667");
     EXPECT_EQ(vpsize.answer.kind, PlayedAnswer::Script) << vpsize.answer.raw;
     EXPECT_TRUE(SessionList(node, "all_sessions").count(id));
     EXPECT_TRUE(fs::exists(swap[0]));
 
     httptest::TestClient client(node.port());
     ASSERT_TRUE(client.connected());
-    auto bye = client.request(
-        c.Method, "/m/HandleEvent?IsEvent=1&Obj=" + f.Window + "&Evt=bclose&_S_ID=" + id, c.Headers);
+    auto bye = client.request(c.Method, "/m/HandleEvent?IsEvent=1&Obj=" + f.Window + "&Evt=bclose&_S_ID=" + id,
+                              c.Headers);
     ASSERT_TRUE(bye);
     EXPECT_EQ(bye->status, 200);
     EXPECT_TRUE(
