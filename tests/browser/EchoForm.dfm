@@ -5,6 +5,7 @@ object EchoForm: TEchoForm
   ClientWidth = 360
   Caption = 'Echo desktop'
   KeyPreview = True
+  OnClick = FormClick
   OnClose = FormClose
   OnKeyPress = FormKeyPress
   OnResize = FormResize

@@ -1,8 +1,8 @@
 // The desktop main form of the test program in a desktop browser: it shows as a window with its
 // title; its button opens a Yes/No dialog whose Yes runs the server's callback, which renames the
-// window; a prompt's text reaches the server; a resize of the window reaches its OnResize and the
-// close tool its OnClose; a typed character reaches its OnKeyPress whole; its buttons take their
-// places in the form's tab order. In page display mode the form fills the page. No page error,
+// window; a prompt's text reaches the server; a click on the form reaches its OnClick, a resize of
+// the window its OnResize and the close tool its OnClose; a typed character reaches its
+// OnKeyPress whole; its buttons take their places in the form's tab order. In page display mode the form fills the page. No page error,
 // console error or failed request on the way. Screenshots of the window with its dialog and of
 // the page mode are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
@@ -89,6 +89,16 @@ test('the desktop form is a window whose dialog, prompt, resize, close tool and 
       await box1.getByText('OK', { exact: true }).click();
       await logged(page, 'prompt 1 Zoë & Ann');
       await shownWindow(page, 'Hello Zoë & Ann');
+
+      // A click on the form itself (not on a button) reaches OnClick; a button's click does not.
+      const clicks = () => page.evaluate(() => window.__formLog.filter((l) => l === 'click').length);
+      const panelBox = await page.evaluate((nm) => {
+        const r = window[nm].items.first().body.dom.getBoundingClientRect();
+        return { x: r.right - 20, y: r.bottom - 20 };
+      }, win);
+      await page.mouse.click(panelBox.x, panelBox.y);
+      await logged(page, 'click');
+      assert.equal(await clicks(), 1);
 
       // A resize of the window reaches OnResize with the new size.
       await page.evaluate((nm) => window[nm].setSize(500, 350), win);

@@ -10,7 +10,7 @@
 // The desktop main form is a real desktop form from its resource ("Echo desktop", a window, or
 // the whole page when the program is started with /pagemode=1). Its buttons open a Yes/No
 // dialog (Yes renames the form) and a prompt (its text renames the form); its resize, close and
-// key handlers, and every answer, append a line to window.__formLog. The echo object's event
+// key and click handlers, and every answer, append a line to window.__formLog. The echo object's event
 // "open" with "form" = a class name opens a further test form of that class.
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/ExtWend.h"
@@ -117,6 +117,7 @@ public:
     Prompt("Your name?", "", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbOK, plat::mbCancel},
            zol::TZolPromptCallBackProc(this, &TEchoForm::Named));
   }
+  void FormClick(plat::TObject*) { formLog("click"); }
   void FormResize(plat::TObject*) {
     formLog("resize " + std::to_string(Width()) + "x" + std::to_string(Height()));
   }
@@ -147,6 +148,7 @@ PLAT_IMPLEMENT_PUBLISHED(TEchoForm, zol::TZolForm) {
   P.Method("AskButtonClick", &TEchoForm::AskButtonClick);
   P.Method("PromptButtonClick", &TEchoForm::PromptButtonClick);
   P.Method("FormResize", &TEchoForm::FormResize);
+  P.Method("FormClick", &TEchoForm::FormClick);
   P.Method("FormClose", &TEchoForm::FormClose);
   P.Method("FormKeyPress", &TEchoForm::FormKeyPress);
 }

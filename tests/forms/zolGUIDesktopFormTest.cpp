@@ -325,6 +325,29 @@ TEST_F(DesktopFormTest, ADesktopResourceKeepsItsSettings) {
   EXPECT_EQ(form->GetMonitoredKeys(), web->GetMonitoredKeys());
 }
 
+TEST_F(DesktopFormTest, AMainMenuMadeOnTheFormBecomesItsMenu) {
+  TDeskMainForm* main = OpenMain();
+  ASSERT_NE(main, nullptr);
+  const zol::TZolThemeSizes s = Sizes();
+  zol::TZolMainMenu* menu = nullptr;
+  InSession(Session, [&] {
+    const int before = main->Web()->GetClientHeight();
+    menu = plat::NewComponent<zol::TZolMainMenu>(main);
+    EXPECT_EQ(main->GetMenu(), menu);
+    EXPECT_EQ(main->Web()->GetMenu(), menu);
+    EXPECT_EQ(main->Web()->GetClientHeight(), before - s.MenuBandHeight);
+    // A menu whose toolbar sits on a panel of its own takes no band from the form.
+    auto* panel = plat::NewComponent<zol::TZolCustomContainerPanel>(main);
+    menu->SetAttachedPanel(panel);
+    EXPECT_TRUE(panel->HasMenu());
+    EXPECT_EQ(main->Web()->GetClientHeight(), before);
+    menu->Free();
+    EXPECT_EQ(main->GetMenu(), nullptr);
+    EXPECT_EQ(main->Web()->GetMenu(), nullptr);
+    panel->Free();
+  });
+}
+
 TEST_F(DesktopFormTest, PageModeMakesTheMainFormFillThePage) {
   Env.Server->SetMainFormDisplayMode(zol::mfPage);
   TDeskMainForm* main = OpenMain();
