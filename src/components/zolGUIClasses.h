@@ -920,7 +920,6 @@ protected:
   String FShowAnimation;
   String FHideAnimation;
 
-
   plat::TColor FColor = 0;
   int32_t FCreateOrder = 0;
   bool FEnabled = true;
@@ -1029,6 +1028,9 @@ public:
   virtual bool HasSpecialId(String& Id1, String& Id2);
   // The main object when it is a browser container.
   virtual TExtContainer* GetContainer();
+  // The browser object that gets the container's layout and scrolling: its main object, unless
+  // the children sit in an inner object (a form's panel inside its window).
+  virtual TExtComponent* GetLayoutTarget() { return GetJSControl(); }
 
   // On the container of a web form: the tab numbers of the form must be sent again.
   bool ForceRenderTabs() const { return FForceRenderTabs; }
@@ -1127,6 +1129,9 @@ public:
   // FirstIndex + 1 on in tab order (child order among equal tab orders); appends the numbered
   // controls to List when one is given. Answers the last number given.
   virtual int RenderTabs(int FirstIndex, std::vector<TZolControl*>* List);
+  // Numbers Children in tab order from FirstIndex on, and their children after each; the last
+  // number given.
+  static int RenderChildTabs(std::vector<TZolControl*> Children, int FirstIndex, std::vector<TZolControl*>* List);
   // A size change realigns the children at once.
   void ZolSetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   // Also on the body element.
@@ -1342,7 +1347,7 @@ public:
   TZolPersistentEvents GetPersistentEvents() const { return FPersistentEvents; }
   void SetPersistentEvents(TZolPersistentEvents Value) { FPersistentEvents = Value; }
   int32_t EditedState() const { return FEditedState; }
-  char LastChar() const { return FLastChar; }
+  char32_t LastChar() const { return FLastChar; }
   int32_t LastKey() const { return FLastKey; }
   plat::TShiftState LastShiftState() const { return FLastShiftState; }
 
@@ -1452,7 +1457,7 @@ protected:
   int32_t FLabelWidth = 100;
   String FLabel;
   TZolLabelAlign FLabelAlign = laLeft;
-  char FLastChar = 0;
+  char32_t FLastChar = 0;
   int32_t FLastKey = 0;
   plat::TShiftState FLastShiftState;
   String FFieldLabelSeparator = ":";

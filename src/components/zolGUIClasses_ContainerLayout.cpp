@@ -13,7 +13,6 @@
 
 namespace zol {
 
-
 PLAT_IMPLEMENT_PUBLISHED(TZolContainer, TZolControl) {
   using T = TZolContainer;
   P.Property("AlignmentControl", &T::GetAlignmentControl, &T::SetAlignmentControl)
@@ -66,7 +65,7 @@ void TZolContainer::LoadCompleted() {
   SetWebScrollable(GetAutoScroll());
   DoAlignControls();
   FForceRenderTabs = false;
-  TExtComponent* main = GetJSControl();
+  TExtComponent* main = GetLayoutTarget();
   String layout = plat::Trim(GetLayout());
   if (!main || layout.empty())
     return;
@@ -144,7 +143,7 @@ void TZolContainer::SetAutoScroll(bool Value) {
 }
 
 void TZolContainer::SetWebScrollable(bool Value) {
-  TExtComponent* main = GetJSControl();
+  TExtComponent* main = GetLayoutTarget();
   if (GetIsMobile() || !main)
     return;
   if (ConfigAvailable(main)) {
@@ -176,12 +175,15 @@ void TZolContainer::DefineProperties(plat::TFiler* Filer) {
 // ---- tab numbers
 
 int TZolContainer::RenderTabs(int FirstIndex, std::vector<TZolControl*>* List) {
-  if (ControlCount() == 0)
-    return FirstIndex;
   std::vector<TZolControl*> children;
   for (int i = 0; i < ControlCount(); ++i)
     if (auto* child = plat::ObjectAs<TZolControl>(Controls(i)))
       children.push_back(child);
+  return RenderChildTabs(std::move(children), FirstIndex, List);
+}
+
+int TZolContainer::RenderChildTabs(std::vector<TZolControl*> children, int FirstIndex,
+                                   std::vector<TZolControl*>* List) {
   std::stable_sort(children.begin(), children.end(),
                    [](TZolControl* a, TZolControl* b) { return a->GetTabOrder() < b->GetTabOrder(); });
   int index = FirstIndex;

@@ -3,6 +3,7 @@
 #include "components/zolGUIClasses.h"
 #include "components/zolGUIFont.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 #include "platform/rtti/Published.h"
 
@@ -456,8 +457,10 @@ bool TZolFormControl::HandleEventIntercept(TExtObject* Sender, const String& Eve
   auto param = [query](const char* Name) { return query ? query->GetParam(Name)->AsString() : String(); };
   const String lower = plat::LowerCase(EventName);
   if (plat::ContainsStr(lower, "keypress")) {
-    const String ch = param("char");
-    FLastChar = ch.empty() ? '\0' : ch[0];
+    // Percent-encoded as posted.
+    const String ch = DecodeParam(param("char"), String());
+    size_t pos = 0;
+    FLastChar = ch.empty() ? U'\0' : plat::NextCodePoint(ch, pos);
   }
   if (plat::ContainsStr(lower, "keydown") || plat::ContainsStr(lower, "keyup")) {
     FLastKey = decimalOrZero(param("key"));
@@ -471,7 +474,7 @@ bool TZolFormControl::CanHandleEvent(const String& EventName) {
 }
 
 void TZolFormControl::H_JSOnKeyPress(TExtObject*, const String&, TZolStrings*) {
-  char key = FLastChar;
+  char32_t key = FLastChar;
   if (FOnKeyPress)
     FOnKeyPress(this, key);
 }

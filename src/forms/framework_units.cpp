@@ -8,6 +8,7 @@
 #include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
 #include "forms/zolGUImForm.h"
+#include "forms/zolMainMenu.h"
 #include "server/server_units.h"
 
 namespace zol {
@@ -17,6 +18,7 @@ void initializeFrameworkUnits() {
   initializeZolImageList();
   initializeZolGUIStream();
   initializezolGUIJSForm();
+  initializezolMainMenu();
   initializezolGUIForm();
   initializezolGUImForm();
   initializezolButton();
@@ -30,6 +32,7 @@ void finalizeFrameworkUnits() {
   finalizezolButton();
   finalizezolGUImForm();
   finalizezolGUIForm();
+  finalizezolMainMenu();
   finalizezolGUIJSForm();
   finalizeZolGUIStream();
   finalizeZolImageList();

@@ -37,10 +37,10 @@ const plat::TStrings* noPropList() {
   return nullptr;
 }
 
-const TZolFormClassOps kBaseFormOps{&baseJSFormClass, &answerFalse, &answerFalse, &TZolBaseForm::CreateWebInstance,
-                                    &noPropList};
-const TZolFormClassOps kFormOps{&formJSFormClass, &answerFalse, &answerFalse, &TZolBaseForm::CreateWebInstance,
-                                &ZolJSForm_FormPropList};
+const TZolFormClassOps kBaseFormOps{&baseJSFormClass, &answerFalse, &answerFalse,
+                                    &TZolBaseForm::CreateWebInstance, &noPropList};
+const TZolFormClassOps kFormOps{&formJSFormClass, &answerFalse, &answerFalse,
+                                &TZolBaseForm::CreateWebInstance, &ZolJSForm_FormPropList};
 
 bool classIsLoginForm(plat::TClass C) {
   const TZolFormClassOps* ops = ZolFormClassOps(C);
@@ -402,17 +402,19 @@ void TZolBaseForm::MessageDlgN(const String& Msg, plat::TMsgDlgType DlgType, pla
     FWebForm->MessageDlgN(Msg, DlgType, Buttons);
 }
 void TZolBaseForm::Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
-                          plat::TMsgDlgButtons Buttons, const TZolPromptCallBackAnonProc& CallBack, bool Multiline) {
+                          plat::TMsgDlgButtons Buttons, const TZolPromptCallBackAnonProc& CallBack,
+                          bool Multiline) {
   if (FWebForm)
     FWebForm->Prompt(Msg, Value, DlgType, Buttons, CallBack, Multiline);
 }
 void TZolBaseForm::Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
-                          plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack, bool Multiline) {
+                          plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack,
+                          bool Multiline) {
   if (FWebForm)
     FWebForm->Prompt(Msg, Value, DlgType, Buttons, CallBack, Multiline);
 }
-int TZolBaseForm::Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
-                         bool Multiline) {
+int TZolBaseForm::Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType,
+                         plat::TMsgDlgButtons Buttons, bool Multiline) {
   return FWebForm ? FWebForm->Prompt(Msg, Value, DlgType, Buttons, Multiline) : 0;
 }
 void TZolBaseForm::ShowProgress(const String& Msg) {
@@ -576,8 +578,8 @@ void TZolBaseForm::DefineProperties(plat::TFiler* Filer) {
 void TZolBaseForm::CreateWnd() {}
 
 void TZolBaseForm::H_FontChanged(plat::TObject*) {
-  const bool loading = FWebMode ? (!FWebForm || FWebForm->GetIsLoading())
-                                : ComponentState().Contains(plat::csLoading);
+  const bool loading =
+      FWebMode ? (!FWebForm || FWebForm->GetIsLoading()) : ComponentState().Contains(plat::csLoading);
   if (!loading)
     SetChildrenFont(this);
 }
@@ -758,9 +760,17 @@ void TZolBaseForm::SetLayoutConfig(TZolCustomLayoutConfig* Value) {
 void TZolForm::Create(plat::TComponent* AOwner) {
   FMovable = true;
   FMonitorScreenResize = true;
-  // Made before the resource is read, which may set them.
-  FNavigateKeys = plat::NewObject<TZolFormNavigateKeys>();
-  FMonitoredKeys = plat::NewObject<TZolMonitoredKeys>(static_cast<plat::TPersistent*>(this));
+  // Made before the resource is read, which may set them; a desktop web form has its own.
+  bool webKeys = false;
+  if (plat::ObjectAs<TZolGUIApplication>(AOwner)) {
+    const TZolFormClassOps* ops = ZolFormClassOps(ClassType());
+    const plat::TClass webClass = ops && ops->JSFormClass ? ops->JSFormClass() : nullptr;
+    webKeys = webClass && webClass->InheritsFrom(TZolJSForm::StaticClass());
+  }
+  if (!webKeys) {
+    FNavigateKeys = plat::NewObject<TZolFormNavigateKeys>();
+    FMonitoredKeys = plat::NewObject<TZolMonitoredKeys>(static_cast<plat::TPersistent*>(this));
+  }
   inherited::Create(AOwner);
 }
 
@@ -772,13 +782,22 @@ void TZolForm::Destroy() {
 }
 
 plat::TClass TZolForm::JSFormClass() {
-  return TZolBaseJSForm::StaticClass();
+  return TZolJSForm::StaticClass();
+}
+
+TZolJSForm* TZolForm::DesktopWebForm() const {
+  return plat::ObjectAs<TZolJSForm>(WebForm());
 }
 
 void TZolForm::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == plat::opRemove && AComponent == FMenu)
+  if (Operation == plat::opInsert) {
+    auto* menu = plat::ObjectAs<TZolMainMenu>(AComponent);
+    if (menu && menu->Owner() == this && !ComponentState().Contains(plat::csLoading) && !GetMenu())
+      SetMenu(menu);
+  } else if (Operation == plat::opRemove && AComponent == FMenu) {
     FMenu = nullptr;
+  }
 }
 
 bool TZolForm::GetMovable() {

@@ -8,6 +8,7 @@
 #include "components/zolGUIFont.h"
 #include "components/zolGUITypes.h"
 #include "forms/zolGUIJSForm.h"
+#include "forms/zolMainMenu.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Icon.h"
@@ -22,15 +23,15 @@ class TZolClientEvents;
 class TZolMask;
 class TZolFont;
 
-// The platform's form with a border style of its own.
+// The platform's form with a border style of its own: the framework's, which has one value more.
 class TZolBaseIntermForm : public plat::TForm {
   PLAT_CLASS(TZolBaseIntermForm, plat::TForm)
 public:
-  plat::TFormBorderStyle GetFBorderStyle() const { return FBorderStyle; }
-  void SetOwnBorderStyle(plat::TFormBorderStyle Value) { FBorderStyle = Value; }
+  TFormBorderStyle GetFBorderStyle() const { return FBorderStyle; }
+  void SetOwnBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
 
 protected:
-  plat::TFormBorderStyle FBorderStyle = plat::bsSizeable;
+  TFormBorderStyle FBorderStyle = bsSizeable;
 };
 
 class TZolBaseForm : public TZolBaseIntermForm, public IZolForm, public IZolControlEx, public IZolLayout {
@@ -61,8 +62,8 @@ public:
   // Blocking: without synchronous operations it shows the form and answers 0.
   virtual int ShowModal();
   // Blocking: without synchronous operations it answers 0 and leaves Value unchanged.
-  virtual int Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
-                     bool Multiline = false);
+  virtual int Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType,
+                     plat::TMsgDlgButtons Buttons, bool Multiline = false);
   virtual void BeginUpdate();
   virtual void EndUpdate();
   // ---- end virtual operations ----
@@ -218,8 +219,8 @@ protected:
   bool FFreeOnClose = true;
   bool FAsyncResize = true;
   TResizeEvent FOnScreenResize;
-  plat::TStringList* FHeader = nullptr; // owned (desktop mode)
-  plat::TStringList* FScript = nullptr; // owned (desktop mode)
+  plat::TStringList* FHeader = nullptr;      // owned (desktop mode)
+  plat::TStringList* FScript = nullptr;      // owned (desktop mode)
   TZolClientEvents* FClientEvents = nullptr; // owned
   TZolAjaxEvent FAjaxEvent;
   TZolMask* FScreenMask = nullptr; // owned (desktop mode)
@@ -245,8 +246,7 @@ public:
   void SetPixelsPerInch(int) {}
 };
 
-// The base of desktop-browser application forms. Its desktop web form and its main menu come
-// later; until then its web form is the base web form.
+// The base of desktop-browser application forms; its web form is the desktop web form.
 //
 // Its caption, colour, client size, icon, size constraints, window settings and window events
 // are reached by name: in web mode on the web form when the web form publishes that name, in
@@ -260,22 +260,25 @@ public:
 
   bool GetMovable();
   void SetMovable(bool Value);
-  bool GetMonitorScreenResize() const { return FMonitorScreenResize; }
-  void SetMonitorScreenResize(bool Value) { FMonitorScreenResize = Value; }
-  const plat::TNotifyEvent& GetOnSubmit() const { return FonSubmit; }
-  void SetOnSubmit(const plat::TNotifyEvent& Value) { FonSubmit = Value; }
-  const plat::TNotifyEvent& GetOnCancel() const { return FonCancel; }
-  void SetOnCancel(const plat::TNotifyEvent& Value) { FonCancel = Value; }
-  bool GetKeyPreview() const { return FKeyPreview; }
-  void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+  // In web mode these live on the desktop web form; otherwise in the form's own fields.
+  bool GetMonitorScreenResize();
+  void SetMonitorScreenResize(bool Value);
+  plat::TNotifyEvent GetOnSubmit();
+  void SetOnSubmit(const plat::TNotifyEvent& Value);
+  plat::TNotifyEvent GetOnCancel();
+  void SetOnCancel(const plat::TNotifyEvent& Value);
+  bool GetKeyPreview();
+  void SetKeyPreview(bool Value);
   bool GetAutoScroll();
   void SetAutoScroll(bool Value);
-  plat::TComponent* GetMenu() const { return FMenu; }
-  void SetMenu(plat::TComponent* Value);
-  TZolFormNavigateKeys* GetNavigateKeys() const { return FNavigateKeys; }
+  TZolMainMenu* GetMenu();
+  void SetMenu(TZolMainMenu* Value);
+  TZolFormNavigateKeys* GetNavigateKeys();
   void SetNavigateKeys(TZolFormNavigateKeys* Value);
-  TZolMonitoredKeys* GetMonitoredKeys() const { return FMonitoredKeys; }
+  TZolMonitoredKeys* GetMonitoredKeys();
   void SetMonitoredKeys(TZolMonitoredKeys* Value);
+  // The desktop web form, when the web form is one.
+  TZolJSForm* DesktopWebForm() const;
 
   // The object that holds the by-name setting Name: the web form when it publishes it, else
   // null (the form's own storage).
@@ -288,9 +291,9 @@ protected:
   void Destroy() override;
 
   plat::TNotifyEvent FonCancel, FonSubmit;
-  plat::TComponent* FMenu = nullptr; // not owned; forgotten when it goes
+  TZolMainMenu* FMenu = nullptr; // not owned; forgotten when it goes
   bool FMonitorScreenResize = true;
-  // Kept here until the desktop web form takes them.
+  // Made only when no desktop web form holds them (desktop mode, or a web form of another kind).
   TZolMonitoredKeys* FMonitoredKeys = nullptr;   // owned
   TZolFormNavigateKeys* FNavigateKeys = nullptr; // owned
   bool FMovable = true;

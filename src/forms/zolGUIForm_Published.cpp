@@ -128,10 +128,10 @@ PLAT_IMPLEMENT_PUBLISHED(TZolForm, TZolIntermForm) {
       P, "Color", [](T& F) { return F.Color(); }, [](T& F, plat::TColor V) { F.SetColor(V); })
       .Type(plat::TColorTypeInfo())
       .Default(plat::clBtnFace);
-  byNameValue<plat::TFormBorderStyle>(
+  byNameValue<TFormBorderStyle>(
       P, "BorderStyle", [](T& F) { return F.GetFBorderStyle(); },
-      [](T& F, plat::TFormBorderStyle V) { F.SetOwnBorderStyle(V); })
-      .Default(plat::bsSizeable);
+      [](T& F, TFormBorderStyle V) { F.SetOwnBorderStyle(V); })
+      .Default(bsSizeable);
   byNameValue<plat::TWindowState>(
       P, "WindowState", [](T& F) { return F.WindowState(); },
       [](T& F, plat::TWindowState V) { F.SetWindowState(V); })
@@ -159,7 +159,8 @@ PLAT_IMPLEMENT_PUBLISHED(TZolForm, TZolIntermForm) {
   P.Property("MonitoredKeys", &T::GetMonitoredKeys, &T::SetMonitoredKeys);
   P.Property("Movable", &T::GetMovable, &T::SetMovable).Default(true);
   P.Property("PageMode", &T::GetPageMode, &T::SetPageMode).Default(false);
-  P.Property("AlignmentControl", &T::GetAlignmentControl, &T::SetAlignmentControl).Default(zolAlignmentServer);
+  P.Property("AlignmentControl", &T::GetAlignmentControl, &T::SetAlignmentControl)
+      .Default(zolAlignmentServer);
   P.Property("FreeOnClose", &T::GetFreeOnClose, &T::SetFreeOnClose).Default(true);
   P.Property("ActiveControl", &T::GetActiveControl, &T::SetActiveControl);
   P.Property("ClientEvents", &T::GetClientEvents, &T::SetClientEvents).Stored([](T& F) {
@@ -192,7 +193,8 @@ PLAT_IMPLEMENT_PUBLISHED(TZolForm, TZolIntermForm) {
   P.Property("OnBeforeShow", &T::GetOnBeforeShow, &T::SetOnBeforeShow);
   P.Property("OnAfterShow", &T::GetOnAfterShow, &T::SetOnAfterShow);
   P.Property("OnAjaxEvent", &T::GetOnAjaxEvent, &T::SetOnAjaxEvent);
-  P.Property("OnCreate", [](T& F) { return F.OnCreate; }, [](T& F, plat::TNotifyEvent V) { F.OnCreate = V; });
+  P.Property(
+      "OnCreate", [](T& F) { return F.OnCreate; }, [](T& F, plat::TNotifyEvent V) { F.OnCreate = V; });
   P.Property("OnDestroy", &T::GetOnFormDestroy, &T::SetOnFormDestroy);
   P.Property("OnScreenResize", &T::GetOnScreenResize, &T::SetOnScreenResize);
   P.Property("OnSessionIdle", &T::GetOnSessionIdle, &T::SetOnSessionIdle);
@@ -222,22 +224,87 @@ void TZolForm::SetAutoScroll(bool Value) {
     FAutoScroll = Value;
 }
 
-void TZolForm::SetMenu(plat::TComponent* Value) {
+bool TZolForm::GetMonitorScreenResize() {
+  TZolJSForm* web = DesktopWebForm();
+  return web ? web->GetMonitorScreenResize() : FMonitorScreenResize;
+}
+
+void TZolForm::SetMonitorScreenResize(bool Value) {
+  if (TZolJSForm* web = DesktopWebForm())
+    web->SetMonitorScreenResize(Value);
+  else
+    FMonitorScreenResize = Value;
+}
+
+plat::TNotifyEvent TZolForm::GetOnSubmit() {
+  TZolJSForm* web = DesktopWebForm();
+  return web ? web->GetOnSubmit() : FonSubmit;
+}
+
+void TZolForm::SetOnSubmit(const plat::TNotifyEvent& Value) {
+  if (TZolJSForm* web = DesktopWebForm())
+    web->SetOnSubmit(Value);
+  else
+    FonSubmit = Value;
+}
+
+plat::TNotifyEvent TZolForm::GetOnCancel() {
+  TZolJSForm* web = DesktopWebForm();
+  return web ? web->GetOnCancel() : FonCancel;
+}
+
+void TZolForm::SetOnCancel(const plat::TNotifyEvent& Value) {
+  if (TZolJSForm* web = DesktopWebForm())
+    web->SetOnCancel(Value);
+  else
+    FonCancel = Value;
+}
+
+bool TZolForm::GetKeyPreview() {
+  TZolJSForm* web = DesktopWebForm();
+  return web ? web->GetKeyPreview() : FKeyPreview;
+}
+
+void TZolForm::SetKeyPreview(bool Value) {
+  if (TZolJSForm* web = DesktopWebForm())
+    web->SetKeyPreview(Value);
+  else
+    FKeyPreview = Value;
+}
+
+TZolMainMenu* TZolForm::GetMenu() {
+  TZolJSForm* web = DesktopWebForm();
+  return web ? web->GetMenu() : FMenu;
+}
+
+void TZolForm::SetMenu(TZolMainMenu* Value) {
   if (Value == FMenu)
     return;
   FMenu = Value;
   if (Value)
     Value->FreeNotification(this);
+  if (TZolJSForm* web = DesktopWebForm())
+    web->SetMenu(Value);
+}
+
+TZolFormNavigateKeys* TZolForm::GetNavigateKeys() {
+  TZolJSForm* web = DesktopWebForm();
+  return web ? web->GetNavigateKeys() : FNavigateKeys;
 }
 
 void TZolForm::SetNavigateKeys(TZolFormNavigateKeys* Value) {
-  if (FNavigateKeys && Value)
-    FNavigateKeys->Assign(Value);
+  if (TZolFormNavigateKeys* keys = GetNavigateKeys(); keys && Value)
+    keys->Assign(Value);
+}
+
+TZolMonitoredKeys* TZolForm::GetMonitoredKeys() {
+  TZolJSForm* web = DesktopWebForm();
+  return web ? web->GetMonitoredKeys() : FMonitoredKeys;
 }
 
 void TZolForm::SetMonitoredKeys(TZolMonitoredKeys* Value) {
-  if (FMonitoredKeys && Value)
-    FMonitoredKeys->Assign(Value);
+  if (TZolMonitoredKeys* keys = GetMonitoredKeys(); keys && Value)
+    keys->Assign(Value);
 }
 
 } // namespace zol

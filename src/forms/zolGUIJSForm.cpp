@@ -56,6 +56,11 @@ TZolGUISession* sessionOf(TZolGUIApplication* App) {
   return App ? App->ZolSession() : nullptr;
 }
 
+// A text the browser posted with an event: its parameters arrive percent-encoded.
+String postedText(TZolStrings* Params, const char* Name) {
+  return Params ? DecodeParam(Params->Values(Name), String()) : String();
+}
+
 // A message that starts with "@@" loses the mark and asks the callback for the mask arguments.
 String takeMask(String& Msg) {
   if (plat::StartsStr("@@", Msg)) {
@@ -586,14 +591,14 @@ void TZolBaseJSForm::JSEventHandler(const String& EventName, TZolStrings* Params
   } else if (plat::SameText(EventName, "cinfo")) {
     if (!FIsMaster)
       return;
-    const String ci = Params ? Params->Values("ci") : String();
+    const String ci = postedText(Params, "ci");
     if (!ci.empty() && FZolGUIApplication)
       FZolGUIApplication->SetClientInfo(ci);
     DoScreenSize();
   } else if (plat::SameText(EventName, "callback") || plat::SameText(EventName, "promptcallback")) {
     FCallBackDone = true;
     FCallBackRes = ZolDialogResult(Params ? Params->Values("ButtonID") : String());
-    FCallBackString = Params ? Params->Values("text") : String();
+    FCallBackString = postedText(Params, "text");
     plat::TComponent* sender = SenderForm();
     if (plat::SameText(EventName, "promptcallback")) {
       const TZolPromptCallBackProc method = FCallBackObj->FCallBackPrompt;
@@ -722,9 +727,14 @@ plat::TControl* TZolBaseJSForm::GetControl(int Index) {
   return form ? form->Controls(Index) : nullptr;
 }
 
+// The form's controls are the form proxy's children, not the web form's own.
 int TZolBaseJSForm::RenderTabs(int FirstIndex, std::vector<TZolControl*>* List) {
   FTabOrders.clear();
-  return inherited::RenderTabs(FirstIndex, List ? List : &FTabOrders);
+  std::vector<TZolControl*> children;
+  for (int i = 0; i < GetControlCount(); ++i)
+    if (auto* child = plat::ObjectAs<TZolControl>(GetControl(i)))
+      children.push_back(child);
+  return RenderChildTabs(std::move(children), FirstIndex, List ? List : &FTabOrders);
 }
 
 void TZolBaseJSForm::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {

@@ -5,8 +5,10 @@
 // browser widgets, the message-box JavaScript and the showing JavaScript.
 #include "components/zolGUIClasses.h"
 #include "components/zolGUICoreInterfaces.h"
+#include "forms/zolMainMenu.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Icon.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,10 @@ namespace zol {
 class TZolGUIApplication;
 class TZolGUISession;
 class TZolBaseForm;
+
+class TZolThemeProps;
+class TZolMonitoredKeys;
+class TZolFormNavigateKeys;
 
 // Dialog and prompt answers; Sender is the form proxy.
 using TZolDialogCallBackProc = plat::TEvent<void(plat::TComponent* Sender, int Res)>;
@@ -78,7 +84,7 @@ public:
   int ShowModal();
   void ShowModalN() { ShowModal(TZolDialogCallBackProc()); }
   void Close() { InternalClose(); }
-  void Hide();
+  virtual void Hide();
   int GetModalResult() const { return FModalResult; }
   void SetModalResult(int Value);
   int LastModalResult() const { return FLastModalResult; }
@@ -186,6 +192,7 @@ public:
   void SetFormLayoutChanged(bool Value) override;
   TExtObject* GetFormPanel() override;
   bool IsBorderless() override { return FBorderless; }
+  // The desktop web form's window, where containers park the controls they hide; none here.
   TExtContainer* GetWindowContainer() override { return nullptr; }
   // ---- IZolComponentWithImages ----
   TZolComponent* GetImages() override { return FImages.Get(); }
@@ -216,7 +223,8 @@ public:
   virtual void WebMsgShow(const String& Title, const String& Msg, const String& ButtonText,
                           const String& CallBack, bool Progress);
   virtual void WebMsgDlg(const String& Msg, const String& CallBack, const String& Value,
-                         plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons, bool IsPrompt, bool Multiline);
+                         plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons, bool IsPrompt,
+                         bool Multiline);
   virtual TExtObject* GetActivePanel();
   virtual void DoDestroy();
   bool ExecuteAction(plat::TBasicAction*) override { return false; }
@@ -313,6 +321,162 @@ private:
   void H_ScriptChanged(plat::TObject* Sender);
   bool FTabBlockTaken = false;
   String FIdleTimerName;
+};
+
+// The desktop web form: a floating window holding the form panel or, for the main form in page
+// display mode, the form panel alone in the page; the main form also makes the page viewport.
+// It writes the window's decoration, the document and form key settings and the desktop message
+// boxes, and reports the window's size, moves, activation, closing and keys back to the form.
+class TZolJSForm : public TZolBaseJSForm {
+  PLAT_CLASS(TZolJSForm, TZolBaseJSForm)
+public:
+  using TKeyEvent = plat::TKeyEvent;
+  using TKeyPressEvent = plat::TKeyPressEvent;
+
+  // Every setting this class publishes, less the scroll bars: what a form resource may set.
+  static const plat::TStrings* GetJSFormPropList();
+
+  TExtContainer* JSWindow() const { return FJSWindow.Get(); }
+  TExtContainer* JSViewPort() const { return FJSViewPort.Get(); }
+  TExtContainer* GetWindowContainer() override { return FJSWindow.Get(); }
+  TExtComponent* GetLayoutTarget() override { return FJSFormPanel.Get(); }
+
+  // ---- settings ----
+  TZolMainMenu* GetMenu() const { return FMenu.Get(); }
+  void SetMenu(TZolMainMenu* Value) { FMenu = Value; }
+  TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  // Stored only: the browser gets the border style at the first render.
+  void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
+  plat::TWindowState GetWindowState() const { return FWindowState; }
+  void SetWindowState(plat::TWindowState Value);
+  plat::TPosition GetPosition() const { return FPosition; }
+  void SetPosition(plat::TPosition Value);
+  plat::TIcon* GetIcon();
+  void SetIcon(plat::TIcon* Value);
+  bool GetMonitorScreenResize() const { return FMonitorScreenResize; }
+  void SetMonitorScreenResize(bool) {}
+  bool GetKeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+  TZolMonitoredKeys* GetMonitoredKeys() const { return FMonitoredKeys; }
+  void SetMonitoredKeys(TZolMonitoredKeys* Value);
+  TZolFormNavigateKeys* GetNavigateKeys() const { return FNavigateKeys; }
+  void SetNavigateKeys(TZolFormNavigateKeys* Value);
+  plat::TFormStyle GetFormStyle() const { return FFormStyle; }
+  void SetFormStyle(plat::TFormStyle Value) { FFormStyle = Value; }
+  bool Maximized() const { return FMaximized; }
+  bool AlignPending() const { return FAlignPending; }
+  plat::TPoint PrevSize() const { return FPrevSize; }
+
+  // ---- events; Sender is the form proxy ----
+  const plat::TNotifyEvent& GetOnActivate() const { return FOnActivate; }
+  void SetOnActivate(const plat::TNotifyEvent& Value) { FOnActivate = Value; }
+  const plat::TNotifyEvent& GetOnDeactivate() const { return FOnDeactivate; }
+  void SetOnDeactivate(const plat::TNotifyEvent& Value) { FOnDeactivate = Value; }
+  const TKeyEvent& GetOnKeyDown() const { return FOnKeyDown; }
+  void SetOnKeyDown(const TKeyEvent& Value);
+  const TKeyEvent& GetOnKeyUp() const { return FOnKeyUp; }
+  void SetOnKeyUp(const TKeyEvent& Value);
+  const TKeyPressEvent& GetOnKeyPress() const { return FOnKeyPress; }
+  void SetOnKeyPress(const TKeyPressEvent& Value);
+  const plat::TNotifyEvent& GetOnSubmit() const { return FOnSubmit; }
+  void SetOnSubmit(const plat::TNotifyEvent& Value);
+  const plat::TNotifyEvent& GetOnCancel() const { return FOnCancel; }
+  void SetOnCancel(const plat::TNotifyEvent& Value);
+  void SetOnAfterShow(const plat::TNotifyEvent& Value) override;
+  void SetFreeOnClose(bool Value) override;
+
+  // ---- size and position ----
+  int GetClientHeight() override;
+  int GetClientWidth() override;
+  // Centres the form on the screen the browser reported; nothing while that is unknown.
+  void CenterForm();
+  bool RenderXY(const plat::TPoint& P) override;
+
+  // ---- window ----
+  void Hide() override;
+  void BringToFront() override;
+  void DoShow(bool Modal) override;
+  void DoBeforeShow() override;
+  TExtObject* GetActivePanel() override;
+
+  // ---- message boxes ----
+  void WebMsgShow(const String& Title, const String& Msg, const String& ButtonText, const String& CallBack,
+                  bool Progress) override;
+  void WebMsgDlg(const String& Msg, const String& CallBack, const String& Value, plat::TMsgDlgType DlgType,
+                 plat::TMsgDlgButtons Buttons, bool IsPrompt, bool Multiline) override;
+  void UpdateProgress(double Value, const String& Msg) override;
+  void HideProgress() override;
+
+  void DOHandleEvent(const String& EventName, TZolStrings* Params) override;
+
+protected:
+  void Destroy() override;
+  void DoLoadCompleted(bool NoAjax) override;
+  void ConfigJSClasses() override;
+  void LoadCompleted() override;
+  void RenderCompleted() override;
+  void AfterNotifyAjax() override;
+  void InternalSetCaption(const String& Value) override;
+  void WebCreate() override;
+  void PreLoadCompleted() override;
+
+private:
+  // The box object: the right-to-left one in a right-to-left application.
+  String msgBox() const;
+  bool isWindow() const { return !FBorderless; }
+  void initIcon();
+  void H_IconChanged(plat::TObject* Sender);
+  void setFormIcon(bool Update);
+  void freeIcon();
+  void setExtBorderStyle();
+  void setFormKeyOps();
+  void setFormScript();
+  void maskTask();
+  bool parentAlignsClient();
+  void requestViewPortSize();
+  void savePrevSize(int W, int H) { FPrevSize = plat::TPoint{W, H}; }
+  void maximizeOrRestore(bool Maximized);
+  void setPanelListener(bool On, const char* EventName, bool WithKey, bool WithShift,
+                        const TZolJSEvent& Handler);
+  const TZolThemeProps* themeSizes();
+
+  void ExtOnBeforeClose(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnActivate(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnDeactivate(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnAfterRender(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnShow(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnHide(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnSize(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnMove(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnMaximize(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnMinimize(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnRestore(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtViewPortOnSize(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnKeyDown(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnKeyUp(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnKeyPress(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnSubmit(TExtObject* This, const String& EventName, TZolStrings* Params);
+  void ExtOnCancel(TExtObject* This, const String& EventName, TZolStrings* Params);
+
+  // Fields, in order.
+  TExtRef<TExtContainer> FJSWindow;
+  TExtRef<TExtContainer> FJSViewPort;
+  plat::TFormStyle FFormStyle = plat::fsNormal;
+  plat::TComponentRef<TZolMainMenu> FMenu; // not owned
+  bool FMonitorScreenResize = true;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  plat::TPosition FPosition = plat::poScreenCenter;
+  bool FMaximized = false;
+  bool FAlignPending = false;
+  plat::TPoint FPrevSize{0, 0};
+  TZolFormNavigateKeys* FNavigateKeys = nullptr; // owned
+  TZolMonitoredKeys* FMonitoredKeys = nullptr;   // owned
+  TKeyEvent FOnKeyUp, FOnKeyDown;
+  TKeyPressEvent FOnKeyPress;
+  plat::TNotifyEvent FOnCancel, FOnSubmit, FOnActivate, FOnDeactivate;
+  plat::TIcon* FIcon = nullptr; // owned; made on first use, freed once turned into a URL
+  plat::TWindowState FWindowState = plat::wsNormal;
+  bool FKeyPreview = false;
 };
 
 void initializezolGUIJSForm();

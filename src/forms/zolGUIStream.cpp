@@ -3,6 +3,7 @@
 #include "components/zolGUIClasses.h"
 #include "components/zolGUICoreInterfaces.h"
 #include "components/zolGUIRTTI.h"
+#include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIModuleReg.h"
 #include "forms/zolGUIParser.h"
 #include "platform/rtl/SysUtils.h"
@@ -270,8 +271,8 @@ void adjustClientArea(plat::TStrings* Lines, TFirstPass& R, uint8_t Flags, const
 
 void insertRegion(plat::TStrings* Lines, int Pos, uint8_t Flags, bool Inherited, const TRootProps& P) {
   std::vector<String> head;
-  head.push_back(String(Inherited ? "inherited" : "object") + " FramePanel : " +
-                 ((Flags & zlfMobile) ? "TZolmContainerPanel" : "TZolSimplePanel"));
+  head.push_back(String(Inherited ? "inherited" : "object") +
+                 " FramePanel : " + ((Flags & zlfMobile) ? "TZolmContainerPanel" : "TZolSimplePanel"));
   if (P.Has("Color"))
     head.push_back("Color = " + P.Get("Color"));
   if (P.Has("Height"))
@@ -383,7 +384,8 @@ void ZolSetName(plat::TReader* Reader, plat::TComponent* Component, String& Name
     Reader->OnFindComponentInstance = &zFindComponentInstance;
 }
 
-bool ZolInternalReadComponent(plat::TClass ClassType, plat::TComponent* Instance, uint8_t Flags, bool Inherited) {
+bool ZolInternalReadComponent(plat::TClass ClassType, plat::TComponent* Instance, uint8_t Flags,
+                              bool Inherited) {
   if (!ClassType || !plat::FindResource(ClassType->Name))
     return false;
   plat::TAutoFree<plat::TResourceStream> resource(plat::NewObject<plat::TResourceStream>(ClassType->Name));
@@ -427,8 +429,8 @@ namespace {
 
 // One class level and, first, those above it; Read counts the levels read so far so that only
 // the first read is not an inherited one.
-bool initComponent(plat::TComponent* Instance, plat::TClass ClassType, uint8_t Flags, plat::TClass RootAncestor,
-                   int& Levels) {
+bool initComponent(plat::TComponent* Instance, plat::TClass ClassType, uint8_t Flags,
+                   plat::TClass RootAncestor, int& Levels) {
   if (!ClassType || ClassType == plat::TComponent::StaticClass() || ClassType == RootAncestor)
     return false;
   bool result = false;
@@ -490,26 +492,50 @@ void initializeZolGUIStream() {
   RegisterFrameworkFormResources();
   FirstCall = true;
   if (!gmFormPropList)
-    gmFormPropList = makePropList(
-        {"ActiveControl", "ScrollPosition", "FullScreen", "Scrollable", "AutoHeight", "ShowTitle",
-         "ScrollHeight", "ClientScrollHeight", "TitleDocked", "TitleButtons", "Images", "DisplayCaption",
-         "CloseButton", "TitleColor", "TitleFontColor", "HideKeyboardOnEnter", "OnTitleButtonClick",
-         "AlignmentControl", "Layout", "LayoutConfig", "LayoutAttribs", "ShowAnimation", "HideAnimation",
-         "BorderIcons", "Caption", "FreeOnClose", "Color", "ClientWidth", "ClientHeight", "ClientEvents",
-         "ScreenMask", "OnScreenResize", "OnCreate", "OnDestroy", "OnShow", "OnBeforeShow", "OnClose",
-         "OnAjaxEvent", "OnReady", "OnResize"});
+    gmFormPropList = makePropList({"ActiveControl",
+                                   "ScrollPosition",
+                                   "FullScreen",
+                                   "Scrollable",
+                                   "AutoHeight",
+                                   "ShowTitle",
+                                   "ScrollHeight",
+                                   "ClientScrollHeight",
+                                   "TitleDocked",
+                                   "TitleButtons",
+                                   "Images",
+                                   "DisplayCaption",
+                                   "CloseButton",
+                                   "TitleColor",
+                                   "TitleFontColor",
+                                   "HideKeyboardOnEnter",
+                                   "OnTitleButtonClick",
+                                   "AlignmentControl",
+                                   "Layout",
+                                   "LayoutConfig",
+                                   "LayoutAttribs",
+                                   "ShowAnimation",
+                                   "HideAnimation",
+                                   "BorderIcons",
+                                   "Caption",
+                                   "FreeOnClose",
+                                   "Color",
+                                   "ClientWidth",
+                                   "ClientHeight",
+                                   "ClientEvents",
+                                   "ScreenMask",
+                                   "OnScreenResize",
+                                   "OnCreate",
+                                   "OnDestroy",
+                                   "OnShow",
+                                   "OnBeforeShow",
+                                   "OnClose",
+                                   "OnAjaxEvent",
+                                   "OnReady",
+                                   "OnResize"});
   if (!gFormPropList) {
-    // Until the desktop web form exists: what it publishes besides its control base, which is
-    // every setting that the desktop form proxy hands its web form or keeps itself.
-    gFormPropList = makePropList(
-        {"Menu", "BorderStyle", "WindowState", "Position", "Icon", "AutoScroll", "MonitorScreenResize",
-         "KeyPreview", "MonitoredKeys", "NavigateKeys", "FormStyle", "OnActivate", "OnDeactivate", "OnKeyDown",
-         "OnKeyUp", "OnKeyPress", "OnSubmit", "OnCancel", "ActiveControl", "AlignmentControl", "Layout",
-         "LayoutConfig", "LayoutAttribs", "BorderIcons", "Caption", "FreeOnClose", "Color", "Font",
-         "ClientWidth", "ClientHeight", "ClientEvents", "ScreenMask", "Images", "ImageIndex", "OnScreenResize",
-         "OnCreate", "OnDestroy", "OnShow", "OnBeforeShow", "OnAfterShow", "OnClose", "OnAjaxEvent", "OnReady",
-         "OnResize", "OnSessionIdle", "OnClick", "OnMouseDown", "OnMouseUp", "OnMouseEnter", "OnMouseLeave",
-         "Movable", "RTL", "Script", "PageMode"});
+    // Every setting the desktop web form publishes: its own, the web form base's, the
+    // container's and each one the desktop form proxy forwards to it.
+    GetExtFormProps(TZolJSForm::StaticClass(), gFormPropList);
     RemoveFormProps(gFormPropList, "HorzScrollBar");
     RemoveFormProps(gFormPropList, "VertScrollBar");
   }

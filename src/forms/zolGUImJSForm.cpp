@@ -24,7 +24,9 @@ PLAT_IMPLEMENT_PUBLISHED(TZolmJSForm, TZolBaseJSForm) {
   P.Property("TitleDocked", &T::GetTitleDocked, &T::SetTitleDocked).Default(false);
   P.Property("DisplayCaption", &T::GetDisplayCaption, &T::SetDisplayCaption).Default(true);
   P.Property("HideKeyboardOnEnter", &T::GetHideKeyboardOnEnter, &T::SetHideKeyboardOnEnter).Default(true);
-  P.Property("TitleColor", &T::GetTitleColor, &T::SetTitleColor).Type(plat::TColorTypeInfo()).Default(plat::clNone);
+  P.Property("TitleColor", &T::GetTitleColor, &T::SetTitleColor)
+      .Type(plat::TColorTypeInfo())
+      .Default(plat::clNone);
   P.Property("TitleFontColor", &T::GetTitleFontColor, &T::SetTitleFontColor)
       .Type(plat::TColorTypeInfo())
       .Default(plat::clNone);
@@ -209,7 +211,8 @@ void TZolmJSForm::renderCloseButton() {
     if (FCloseButton->DefaultIcon()) {
       TZolGUISession* session = ZolSession();
       String base = session ? session->GetURLPath() + TZolGUISession::ZolmPath() : String();
-      JSConfig("icon", {base + (FIsMaster || FIsMain ? "images/power_on.png" : "images/close-form.png")}, button);
+      JSConfig("icon", {base + (FIsMaster || FIsMain ? "images/power_on.png" : "images/close-form.png")},
+               button);
     } else if (!FCloseButton->IconCls().empty()) {
       JSConfig("iconCls", {zolGetXIconCls(FCloseButton->IconCls(), zicoPictos)}, button);
     }
@@ -219,7 +222,8 @@ void TZolmJSForm::renderCloseButton() {
   if (FCloseButton->Width() > 0)
     JSConfig("width", {FCloseButton->Width()}, button);
   JSConfig("ui", {FCloseButton->UI()}, button);
-  JSAddEvent("tap", {"this", JSExpressionValue("%0.nm")}, TZolJSEvent(this, &TZolmJSForm::H_CloseClick), button);
+  JSAddEvent("tap", {"this", JSExpressionValue("%0.nm")}, TZolJSEvent(this, &TZolmJSForm::H_CloseClick),
+             button);
   JSConfigObject("zolMask", "ldMask", {true}, button);
   if (FBorderIcons.Contains(plat::biSystemMenu))
     JSCall("add", {button}, FTitlebar.Get());
@@ -445,8 +449,6 @@ void TZolmJSForm::WebMsgShow(const String& Title, const String& Msg, const Strin
 void TZolmJSForm::WebMsgDlg(const String& Msg, const String& CallBack, const String& Value,
                             plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons, bool IsPrompt,
                             bool Multiline) {
-  if (DlgType == plat::mtCustom)
-    return;
   struct TButtonDef {
     plat::TMsgDlgBtn Button;
     const char* Id;
@@ -476,15 +478,18 @@ void TZolmJSForm::WebMsgDlg(const String& Msg, const String& CallBack, const Str
     icon = "Ext.MessageBox.QUESTION";
     break;
   }
-  const String title = plat::MsgDlgTypeCaption(DlgType);
+  // A custom dialog has no title or icon of its own but is shown like the others, so that its
+  // answer comes back.
+  const bool custom = DlgType == plat::mtCustom;
+  const String title = custom ? String() : plat::MsgDlgTypeCaption(DlgType);
   String message = Msg;
   bool password = false;
   if (IsPrompt && plat::StartsStr("@*", message)) {
     password = true;
     message = message.substr(2);
   }
-  String config = "{showAnimation:false,hideAnimation:false,title:" + StrToJS(title) +
-                  ",message:" + StrToJS(message);
+  String config = "{showAnimation:false,hideAnimation:false," +
+                  (custom ? String() : "title:" + StrToJS(title) + ",") + "message:" + StrToJS(message);
   if (!list.empty())
     config += ",buttons:[" + list + "]";
   if (!CallBack.empty())
@@ -495,7 +500,9 @@ void TZolmJSForm::WebMsgDlg(const String& Msg, const String& CallBack, const Str
     config += ",multiline:true";
   if (!Value.empty())
     config += ",value:" + StrToJS(Value);
-  config += ",icon:" + icon + "}";
+  if (!custom)
+    config += ",icon:" + icon;
+  config += "}";
   JSCode("Ext.Msg.show(" + config + ");");
 }
 

@@ -71,7 +71,7 @@ TMainForm mainForm(const std::string& Script) {
                                     R"re(\1\.nm="\1";_cdo_\(null,\1,"titlebar",MainmForm\);)re");
       !m.empty())
     f.TitleBar = m[1];
-  if (auto m = match(Script, name + R"re(=new Ext\.Button\(\{id:"\1_id",text:"ZolmBitBtn1",)re"
+  if (auto m = match(Script, name + R"re(=new Ext\.Button\(\{id:"\1_id",text:"ZolmBitBtn1",tabIndex:11,)re"
                                     R"re(icon:"(/m/cache/pellum/n\d+/res/__[0-9A-F]+\.png)",iconCls:"x-zol-btn-icon",)re"
                                     R"re(width:225,height:113,x:48,y:88\}\);\1\.nm="\1";_cdo_\("ZolmBitBtn1",\1,null,MainmForm\);)re");
       !m.empty()) {

@@ -17,11 +17,20 @@ const pages = [
   { name: 'mobile', path: '/m', event: 'tap' },
 ];
 
-// Opens a page of the test program and waits for its echo object. The mobile page's main form
-// reports the viewport's size at start (and again when the viewport reports a resize); the first
-// report's answer is waited for too.
+// Whether response answers the report of the page's size that a main form sends at start: the
+// mobile form's "vpsize"; the desktop form's viewport "resize", which its window's first
+// activation asks for and which, unlike the window's own "resize", names no "this".
+function isStartReport(response, path) {
+  const evt = eventOf(response.url());
+  if (path === '/m') return evt === 'vpsize';
+  return evt === 'resize' && !new URL(response.url()).searchParams.has('this');
+}
+
+// Opens a page of the test program and waits for its echo object. Each main form reports the
+// page's size at start, after the window's own start-up events; that report's answer is waited
+// for too, so that the events a test sends are the only ones under way.
 async function openEchoPage(page, path) {
-  const firstReport = path === '/m' ? page.waitForResponse((response) => eventOf(response.url()) === 'vpsize') : null;
+  const firstReport = page.waitForResponse((response) => isStartReport(response, path));
   const start = await loadStartPage(page, suite.server.url, path, path);
   await firstReport;
   await page.waitForFunction(() => window.__echoObj && Array.isArray(window.__echo));

@@ -6,19 +6,28 @@
 // order the events ran in, whether an event ran twice, and whether a text came back unchanged.
 // The mobile main form is a real full-screen mobile form ("Echo main"); the echo object's event
 // "float" opens a floating mobile form ("Echo floating") from it.
+//
+// The desktop main form is a real desktop form from its resource ("Echo desktop", a window, or
+// the whole page when the program is started with /pagemode=1). Its buttons open a Yes/No
+// dialog (Yes renames the form) and a prompt (its text renames the form); its resize, close and
+// key and click handlers, and every answer, append a line to window.__formLog. The echo object's event
+// "open" with "form" = a class name opens a further test form of that class.
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/ExtWend.h"
 #include "bridge/ExtWendUtils.h"
 #include "forms/framework_units.h"
+#include "forms/zolGUIForm.h"
 #include "forms/zolGUImForm.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/rtti/ClassRegistry.h"
+#include "platform/rtti/Published.h"
 #include "platform/vcl/Application.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
-#include "server/SessionAppTestSupport.h"
 
 #include <cstdio>
 #include <exception>
@@ -34,7 +43,13 @@ void RegisterFormResources();
 class TZolServerModule : public zol::TZolGUIServerModule {
   PLAT_CLASS(TZolServerModule, zol::TZolGUIServerModule)
 public:
-  void FirstInit() override { zol::InitServerModule(this); }
+  void FirstInit() override {
+    zol::InitServerModule(this);
+    // The suites of the page display mode start the program with /pagemode=1.
+    for (int i = 1; i <= plat::ParamCount(); ++i)
+      if (plat::SameText(plat::ParamStr(i), "/pagemode=1"))
+        SetMainFormDisplayMode(zol::mfPage);
+  }
 };
 PLAT_IMPLEMENT_CLASS(TZolServerModule, zol::TZolGUIServerModule)
 
@@ -52,6 +67,10 @@ public:
       openFloatingForm();
       return;
     }
+    if (plat::SameText(Event, "open")) {
+      openForm();
+      return;
+    }
     if (!plat::SameText(Event, "echo"))
       return;
     ++FRuns;
@@ -65,6 +84,7 @@ public:
 
 private:
   void openFloatingForm();
+  void openForm();
   int FRuns = 0;
 };
 PLAT_IMPLEMENT_CLASS(TEchoObject, zol::TExtObject)
@@ -75,13 +95,63 @@ void makeEchoObject() {
   zol::CurrentFCGIThread()->Response += "window.__echo=[];window.__echoObj=" + echo->JSName() + ";";
 }
 
-// The desktop main form: nothing to render but the echo object, which it makes when shown.
-class TEchoForm : public sessionapp::TTestHomeForm {
-  PLAT_CLASS(TEchoForm, sessionapp::TTestHomeForm)
+// Appends Line to window.__formLog in the current answer.
+void formLog(const String& Line) {
+  if (zol::TZolGUISession* session = zol::ZolSession())
+    session->AddJS("(window.__formLog=window.__formLog||[]).push(" + zol::StrToJS(Line) + ");");
+}
+
+// The desktop main form, from its resource.
+class TEchoForm : public zol::TZolForm {
+  PLAT_CLASS(TEchoForm, zol::TZolForm)
 public:
-  void ShowForm() override { makeEchoObject(); }
+  void ShowForm() override {
+    inherited::ShowForm();
+    makeEchoObject();
+  }
+  void AskButtonClick(plat::TObject*) {
+    MessageDlg("Proceed?", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbYes, plat::mbNo},
+               zol::TZolDialogCallBackProc(this, &TEchoForm::Answered));
+  }
+  void PromptButtonClick(plat::TObject*) {
+    Prompt("Your name?", "", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbOK, plat::mbCancel},
+           zol::TZolPromptCallBackProc(this, &TEchoForm::Named));
+  }
+  void FormClick(plat::TObject*) { formLog("click"); }
+  void FormResize(plat::TObject*) {
+    formLog("resize " + std::to_string(Width()) + "x" + std::to_string(Height()));
+  }
+  void FormKeyPress(plat::TObject*, char32_t& Key) {
+    String text;
+    plat::AppendUtf8(text, Key);
+    formLog("keypress " + text);
+  }
+  // The main form stays: closing it would leave the page empty.
+  void FormClose(plat::TObject*, plat::TCloseAction& Action) {
+    formLog("close");
+    Action = plat::caNone;
+  }
+
+private:
+  void Answered(plat::TComponent*, int Res) {
+    formLog("answer " + std::to_string(Res));
+    if (Res == plat::mrYes)
+      SetCaption("Answered yes");
+  }
+  void Named(plat::TComponent*, int Res, const String& Text) {
+    formLog("prompt " + std::to_string(Res) + " " + Text);
+    if (Res == plat::mrOk)
+      SetCaption("Hello " + Text);
+  }
 };
-PLAT_IMPLEMENT_CLASS(TEchoForm, sessionapp::TTestHomeForm)
+PLAT_IMPLEMENT_PUBLISHED(TEchoForm, zol::TZolForm) {
+  P.Method("AskButtonClick", &TEchoForm::AskButtonClick);
+  P.Method("PromptButtonClick", &TEchoForm::PromptButtonClick);
+  P.Method("FormResize", &TEchoForm::FormResize);
+  P.Method("FormClick", &TEchoForm::FormClick);
+  P.Method("FormClose", &TEchoForm::FormClose);
+  P.Method("FormKeyPress", &TEchoForm::FormKeyPress);
+}
 
 // The mobile main form: a full-screen mobile form from its resource, with the echo object.
 class TEchoMobileForm : public zol::TZolmForm {
@@ -105,7 +175,14 @@ void TEchoObject::openFloatingForm() {
   zol::TZolBaseForm::CreateWebInstance<TEchoFloatingForm>(session->ZolGUIApplication())->Show();
 }
 
-const zol::TZolFormClassOps kFormOps{nullptr, nullptr, nullptr, &sessionapp::CreateTestForm};
+void TEchoObject::openForm() {
+  auto* session = plat::ObjectAs<zol::TZolGUISession>(CheckSession());
+  plat::TClass formClass = plat::GetClass(session->QueryParams()->Values("form"));
+  if (formClass && formClass->InheritsFrom(zol::TZolBaseForm::StaticClass()))
+    if (auto* form = plat::Supports<zol::IZolForm>(
+            zol::TZolBaseForm::CreateWebInstance(formClass, session->ZolGUIApplication())))
+      form->ShowForm();
+}
 
 void finalizeUnits() {
   zol::finalizeFrameworkUnits();
@@ -122,7 +199,7 @@ int main(int argc, char** argv) {
   zol::initializeFrameworkUnits();
   zol::RegisterServerModuleClass(TZolServerModule::StaticClass());
   zol::RegisterMainModuleClass(TZolMainModule::StaticClass());
-  zol::SetZolFormClassOps(TEchoForm::StaticClass(), &kFormOps);
+  // The desktop form takes the class operations of the framework's desktop forms.
   zol::RegisterAppFormClass(TEchoForm::StaticClass(), false, false);
   // The mobile forms take the class operations of the framework's mobile forms.
   zol::RegisterAppFormClass(TEchoMobileForm::StaticClass(), false, true);

@@ -159,6 +159,9 @@ TEST_F(FormControlEventsTest, KeyEventsFireWithTheParsedParameters) {
     const char* Expected;
   } cases[] = {
       {"keypress", "char=a", "keypress 97"},
+      // The character as posted (percent-encoded), whole: not its first byte.
+      {"keypress", "char=%C3%A9", "keypress 233"},
+      {"keypress", "char=%25", "keypress 37"},
       {"keypress", "char=", "keypress 0"},
       {"keypress", "", "keypress 0"},
       {"keydown", "key=65&ss=1", "keydown 65 shift"},

@@ -21,9 +21,9 @@ public:
   void Edited(plat::TObject*) { Log().push_back("edited"); }
   void InputClicked(plat::TObject*) { Log().push_back("input click"); }
   void ValueChanged(plat::TObject*) { Log().push_back("value " + GetText()); }
-  void KeyPressed(plat::TObject*, char& Key) {
+  void KeyPressed(plat::TObject*, char32_t& Key) {
     Log().push_back("keypress " + std::to_string(int(Key)));
-    Key = 'x';
+    Key = U'x';
   }
   void KeyDown(plat::TObject*, uint16_t& Key, plat::TShiftState Shift) { keyLog("keydown", Key, Shift); }
   void KeyUp(plat::TObject*, uint16_t& Key, plat::TShiftState Shift) { keyLog("keyup", Key, Shift); }

@@ -47,7 +47,8 @@ void TTestJSForm::WebMsgShow(const String& Title, const String& Msg, const Strin
 
 void TTestJSForm::WebMsgDlg(const String& Msg, const String& CallBack, const String& Value, plat::TMsgDlgType,
                             plat::TMsgDlgButtons, bool IsPrompt, bool) {
-  WriteJS("Ext.Msg.show({msg:" + StrToJS(Msg) + (IsPrompt ? ",prompt:true,value:" + StrToJS(Value) : String()) +
+  WriteJS("Ext.Msg.show({msg:" + StrToJS(Msg) +
+          (IsPrompt ? ",prompt:true,value:" + StrToJS(Value) : String()) +
           (CallBack.empty() ? String() : ",fn:function(bid,t){" + CallBack + "}") + "});");
 }
 
@@ -62,10 +63,10 @@ bool answerTrue() {
 bool answerFalse() {
   return false;
 }
-const TZolFormClassOps kTestOps{&testJSFormClass, &answerFalse, &answerFalse, &TZolBaseForm::CreateWebInstance,
-                                nullptr};
-const TZolFormClassOps kLoginOps{&testJSFormClass, &answerFalse, &answerTrue, &TZolBaseForm::CreateWebInstance,
-                                 nullptr};
+const TZolFormClassOps kTestOps{&testJSFormClass, &answerFalse, &answerFalse,
+                                &TZolBaseForm::CreateWebInstance, nullptr};
+const TZolFormClassOps kLoginOps{&testJSFormClass, &answerFalse, &answerTrue,
+                                 &TZolBaseForm::CreateWebInstance, nullptr};
 
 void registerOnce() {
   static bool done = false;
@@ -81,9 +82,10 @@ void registerOnce() {
   testsupport::RegisterResourceText("TTESTMOBILEMAINFORM", "object TestMobileMainForm: TTestMobileMainForm\n"
                                                            "  ClientHeight = 480\n  ClientWidth = 320\n"
                                                            "  Caption = 'Main'\nend\n");
-  testsupport::RegisterResourceText("TTESTFLOATINGFORM", "object TestFloatingForm: TTestFloatingForm\n"
-                                                         "  ClientHeight = 200\n  ClientWidth = 300\n"
-                                                         "  Caption = 'Floating'\n  FullScreen = False\nend\n");
+  testsupport::RegisterResourceText("TTESTFLOATINGFORM",
+                                    "object TestFloatingForm: TTestFloatingForm\n"
+                                    "  ClientHeight = 200\n  ClientWidth = 300\n"
+                                    "  Caption = 'Floating'\n  FullScreen = False\nend\n");
 }
 
 } // namespace
@@ -139,8 +141,9 @@ void WebFormTest::TearDown() {
   ClearThreadVars();
 }
 
-TZolGUISession* WebFormTest::Open(bool Login, bool Mobile) {
-  Env.Server->SetLoginFormClass(false, Login ? TTestLoginForm::StaticClass() : nullptr);
+TZolGUISession* WebFormTest::Open(bool Login, bool Mobile, plat::TClass LoginClass) {
+  Env.Server->SetLoginFormClass(false,
+                                Login ? (LoginClass ? LoginClass : TTestLoginForm::StaticClass()) : nullptr);
   std::set<std::string> before;
   for (ManagedSession* s : Env.Listed())
     before.insert(s->SessionId());

@@ -2,10 +2,10 @@
 // A test application whose forms are real form proxies: a web form class that writes plain
 // statements for its window and its message boxes, form classes with resources written here
 // (one without any), and a session opened by its first page through the router.
+#include "components/zolGUIRTTI.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIJSForm.h"
 #include "forms/zolGUImForm.h"
-#include "components/zolGUIRTTI.h"
 #include "server/zolGUIApplication.h"
 
 #include "server/SessionTestSupport.h"
@@ -96,16 +96,18 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // The main form class is TTestMainForm; with Login the login form class is TTestLoginForm.
-  // With Mobile the session is a mobile one and its main form a TTestMobileMainForm.
-  zol::TZolGUISession* Open(bool Login = false, bool Mobile = false);
+  // The main form class is TTestMainForm; with Login the login form class is LoginClass, by
+  // default TTestLoginForm. With Mobile the session is a mobile one and its main form a
+  // TTestMobileMainForm.
+  zol::TZolGUISession* Open(bool Login = false, bool Mobile = false, plat::TClass LoginClass = nullptr);
   // Runs Work as a request of the session would: with it as the thread's session.
   void InSession(zol::TZolGUISession* Session, const std::function<void()>& Work);
   // A new form of class F owned by the session's application object.
   template <class F> F* Make(zol::TZolGUISession* Session) {
     F* form = nullptr;
     InSession(Session, [&] {
-      form = static_cast<F*>(zol::TZolBaseForm::CreateWebInstance(F::StaticClass(), Session->ZolGUIApplication()));
+      form = static_cast<F*>(
+          zol::TZolBaseForm::CreateWebInstance(F::StaticClass(), Session->ZolGUIApplication()));
     });
     return form;
   }

@@ -10,7 +10,6 @@
 #include "server/RoutingTestSupport.h"
 #include "support/ResourceTextSupport.h"
 
-
 #include <functional>
 
 namespace webformtest {
@@ -84,7 +83,9 @@ TEST_F(WebFormTest, ResourceSettingsEndWhereTheFormKeepsThem) {
     String Expected;
     std::function<String()> Held;
   };
-  const auto onWeb = [&](const char* Name) { return [&, Name] { return plat::VarToStr(plat::GetPropValue(web, Name)); }; };
+  const auto onWeb = [&](const char* Name) {
+    return [&, Name] { return plat::VarToStr(plat::GetPropValue(web, Name)); };
+  };
   const auto flag = [](bool B) { return String(B ? "True" : "False"); };
   const Case cases[] = {
       {"Caption", "Orders", [&] { return web->GetCaption(); }},
@@ -97,10 +98,16 @@ TEST_F(WebFormTest, ResourceSettingsEndWhereTheFormKeepsThem) {
       {"Layout", "fit", [&] { return web->GetLayout(); }},
       {"AlignmentControl", "zolAlignmentClient", onWeb("AlignmentControl")},
       {"AutoScroll", "True", [&] { return flag(web->GetAutoScroll()); }},
-      {"BorderStyle", "bsDialog", [&] { return plat::GetEnumName(plat::TypeInfo<plat::TFormBorderStyle>(), int64_t(form->GetFBorderStyle())); }},
-      {"Position", "poDesigned", [&] { return plat::GetEnumName(plat::TypeInfo<plat::TPosition>(), int64_t(form->Position())); }},
-      {"WindowState", "wsMaximized", [&] { return plat::GetEnumName(plat::TypeInfo<plat::TWindowState>(), int64_t(form->WindowState())); }},
-      {"FormStyle", "fsStayOnTop", [&] { return plat::GetEnumName(plat::TypeInfo<plat::TFormStyle>(), int64_t(form->FormStyle())); }},
+      {"BorderStyle", "bsDialog",
+       [&] {
+         return plat::GetEnumName(plat::TypeInfo<zol::TFormBorderStyle>(), int64_t(form->GetFBorderStyle()));
+       }},
+      {"Position", "poDesigned",
+       [&] { return plat::GetEnumName(plat::TypeInfo<plat::TPosition>(), int64_t(form->Position())); }},
+      {"WindowState", "wsMaximized",
+       [&] { return plat::GetEnumName(plat::TypeInfo<plat::TWindowState>(), int64_t(form->WindowState())); }},
+      {"FormStyle", "fsStayOnTop",
+       [&] { return plat::GetEnumName(plat::TypeInfo<plat::TFormStyle>(), int64_t(form->FormStyle())); }},
       {"KeyPreview", "True", [&] { return flag(form->GetKeyPreview()); }},
   };
   for (const Case& c : cases) {
@@ -152,14 +159,22 @@ TEST(FormSettingsDesktop, SettingsSetByNameStayOnTheForm) {
     const char* Value;
   };
   const Case cases[] = {
-      {"Caption", "Orders"},        {"Color", "255"},
-      {"ClientWidth", "400"},       {"ClientHeight", "300"},
-      {"BorderStyle", "bsDialog"},  {"Position", "poDesigned"},
-      {"WindowState", "wsMaximized"}, {"FormStyle", "fsStayOnTop"},
-      {"Movable", "False"},         {"RTL", "True"},
-      {"PageMode", "True"},         {"FreeOnClose", "False"},
-      {"ImageIndex", "3"},          {"Layout", "fit"},
-      {"KeyPreview", "True"},       {"AutoScroll", "True"},
+      {"Caption", "Orders"},
+      {"Color", "255"},
+      {"ClientWidth", "400"},
+      {"ClientHeight", "300"},
+      {"BorderStyle", "bsDialog"},
+      {"Position", "poDesigned"},
+      {"WindowState", "wsMaximized"},
+      {"FormStyle", "fsStayOnTop"},
+      {"Movable", "False"},
+      {"RTL", "True"},
+      {"PageMode", "True"},
+      {"FreeOnClose", "False"},
+      {"ImageIndex", "3"},
+      {"Layout", "fit"},
+      {"KeyPreview", "True"},
+      {"AutoScroll", "True"},
       {"AlignmentControl", "zolAlignmentClient"},
   };
   for (const Case& c : cases) {
@@ -169,7 +184,7 @@ TEST(FormSettingsDesktop, SettingsSetByNameStayOnTheForm) {
   }
   EXPECT_EQ(form->Caption(), "Orders");
   EXPECT_EQ(form->Color(), plat::clRed);
-  EXPECT_EQ(form->GetFBorderStyle(), plat::bsDialog);
+  EXPECT_EQ(form->GetFBorderStyle(), zol::bsDialog);
   // Defaults of a new desktop form.
   auto* fresh = plat::ConstructBy(plat::NewInstanceOf<TZolForm>(TZolForm::StaticClass()), [](TZolForm* F) {
     F->SetDesigning(true);
@@ -199,14 +214,18 @@ TEST(FormSettingsList, TheDesktopWebFormListAgreesWithThePublishedSettings) {
     EXPECT_TRUE(plat::IsPublishedProp(TZolForm::StaticClass(), name)) << name;
   }
   for (const char* name :
-       {"Caption", "Color", "ClientWidth", "ClientHeight", "Icon", "OnShow", "OnResize", "Constraints", "BorderStyle",
-        "Position", "WindowState", "FormStyle", "OnClick", "OnClose", "OnActivate", "OnDeactivate", "OnMouseDown",
-        "OnMouseUp", "OnMouseEnter", "OnMouseLeave", "OnKeyDown", "OnKeyUp", "OnKeyPress", "AlignmentControl",
-        "Layout", "LayoutConfig", "LayoutAttribs", "BorderIcons", "ScreenMask", "RTL", "FreeOnClose", "ActiveControl",
-        "Visible", "Script", "PageMode", "Images", "ImageIndex", "OnScreenResize", "OnSessionIdle", "OnReady",
-        "OnBeforeShow", "OnAfterShow", "OnDestroy", "Movable", "MonitorScreenResize", "MonitoredKeys",
-        "NavigateKeys", "KeyPreview", "AutoScroll", "Menu", "OnSubmit", "OnCancel", "Font", "ClientEvents",
-        "OnAjaxEvent", "OnCreate"}) {
+       {"Caption",       "Color",         "ClientWidth",    "ClientHeight",     "Icon",
+        "OnShow",        "OnResize",      "Constraints",    "BorderStyle",      "Position",
+        "WindowState",   "FormStyle",     "OnClick",        "OnClose",          "OnActivate",
+        "OnDeactivate",  "OnMouseDown",   "OnMouseUp",      "OnMouseEnter",     "OnMouseLeave",
+        "OnKeyDown",     "OnKeyUp",       "OnKeyPress",     "AlignmentControl", "Layout",
+        "LayoutConfig",  "LayoutAttribs", "BorderIcons",    "ScreenMask",       "RTL",
+        "FreeOnClose",   "ActiveControl", "Visible",        "Script",           "PageMode",
+        "Images",        "ImageIndex",    "OnScreenResize", "OnSessionIdle",    "OnReady",
+        "OnBeforeShow",  "OnAfterShow",   "OnDestroy",      "Movable",          "MonitorScreenResize",
+        "MonitoredKeys", "NavigateKeys",  "KeyPreview",     "AutoScroll",       "Menu",
+        "OnSubmit",      "OnCancel",      "Font",           "ClientEvents",     "OnAjaxEvent",
+        "OnCreate"}) {
     EXPECT_GE(list->IndexOf(name), 0) << name;
     EXPECT_TRUE(plat::IsPublishedProp(TZolForm::StaticClass(), name)) << name;
   }
@@ -281,9 +300,10 @@ protected:
 // The statements that create a plain panel named Name with the given size and position.
 String created(TZolControl* Panel, const String& Name, int W, int H, int X = 0, int Y = 0) {
   const String n = plain(Panel->GetThisJSName());
-  return " " + n + "=new Ext.container.Container({id:\"" + n + "_id\",layout:\"absolute\",width:" +
-         std::to_string(W) + ",height:" + std::to_string(H) + ",x:" + std::to_string(X) + ",y:" + std::to_string(Y) +
-         "});" + n + ".nm=\"" + n + "\";_cdo_(\"" + Name + "\"," + n + ",null,TestMainForm);";
+  return " " + n + "=new Ext.container.Container({id:\"" + n +
+         "_id\",layout:\"absolute\",width:" + std::to_string(W) + ",height:" + std::to_string(H) +
+         ",x:" + std::to_string(X) + ",y:" + std::to_string(Y) + "});" + n + ".nm=\"" + n + "\";_cdo_(\"" +
+         Name + "\"," + n + ",null,TestMainForm);";
 }
 
 size_t count(const String& Text, const String& Part) {
@@ -312,8 +332,8 @@ TEST_F(RenderLoopTest, ComponentsMadeDuringARequestAreRenderedInItsAnswer) {
   ASSERT_NE(inCreate, nullptr);
   ASSERT_NE(inCreate->Spawned, nullptr);
   const String partAdded = created(inCreate->Spawned, "MadeInCreatePart", 256, 128) +
-                           plain(inCreate->GetThisJSName()) + ".add(" + plain(inCreate->Spawned->GetThisJSName()) +
-                           ");";
+                           plain(inCreate->GetThisJSName()) + ".add(" +
+                           plain(inCreate->Spawned->GetThisJSName()) + ");";
   EXPECT_EQ(count(FirstPage, created(inCreate, "MadeInCreate", 256, 128)), 1u) << FirstPage;
   EXPECT_EQ(count(FirstPage, partAdded), 1u) << FirstPage;
   EXPECT_EQ(count(FirstPage, "Ext.util.Format.decimalSeparator="), 1u) << FirstPage;

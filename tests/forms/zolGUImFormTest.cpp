@@ -1,16 +1,16 @@
 // Mobile forms: the web form's sizes, its browser objects, the viewport reports, the message
 // boxes, dialogs and toasts it writes, its removal from the browser, the mobile container panel
 // and the class operations of the mobile form class.
+#include "forms/zolGUImForm.h"
 #include "bridge/BridgeTestSupport.h"
+#include "bridge/ExtWendUtils.h"
 #include "components/ControlTestSupport.h"
 #include "forms/WebFormTestSupport.h"
-#include "server/zolGUIMainModule.h"
 #include "forms/zolGUIStream.h"
-#include "forms/zolGUImForm.h"
 #include "forms/zolGUImJSForm.h"
 #include "platform/rtti/ClassRegistry.h"
-#include "bridge/ExtWendUtils.h"
 #include "server/RoutingTestSupport.h"
+#include "server/zolGUIMainModule.h"
 
 #include <gtest/gtest.h>
 
@@ -363,7 +363,8 @@ TEST_F(MobileFormTest, TappingCloseClosesAndDestructionRemovesTheWindow) {
   const String js = Request("Obj=" + button + "&Evt=tap&this=" + button);
   EXPECT_FALSE(webformtest::Listed(Session, form));
   EXPECT_TRUE(Has(js, "_dform_(" + window + ");"));
-  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"dform", "var " + window + "={};function _dform_(){}" + js}}, false), "");
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"dform", "var " + window + "={};function _dform_(){}" + js}}, false),
+            "");
 }
 
 // ---- messages, dialogs and toasts
@@ -381,8 +382,8 @@ TEST_F(MobileFormTest, ToastAndMessageBoxTexts) {
        "Ext.Msg.show({showAnimation:false,hideAnimation:false,title:\"App\",message:\"Hi \\\"you\\\"\"});"},
       {"message with button and callback",
        [&] {
-         web->WebMsgShow("App", "Hi", "\"Okay\"", ",fn:function(bid){ajaxRequest(O1,\"callback\",{ButtonID:bid})}",
-                         true);
+         web->WebMsgShow("App", "Hi", "\"Okay\"",
+                         ",fn:function(bid){ajaxRequest(O1,\"callback\",{ButtonID:bid})}", true);
        },
        "Ext.Msg.show({showAnimation:false,hideAnimation:false,title:\"App\",message:\"Hi\",buttons:[{text:"
        "\"Okay\",itemId:\"ok\"}],fn:function(bid){ajaxRequest(O1,\"callback\",{ButtonID:bid})}});"},
@@ -418,14 +419,19 @@ TEST_F(MobileFormTest, DialogStatementsByTypeButtonsAndPrompt) {
        plat::TMsgDlgButtons{plat::mbOK}, false, false,
        head + "\"Information\",message:\"Done\",buttons:[{text:\"OK\",itemId:\"ok\"}],"
               "fn:function(bid,t){ajaxRequest(O1,\"cb\",{B:bid})},icon:Ext.MessageBox.INFO});"},
-      {"multiline prompt with value", "Name", "", "Ann", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbOK},
-       true, true,
+      {"multiline prompt with value", "Name", "", "Ann", plat::mtConfirmation,
+       plat::TMsgDlgButtons{plat::mbOK}, true, true,
        head + "\"Confirm\",message:\"Name\",buttons:[{text:\"OK\",itemId:\"ok\"}],prompt:{xtype:"
               "\"textfield\"},multiline:true,value:\"Ann\",icon:Ext.MessageBox.QUESTION});"},
       {"password prompt", "@*Password", "", "", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbOK}, true,
        false,
        head + "\"Confirm\",message:\"Password\",buttons:[{text:\"OK\",itemId:\"ok\"}],prompt:{xtype:"
               "\"textfield\",inputType:\"password\"},icon:Ext.MessageBox.QUESTION});"},
+      // A custom type has no title or icon, but its answer comes back like any other.
+      {"custom with callback", "Pick", "ajaxRequest(O1,\"cb\",{B:bid})", "", plat::mtCustom,
+       plat::TMsgDlgButtons{plat::mbOK}, false, false,
+       "Ext.Msg.show({showAnimation:false,hideAnimation:false,message:\"Pick\",buttons:[{text:\"OK\",itemId:"
+       "\"ok\"}],fn:function(bid,t){ajaxRequest(O1,\"cb\",{B:bid})}});"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -435,11 +441,6 @@ TEST_F(MobileFormTest, DialogStatementsByTypeButtonsAndPrompt) {
     EXPECT_TRUE(Has(js, c.Expect));
     EXPECT_EQ(zoltest::NodeSyntaxErrors({{c.Label, js}}, false), "");
   }
-  // A custom type writes nothing.
-  EXPECT_EQ(String::npos, InRequest([&] {
-                            Main->Web()->WebMsgDlg("X", "", "", plat::mtCustom, plat::TMsgDlgButtons{plat::mbOK},
-                                                   false, false);
-                          }).find("Ext.Msg.show"));
 }
 
 // ---- mobile container panel

@@ -293,7 +293,8 @@
     var code = 0;
     if (e && typeof e.getCharCode === "function") code = e.getCharCode();
     else if (e) code = browserEvent(e).charCode || browserEvent(e).keyCode || 0;
-    return code ? encodeURIComponent(String.fromCharCode(code)) : "";
+    // A character beyond the basic plane arrives as one code, not as two halves.
+    return code ? encodeURIComponent(String.fromCodePoint ? String.fromCodePoint(code) : String.fromCharCode(code)) : "";
   };
 
   // The key code, decimal.

@@ -79,13 +79,209 @@
 
   // ---- form services
 
-  // The shown form becomes the active one; its remembered field takes the focus again.
+  // The form panel of a window or of a borderless form: the component that holds "tabItems".
+  rt.formPanelOf = function (form) {
+    if (!form || rt.isDestroyed(form)) return null;
+    if (form.tabItems) return form;
+    var items = form.items && form.items.items;
+    for (var i = 0; items && i < items.length; i++) if (items[i].tabItems) return items[i];
+    return null;
+  };
+
+  // The shown form becomes the active one (its panel's "zActive"); its remembered field takes
+  // the focus again.
   g._saf_ = function (form) {
     if (!form) return;
+    var old = rt.formPanelOf(zolVars._activeFrm);
+    if (old) old.zActive = false;
     zolVars._activeFrm = form;
+    var panel = rt.formPanelOf(form);
+    if (panel) panel.zActive = true;
     var f = form._zolLastFocus;
     if (f && !rt.isDestroyed(f) && f.focus) f.focus();
   };
+
+  // ---- tab order: each control of a desktop form names its place with addToTab; "uTabStop"
+  // false leaves it out of the keyboard's way.
+
+  function ownerFormPanel(cmp) {
+    var c = cmp.ownerCt || (cmp.up && cmp.up());
+    while (c && !c.tabItems) c = c.ownerCt || (c.up && c.up());
+    return c || null;
+  }
+
+  function registerTab(cmp) {
+    var panel = ownerFormPanel(cmp);
+    if (!panel || cmp.zTabKey === undefined) return false;
+    var key = String(cmp.zTabKey);
+    if (panel.tabItems.containsKey(key)) panel.tabItems.removeAtKey(key);
+    panel.tabItems.add(key, cmp);
+    return true;
+  }
+
+  component.addToTab = function (key) {
+    var me = this;
+    me.zTabKey = key;
+    if (!registerTab(me) && !me._zolTabPending) {
+      me._zolTabPending = true;
+      me.on("added", function () {
+        me._zolTabPending = false;
+        registerTab(me);
+      }, null, { single: true });
+    }
+  };
+
+  // Registers the panel's controls that named their place before they were placed in it.
+  rt.collectTabs = function (panel) {
+    if (!panel.query) return;
+    panel.query("*").forEach(function (cmp) {
+      if (cmp.zTabKey !== undefined && !panel.tabItems.containsKey(String(cmp.zTabKey))) registerTab(cmp);
+    });
+  };
+
+  // The panel's controls that the keyboard visits, in tab order.
+  rt.tabStops = function (panel) {
+    rt.collectTabs(panel);
+    var list = [];
+    panel.tabItems.eachKey(function (key, cmp) {
+      if (!rt.isDestroyed(cmp) && cmp.uTabStop !== false && cmp.isVisible && cmp.isVisible(true) &&
+        !(cmp.isDisabled && cmp.isDisabled()) && cmp.focusable !== false)
+        list.push({ key: Number(key), cmp: cmp });
+    });
+    list.sort(function (a, b) { return a.key - b.key; });
+    return list.map(function (i) { return i.cmp; });
+  };
+
+  // Moves the focus by step (1 or -1) from the focused control; cycles when asked.
+  rt.moveFocus = function (panel, step, cycle, selectText) {
+    var stops = rt.tabStops(panel);
+    if (!stops.length) return false;
+    var dom = Ext.Element.getActiveElement ? Ext.Element.getActiveElement() : null;
+    var current = dom && Ext.Component.fromElement ? Ext.Component.fromElement(dom) : null;
+    var at = -1;
+    for (var i = 0; i < stops.length; i++) if (stops[i] === current || (current && current.up && current.up() === stops[i])) at = i;
+    var next = at + step;
+    if (next >= stops.length) next = cycle ? 0 : stops.length - 1;
+    if (next < 0) next = cycle ? stops.length - 1 : 0;
+    stops[next].focus(!!selectText);
+    return true;
+  };
+
+  // ---- keys of a desktop form: "keyprv" reports every key of the form to it, "mKeys" the
+  // monitored ones; "gNavigate" (else the page's zolVars.gNavigate) moves between the controls
+  // and submits or cancels the form.
+
+  function shiftBits(e) {
+    return (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0);
+  }
+
+  function keyMatches(def, key, bits) {
+    return !!def && def.k !== undefined && def.k === key && (def.s || 0) === bits;
+  }
+
+  function monitored(mk, key, ch) {
+    if (!mk || !mk.e) return false;
+    if (mk.ea) return true;
+    var list = mk.a || [];
+    for (var i = 0; i < list.length; i++) {
+      var r = list[i];
+      if (key !== null && r.ks !== undefined && key >= r.ks && key <= (r.ke !== undefined ? r.ke : r.ks)) return true;
+      if (ch !== null && r.cs !== undefined && ch >= r.cs && ch <= (r.ce !== undefined ? r.ce : r.cs)) return true;
+    }
+    return false;
+  }
+
+  rt.formKeys = function (panel) {
+    var el = panel.getEl && panel.getEl();
+    if (!el || panel._zolKeys) return;
+    panel._zolKeys = true;
+    var dom = el.dom;
+    var onOwn = function (e) {
+      return e.target === dom || (panel.body && e.target === panel.body.dom);
+    };
+    dom.addEventListener("keydown", function (e) {
+      var bits = shiftBits(e);
+      var nav = panel.gNavigate && panel.gNavigate.e ? panel.gNavigate : zolVars.gNavigate;
+      if (nav && nav.e) {
+        var handled = false;
+        if (keyMatches(nav.gs, e.keyCode, bits)) {
+          handled = true;
+          panel.fireEvent("submit", panel);
+        } else if (keyMatches(nav.gc, e.keyCode, bits)) {
+          handled = true;
+          panel.fireEvent("cancel", panel);
+        } else if (keyMatches(nav.gn, e.keyCode, bits) || (nav.t && e.keyCode === 9 && !e.shiftKey)) {
+          handled = rt.moveFocus(panel, 1, nav.c, nav.st);
+        } else if (keyMatches(nav.gp, e.keyCode, bits) || (nav.t && e.keyCode === 9 && e.shiftKey)) {
+          handled = rt.moveFocus(panel, -1, nav.c, nav.st);
+        }
+        if (handled) {
+          e.preventDefault();
+          return;
+        }
+      }
+      if (panel.keyprv || onOwn(e) || monitored(panel.mKeys || zolVars.mKeys, e.keyCode, null))
+        panel.fireEvent("keydown", panel, e.keyCode, bits);
+    });
+    dom.addEventListener("keyup", function (e) {
+      if (panel.keyprv || onOwn(e) || monitored(panel.mKeys || zolVars.mKeys, e.keyCode, null))
+        panel.fireEvent("keyup", panel, e.keyCode, shiftBits(e));
+    });
+    dom.addEventListener("keypress", function (e) {
+      var ch = e.key && e.key.length > 0 && Array.from(e.key).length === 1 ? e.key : null;
+      if (ch === null) return;
+      if (panel.keyprv || onOwn(e) || monitored(panel.mKeys || zolVars.mKeys, null, ch))
+        panel.fireEvent("keypress", panel, encodeURIComponent(ch));
+    });
+  };
+
+  rt.wrap(component, "afterRender", function (cmp) {
+    if (!cmp.tabItems) return;
+    rt.collectTabs(cmp);
+    rt.formKeys(cmp);
+  }, true);
+
+  // ---- the classic toolkit fires DOM clicks and mouse events as component events only for
+  // buttons: other components relay them when the server listens, for the events that arise on
+  // their own element and not inside a child component.
+
+  var relayed = {
+    click: "click", dblclick: "dblclick", mousedown: "mousedown", mouseup: "mouseup",
+    mouseover: "mouseover", mouseout: "mouseout"
+  };
+
+  function ownEvent(cmp, e) {
+    var target = Ext.Component.fromElement ? Ext.Component.fromElement(e.target) : null;
+    if (target === cmp) return true;
+    // A window's form panel counts as the window's own body.
+    return !!target && target.ownerCt === cmp && !!target.tabItems;
+  }
+
+  function mouseButton(e) {
+    return e.button === 2 ? 1 : e.button === 1 ? 2 : 0;
+  }
+
+  rt.relayMouse = function (cmp) {
+    if (cmp.isButton || cmp._zolMouse) return;
+    var el = cmp.getEl && cmp.getEl();
+    if (!el) return;
+    cmp._zolMouse = true;
+    Object.keys(relayed).forEach(function (name) {
+      el.dom.addEventListener(name, function (e) {
+        if (!cmp.hasListeners || !cmp.hasListeners[relayed[name]]) return;
+        if (name === "mouseover" || name === "mouseout") {
+          // Only crossing the component's own border counts.
+          if (e.relatedTarget && el.dom.contains(e.relatedTarget)) return;
+        } else if (!ownEvent(cmp, e)) {
+          return;
+        }
+        var xy = el.getXY();
+        cmp.fireEvent(relayed[name], cmp, e.pageX - xy[0], e.pageY - xy[1], mouseButton(e));
+      });
+    });
+  };
+
+  rt.wrap(component, "afterRender", rt.relayMouse, true);
 
   // Remembers the focused field of a form that loses activation.
   g._sdf_ = function (form) {

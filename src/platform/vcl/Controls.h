@@ -104,7 +104,8 @@ TAnchors AnchorAlign(TAlign Value);
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = TEvent<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
-using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+// The key is a whole character (a code point), not a byte of its UTF-8 form.
+using TKeyPressEvent = TEvent<void(TObject* Sender, char32_t& Key)>;
 
 class TControl;
 class TWinControl;
