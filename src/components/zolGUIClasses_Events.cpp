@@ -138,8 +138,10 @@ bool TZolComponent::HandleEventIntercept(TExtObject* Sender, const String& Event
 }
 
 void TZolComponent::DOHandleEvent(const String& EventName, TZolStrings* Params) {
+  // The component's own handling may free it (a timer freed by its OnTimer).
+  const plat::TComponentRef<TZolComponent> alive(this);
   JSEventHandler(EventName, Params);
-  if (FOnEventHandler)
+  if (alive && FOnEventHandler)
     FOnEventHandler(this, EventName, Params);
 }
 

@@ -3,12 +3,15 @@
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
 #include "controls/zolImageList.h"
+#include "controls/zolLabel.h"
+#include "controls/zolTimer.h"
 #include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
 #include "forms/zolGUImForm.h"
 #include "forms/zolMainMenu.h"
+#include "forms/zolScreenMask.h"
 #include "server/server_units.h"
 
 namespace zol {
@@ -24,9 +27,15 @@ void initializeFrameworkUnits() {
   initializezolButton();
   initializezolBitBtn();
   initializezolmBitBtn();
+  initializezolTimer();
+  initializezolLabel();
+  initializezolScreenMask();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolScreenMask();
+  finalizezolLabel();
+  finalizezolTimer();
   finalizezolmBitBtn();
   finalizezolBitBtn();
   finalizezolButton();

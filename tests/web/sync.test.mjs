@@ -259,6 +259,20 @@ test("wait mask of an object: shown while its event is under way", () => {
   assert.equal(page.run("O5._zolMaskCount"), 0);
 });
 
+test("wait mask of an object over another: the message is the object's own", () => {
+  const page = pageWithObjects();
+  page.run('shown=[];zolRt.showMask=function(o,m){shown.push(o.nm+":"+m)};zolRt.hideMask=function(){};');
+  page.run('O5.zolMask={ldMask:true,maskMsg:"Wait",maskUseMsg:true,targetObj:O6};');
+  page.event("O5");
+  page.advance();
+  page.last().respond(200, "");
+  page.run('O5.zolMask.maskUseMsg=false;O6.zolMask={maskMsg:"Own"};');
+  page.event("O5");
+  page.advance();
+  page.last().respond(200, "");
+  assert.equal(page.run("shown.join('|')"), "O6:Wait|O6:");
+});
+
 test("ajaxRequest: object values are encoded, arrays are taken as written", () => {
   const page = pageWithObjects();
   page.run('ajaxRequest(O5,"vpsize",{width:320,height:480,t:"a&b"});ajaxRequest(O5,"resize",["w=1","h=2"]);');

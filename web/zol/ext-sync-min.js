@@ -341,7 +341,7 @@
     if (opts.maskObj) {
       e.masked = true;
       e.masked_obj = opts.maskObj;
-      g._shmask_(opts.maskObj, true);
+      g._shmask_(opts.maskObj, true, false, opts.maskMsg);
     }
     if (e.seq < 0) {
       send(e);
@@ -372,6 +372,14 @@
     return null;
   }
 
+  // The message of obj's own mask, which may cover another object; undefined leaves the message
+  // to the covered object.
+  function maskMsgOf(obj) {
+    var zm = obj && obj.zolMask;
+    if (!zm) return undefined;
+    return zm.maskUseMsg === false ? "" : zm.maskMsg;
+  }
+
   function isSync(async) {
     return async === false || zolVarsAsyncOff();
   }
@@ -385,7 +393,8 @@
     var held = obj && obj.retfalse && obj.retfalse[evt] == 1;
     if (evt === "resize" && obj && obj.sizeLocked) return undefined;
     var text = eventParams(obj, evt) + (params ? (params.charAt(0) === "&" ? "" : "&") + params : "");
-    rt.request({ params: text, obj: obj, sync: isSync(async), maskObj: maskFor(obj, evt, false) });
+    rt.request({ params: text, obj: obj, sync: isSync(async), maskObj: maskFor(obj, evt, false),
+      maskMsg: maskMsgOf(obj) });
     return held ? false : undefined;
   };
 
@@ -429,7 +438,7 @@
     text += form ? g._gv_(form) : (typeof g._S_ID === "string" ? "&" + g._S_ID : "");
     var notSeq = !!(extra && !Array.isArray(extra) && extra.notSeq);
     rt.request({ params: text, obj: obj, notSeq: notSeq, sync: zolVarsAsyncOff() && !notSeq,
-      maskObj: maskFor(obj, evt, mask === true) });
+      maskObj: maskFor(obj, evt, mask === true), maskMsg: maskMsgOf(obj) });
   };
 
   // A sequenced event with only the session key: brings the browser back to the session at once.

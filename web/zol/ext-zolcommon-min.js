@@ -511,10 +511,12 @@
   };
 
   // Shows a form's wait mask; startup marks the start-up mask that only _hdmask_(obj,true) removes.
-  g._shmask_ = function (obj, withMsg, startup) {
+  // text, when given, is the message in place of the object's own (the mask of another object
+  // that covers this one).
+  g._shmask_ = function (obj, withMsg, startup, text) {
     if (!obj || rt.isDestroyed(obj)) return;
     var zm = obj.zolMask || {};
-    var msg = withMsg === false ? "" : (zm.maskMsg || "");
+    var msg = withMsg === false ? "" : ((text !== undefined ? text : zm.maskMsg) || "");
     obj._zolMaskCount = (obj._zolMaskCount || 0) + 1;
     if (startup) obj._zolStartMask = true;
     rt.showMask(obj, msg);
