@@ -6,29 +6,14 @@
 // console error or failed request on the way. Screenshots of the window with its dialog and of
 // the page mode are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
-import { startPellum, stopPellum, useBrowserSuite, withPage } from './harness.mjs';
+import { keepScreenshot as screenshot, startPellum, stopPellum, useBrowserSuite, withPage } from './harness.mjs';
 import { loadStartPage } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
-
-function artifactsFolder() {
-  const folder = process.env.ZOL_TEST_ARTIFACTS;
-  if (!folder) throw new Error('ZOL_TEST_ARTIFACTS names no folder for the screenshots (CTest sets it)');
-  fs.mkdirSync(folder, { recursive: true });
-  return folder;
-}
-
-async function screenshot(page, name) {
-  const file = path.join(artifactsFolder(), name);
-  await page.screenshot({ path: file });
-  console.log(`screenshot: ${file}`);
-}
 
 // Waits until the form's window shows with title; the window's browser name.
 async function shownWindow(page, title) {

@@ -252,3 +252,14 @@ export function useBrowserSuite(options = {}) {
   });
   return suite;
 }
+
+// Keeps a screenshot of page as name in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS,
+// which CTest sets) and prints its path.
+export async function keepScreenshot(page, name) {
+  const folder = process.env.ZOL_TEST_ARTIFACTS;
+  if (!folder) throw new Error('ZOL_TEST_ARTIFACTS names no folder for the screenshots (CTest sets it)');
+  fs.mkdirSync(folder, { recursive: true });
+  const file = path.join(folder, name);
+  await page.screenshot({ path: file });
+  console.log(`screenshot: ${file}`);
+}

@@ -4,11 +4,9 @@
 // viewport is reported and answered. No page error, console error or failed request on the way.
 // A screenshot of the form is kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
-import { useBrowserSuite, withPage } from './harness.mjs';
+import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
 import { CACHE_PATH, loadStartPage, mainFormGlyph, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
 
 const suite = useBrowserSuite();
@@ -24,13 +22,6 @@ const PHONE = {
 function eventOf(url) {
   const u = new URL(url);
   return u.pathname.endsWith('/HandleEvent') ? u.searchParams.get('Evt') : null;
-}
-
-function artifactsFolder() {
-  const folder = process.env.ZOL_TEST_ARTIFACTS;
-  if (!folder) throw new Error('ZOL_TEST_ARTIFACTS names no folder for the screenshot (CTest sets it)');
-  fs.mkdirSync(folder, { recursive: true });
-  return folder;
 }
 
 test('a phone opening / sees the mobile form with its image button; a tap sends nothing, a resize is answered', async () => {
@@ -57,9 +48,7 @@ test('a phone opening / sees the mobile form with its image button; a tap sends 
       assert.ok(glyph.whole, `the button draws its whole glyph: ${JSON.stringify(glyph)}`);
       assert.deepEqual([glyph.width, glyph.height], [64, 64]);
 
-      const file = path.join(artifactsFolder(), 'pellum-mobile.png');
-      await page.screenshot({ path: file });
-      console.log(`screenshot: ${file}`);
+      await keepScreenshot(page, 'pellum-mobile.png');
 
       // The button has no handler: a tap sends no event. Requests leave in order, so once an event
       // posted after the tap is answered, one the tap had sent would have been seen before it.

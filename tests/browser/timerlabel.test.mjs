@@ -1,0 +1,195 @@
+// Timers, labels and a screen mask on a desktop test form opened from the test program's desktop
+// main form: a chained 200 ms timer counts to 3 in a label and stops itself (its runner is left
+// with no task, and a later event finds the count still 3); a timer with only a client script
+// changes the page and posts nothing; an unsequenced timer's requests carry no "_seq_"; an HTML
+// label renders its markup and a right-aligned one aligns; while a button's answer is held, its
+// screen mask covers its target with its message, and it goes with the answer. A chained timer
+// on a mobile test form ticks as well. No page error, console error or failed request on the way.
+// A screenshot with the mask shown is kept in the build tree as test-artifacts/timerlabel.png
+// (ZOL_TEST_ARTIFACTS).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
+import { loadStartPage } from './pages.mjs';
+
+const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
+
+const contextOptions = { viewport: { width: 1024, height: 768 } };
+
+function isEvent(url) {
+  return new URL(url).pathname.endsWith('/HandleEvent');
+}
+
+// The parameters of an event request, from its query and its body.
+function eventParams(request) {
+  const params = new URLSearchParams(new URL(request.url()).search);
+  const body = request.postData();
+  if (body) for (const [name, value] of new URLSearchParams(body)) params.append(name, value);
+  return params;
+}
+
+// Every event request the page sends, in order, as its parameters.
+function trackEvents(page) {
+  const events = [];
+  page.on('request', (request) => {
+    if (isEvent(request.url())) events.push(eventParams(request));
+  });
+  return events;
+}
+
+function timerEvents(events) {
+  return events.filter((p) => p.get('Evt') === 'timer');
+}
+
+// Opens a test form of the class through the main form's echo object.
+async function openTestForm(page, formClass) {
+  await page.waitForFunction(() => window.__echoObj);
+  await page.evaluate((c) => window.ajaxRequest(window.__echoObj, 'open', { form: c }), formClass);
+}
+
+// The text a label of the desktop test form shows.
+function labelText(page, name) {
+  return page.evaluate((n) => window.TimerLabelForm[n].el.dom.textContent, name);
+}
+
+function waitLabel(page, name, text) {
+  return page.waitForFunction(
+    ([n, t]) => {
+      const label = window.TimerLabelForm && window.TimerLabelForm[n];
+      return !!(label && label.el && label.el.dom.textContent === t);
+    },
+    [name, text],
+  );
+}
+
+function scriptTicks(page) {
+  return page.evaluate(() => Number(document.body.getAttribute('data-script-ticks') || 0));
+}
+
+function waitScriptTicks(page, atLeast) {
+  return page.waitForFunction(
+    (n) => Number(document.body.getAttribute('data-script-ticks') || 0) >= n,
+    atLeast,
+  );
+}
+
+function box(page, name) {
+  return page.evaluate((n) => {
+    const r = window.TimerLabelForm[n].el.dom.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  }, name);
+}
+
+test('timers tick, labels render and the screen mask covers its target while the answer is held', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const events = trackEvents(page);
+      await loadStartPage(page, suite.server.url, '/', '/');
+      // Every caption the labels are given, in order.
+      await page.evaluate(() => {
+        window.__labelTexts = [];
+        const proto = Ext.form.Label.prototype;
+        const setText = proto.setText;
+        proto.setText = function (text, encode) {
+          window.__labelTexts.push([this.nm, String(text)]);
+          return setText.apply(this, arguments);
+        };
+      });
+      await openTestForm(page, 'TTimerLabelForm');
+      await page.waitForFunction(() => window.TimerLabelForm && window.TimerLabelForm.CountLabel);
+
+      // The chained timer counts to 3 in its label, one answer after another, then stops.
+      await waitLabel(page, 'CountLabel', '3');
+      const countName = await page.evaluate(() => window.TimerLabelForm.CountLabel.nm);
+      const counted = await page.evaluate(
+        (nm) => window.__labelTexts.filter(([n]) => n === nm).map(([, t]) => t),
+        countName,
+      );
+      assert.deepEqual(counted, ['1', '2', '3']);
+      const chainTicks = timerEvents(events);
+      assert.equal(chainTicks.length, 3, chainTicks.map(String).join('\n'));
+      const chainRunner = chainTicks[0].get('Obj');
+      assert.ok(chainTicks.every((p) => p.get('Obj') === chainRunner && p.has('_seq_')), chainTicks.map(String).join('\n'));
+      await page.waitForFunction((nm) => zolVars._timers[nm] && zolVars._timers[nm].tasks.length === 0, chainRunner);
+
+      // The script timer goes on in the page and posts nothing; no further chained tick comes.
+      const ticks = await scriptTicks(page);
+      assert.ok(ticks >= 1, `script ticks: ${ticks}`);
+      await waitScriptTicks(page, ticks + 3);
+      assert.equal(timerEvents(events).length, 3);
+
+      // A later event finds the count still 3.
+      await page.getByText('Check', { exact: true }).click();
+      await waitLabel(page, 'CheckLabel', 'count 3');
+
+      // The unsequenced timer, started by a button, posts its ticks without a number.
+      await page.getByText('Start', { exact: true }).click();
+      await waitLabel(page, 'UnseqLabel', 'unsequenced 2');
+      const unsequenced = timerEvents(events).slice(3);
+      assert.equal(unsequenced.length, 2, unsequenced.map(String).join('\n'));
+      assert.ok(unsequenced.every((p) => p.get('Obj') !== chainRunner && !p.has('_seq_')), unsequenced.map(String).join('\n'));
+
+      // An HTML label renders its markup; a right-aligned one aligns its text right.
+      assert.equal(
+        await page.evaluate(() => window.TimerLabelForm.HtmlLabel.el.dom.querySelector('b')?.textContent),
+        'Bold',
+      );
+      assert.equal(await labelText(page, 'HtmlLabel'), 'Bold and plain');
+      assert.equal(
+        await page.evaluate(() => getComputedStyle(window.TimerLabelForm.RightLabel.el.dom).textAlign),
+        'right',
+      );
+
+      // The mask button's answer is held: its mask with its message covers the target meanwhile.
+      const maskButton = await page.evaluate(() => window.TimerLabelForm.MaskButton.nm);
+      let release;
+      const released = new Promise((resolve) => (release = resolve));
+      let heldSeen;
+      const held = new Promise((resolve) => (heldSeen = resolve));
+      await page.route(
+        (url) => isEvent(url.href),
+        async (route) => {
+          const params = eventParams(route.request());
+          if (params.get('Obj') === maskButton && params.get('Evt') === 'click') {
+            heldSeen();
+            await released;
+          }
+          await route.continue();
+        },
+      );
+      await page.getByText('Mask', { exact: true }).click();
+      await held;
+      const mask = page.locator('.x-mask').filter({ visible: true });
+      await page.getByText('Please wait', { exact: true }).waitFor({ state: 'visible' });
+      const target = await box(page, 'AreaLabel');
+      const covered = await page.evaluate(() => {
+        const el = [...document.querySelectorAll('.x-mask')].find((m) => m.offsetParent !== null);
+        const r = el.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      });
+      assert.ok(
+        covered.left <= target.left + 1 && covered.top <= target.top + 1 &&
+          covered.right >= target.right - 1 && covered.bottom >= target.bottom - 1,
+        `mask ${JSON.stringify(covered)} over target ${JSON.stringify(target)}`,
+      );
+      await keepScreenshot(page, 'timerlabel.png');
+      release();
+      await waitLabel(page, 'CheckLabel', 'masked click');
+      await mask.first().waitFor({ state: 'hidden' });
+      await page.getByText('Please wait', { exact: true }).waitFor({ state: 'hidden' });
+    },
+    { contextOptions },
+  );
+});
+
+test('a chained timer on a mobile form ticks', async () => {
+  await withPage(suite.browser, async (page) => {
+    const events = trackEvents(page);
+    await loadStartPage(page, suite.server.url, '/m', '/m');
+    await openTestForm(page, 'TTimerLabelMobileForm');
+    await page.waitForFunction(() => window.__mobileTicks === 3);
+    assert.equal(timerEvents(events).length, 3);
+  });
+});
