@@ -2,7 +2,10 @@
 
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
+#include "controls/zolEdit.h"
+#include "controls/zolHTMLMemo.h"
 #include "controls/zolImageList.h"
+#include "controls/zolMemo.h"
 #include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIJSForm.h"
@@ -24,9 +27,15 @@ void initializeFrameworkUnits() {
   initializezolButton();
   initializezolBitBtn();
   initializezolmBitBtn();
+  initializezolEdit();
+  initializezolMemo();
+  initializezolHTMLMemo();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolHTMLMemo();
+  finalizezolMemo();
+  finalizezolEdit();
   finalizezolmBitBtn();
   finalizezolBitBtn();
   finalizezolButton();
