@@ -8,6 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
+#include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIConst.h"
