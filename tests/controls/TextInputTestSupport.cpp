@@ -28,7 +28,7 @@ String encodeComponent(const String& Text) {
 } // namespace
 
 String TextInputTest::Post(zol::TZolControl* Field, const String& Text, int Submit,
-                           const std::function<void()>& Work) {
+                           const std::function<void()>& Work, bool Runs) {
   char submit[16];
   std::snprintf(submit, sizeof submit, "%x", unsigned(Submit));
   const String compound = String("\x02") + submit + "\x02\x02" + Text;
@@ -46,7 +46,7 @@ String TextInputTest::Post(zol::TZolControl* Field, const String& Text, int Subm
   r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
   const String answer = routetest::Send(Env.Server, r).body;
   TriggerHook.Work = nullptr;
-  EXPECT_TRUE(ran) << "the trigger's click did not reach the server: " << answer;
+  EXPECT_EQ(ran, Runs) << "the trigger's click ran or not against the expectation: " << answer;
   return answer;
 }
 

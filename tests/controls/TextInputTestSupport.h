@@ -20,9 +20,10 @@ protected:
     return OpenWith<C>(false, Setup);
   }
   // The trigger's click posting Text as Field's value with submit number Submit, encoded as the
-  // browser encodes it; Work runs in the request. The answer.
+  // browser encodes it; Work runs in the request. Runs: whether the click's handler is to run.
+  // The answer.
   String Post(zol::TZolControl* Field, const String& Text, int Submit = 1,
-              const std::function<void()>& Work = nullptr);
+              const std::function<void()>& Work = nullptr, bool Runs = true);
   // How often Part is in Text.
   static size_t Count(const String& Text, const String& Part);
 };

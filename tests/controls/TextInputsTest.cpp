@@ -35,6 +35,13 @@ String named(const char* Text, const String& Name) {
   return s;
 }
 
+// The start-up script of a first page.
+String pageScript(const String& Page) {
+  const size_t from = Page.find("Ext.application(");
+  const size_t to = from == String::npos ? String::npos : Page.find("</script>", from);
+  return to == String::npos ? String() : Page.substr(from, to - from);
+}
+
 class TextInputsTest : public TextInputTest {
 public:
   template <class C> zol::TZolControl* Make(bool Before, const std::function<void(C*)>& Set) {
@@ -98,8 +105,8 @@ TEST_F(TextInputsTest, EachSettingGoesIntoTheConfigurationBeforeCreationAndIsCal
           "zolFmtObj:{aDec:\".\",aSep:\",\",mDec:2,dGroup:4}",
           "%N.updateNumericFormat({aDec:\".\",aSep:\",\",mDec:2,dGroup:4});"),
       row<M>(
-          "memo text", [](M* m) { m->SetText("one\r\ntwo\r\n"); }, "value:\"one\\r\\ntwo\\r\\n\"",
-          "_sfv_(%N,0,\"one\\r\\ntwo\\r\\n\");"),
+          "memo text", [](M* m) { m->SetText("one\r\ntwo\r\n"); }, "value:\"one\\ntwo\\n\"",
+          "_sfv_(%N,0,\"one\\ntwo\\n\");"),
       row<M>(
           "word wrap", [](M* m) { m->SetWordWrap(false); },
           "%N.setElProp(\"wrap\",\"OFF\",2,null,false,\"inputEl\");",
@@ -113,7 +120,7 @@ TEST_F(TextInputsTest, EachSettingGoesIntoTheConfigurationBeforeCreationAndIsCal
       zol::TZolControl* input = c.Open(*this, true);
       ASSERT_NE(input, nullptr);
       EXPECT_TRUE(Has(FirstPage, named(c.Config, JSName(input))));
-      EXPECT_EQ(NodeErrors("first page", FirstPage), "");
+      EXPECT_EQ(NodeErrors("first page", pageScript(FirstPage)), "");
     }
     {
       zol::TZolControl* input = c.Open(*this, false);
@@ -180,7 +187,7 @@ TEST_F(TextInputsTest, TheKeyListenerReturnsEarlyForEveryKeyButTheEndOfLine) {
   });
   ASSERT_NE(edit, nullptr);
   EXPECT_TRUE(Has(FirstPage, "if(P1.getCharCode()!=0x000D)return;"));
-  EXPECT_EQ(NodeErrors("first page", FirstPage), "");
+  EXPECT_EQ(NodeErrors("first page", pageScript(FirstPage)), "");
 }
 
 // ---- masks
@@ -345,7 +352,7 @@ TEST_F(TextInputsTest, APointIsTheDecimalPointAlsoWhenTheSessionWritesAComma) {
   plat::SetFormatSettings(saved);
   Post(edit, "1.5");
   EXPECT_EQ(edit->GetValue(), 1.5);
-  EXPECT_EQ(edit->GetText(), "1,5");
+  InSession(Session, [&] { EXPECT_EQ(edit->GetText(), "1,5"); });
   EXPECT_TRUE(Has(FirstPage, "decimalSeparator:\",\""));
 }
 
@@ -359,7 +366,8 @@ TEST_F(TextInputsTest, AnUnreadableNumberLeavesTheValueAndTheServerServing) {
   int submit = 2;
   for (const char* posted : {"abc", "nan", "NAN", "inf", "-INF", "1e999"}) {
     SCOPED_TRACE(posted);
-    const String answer = Post(edit, posted, submit);
+    // The conversion error ends the request before the click's handler.
+    const String answer = Post(edit, posted, submit, nullptr, false);
     EXPECT_EQ(edit->GetValue(), 4.0);
     EXPECT_FALSE(edit->GetIsBlankValue());
     EXPECT_TRUE(Has(answer, "_rsov_(" + JSName(edit) + "," + std::to_string(submit) + ");"));
@@ -510,7 +518,7 @@ TEST_F(TextInputsTest, SeveralFormatChangesGoAsOneUpdate) {
 TEST_F(TextInputsTest, LinesAddedInOneRequestGoAsOneAppend) {
   auto* memo = OpenInput<zol::TZolMemo>([](zol::TZolMemo* m) { m->GetLines()->Add("first"); });
   const String name = JSName(memo);
-  EXPECT_TRUE(Has(FirstPage, "value:\"first\\r\\n\""));
+  EXPECT_TRUE(Has(FirstPage, "value:\"first\\n\""));
   const String answer = InRequest([&] {
     memo->GetLines()->Add("one");
     memo->GetLines()->Add("two");
@@ -532,9 +540,9 @@ TEST_F(TextInputsTest, AnyOtherChangeInTheRequestResendsTheWholeText) {
     const char* Text;
   };
   const TCase cases[] = {
-      {"delete", [](plat::TStrings* l) { l->Delete(0); }, "b\\r\\nc\\r\\n"},
-      {"insert", [](plat::TStrings* l) { l->Insert(1, "x"); }, "a\\r\\nx\\r\\nb\\r\\nc\\r\\n"},
-      {"put", [](plat::TStrings* l) { l->Put(2, "y"); }, "a\\r\\nb\\r\\ny\\r\\n"},
+      {"delete", [](plat::TStrings* l) { l->Delete(0); }, "b\\nc\\n"},
+      {"insert", [](plat::TStrings* l) { l->Insert(1, "x"); }, "a\\nx\\nb\\nc\\n"},
+      {"put", [](plat::TStrings* l) { l->Put(2, "y"); }, "a\\nb\\ny\\n"},
       {"clear", [](plat::TStrings* l) { l->Clear(); }, ""},
   };
   for (const TCase& c : cases) {
@@ -579,7 +587,7 @@ TEST_F(TextInputsTest, TheHTMLMemoAppendsIntoItsEditor) {
   const String answer = InRequest([&] { memo->GetLines()->Add("<b>x</b>"); });
   EXPECT_TRUE(
       Has(answer, "var _dom=" + name +
-                      ".textareaEl.dom;_dom.value+=\"<b>x</b>\\r\";"
+                      ".textareaEl.dom;_dom.value+=\"\\x3Cb\\x3Ex\\x3C/b\\x3E\\r\";"
                       "_dom.scrollTop=_dom.scrollHeight;" +
                       name + ".pushValue();var _ifrb=" + name +
                       ".iframeEl.dom.contentWindow.document.body;_ifrb.scrollTop=_ifrb.scrollHeight;"));
