@@ -39,7 +39,7 @@ async function shownWindow(page, title) {
 // The browser name of the rendered field with the label.
 async function field(page, label) {
   const handle = await page.waitForFunction((l) => {
-    const f = Ext.ComponentQuery.query('field').find((c) => c.fieldLabel === l && c.rendered && !c.isDestroyed);
+    const f = Ext.ComponentQuery.query('*').find((c) => c.fieldLabel === l && c.rendered && !c.isDestroyed);
     return f ? f.nm : null;
   }, label);
   return handle.jsonValue();
@@ -76,10 +76,13 @@ test('the text inputs show their settings and take values through the server', a
       await page.waitForFunction(() => window.__textInputsSent === 1);
       await page.waitForFunction((n) => window[n].getValue() === 10 && window[n].inputEl.dom.value === '10', number);
 
-      // The mask shows in the field once it has the focus.
+      // The mask shows in the field once it has the focus (the plug-in answers an untouched
+      // mask as an empty value, so the element's own text is read), and typed digits fill it.
       const masked = await field(page, 'Masked');
       await (await inputOf(page, masked)).click();
-      await page.waitForFunction((n) => window[n].inputEl.dom.value === '__-__-____', masked);
+      await page.waitForFunction((n) => window[n].inputEl.dom.inputmask._valueGet() === '__-__-____', masked);
+      await page.keyboard.type('1225');
+      await page.waitForFunction((n) => window[n].inputEl.dom.value === '12-25-____', masked);
 
       // The formatted number shows its digits grouped.
       const formatted = await field(page, 'Formatted');
