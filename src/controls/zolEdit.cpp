@@ -564,8 +564,8 @@ void TZolBaseEdit::AfterNotifyAjax() {
 
 namespace {
 
+// What every edit publishes; a number edit's text follows its value and is not stored.
 template <class T> void publishEdit(plat::TPublisher<T>& P) {
-  P.Property("Text", &T::GetText, &T::SetText);
   P.Property("PasswordChar", &T::GetPasswordChar, &T::SetPasswordChar)
       .Type(plat::TypeInfo<char16_t>())
       .Default(0);
@@ -637,6 +637,7 @@ template <class T> void publishNumberEdit(plat::TPublisher<T>& P) {
 
 PLAT_IMPLEMENT_PUBLISHED(TZolEdit, TZolCustomEdit) {
   publishEdit(P);
+  P.Property("Text", &TZolEdit::GetText, &TZolEdit::SetText);
 }
 
 PLAT_IMPLEMENT_PUBLISHED(TZolNumberEdit, TZolCustomNumberEdit) {

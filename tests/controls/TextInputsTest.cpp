@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "server/zolGUIConst.h"
+#include "support/ResourceTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -621,3 +622,25 @@ TEST_F(TextInputsTest, TheMobilePageLoadsJQueryButNoPlugIn) {
 }
 
 } // namespace
+
+// ---- resources
+
+TEST_F(TextInputsTest, TheEditsWriteTheirSettingsToAResource) {
+  auto* edit = OpenInput<zol::TZolEdit>([](zol::TZolEdit* e) {
+    e->SetPasswordChar(U'*');
+    e->SetCharCase(plat::ecUpperCase);
+    e->GetInputMask()->SetMask("99-99");
+    e->SetText("AB");
+  });
+  String text;
+  InSession(Session, [&] { text = testsupport::ComponentResourceText(edit->Owner()); });
+  EXPECT_TRUE(Has(text, "PasswordChar = '*'"));
+  EXPECT_TRUE(Has(text, "CharCase = ecUpperCase"));
+  EXPECT_TRUE(Has(text, "InputMask.Mask = '99-99'"));
+  EXPECT_TRUE(Has(text, "Text = 'AB'"));
+
+  auto* number = OpenInput<zol::TZolNumberEdit>([](zol::TZolNumberEdit* e) { e->SetMaxValue(10); });
+  InSession(Session, [&] { text = testsupport::ComponentResourceText(number->Owner()); });
+  EXPECT_TRUE(Has(text, "MaxValue = 10"));
+  EXPECT_FALSE(Has(text, "Text = "));
+}
