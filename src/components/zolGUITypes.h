@@ -147,6 +147,11 @@ PLAT_ENUM(TZolPaintMode, pmFreeHand, pmFill, pmLine, pmRectangle, pmCircle)
 PLAT_ENUM(TZolPickerType, dptAuto, dptFloated, dptEdge)
 PLAT_ENUM(TZolScrollDirection, sdNone, sdHorizontal, sdVertical, sdBoth)
 
+// Where a formatted number edit puts its currency sign, and whether a blank separates it from the
+// number; the defaults follow the session's currency format.
+PLAT_ENUM(TZolCurrencySignSpace, crsDefault, crsNone, crsAvailable)
+PLAT_ENUM(TZolCurrencySignPos, cpsDefault, cpsLeft, cpsRight)
+
 // The modifier keys of a key setting; the set's byte value (0 to 7) is what the browser reads.
 PLAT_ENUM(TZolShiftStateItem, zssShift, zssAlt, zssCtrl)
 using TZolShiftState = plat::TSet<TZolShiftStateItem>;

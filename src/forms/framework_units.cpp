@@ -2,8 +2,11 @@
 
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
+#include "controls/zolEdit.h"
+#include "controls/zolHTMLMemo.h"
 #include "controls/zolImageList.h"
 #include "controls/zolLabel.h"
+#include "controls/zolMemo.h"
 #include "controls/zolTimer.h"
 #include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
@@ -30,9 +33,15 @@ void initializeFrameworkUnits() {
   initializezolTimer();
   initializezolLabel();
   initializezolScreenMask();
+  initializezolEdit();
+  initializezolMemo();
+  initializezolHTMLMemo();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolHTMLMemo();
+  finalizezolMemo();
+  finalizezolEdit();
   finalizezolScreenMask();
   finalizezolLabel();
   finalizezolTimer();

@@ -4,6 +4,7 @@
 #include "bridge/zolGUIJSInterface.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
+#include "components/zolGUIClasses.h"
 #include "components/zolGUIRTTI.h"
 #include "components/zolGUIUtils.h"
 #include "platform/http/Context.h"
@@ -381,6 +382,8 @@ void TZolGUIServerModule::PostInit() {
     FThreadTimer->SetOnTimer(nullptr);
     FThreadTimer->SetEnabled(FNodeMode);
 
+    if (!FSettings.Options.Contains(soDontLoadJQueryLib))
+      ZolAddJSLibrary("jQuery/jquery-1.11.2.min.js", false, {zpoFolderZol, zpoPlatformBoth, zopAddFirst});
     if (FSettings.Options.Contains(soAllowSessionRecording))
       FMimeTable->AddMimeType("urc", "text/record");
 

@@ -122,6 +122,7 @@ protected:
     EXPECT_TRUE(body.starts_with("<!DOCTYPE HTML>\r\n")) << body.substr(0, 40);
     EXPECT_NE(body.find("<script src=\"/m/ext-" ZOL_EXTJS_VERSION "/build/ext-modern-all.js\"></script>"),
               std::string::npos);
+    EXPECT_NE(body.find("/jQuery/jquery-1.11.2.min.js\"></script>"), std::string::npos);
     EXPECT_NE(body.find("_S_ID=\"_S_ID=" + id + "\";"), std::string::npos);
     EXPECT_NE(body.find("Ext.appUri=\"/m/HandleEvent\";"), std::string::npos);
     return BrowserPlayer(Server->port(), id, "/m");

@@ -2,6 +2,7 @@
 #include "support/ServerTestSupport.h"
 #include "support/SysTestSupport.h"
 
+#include "components/zolGUIClasses.h"
 #include "platform/http/HTTPServer.h"
 #include "platform/http/IdExceptions.h"
 #include "platform/http/SocketHandle.h"
@@ -393,4 +394,42 @@ TEST_F(ServerLoopTest, EndingTheProgramWhileTheServerRunsIsRefused) {
   Module->SetTerminated(true);
   ZolExitProc();
   EXPECT_EQ(plat::ExitProc(), nullptr) << "once terminated, the chain goes on";
+}
+
+namespace {
+
+// The process-wide library list, emptied for a test and given back afterwards.
+class ScopedEmptyLibraryList {
+public:
+  ScopedEmptyLibraryList() {
+    FSaved.Assign(*zol::GlobalJSLibraryList());
+    zol::GlobalJSLibraryList()->Clear();
+  }
+  ~ScopedEmptyLibraryList() { zol::GlobalJSLibraryList()->Assign(FSaved); }
+  ScopedEmptyLibraryList(const ScopedEmptyLibraryList&) = delete;
+  ScopedEmptyLibraryList& operator=(const ScopedEmptyLibraryList&) = delete;
+
+private:
+  zol::TZolLibraryList FSaved;
+};
+
+} // namespace
+
+TEST_F(ServerLifeTest, PostInitPutsJQueryFirstUnlessTheOptionsSayNot) {
+  const ScopedEmptyLibraryList empty;
+  zol::ZolAddJSLibrary("registered/before.js", false, {zol::zpoFolderZol, zol::zpoPlatformDesktop});
+  Make({"Enabled = False"});
+  std::vector<zol::TZolLibraryList::TEntry> entries = zol::GlobalJSLibraryList()->Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].Name, "jQuery/jquery-1.11.2.min");
+  EXPECT_EQ(
+      entries[0].Options,
+      uint32_t(
+          zol::TZolLibraryFileOptions{zol::zpoFolderZol, zol::zpoPlatformBoth, zol::zopAddFirst}.Bits()));
+  EXPECT_EQ(entries[1].Name, "registered/before");
+  Free();
+
+  zol::GlobalJSLibraryList()->Clear();
+  Make({"Enabled = False", "Options = [soAutoPlatformSwitch, soWipeShadowSessions, soDontLoadJQueryLib]"});
+  EXPECT_EQ(zol::GlobalJSLibraryList()->Count(), 0);
 }

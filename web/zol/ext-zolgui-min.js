@@ -56,6 +56,85 @@
     }
   });
 
+  // ---- text inputs: the input mask ("zolInpMaskObj"), the number format ("zolFmtObj",
+  // "updateNumericFormat") and the typed case ("zolCase") act on the field's input element, the
+  // first two through the jQuery plug-ins the server loads for desktop pages.
+
+  var textField = Ext.form.field.Text.prototype;
+
+  function jqInput(f) {
+    return g.jQuery && f.inputEl && f.inputEl.dom ? g.jQuery(f.inputEl.dom) : null;
+  }
+
+  function numberFormatOn(f) {
+    return !!f.zolFmtObj && !!f._zolFmtOn;
+  }
+
+  // The plug-in's options: the format object, and the field's range when it has one.
+  rt.numericOptions = function (f, fmt) {
+    var opts = Ext.apply({}, fmt);
+    var min = Number(f.minValue) || 0;
+    var max = Number(f.maxValue) || 0;
+    if (min !== 0 || max !== 0) {
+      opts.vMin = String(min);
+      opts.vMax = String(max);
+    }
+    return opts;
+  };
+
+  rt.applyCase = function (f) {
+    var c = f.zolCase;
+    if ((c !== "up" && c !== "low") || !f.inputEl) return;
+    var dom = f.inputEl.dom;
+    var v = dom.value;
+    var t = c === "up" ? v.toUpperCase() : v.toLowerCase();
+    if (t === v) return;
+    var start = dom.selectionStart;
+    var end = dom.selectionEnd;
+    dom.value = t;
+    try {
+      dom.setSelectionRange(start, end);
+    } catch (ignore) {
+      // Not every input type has a selection.
+    }
+  };
+
+  rt.wrap(textField, "afterRender", function (f) {
+    var input = jqInput(f);
+    if (input && f.zolInpMaskObj && input.inputmask) input.inputmask(Ext.apply({}, f.zolInpMaskObj));
+    if (input && f.zolFmtObj && input.autoNumeric) {
+      input.autoNumeric("init", rt.numericOptions(f, f.zolFmtObj));
+      f._zolFmtOn = true;
+      if (f._zolFmtValue !== undefined) f.setRawValue(f._zolFmtValue);
+    }
+    if (f.inputEl) f.inputEl.dom.addEventListener("input", function () { rt.applyCase(f); });
+  }, true);
+
+  var setRawValue = textField.setRawValue;
+  var getRawValue = textField.getRawValue;
+  Ext.apply(textField, {
+    // A formatted field holds the plain number ("." as decimal point); the plug-in shows it.
+    setRawValue: function (v) {
+      if (!this.zolFmtObj) return setRawValue.apply(this, arguments);
+      var text = v === null || v === undefined ? "" : String(v);
+      this._zolFmtValue = text;
+      if (!numberFormatOn(this)) return setRawValue.call(this, text);
+      this.rawValue = text;
+      if (text === "") this.inputEl.dom.value = "";
+      else jqInput(this).autoNumeric("set", text);
+      return text;
+    },
+    getRawValue: function () {
+      if (!numberFormatOn(this)) return getRawValue.apply(this, arguments);
+      var text = jqInput(this).autoNumeric("get");
+      return this.inputEl.dom.value === "" ? "" : String(text);
+    },
+    updateNumericFormat: function (fmt) {
+      this.zolFmtObj = fmt;
+      if (numberFormatOn(this)) jqInput(this).autoNumeric("update", rt.numericOptions(this, fmt));
+    }
+  });
+
   // A clear trigger for text fields.
   Ext.define("Ext.ux.field.plugin.Clearable", {
     extend: "Ext.plugin.Abstract",

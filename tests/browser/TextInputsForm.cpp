@@ -1,0 +1,51 @@
+// A desktop test form with the text inputs: an upper-case edit whose changes rename the form to
+// the text the server holds, a number edit limited to 0..10, a masked edit, a formatted number
+// edit, a memo with a button that adds a line to it, and an HTML memo without toolbar. The button
+// "Send" only posts the fields' values; each of its clicks counts up window.__textInputsSent.
+#include "controls/zolEdit.h"
+#include "controls/zolHTMLMemo.h"
+#include "controls/zolMemo.h"
+#include "forms/zolGUIForm.h"
+#include "platform/rtti/ClassRegistry.h"
+#include "platform/rtti/Published.h"
+#include "server/zolGUIApplication.h"
+
+#include <string>
+
+namespace browserapp {
+
+using plat::String;
+
+class TTextInputsForm : public zol::TZolForm {
+  PLAT_CLASS(TTextInputsForm, zol::TZolForm)
+public:
+  void UpperEditChange(plat::TObject* Sender) {
+    if (auto* edit = plat::ObjectAs<zol::TZolEdit>(Sender))
+      SetCaption(edit->GetText());
+  }
+  void AddButtonClick(plat::TObject*) {
+    if (auto* memo = plat::ObjectAs<zol::TZolMemo>(FindComponent("Memo")))
+      memo->GetLines()->Add("line " + std::to_string(++FAdded));
+  }
+  void SendButtonClick(plat::TObject*) {
+    if (zol::TZolGUISession* session = zol::ZolSession())
+      session->AddJS("window.__textInputsSent=(window.__textInputsSent||0)+1;");
+  }
+
+private:
+  int FAdded = 0;
+};
+PLAT_IMPLEMENT_PUBLISHED(TTextInputsForm, zol::TZolForm) {
+  P.Method("UpperEditChange", &TTextInputsForm::UpperEditChange);
+  P.Method("AddButtonClick", &TTextInputsForm::AddButtonClick);
+  P.Method("SendButtonClick", &TTextInputsForm::SendButtonClick);
+}
+
+// The program's start-up names only its own forms: this one makes itself known by name, for the
+// echo object's "open", when the program loads.
+const bool registered = [] {
+  plat::RegisterClass(TTextInputsForm::StaticClass());
+  return true;
+}();
+
+} // namespace browserapp
