@@ -3,8 +3,10 @@
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
 #include "controls/zolImageList.h"
+#include "controls/zolPanel.h"
 #include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
+#include "forms/zolGUIFrame.h"
 #include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
 #include "forms/zolGUImForm.h"
@@ -24,9 +26,13 @@ void initializeFrameworkUnits() {
   initializezolButton();
   initializezolBitBtn();
   initializezolmBitBtn();
+  initializezolPanel();
+  initializezolGUIFrame();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolGUIFrame();
+  finalizezolPanel();
   finalizezolmBitBtn();
   finalizezolBitBtn();
   finalizezolButton();

@@ -1,12 +1,12 @@
 #include "FormTestClasses.h"
 
 #include "components/zolGUICoreInterfaces.h"
+#include "forms/zolGUIStream.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/streaming/ObjectText.h"
 #include "platform/streaming/Reader.h"
-#include "platform/rtl/Exceptions.h"
-#include "forms/zolGUIStream.h"
 
 #include "support/ResourceTextSupport.h"
 
@@ -66,16 +66,15 @@ TComponent* ReadForm(TClass FormClass, uint8_t Flags) {
 }
 PLAT_IMPLEMENT_CLASS(TFormTestFrame1, TFormTestFrame)
 PLAT_IMPLEMENT_CLASS(TFormTestFrame2, TFormTestFrame1)
-PLAT_IMPLEMENT_CLASS(TZolSimplePanel, TFormTestPart)
 PLAT_IMPLEMENT_CLASS(TZolmContainerPanel, TFormTestPart)
 PLAT_IMPLEMENT_CLASS(TDataModule1, TDataModule)
 
 plat::TStringList* FormTestPropList() {
   static TStringList* list = [] {
     TStringList* l = NewObject<TStringList>();
-    for (const char* name : {"Left", "Top", "Width", "Height", "ClientWidth", "ClientHeight", "Color", "Caption",
-                             "Font", "Items", "OnClick", "BorderStyle", "ShowTitle", "FullScreen", "TitleDocked",
-                             "Scrollable", "ScrollHeight", "HeaderHeight"})
+    for (const char* name : {"Left", "Top", "Width", "Height", "ClientWidth", "ClientHeight", "Color",
+                             "Caption", "Font", "Items", "OnClick", "BorderStyle", "ShowTitle", "FullScreen",
+                             "TitleDocked", "Scrollable", "ScrollHeight", "HeaderHeight"})
       l->Add(name);
     return l;
   }();
@@ -179,16 +178,16 @@ void registerResources() {
 void RegisterFormTestClasses() {
   static bool done = [] {
     stest::RegisterTestClasses();
-    RegisterClasses({TFormTestPart::StaticClass(), TFormTestForm::StaticClass(), TFormTestLevel1::StaticClass(),
-                     TFormTestLevel2::StaticClass(), TFormTestLevel3::StaticClass(), TFormTestNoRes::StaticClass(),
-                     TFormTestFrame::StaticClass(), TFormTestFrame1::StaticClass(), TFormTestFrame2::StaticClass(),
-                     TDataModule1::StaticClass(), TDataModule2::StaticClass(), TFormTestRef::StaticClass(),
-                     TFormTestWithFrame::StaticClass(), TFormTestBareFrame::StaticClass(),
-                     TFormTestBareFrame1::StaticClass()});
+    RegisterClasses({TFormTestPart::StaticClass(), TFormTestForm::StaticClass(),
+                     TFormTestLevel1::StaticClass(), TFormTestLevel2::StaticClass(),
+                     TFormTestLevel3::StaticClass(), TFormTestNoRes::StaticClass(),
+                     TFormTestFrame::StaticClass(), TFormTestFrame1::StaticClass(),
+                     TFormTestFrame2::StaticClass(), TDataModule1::StaticClass(), TDataModule2::StaticClass(),
+                     TFormTestRef::StaticClass(), TFormTestWithFrame::StaticClass(),
+                     TFormTestBareFrame::StaticClass(), TFormTestBareFrame1::StaticClass()});
     registerResources();
-    for (TClass panel : {TZolSimplePanel::StaticClass(), TZolmContainerPanel::StaticClass()})
-      if (!GetClass(panel->Name))
-        RegisterClass(panel);
+    if (!GetClass(TZolmContainerPanel::StaticClass()->Name))
+      RegisterClass(TZolmContainerPanel::StaticClass());
     zol::SetZolFormClassOps(TFormTestForm::StaticClass(), &kFormOps);
     return true;
   }();

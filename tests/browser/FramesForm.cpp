@@ -1,0 +1,29 @@
+// A desktop test form that holds one designed frame twice. The frame's button names, when
+// clicked, the frame it belongs to: each copy's handler runs on that copy only.
+#include "controls/zolButton.h"
+#include "forms/zolGUIForm.h"
+#include "forms/zolGUIFrame.h"
+#include "platform/rtti/Published.h"
+
+namespace browserapp {
+
+using plat::String;
+
+class TButtonFrame : public zol::TZolFrame {
+  PLAT_CLASS(TButtonFrame, zol::TZolFrame)
+public:
+  void FrameButtonClick(plat::TObject* Sender) {
+    if (auto* button = plat::ObjectAs<zol::TZolButton>(Sender))
+      button->SetCaption("Clicked in " + Name());
+  }
+};
+PLAT_IMPLEMENT_PUBLISHED(TButtonFrame, zol::TZolFrame) {
+  P.Method("FrameButtonClick", &TButtonFrame::FrameButtonClick);
+}
+
+class TFramesForm : public zol::TZolForm {
+  PLAT_CLASS(TFramesForm, zol::TZolForm)
+};
+PLAT_IMPLEMENT_CLASS(TFramesForm, zol::TZolForm)
+
+} // namespace browserapp
