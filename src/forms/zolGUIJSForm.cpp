@@ -5,10 +5,10 @@
 #include "components/zolGUIUtils.h"
 #include "forms/zolGUIForm.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/StringList.h"
-#include "platform/rtl/SysUtils.h"
 #include "platform/rtti/Published.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
@@ -252,8 +252,8 @@ void TZolBaseJSForm::StartIdleTimer() {
   FIdleTimerName = runner;
   const int64_t interval = int64_t(FIdleSecs / 2) * 1000;
   WriteJS("var " + runner + "=new Ext.util.TaskRunner({interval:1000});");
-  WriteJS(runner + ".start({interval:" + std::to_string(interval) + ",run:function(){ajaxRequest(" +
-          GetThisJSName() + ",\"timer\",{idle:1,notSeq:1});}});");
+  WriteJS(runner + ".start({interval:" + std::to_string(interval) + ",run:function(){ajaxRequest(" + GetThisJSName() +
+          ",\"timer\",{idle:1,notSeq:1});}});");
   WriteJS(runner + ".zolStop=function(){this.stopAll()};");
   WriteJS("zolVars._timers[\"" + runner + "\"]=" + runner + ";");
 }
@@ -445,8 +445,7 @@ void TZolBaseJSForm::_ShowMessage(const String& Msg, bool WithCallback) {
 }
 
 void TZolBaseJSForm::_MessageDlg(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
-                                 plat::TMsgDlgButtons Buttons, bool WithCallback, bool IsPrompt,
-                                 bool Multiline) {
+                                 plat::TMsgDlgButtons Buttons, bool WithCallback, bool IsPrompt, bool Multiline) {
   String text = Msg;
   const String mask = takeMask(text);
   const String m = ConvertCR(text);
@@ -518,16 +517,15 @@ void TZolBaseJSForm::Prompt(const String& Msg, const String& Value, plat::TMsgDl
 }
 
 void TZolBaseJSForm::Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
-                            plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack,
-                            bool Multiline) {
+                            plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack, bool Multiline) {
   FCallBackObj->Clear();
   if (CallBack)
     FCallBackObj->FCallBackPrompt = CallBack;
   _MessageDlg(Msg, Value, DlgType, Buttons, true, true, Multiline);
 }
 
-int TZolBaseJSForm::Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType,
-                           plat::TMsgDlgButtons Buttons, bool Multiline) {
+int TZolBaseJSForm::Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
+                           bool Multiline) {
   FCallBackObj->Clear();
   _MessageDlg(Msg, Value, DlgType, Buttons, IsBlocking(), true, Multiline);
   return 0;
@@ -565,8 +563,8 @@ void TZolBaseJSForm::DisplayAlerts() {
 
 void TZolBaseJSForm::WebMsgShow(const String&, const String&, const String&, const String&, bool) {}
 
-void TZolBaseJSForm::WebMsgDlg(const String&, const String&, const String&, plat::TMsgDlgType,
-                               plat::TMsgDlgButtons, bool, bool) {}
+void TZolBaseJSForm::WebMsgDlg(const String&, const String&, const String&, plat::TMsgDlgType, plat::TMsgDlgButtons,
+                               bool, bool) {}
 
 // ---- browser events
 

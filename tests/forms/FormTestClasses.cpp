@@ -1,12 +1,12 @@
 #include "FormTestClasses.h"
 
 #include "components/zolGUICoreInterfaces.h"
-#include "forms/zolGUIStream.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/streaming/ObjectText.h"
 #include "platform/streaming/Reader.h"
+#include "platform/rtl/Exceptions.h"
+#include "forms/zolGUIStream.h"
 
 #include "support/ResourceTextSupport.h"
 
@@ -72,9 +72,9 @@ PLAT_IMPLEMENT_CLASS(TDataModule1, TDataModule)
 plat::TStringList* FormTestPropList() {
   static TStringList* list = [] {
     TStringList* l = NewObject<TStringList>();
-    for (const char* name : {"Left", "Top", "Width", "Height", "ClientWidth", "ClientHeight", "Color",
-                             "Caption", "Font", "Items", "OnClick", "BorderStyle", "ShowTitle", "FullScreen",
-                             "TitleDocked", "Scrollable", "ScrollHeight", "HeaderHeight"})
+    for (const char* name : {"Left", "Top", "Width", "Height", "ClientWidth", "ClientHeight", "Color", "Caption",
+                             "Font", "Items", "OnClick", "BorderStyle", "ShowTitle", "FullScreen", "TitleDocked",
+                             "Scrollable", "ScrollHeight", "HeaderHeight"})
       l->Add(name);
     return l;
   }();
@@ -178,13 +178,12 @@ void registerResources() {
 void RegisterFormTestClasses() {
   static bool done = [] {
     stest::RegisterTestClasses();
-    RegisterClasses({TFormTestPart::StaticClass(), TFormTestForm::StaticClass(),
-                     TFormTestLevel1::StaticClass(), TFormTestLevel2::StaticClass(),
-                     TFormTestLevel3::StaticClass(), TFormTestNoRes::StaticClass(),
-                     TFormTestFrame::StaticClass(), TFormTestFrame1::StaticClass(),
-                     TFormTestFrame2::StaticClass(), TDataModule1::StaticClass(), TDataModule2::StaticClass(),
-                     TFormTestRef::StaticClass(), TFormTestWithFrame::StaticClass(),
-                     TFormTestBareFrame::StaticClass(), TFormTestBareFrame1::StaticClass()});
+    RegisterClasses({TFormTestPart::StaticClass(), TFormTestForm::StaticClass(), TFormTestLevel1::StaticClass(),
+                     TFormTestLevel2::StaticClass(), TFormTestLevel3::StaticClass(), TFormTestNoRes::StaticClass(),
+                     TFormTestFrame::StaticClass(), TFormTestFrame1::StaticClass(), TFormTestFrame2::StaticClass(),
+                     TDataModule1::StaticClass(), TDataModule2::StaticClass(), TFormTestRef::StaticClass(),
+                     TFormTestWithFrame::StaticClass(), TFormTestBareFrame::StaticClass(),
+                     TFormTestBareFrame1::StaticClass()});
     registerResources();
     if (!GetClass(TZolmContainerPanel::StaticClass()->Name))
       RegisterClass(TZolmContainerPanel::StaticClass());

@@ -1,10 +1,10 @@
 // Reading forms and frames from their resources into live objects, class level by class level.
 #include "forms/zolGUIStream.h"
 
-#include "controls/zolPanel.h"
-
 #include "FakeSessions.h"
 #include "FormTestClasses.h"
+
+#include "controls/zolPanel.h"
 
 #include "components/zolGUIRTTI.h"
 #include "platform/rtl/Exceptions.h"
@@ -82,21 +82,20 @@ class ClassLevels : public ReadComponent, public ::testing::WithParamInterface<L
 
 TEST_P(ClassLevels, ReadTheLevelsBelowTheRootAncestor) {
   const LevelCase& c = GetParam();
-  TAutoFree<TComponent> form(
-      Construct(plat::NewInstanceOf<TComponent>(c.Class), static_cast<TComponent*>(nullptr)));
+  TAutoFree<TComponent> form(Construct(plat::NewInstanceOf<TComponent>(c.Class), static_cast<TComponent*>(nullptr)));
   EXPECT_EQ(zol::ZolInitInheritedComponent(form.get(), c.Flags, TFormTestForm::StaticClass()), c.Read);
   EXPECT_EQ(plat::ObjectAs<TFormTestForm>(form.get())->Caption, c.Caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ClassLevels,
-    ::testing::Values(
-        LevelCase{"OwnResource", TFormTestLevel1::StaticClass(), kFormFlags, true, "Level one"},
-        LevelCase{"OnlyAnAncestorHasOne", TFormTestLevel2::StaticClass(), kFormFlags, true, "Level one"},
-        LevelCase{"AllLevels", TFormTestLevel3::StaticClass(), kFormFlags, true, "Level three"},
-        LevelCase{"OwnLevelOnlyWithoutTheFlag", TFormTestLevel2::StaticClass(), 0x08, false, ""},
-        LevelCase{"NoResourceAtAnyLevel", TFormTestNoRes::StaticClass(), kFormFlags, false, ""},
-        LevelCase{"TheRootAncestorItselfIsNotRead", TFormTestForm::StaticClass(), kFormFlags, false, ""}),
+    ::testing::Values(LevelCase{"OwnResource", TFormTestLevel1::StaticClass(), kFormFlags, true, "Level one"},
+                      LevelCase{"OnlyAnAncestorHasOne", TFormTestLevel2::StaticClass(), kFormFlags, true, "Level one"},
+                      LevelCase{"AllLevels", TFormTestLevel3::StaticClass(), kFormFlags, true, "Level three"},
+                      LevelCase{"OwnLevelOnlyWithoutTheFlag", TFormTestLevel2::StaticClass(), 0x08, false, ""},
+                      LevelCase{"NoResourceAtAnyLevel", TFormTestNoRes::StaticClass(), kFormFlags, false, ""},
+                      LevelCase{"TheRootAncestorItselfIsNotRead", TFormTestForm::StaticClass(), kFormFlags, false,
+                                ""}),
     [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ReadComponent, FrameLevelsShareOnePanelMadeAtTheFirstLevel) {
@@ -171,20 +170,15 @@ TEST_P(ReadFailures, RaiseTheReadersMessageAndReleaseEverything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadFailures,
-    ::testing::Values(
-        FailureCase{"UnknownClass", "object FormF: TFormTestFailing\n  object X: TNoSuchClass\n  end\nend\n",
-                    "TNoSuchClass"},
-        FailureCase{
-            "UnknownPropertyOfAChild",
-            "object FormF: TFormTestFailing\n  object B: TFormTestPart\n    NoSuchProp = 1\n  end\nend\n",
-            "NoSuchProp"},
-        FailureCase{"BadValue", "object FormF: TFormTestFailing\n  Caption = 'c'\n  Left = 'x'\nend\n",
-                    "Left"},
-        FailureCase{"DamagedResource",
-                    "TPF0\x0f"
-                    "TFormTestFailing\x05"
-                    "FormF\x05Left\x09",
-                    "Stream read error"}),
+    ::testing::Values(FailureCase{"UnknownClass",
+                                  "object FormF: TFormTestFailing\n  object X: TNoSuchClass\n  end\nend\n",
+                                  "TNoSuchClass"},
+                      FailureCase{"UnknownPropertyOfAChild",
+                                  "object FormF: TFormTestFailing\n  object B: TFormTestPart\n    NoSuchProp = 1\n  end\nend\n",
+                                  "NoSuchProp"},
+                      FailureCase{"BadValue", "object FormF: TFormTestFailing\n  Caption = 'c'\n  Left = 'x'\nend\n",
+                                  "Left"},
+                      FailureCase{"DamagedResource", "TPF0\x0f" "TFormTestFailing\x05" "FormF\x05Left\x09", "Stream read error"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
 // ---- The hosted application's mobile form ----
@@ -201,8 +195,8 @@ TEST(HostedMobileForm, RewrittenWithTheMobileListGlyphUntouched) {
   ASSERT_FALSE(in.empty());
   plat::TAutoFree<plat::TStringStream> stream(plat::NewObject<plat::TStringStream>(in));
   String rootName;
-  zol::ZolConvertResource(stream.get(), kFormFlags | zol::zlfMobile, false, rootName,
-                          zol::ZolmJSForm_FormPropList(), zol::ZolThemeSizesOf(nullptr));
+  zol::ZolConvertResource(stream.get(), kFormFlags | zol::zlfMobile, false, rootName, zol::ZolmJSForm_FormPropList(),
+                          zol::ZolThemeSizesOf(nullptr));
   std::string out = stream->DataString();
   EXPECT_EQ(rootName, "MainmForm");
   size_t childIn = in.find("  object ZolmBitBtn1");
