@@ -249,7 +249,7 @@ void TZolFrame::DoDestroy() {
 }
 
 void TZolFrame::HandleExp(const std::exception_ptr& E, const String& Msg) {
-  auto* session = plat::ObjectAs<TZolGUISession>(GetZolSession());
+  TZolGUISession* session = GetZolSession();
   if (!session)
     return;
   if (!session->HandleException(E, Msg, false))
@@ -272,10 +272,11 @@ void TZolFrame::Destroy() {
   plat::FreeAndNil(FFont);
 }
 
-plat::TComponent* TZolFrame::GetZolSession() {
-  if (FOwnerForm)
-    return FOwnerForm->GetZolSession();
-  return plat::ObjectAs<plat::TComponent>(static_cast<plat::TObject*>(ZolSession()));
+TZolGUISession* TZolFrame::GetZolSession() {
+  if (TZolGUISession* current = ZolSession())
+    return current;
+  auto* app = FOwnerForm ? plat::ObjectAs<TZolGUIApplication>(FOwnerForm->GetZolApplication()) : nullptr;
+  return app ? app->ZolSession() : nullptr;
 }
 
 void TZolFrame::Loaded() {
@@ -375,7 +376,7 @@ void TZolFrame::DoLoadCompleted(bool NoAjax) {
       if (TExtContainer* panel = webForm->GetContainer())
         formPanel = plainName(panel);
     String root;
-    if (auto* session = plat::ObjectAs<TZolGUISession>(GetZolSession()))
+    if (TZolGUISession* session = GetZolSession())
       root = session->GetURLPath();
     if (root.empty())
       root = "/";

@@ -18,6 +18,7 @@ namespace zol {
 class TZolBaseForm;
 class TZolClientEvents;
 class TZolFont;
+class TZolGUISession;
 class TZolPicture;
 
 class TZolFrame : public plat::TCustomFrame,
@@ -53,8 +54,9 @@ public:
   TZolBaseForm* OwnerForm() const { return FOwnerForm; }
   // The effective parent: in web mode the parent of the frame's panel.
   plat::TWinControl* GetParent() const { return FParent; }
-  // The owner form's session, else the calling thread's.
-  plat::TComponent* GetZolSession();
+  // The owner form's session (the calling thread's, else its application object's); without owner
+  // form the calling thread's.
+  TZolGUISession* GetZolSession();
   bool IsLoading() const { return FIsLoading; }
 
   // ---- settings ----

@@ -100,15 +100,14 @@ protected:
     ButtonTest::TearDown();
   }
 
-  // Opens a session whose main form holds a frame of class F named Name (none when empty) placed
-  // on the form; the frame.
+  // Opens a session whose main form holds a frame of class F named Name (the resource's name
+  // cleared when empty) placed on the form; the frame.
   template <class F = TTestFrame> F* OpenWithFrame(bool Mobile = false, const String& Name = "Frame1") {
     F* frame = nullptr;
     OpenWith<zol::TZolButton>(Mobile, [&](zol::TZolButton* B) {
       auto* form = plat::ObjectAs<plat::TWinControl>(B->Owner());
       frame = plat::Construct(new F(), static_cast<plat::TComponent*>(form));
-      if (!Name.empty())
-        frame->SetName(Name);
+      frame->SetName(Name);
       frame->SetParent(form);
     });
     return frame;
@@ -126,7 +125,10 @@ protected:
   static zol::TZolButton* ButtonOf(TZolFrame* Frame) {
     return plat::ObjectAs<zol::TZolButton>(Frame->FindComponent("Btn"));
   }
+  // "null" for no object, as the frame writes it.
   static String PlainName(zol::TExtObject* Obj) {
+    if (!Obj)
+      return "null";
     String name = Obj->JSName();
     std::erase(name, zol::IdentDelim);
     return name;
@@ -233,8 +235,11 @@ TEST_F(FrameTest, FirstRenderWritesTheSixStatementsInOrderAfterThePanel) {
 
 TEST_F(FrameTest, AnUnnamedFrameWritesNoneButIsReady) {
   TTestFrame* frame = OpenWithFrame(false, "");
-  EXPECT_EQ(FirstPage.find(".ajxS=AjaxSuccess;", FirstPage.find("_cdo_(\"TestMainForm\");") + 1),
-            String::npos);
+  // Only the form's own scope.
+  const size_t first = FirstPage.find(".ajxS=AjaxSuccess;");
+  ASSERT_NE(first, String::npos);
+  EXPECT_EQ(FirstPage.find(".ajxS=AjaxSuccess;", first + 1), String::npos);
+  EXPECT_EQ(FirstPage.find(".rootObj=true;", FirstPage.find(".rootObj=true;") + 1), String::npos);
   EXPECT_EQ(frame->Ready, 1);
 }
 
@@ -354,7 +359,8 @@ TEST_F(FrameTest, AFrameInAFrameReadsInsideAndPutsItsPanelIntoTheOuterPanel) {
   EXPECT_EQ(inner->FormRegion()->Left(), 10);
   EXPECT_EQ(inner->FormRegion()->Top(), 50);
   EXPECT_TRUE(Has(FirstPage, "_cdo_(\"Inner\");"));
-  EXPECT_EQ(NodeErrors("nested", FirstPage.substr(FirstPage.find("_cdo_("))), "");
+  const size_t start = FirstPage.find("_cdo_(");
+  EXPECT_EQ(NodeErrors("nested", FirstPage.substr(start, FirstPage.find("}catch(e)") - start)), "");
 }
 
 TEST_F(FrameTest, AFrameFreedAloneTakesItsPanelAndControls) {

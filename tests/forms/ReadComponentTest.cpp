@@ -121,7 +121,7 @@ TEST_F(ReadComponent, InlineFrameInsideAFormReadsInTheFormsPhase) {
   TAutoFree<TComponent> form(ReadForm(TFormTestWithFrame::StaticClass()));
   auto* frame = child<TFormTestFrame2>(form.get(), "Frame");
   ASSERT_NE(frame, nullptr);
-  EXPECT_NE(child<TFormTestPart>(frame, "FramePanel"), nullptr);
+  EXPECT_NE(child<zol::TZolSimplePanel>(frame, "FramePanel"), nullptr);
   EXPECT_EQ(child<TFormTestPart>(frame, "Button1")->Caption, "one again");
   EXPECT_EQ(frame->LoadedCalls, 1);
 }
