@@ -306,6 +306,13 @@ plat::TFont* TZolFrame::NewFont() {
   return FWebMode ? nullptr : inherited::NewFont();
 }
 
+// In web mode the panel follows its own parent's colour; the platform parent (a form proxy keeps
+// no colour of its own there) must not overwrite it.
+void TZolFrame::ParentColorChanged() {
+  if (!FWebMode)
+    inherited::ParentColorChanged();
+}
+
 void TZolFrame::DoPaddingChange(plat::TObject*) {
   Realign();
 }

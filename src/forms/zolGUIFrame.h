@@ -178,6 +178,7 @@ protected:
   void SetParentComponent(plat::TComponent* Value) override;
   // Web mode keeps no platform font: the frame's own is the only one.
   plat::TFont* NewFont() override;
+  void ParentColorChanged() override;
   void DoBeforeFrameReady();
   void DoFrameReady();
   // The panel's parent from P: a frame's panel, a container or a form; anything else leaves it.

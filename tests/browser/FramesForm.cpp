@@ -3,6 +3,7 @@
 #include "controls/zolButton.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIFrame.h"
+#include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
 
 namespace browserapp {
@@ -25,5 +26,12 @@ class TFramesForm : public zol::TZolForm {
   PLAT_CLASS(TFramesForm, zol::TZolForm)
 };
 PLAT_IMPLEMENT_CLASS(TFramesForm, zol::TZolForm)
+
+// The echo object's "open" finds the form by its registered name, and the form's resource the
+// frame; this file joins the program without a call from its start, so it registers them here.
+[[maybe_unused]] const bool kFramesRegistered = [] {
+  plat::RegisterClasses({TFramesForm::StaticClass(), TButtonFrame::StaticClass()});
+  return true;
+}();
 
 } // namespace browserapp

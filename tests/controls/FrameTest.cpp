@@ -180,6 +180,10 @@ TEST_F(FrameTest, DesktopFrameReadsIntoASimplePanelWithTheDesktopLayout) {
   EXPECT_EQ(panel->Width(), 200);
   EXPECT_EQ(panel->Height(), 100);
   EXPECT_EQ(panel->GetBorderStyle(), zol::zbsNone);
+  // Placing the frame leaves the panel its colour: the browser's own, which is not sent.
+  EXPECT_EQ(panel->GetColor(), plat::clBtnFace);
+  EXPECT_EQ(frame->GetColor(), plat::clBtnFace);
+  EXPECT_FALSE(Has(FirstPage, "background-color"));
   // Placed on the form: the panel joins the form, and the frame's parent reads the panel's.
   EXPECT_EQ(frame->GetParent(), frame->OwnerForm());
   EXPECT_EQ(panel->Parent(), frame->OwnerForm());
