@@ -201,6 +201,8 @@ void TZolFrame::Create(plat::TComponent* AOwner) {
     panel->SetLayoutAttribs(FLayoutAttribs);
     panel->SetLayoutConfig(FLayoutConfig);
     panel->SetClientEvents(FClientEvents);
+    // The events' own copy leaves their switch out; the panel's is the frame's.
+    panel->ClientEvents()->SetEnabled(FClientEvents->Enabled());
     if (FAjaxEvent)
       panel->SetOnAjaxEvent(FAjaxEvent);
     if (FAutoScroll)

@@ -12,7 +12,9 @@
 #include "platform/rtti/Published.h"
 #include "support/ResourceTextSupport.h"
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -348,6 +350,105 @@ TEST_F(FrameTest, TheFontIsCopiedToThePanel) {
   });
   EXPECT_EQ(frame->FormRegion()->GetFont()->Name(), "Courier New");
   EXPECT_EQ(frame->FormRegion()->GetFont()->Size(), 14);
+}
+
+// What a frame's resource sets reaches its panel at construction.
+struct SetupCase {
+  const char* Name;
+  const char* Lines;
+  std::function<void(TZolFrame*, zol::TZolContainer*)> Check;
+};
+
+TEST_F(FrameTest, EachSettingOfTheResourceReachesThePanel) {
+  const std::vector<SetupCase> cases{
+      {"disabled", "  Enabled = False\n",
+       [](TZolFrame* F, zol::TZolContainer* P) {
+         EXPECT_FALSE(F->GetEnabled());
+         EXPECT_FALSE(P->GetEnabled());
+       }},
+      {"invisible", "  Visible = False\n",
+       [](TZolFrame* F, zol::TZolContainer* P) {
+         EXPECT_FALSE(F->GetVisible());
+         EXPECT_FALSE(P->GetVisible());
+       }},
+      {"aligned", "  Align = alClient\n",
+       [](TZolFrame*, zol::TZolContainer* P) { EXPECT_EQ(P->Align(), plat::alClient); }},
+      {"anchored", "  Anchors = [akLeft, akTop, akRight]\n",
+       [](TZolFrame*, zol::TZolContainer* P) {
+         EXPECT_EQ(P->Anchors(), (plat::TAnchors{plat::akLeft, plat::akTop, plat::akRight}));
+       }},
+      {"layout", "  Layout = 'vbox'\n",
+       [](TZolFrame* F, zol::TZolContainer* P) {
+         EXPECT_EQ(P->GetLayout(), "vbox");
+         EXPECT_TRUE(F->IsLayoutStored());
+       }},
+      {"font", "  Font.Name = 'Courier New'\n  ParentFont = False\n",
+       [](TZolFrame* F, zol::TZolContainer* P) {
+         EXPECT_EQ(F->ZolFont()->Name(), "Courier New");
+         EXPECT_EQ(P->GetFont()->Name(), "Courier New");
+       }},
+      {"client events", "  ClientEvents.Enabled = False\n",
+       [](TZolFrame* F, zol::TZolContainer* P) {
+         EXPECT_FALSE(P->ClientEvents()->Enabled());
+         EXPECT_EQ(F->GetClientEvents(), P->ClientEvents());
+       }},
+      {"right to left", "  RTL = True\n  ParentRTL = False\n",
+       [](TZolFrame* F, zol::TZolContainer* P) {
+         EXPECT_TRUE(F->GetRTL());
+         EXPECT_TRUE(P->GetRTL());
+       }},
+      {"margins", "  AlignWithMargins = True\n  Margins.Left = 7\n",
+       [](TZolFrame*, zol::TZolContainer* P) {
+         EXPECT_TRUE(P->AlignWithMargins());
+         EXPECT_EQ(P->Margins()->Left(), 7);
+       }},
+      {"hint", "  ShowHint = True\n", [](TZolFrame*, zol::TZolContainer* P) { EXPECT_TRUE(P->ShowHint()); }},
+      {"colour", "  Color = clRed\n",
+       [](TZolFrame* F, zol::TZolContainer* P) {
+         EXPECT_EQ(P->GetColor(), plat::clRed);
+         EXPECT_EQ(F->GetColor(), plat::clRed);
+       }},
+      {"scrolling", "  AutoScroll = True\n",
+       [](TZolFrame* F, zol::TZolContainer*) { EXPECT_TRUE(F->GetAutoScroll()); }},
+  };
+  OpenWithFrame();
+  auto* form = plat::ObjectAs<plat::TWinControl>(Trigger->Owner());
+  for (const SetupCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::RegisterResourceText("TSETUPFRAME",
+                                      std::string("inherited SetupFrame: TSetupFrame\n") + c.Lines + "end\n");
+    InSession(Session, [&] {
+      plat::TAutoFree<TSetupFrame> frame(
+          plat::Construct(new TSetupFrame(), static_cast<plat::TComponent*>(form)));
+      frame->SetName("");
+      ASSERT_NE(frame->FormRegion(), nullptr);
+      EXPECT_FALSE(frame->Visible());
+      c.Check(frame.get(), frame->FormRegion());
+    });
+  }
+}
+
+TEST_F(FrameTest, ParentIsAFormAFrameAContainerOrNothing) {
+  TTestFrame* frame = OpenWithFrame();
+  auto* form = plat::ObjectAs<zol::TZolBaseForm>(Trigger->Owner());
+  InSession(Session, [&] {
+    auto* holder = plat::NewComponent<zol::TZolSimplePanel>(form);
+    holder->SetName("Holder");
+    holder->SetParent(form);
+    frame->SetParent(holder);
+    EXPECT_EQ(frame->FormRegion()->Parent(), holder);
+    EXPECT_EQ(frame->GetParent(), holder);
+    frame->SetParent(nullptr);
+    EXPECT_EQ(frame->FormRegion()->Parent(), nullptr);
+    EXPECT_EQ(frame->GetParent(), nullptr);
+    frame->SetParent(form);
+    EXPECT_EQ(frame->GetParent(), form);
+    // Right-to-left follows the parent while ParentRTL holds.
+    form->SetRTL(true);
+    EXPECT_TRUE(frame->GetRTL());
+    frame->SetParentRTL(false);
+    EXPECT_FALSE(frame->GetRTL());
+  });
 }
 
 // ---- nesting and teardown
