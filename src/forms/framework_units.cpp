@@ -7,9 +7,11 @@
 #include "controls/zolImageList.h"
 #include "controls/zolLabel.h"
 #include "controls/zolMemo.h"
+#include "controls/zolPanel.h"
 #include "controls/zolTimer.h"
 #include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
+#include "forms/zolGUIFrame.h"
 #include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
 #include "forms/zolGUImForm.h"
@@ -36,9 +38,13 @@ void initializeFrameworkUnits() {
   initializezolEdit();
   initializezolMemo();
   initializezolHTMLMemo();
+  initializezolPanel();
+  initializezolGUIFrame();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolGUIFrame();
+  finalizezolPanel();
   finalizezolHTMLMemo();
   finalizezolMemo();
   finalizezolEdit();

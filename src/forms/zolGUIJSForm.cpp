@@ -183,8 +183,8 @@ void TZolBaseJSForm::SetClientVars() {
     root = session->GetURLPath();
   if (root.empty())
     root = "/";
-  const String code = "_cdo_(\"" + f + "\");" + f + ".ajxS=AjaxSuccess;" + f + ".ajxF=AjaxFailure;" + GetThisJSName() +
-                      ".rootObj=true;" + f + ".appRoot=\"" + root + "\";";
+  const String code = "_cdo_(\"" + f + "\");" + f + ".ajxS=AjaxSuccess;" + f + ".ajxF=AjaxFailure;" +
+                      GetThisJSName() + ".rootObj=true;" + f + ".appRoot=" + StrToJS(root) + ";";
   JSAfterCreate(code, GetJSControl());
 }
 

@@ -52,6 +52,39 @@ protected:
   void Destroy() override;
 };
 
+// The dialog operations of a form. Frames offer them too and hand each one to their form, so that
+// code inside a frame asks for a dialog without knowing the form.
+class IZolDialogs {
+public:
+  virtual void ShowMessage(const String& Msg, const TZolDialogCallBackAnonProc& CallBack) = 0;
+  virtual void ShowMessage(const String& Msg, const TZolDialogCallBackProc& CallBack) = 0;
+  virtual void ShowMessage(const String& Msg) = 0;
+  virtual void ShowMessageN(const String& Msg) = 0;
+  virtual void ShowProgress(const String& Msg) = 0;
+  virtual void UpdateProgress(double Value, const String& Msg) = 0;
+  virtual void HideProgress() = 0;
+  virtual void ShowToast(const String& Msg) = 0;
+  virtual void MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
+                          const TZolDialogCallBackAnonProc& CallBack) = 0;
+  virtual void MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
+                          const TZolDialogCallBackProc& CallBack) = 0;
+  // Blocking: answers what the form answers.
+  virtual int MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons) = 0;
+  virtual void MessageDlgN(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons) = 0;
+  virtual void Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
+                      plat::TMsgDlgButtons Buttons, const TZolPromptCallBackAnonProc& CallBack,
+                      bool Multiline = false) = 0;
+  virtual void Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
+                      plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack,
+                      bool Multiline = false) = 0;
+  // Blocking: answers what the form answers.
+  virtual int Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType,
+                     plat::TMsgDlgButtons Buttons, bool Multiline = false) = 0;
+
+protected:
+  ~IZolDialogs() = default;
+};
+
 // The modal-result number of a dialog answer's button id: "ok" 1, "cancel" 2, "yes" 6, "no" 7,
 // anything else 0 (the comparison is exact).
 int ZolDialogResult(const String& ButtonID);

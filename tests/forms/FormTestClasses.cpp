@@ -66,7 +66,6 @@ TComponent* ReadForm(TClass FormClass, uint8_t Flags) {
 }
 PLAT_IMPLEMENT_CLASS(TFormTestFrame1, TFormTestFrame)
 PLAT_IMPLEMENT_CLASS(TFormTestFrame2, TFormTestFrame1)
-PLAT_IMPLEMENT_CLASS(TZolSimplePanel, TFormTestPart)
 PLAT_IMPLEMENT_CLASS(TZolmContainerPanel, TFormTestPart)
 PLAT_IMPLEMENT_CLASS(TDataModule1, TDataModule)
 
@@ -186,9 +185,8 @@ void RegisterFormTestClasses() {
                      TFormTestWithFrame::StaticClass(), TFormTestBareFrame::StaticClass(),
                      TFormTestBareFrame1::StaticClass()});
     registerResources();
-    for (TClass panel : {TZolSimplePanel::StaticClass(), TZolmContainerPanel::StaticClass()})
-      if (!GetClass(panel->Name))
-        RegisterClass(panel);
+    if (!GetClass(TZolmContainerPanel::StaticClass()->Name))
+      RegisterClass(TZolmContainerPanel::StaticClass());
     zol::SetZolFormClassOps(TFormTestForm::StaticClass(), &kFormOps);
     return true;
   }();

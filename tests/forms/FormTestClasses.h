@@ -79,11 +79,8 @@ class TFormTestFrame2 : public TFormTestFrame1 {
   PLAT_CLASS(TFormTestFrame2, TFormTestFrame1)
 };
 
-// The panels a frame's children go into, under the names the rewrite writes; registered only
-// while the framework has no classes of these names.
-class TZolSimplePanel : public TFormTestPart {
-  PLAT_CLASS(TZolSimplePanel, TFormTestPart)
-};
+// The mobile panel a frame's children go into, under the name the rewrite writes; registered
+// only while the framework has no class of that name.
 class TZolmContainerPanel : public TFormTestPart {
   PLAT_CLASS(TZolmContainerPanel, TFormTestPart)
 };

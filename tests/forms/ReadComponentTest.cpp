@@ -4,6 +4,8 @@
 #include "FakeSessions.h"
 #include "FormTestClasses.h"
 
+#include "controls/zolPanel.h"
+
 #include "components/zolGUIRTTI.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtti/ClassRegistry.h"
@@ -98,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReadComponent, FrameLevelsShareOnePanelMadeAtTheFirstLevel) {
   TAutoFree<TComponent> frame(Construct(new TFormTestFrame2(), static_cast<TComponent*>(nullptr)));
-  auto* panel = child<TZolSimplePanel>(frame.get(), "FramePanel");
+  auto* panel = child<zol::TZolSimplePanel>(frame.get(), "FramePanel");
   ASSERT_NE(panel, nullptr);
   // The panel carries the frame's colour and size.
-  EXPECT_EQ(panel->Color, -1);
-  EXPECT_EQ(panel->Height, 200);
-  EXPECT_EQ(panel->Width, 300);
+  EXPECT_EQ(panel->GetColor(), -1);
+  EXPECT_EQ(panel->Height(), 200);
+  EXPECT_EQ(panel->Width(), 300);
   EXPECT_EQ(child<TFormTestPart>(frame.get(), "Button1")->Caption, "one again");
   EXPECT_NE(child<TFormTestPart>(frame.get(), "Button2"), nullptr);
   EXPECT_NE(child<TFormTestPart>(frame.get(), "Button3"), nullptr);
@@ -111,7 +113,7 @@ TEST_F(ReadComponent, FrameLevelsShareOnePanelMadeAtTheFirstLevel) {
 
 TEST_F(ReadComponent, AFrameBelowAClassWithoutResourceStillGetsItsPanel) {
   TAutoFree<TComponent> frame(Construct(new TFormTestBareFrame1(), static_cast<TComponent*>(nullptr)));
-  EXPECT_NE(child<TZolSimplePanel>(frame.get(), "FramePanel"), nullptr);
+  EXPECT_NE(child<zol::TZolSimplePanel>(frame.get(), "FramePanel"), nullptr);
   EXPECT_NE(child<TFormTestPart>(frame.get(), "Button1"), nullptr);
 }
 
@@ -119,7 +121,7 @@ TEST_F(ReadComponent, InlineFrameInsideAFormReadsInTheFormsPhase) {
   TAutoFree<TComponent> form(ReadForm(TFormTestWithFrame::StaticClass()));
   auto* frame = child<TFormTestFrame2>(form.get(), "Frame");
   ASSERT_NE(frame, nullptr);
-  EXPECT_NE(child<TFormTestPart>(frame, "FramePanel"), nullptr);
+  EXPECT_NE(child<zol::TZolSimplePanel>(frame, "FramePanel"), nullptr);
   EXPECT_EQ(child<TFormTestPart>(frame, "Button1")->Caption, "one again");
   EXPECT_EQ(frame->LoadedCalls, 1);
 }
