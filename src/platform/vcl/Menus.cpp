@@ -8,12 +8,6 @@
 
 namespace plat {
 
-namespace {
-const char* const kMenuReinserted = "Menu inserted twice";
-const char* const kMenuIndexError = "Menu index out of range";
-const char* const kMenuNotFound = "Sub-menu is not in menu";
-} // namespace
-
 String StripHotkey(const String& Text) {
   String result;
   result.reserve(Text.size());

@@ -13,6 +13,11 @@ namespace plat {
 
 PLAT_EXCEPTION(EMenuError, Exception)
 
+// The texts of the menu tree's errors.
+inline constexpr const char* kMenuReinserted = "Menu inserted twice";
+inline constexpr const char* kMenuIndexError = "Menu index out of range";
+inline constexpr const char* kMenuNotFound = "Sub-menu is not in menu";
+
 class TMenu;
 class TMenuItem;
 

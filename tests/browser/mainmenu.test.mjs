@@ -1,0 +1,91 @@
+// A main menu on a desktop test form opened from the test program's desktop main form: the form
+// shows the menu's toolbar with the button File; opening File shows Open, a check item and a
+// separator; clicking Open runs the server's click handler, which inserts an item that File shows
+// when opened again; ticking the check item makes the server's checked state follow, which its
+// handler shows in the window title. No page error, console error or failed request on the way.
+// A screenshot of the open menu is kept in the build tree as test-artifacts/mainmenu.png
+// (ZOL_TEST_ARTIFACTS).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
+import { loadStartPage } from './pages.mjs';
+
+const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
+
+const contextOptions = { viewport: { width: 1024, height: 768 } };
+
+function isEvent(url) {
+  return new URL(url).pathname.endsWith('/HandleEvent');
+}
+
+// Every event request the page sends, in order, as its parameters.
+function trackEvents(page) {
+  const events = [];
+  page.on('request', (request) => {
+    if (!isEvent(request.url())) return;
+    const params = new URLSearchParams(new URL(request.url()).search);
+    const body = request.postData();
+    if (body) for (const [name, value] of new URLSearchParams(body)) params.append(name, value);
+    events.push(params);
+  });
+  return events;
+}
+
+// Opens a test form of the class through the main form's echo object.
+async function openTestForm(page, formClass) {
+  await page.waitForFunction(() => window.__echoObj);
+  await page.evaluate((c) => window.ajaxRequest(window.__echoObj, 'open', { form: c }), formClass);
+}
+
+// The texts of the visible entries of the open drop-down menu.
+function openMenuTexts(page) {
+  return page.evaluate(() => {
+    const menu = Ext.ComponentQuery.query('menu').find((m) => m.isVisible());
+    return menu ? menu.items.items.map((i) => (i.isXType('menuseparator') ? '-' : i.text)) : null;
+  });
+}
+
+async function openFile(page) {
+  await page.getByText('File', { exact: true }).click();
+  await page.waitForFunction(() => Ext.ComponentQuery.query('menu').some((m) => m.isVisible()));
+}
+
+test('the menu shows its toolbar, runs its click and check handlers and shows inserted items', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const events = trackEvents(page);
+      await loadStartPage(page, suite.server.url, '/', '/');
+      await openTestForm(page, 'TMainMenuForm');
+      await page.waitForFunction(() => window.MainMenuForm && window.MainMenuForm.FileItem);
+
+      // The toolbar sits on the form's window with the button File.
+      const toolbar = await page.evaluate(() => {
+        const button = window.MainMenuForm.FileItem;
+        const bar = button.up('toolbar');
+        return { isButton: button.isXType('button'), docked: !!bar && bar.dock === 'top', text: button.getText() };
+      });
+      assert.deepEqual(toolbar, { isButton: true, docked: true, text: 'File' });
+
+      await openFile(page);
+      assert.deepEqual(await openMenuTexts(page), ['Open', 'Check me', '-']);
+      await keepScreenshot(page, 'mainmenu.png');
+
+      // Open runs the server's handler, which inserts an item that File shows next time.
+      await page.getByText('Open', { exact: true }).click();
+      await page.waitForFunction(() => window.MainMenuForm.FileItem.menu.items.getCount() === 4);
+      assert.ok(events.some((p) => p.get('Evt') === 'click'), events.map(String).join('\n'));
+      await page.waitForFunction(() => !Ext.ComponentQuery.query('menu').some((m) => m.isVisible()));
+      await openFile(page);
+      assert.deepEqual(await openMenuTexts(page), ['Open', 'Check me', '-', 'Added 1']);
+
+      // Ticking the check item makes the server's state follow; its handler names it in the title.
+      await page.getByText('Check me', { exact: true }).click();
+      await page.getByText('Checked: yes', { exact: true }).waitFor({ state: 'visible' });
+      const check = events.find((p) => p.get('Evt') === 'checkchange');
+      assert.ok(check && check.get('b') === 'true', events.map(String).join('\n'));
+    },
+    { contextOptions },
+  );
+});
