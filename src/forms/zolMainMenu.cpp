@@ -24,6 +24,16 @@ const char* const kCheckItemClass = "Ext.menu.CheckItem";
 const char* const kSeparatorClass = "Ext.menu.Separator";
 const char* const kNoPanel = "TZolMenuControl: Owner Panel not found.";
 
+// In web mode the form's style lives on its desktop web form.
+bool stayOnTop(plat::TComponent* Owner) {
+  auto* form = plat::ObjectAs<TZolForm>(Owner);
+  if (!form)
+    return false;
+  if (TZolJSForm* web = form->DesktopWebForm())
+    return web->GetFormStyle() == plat::fsStayOnTop;
+  return form->FormStyle() == plat::fsStayOnTop;
+}
+
 bool destroying(const plat::TComponent* C) {
   return C && C->ComponentState().Contains(plat::csDestroying);
 }
@@ -758,8 +768,7 @@ void TZolMenuControl::Create(plat::TComponent* AOwner) {
   inherited::Create(AOwner);
   SetAutoDestroy(true);
   SetDontInsertJSControl(true);
-  auto* form = plat::ObjectAs<TZolForm>(AOwner);
-  FStayOnTop = form && form->FormStyle() == plat::fsStayOnTop;
+  FStayOnTop = stayOnTop(AOwner);
 }
 
 IZolMenu* TZolMenuControl::AttachedMenu() const {
@@ -815,8 +824,8 @@ void TZolMenuControl::LoadCompleted() {
   inherited::LoadCompleted();
   if (!menu)
     return;
-  if (auto* form = plat::ObjectAs<TZolForm>(Owner()); form && form->FormStyle() == plat::fsStayOnTop)
-    FStayOnTop = true;
+  // The form's style may be read from its resource after the menu was made.
+  FStayOnTop = FStayOnTop || stayOnTop(Owner());
   if (!FIsMainMenu) {
     if (!FButton) {
       TExtComponent* button = GetJSObjects()->JSCreateControl("button");
