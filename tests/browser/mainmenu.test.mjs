@@ -1,8 +1,8 @@
 // A main menu on a desktop test form opened from the test program's desktop main form: the form
 // shows the menu's toolbar with the button File; opening File shows Open, a check item and a
-// separator; clicking Open runs the server's click handler, which inserts an item that File shows
-// when opened again; ticking the check item makes the server's checked state follow, which its
-// handler shows in the window title. No page error, console error or failed request on the way.
+// separator; ticking the check item makes the server's checked state follow, which its handler
+// shows in the window title; clicking Open runs the server's click handler once, which inserts an
+// item into File's menu. No page error, console error or failed request on the way.
 // A screenshot of the open menu is kept in the build tree as test-artifacts/mainmenu.png
 // (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
@@ -47,6 +47,8 @@ function openMenuTexts(page) {
 }
 
 async function openFile(page) {
+  // A screen mask left from an answer would take the click.
+  await page.waitForFunction(() => ![...document.querySelectorAll('.x-mask')].some((m) => m.offsetParent !== null));
   await page.getByText('File', { exact: true }).click();
   await page.waitForFunction(() => Ext.ComponentQuery.query('menu').some((m) => m.isVisible()));
 }
@@ -72,19 +74,22 @@ test('the menu shows its toolbar, runs its click and check handlers and shows in
       assert.deepEqual(await openMenuTexts(page), ['Open', 'Check me', '-']);
       await keepScreenshot(page, 'mainmenu.png');
 
-      // Open runs the server's handler, which inserts an item that File shows next time.
-      await page.getByText('Open', { exact: true }).click();
-      await page.waitForFunction(() => window.MainMenuForm.FileItem.menu.items.getCount() === 4);
-      assert.ok(events.some((p) => p.get('Evt') === 'click'), events.map(String).join('\n'));
-      await page.waitForFunction(() => !Ext.ComponentQuery.query('menu').some((m) => m.isVisible()));
-      await openFile(page);
-      assert.deepEqual(await openMenuTexts(page), ['Open', 'Check me', '-', 'Added 1']);
-
       // Ticking the check item makes the server's state follow; its handler names it in the title.
       await page.getByText('Check me', { exact: true }).click();
       await page.getByText('Checked: yes', { exact: true }).waitFor({ state: 'visible' });
       const check = events.find((p) => p.get('Evt') === 'checkchange');
       assert.ok(check && check.get('b') === 'true', events.map(String).join('\n'));
+
+      // Open runs the server's handler once, which inserts an item into File's menu.
+      await page.getByText('Open', { exact: true }).click();
+      await page.waitForFunction(() => window.MainMenuForm.FileItem.menu.items.getCount() === 4);
+      assert.equal(events.filter((p) => p.get('Evt') === 'click').length, 1, events.map(String).join('\n'));
+      assert.deepEqual(
+        await page.evaluate(() =>
+          window.MainMenuForm.FileItem.menu.items.items.map((i) => (i.isXType('menuseparator') ? '-' : i.text)),
+        ),
+        ['Open', 'Check me', '-', 'Added 1'],
+      );
     },
     { contextOptions },
   );

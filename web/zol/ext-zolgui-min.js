@@ -322,7 +322,7 @@
 
   // ---- the classic toolkit fires DOM clicks and mouse events as component events only for
   // buttons: other components relay them when the server listens, for the events that arise on
-  // their own element and not inside a child component.
+  // their own element and not inside a child component. Menu items fire their own clicks.
 
   var relayed = {
     click: "click", dblclick: "dblclick", mousedown: "mousedown", mouseup: "mouseup",
@@ -341,7 +341,7 @@
   }
 
   rt.relayMouse = function (cmp) {
-    if (cmp.isButton || cmp._zolMouse) return;
+    if (cmp.isButton || cmp.isMenuItem || cmp._zolMouse) return;
     var el = cmp.getEl && cmp.getEl();
     if (!el) return;
     cmp._zolMouse = true;
