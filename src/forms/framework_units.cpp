@@ -1,8 +1,10 @@
 #include "forms/framework_units.h"
 
+#include "controls/zolBasicGrid.h"
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
 #include "controls/zolImageList.h"
+#include "controls/zolStringGrid.h"
 #include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIJSForm.h"
@@ -24,9 +26,13 @@ void initializeFrameworkUnits() {
   initializezolButton();
   initializezolBitBtn();
   initializezolmBitBtn();
+  initializezolBasicGrid();
+  initializezolStringGrid();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolStringGrid();
+  finalizezolBasicGrid();
   finalizezolmBitBtn();
   finalizezolBitBtn();
   finalizezolButton();
