@@ -59,6 +59,11 @@ struct TOwnerOf : plat::TPersistent {
   static plat::TPersistent* Get(plat::TPersistent* Obj) { return (Obj->*(&TOwnerOf::GetOwner))(); }
 };
 
+// An event parameter as the browser meant it: the listener's values arrive percent-encoded.
+String paramText(TZolStrings* Params, const char* Name) {
+  return DecodeParam(Params->GetParam(Name)->AsRawValue(), String());
+}
+
 } // namespace
 
 std::optional<TZolPostedRow> zolReadPostedRow(const String& Text) {
@@ -514,17 +519,17 @@ void TZolBasicGrid::HandleRemoteValue(int AIndex, const String& Value) {
 void TZolBasicGrid::H_OnEdit(TExtObject*, const String&, TZolStrings* Params) {
   if (GetReadOnly() || !IsEnabled() || !Params)
     return;
-  const std::optional<TZolPostedRow> posted = zolReadPostedRow(plat::Trim(Params->GetParam("r")->AsString()));
-  const std::optional<int32_t> c = zolReadPostedCol(plat::Trim(Params->GetParam("c")->AsString()));
+  const std::optional<TZolPostedRow> posted = zolReadPostedRow(plat::Trim(paramText(Params, "r")));
+  const std::optional<int32_t> c = zolReadPostedCol(plat::Trim(paramText(Params, "c")));
   CellEdited();
-  const String vr = plat::Trim(Params->GetParam("vr")->AsRawValue());
+  const String vr = plat::Trim(paramText(Params, "vr"));
   if (!posted || !c)
     return;
-  const String auxParam = Params->GetParam("rn")->AsString();
+  const String auxParam = paramText(Params, "rn");
   int32_t r = posted->Row;
   if (vr.empty()) {
-    const plat::Variant o = Params->GetParam("o")->AsVariant();
-    const plat::Variant v = Params->GetParam("v")->AsVariant();
+    const plat::Variant o = DecodeVar(paramText(Params, "o"));
+    const plat::Variant v = DecodeVar(paramText(Params, "v"));
     int32_t col = *c;
     if (posted->Marked)
       BeforeCellEdit(col, r, plat::VarToStr(o), auxParam);
@@ -532,11 +537,7 @@ void TZolBasicGrid::H_OnEdit(TExtObject*, const String&, TZolStrings* Params) {
     SetCellValue(col, r, o, v, auxParam);
     return;
   }
-  String list = vr;
-  if (!list.empty() && list.front() == '{')
-    list.erase(0, 1);
-  if (!list.empty() && list.back() == '}')
-    list.pop_back();
+  const String list = RemoveEnclosed(vr, '{', '}');
   size_t start = 0;
   while (start <= list.size()) {
     size_t end = list.find('\x04', start);
@@ -559,8 +560,8 @@ void TZolBasicGrid::H_OnBeforeEdit(TExtObject*, const String&, TZolStrings* Para
     return;
   const int32_t c = Params->GetParam("c")->AsInteger();
   const int32_t r = Params->GetParam("r")->AsInteger();
-  const String v = plat::VarToStr(DecodeVar(Params->GetParam("v")->AsString()));
-  BeforeCellEdit(c, r, v, Params->GetParam("rn")->AsString());
+  const String v = plat::VarToStr(DecodeVar(paramText(Params, "v")));
+  BeforeCellEdit(c, r, v, paramText(Params, "rn"));
 }
 
 void TZolBasicGrid::H_OnCancelEdit(TExtObject*, const String&, TZolStrings* Params) {

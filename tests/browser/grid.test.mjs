@@ -76,7 +76,7 @@ test('string grids show their cells and report clicks, edits and rows to the ser
 
       // An edit in the browser is stored: the copy button shows it elsewhere and adds a row.
       await cell(page, strings, 1, 1).dblclick();
-      const editor = page.locator('input[name], .x-grid-editor input').first();
+      const editor = page.locator('.x-editor input.x-form-field').first();
       await editor.waitFor({ state: 'visible' });
       await editor.fill('  gamma ');
       await editor.press('Enter');
@@ -87,7 +87,7 @@ test('string grids show their cells and report clicks, edits and rows to the ser
 
       // The row-select grid reports the row clicked.
       await cell(page, rows, 2, 1).click();
-      await titled(page, 'Rows 0,2');
+      await titled(page, 'Rows 1,2');
     },
     { contextOptions },
   );
