@@ -64,6 +64,28 @@ String paramText(TZolStrings* Params, const char* Name) {
   return DecodeParam(Params->GetParam(Name)->AsRawValue(), String());
 }
 
+// A grid's row values as the browser sent them ("{" column=value items joined by character 4
+// "}", percent-encoded), split at the separator, encoded or not, and each item decoded.
+std::vector<String> splitRowValues(const String& Raw) {
+  std::vector<String> items;
+  size_t start = 0;
+  for (size_t i = 0; i <= Raw.size(); ++i) {
+    size_t width = 0;
+    if (i == Raw.size())
+      width = 1;
+    else if (Raw[i] == '\x04')
+      width = 1;
+    else if (Raw.compare(i, 3, "%04") == 0)
+      width = 3;
+    if (!width)
+      continue;
+    items.push_back(DecodeParam(Raw.substr(start, i - start), String()));
+    start = i + width;
+    i = start - 1;
+  }
+  return items;
+}
+
 } // namespace
 
 std::optional<TZolPostedRow> zolReadPostedRow(const String& Text) {
@@ -537,20 +559,21 @@ void TZolBasicGrid::H_OnEdit(TExtObject*, const String&, TZolStrings* Params) {
     SetCellValue(col, r, o, v, auxParam);
     return;
   }
-  const String list = RemoveEnclosed(vr, '{', '}');
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find('\x04', start);
-    if (end == String::npos)
-      end = list.size();
-    const String item = list.substr(start, end - start);
+  // The items are split before the value is decoded: decoding drops character 4, the separator.
+  std::vector<String> items = splitRowValues(Params->GetParam("vr")->AsRawValue());
+  items.front() = plat::TrimLeft(items.front());
+  items.back() = plat::TrimRight(items.back());
+  if (!items.front().empty() && items.front().front() == '{')
+    items.front().erase(0, 1);
+  if (!items.back().empty() && items.back().back() == '}')
+    items.back().pop_back();
+  for (const String& item : items) {
     const size_t eq = item.find('=');
     int32_t col = plat::StrToInt(item.substr(0, eq));
     int32_t row = posted->Row;
     TranslateInGridRowCol(row, col);
-    SetCellValue(col, row, plat::Variant(), DecodeVar(eq == String::npos ? String() : item.substr(eq + 1)),
+    SetCellValue(col, row, plat::Null(), DecodeVar(eq == String::npos ? String() : item.substr(eq + 1)),
                  auxParam);
-    start = end + 1;
   }
   RowEdited(posted->Row);
 }
