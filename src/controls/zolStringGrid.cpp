@@ -158,6 +158,8 @@ void TZolStringGrid::Create(plat::TComponent* AOwner) {
   SetFixedRows(1);
   SetFixedCols(1);
   SetFixedColor(plat::clBtnFace);
+  // A grid has a colour of its own, never its parent's.
+  SetParentColor(false);
   SetColor(plat::clWindow);
   SetTrackOver(false);
   SetStripeRows(false);
