@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <string>
+
 namespace {
 
 using namespace gridtest;
@@ -61,6 +65,29 @@ TEST_F(GridTest, ThePostedCurrentCellIsReadOnlyFromWellFormedNumbers) {
   grid->LastSupp.clear();
   Post(grid, cell, "select", {}, Marks("<3>2<3>1<3>more<3>[4,5]<3>").c_str());
   EXPECT_EQ(grid->LastSupp, (Lines{"more", "[4,5]"}));
+}
+
+// The values the browser's hidden field holds after its cell events (the browser suite of the web
+// folder checks that they are what it writes).
+TEST_F(GridTest, TheCurrentCellIsReadFromWhatTheBrowserWrites) {
+  std::ifstream file(std::string(ZOL_SOURCE_DIR) + "/tests/web/grid-cell-cases.json");
+  ASSERT_TRUE(file);
+  const std::regex line(R"re("name": "([^"]*)".*"value": "([^"]*)", "col": (-?\d+), "row": (-?\d+))re");
+  TTestGrid* grid = OpenGrid<TTestGrid>();
+  const String cell = ObjName(grid, "cellModel");
+  int cases = 0;
+  for (std::string text; std::getline(file, text);) {
+    std::smatch m;
+    if (!std::regex_search(text, m, line))
+      continue;
+    SCOPED_TRACE(m[1].str());
+    ++cases;
+    grid->SetCurrentRowCol(9, 7, {});
+    Post(grid, cell, "select", {}, Marks(m[2].str()).c_str());
+    EXPECT_EQ(grid->CurrCol(), std::stoi(m[3].str()));
+    EXPECT_EQ(grid->CurrRow(), std::stoi(m[4].str()));
+  }
+  EXPECT_GE(cases, 6);
 }
 
 TEST_F(GridTest, ADisabledGridTakesNoPostedCell) {
