@@ -32,6 +32,19 @@ function titled(page, title) {
   );
 }
 
+// Notes every title the window titled Title gets from now on, in window.__gridTitles.
+function recordTitles(page, title) {
+  return page.evaluate((t) => {
+    const win = Ext.ComponentQuery.query('window').find((w) => !w.isDestroyed && w.getTitle() === t);
+    window.__gridTitles = [];
+    const setTitle = win.setTitle;
+    win.setTitle = function (text) {
+      window.__gridTitles.push(String(text));
+      return setTitle.apply(this, arguments);
+    };
+  }, title);
+}
+
 // The grid whose store holds a cell with Text.
 async function gridWith(page, text) {
   const handle = await page.waitForFunction((t) => {
@@ -67,12 +80,16 @@ test('string grids show their cells and report clicks, edits and rows to the ser
       assert.equal(red, 'rgb(255, 0, 0)');
       await screenshot(page, 'grid-strings.png');
 
-      // A click reports its cell; a click on a fixed cell reports nothing.
+      // A click reports its cell; a click on a fixed cell reports nothing: the report that
+      // follows the first one is that of the click after the fixed cell's.
+      await recordTitles(page, 'Grid form');
       await cell(page, strings, 2, 1).click();
       await titled(page, 'Strings 1,2');
       await cell(page, strings, 0, 2).click();
+      await cell(page, strings, 2, 0).click();
       await cell(page, strings, 1, 2).click();
       await titled(page, 'Strings 2,1');
+      assert.deepEqual(await page.evaluate(() => window.__gridTitles), ['Strings 1,2', 'Strings 2,1']);
 
       // An edit in the browser is stored: the copy button shows it elsewhere and adds a row.
       await cell(page, strings, 1, 1).dblclick();
