@@ -86,6 +86,15 @@ std::vector<String> splitRowValues(const String& Raw) {
   return items;
 }
 
+// The column and row of an editing event ("c", "r"); nothing when either is no such number.
+std::optional<std::pair<int32_t, int32_t>> postedCell(TZolStrings* Params) {
+  const std::optional<TZolPostedRow> r = zolReadPostedRow(plat::Trim(paramText(Params, "r")));
+  const std::optional<int32_t> c = zolReadPostedCol(plat::Trim(paramText(Params, "c")));
+  if (!r || !c)
+    return std::nullopt;
+  return std::pair{*c, r->Row};
+}
+
 } // namespace
 
 std::optional<TZolPostedRow> zolReadPostedRow(const String& Text) {
@@ -581,17 +590,18 @@ void TZolBasicGrid::H_OnEdit(TExtObject*, const String&, TZolStrings* Params) {
 void TZolBasicGrid::H_OnBeforeEdit(TExtObject*, const String&, TZolStrings* Params) {
   if (GetReadOnly() || !IsEnabled() || !Params)
     return;
-  const int32_t c = Params->GetParam("c")->AsInteger();
-  const int32_t r = Params->GetParam("r")->AsInteger();
+  const std::optional<std::pair<int32_t, int32_t>> at = postedCell(Params);
+  if (!at)
+    return;
   const String v = plat::VarToStr(DecodeVar(paramText(Params, "v")));
-  BeforeCellEdit(c, r, v, paramText(Params, "rn"));
+  BeforeCellEdit(at->first, at->second, v, paramText(Params, "rn"));
 }
 
 void TZolBasicGrid::H_OnCancelEdit(TExtObject*, const String&, TZolStrings* Params) {
   if (!Params)
     return;
-  const int32_t c = Params->GetParam("c")->AsInteger();
-  CancelEdit(c, Params->GetParam("r")->AsInteger());
+  if (const std::optional<std::pair<int32_t, int32_t>> at = postedCell(Params))
+    CancelEdit(at->first, at->second);
 }
 
 void TZolBasicGrid::H_OnCellSelect(TExtObject*, const String&, TZolStrings*) {

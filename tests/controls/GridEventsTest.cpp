@@ -194,11 +194,19 @@ TEST_F(GridTest, EditsOfAReadOnlyOrDisabledGridAreIgnored) {
   }
 }
 
-TEST_F(GridTest, BeforeEditAndCancelReachTheirHooks) {
+TEST_F(GridTest, BeforeEditAndCancelReachTheirHooksOnlyWithCheckedRowsAndColumns) {
   TTestGrid* grid = OpenGrid<TTestGrid>();
   Post(grid, Panel, "beforeedit", {{"V", "a b"}, {"O", "a"}, {"R", "3"}, {"C", "1"}, {"RN", "3"}});
   Post(grid, Panel, "canceledit", {{"R", "3"}, {"C", "1"}});
-  EXPECT_EQ(grid->Log, (Lines{"before 1,3 a b (3)", "cancel 1,3"}));
+  Post(grid, Panel, "beforeedit", {{"V", "m"}, {"R", "2147483652"}, {"C", "2"}, {"RN", "4"}});
+  EXPECT_EQ(grid->Log, (Lines{"before 1,3 a b (3)", "cancel 1,3", "before 2,4 m (4)"}));
+  grid->Log.clear();
+  for (const auto& [r, c] :
+       {std::pair{"-5", "1"}, {"x", "1"}, {"4294967296", "1"}, {"1", "-2"}, {"1", "c"}}) {
+    Post(grid, Panel, "beforeedit", {{"V", "v"}, {"R", r}, {"C", c}});
+    Post(grid, Panel, "canceledit", {{"R", r}, {"C", c}});
+  }
+  EXPECT_EQ(grid->Log, Lines{});
 }
 
 struct TClickCase {
