@@ -3,7 +3,6 @@
 #include "controls/zolBasicGrid.h"
 
 #include "bridge/zolGUIJSUtils.h"
-#include "bridge/zolStrUtils.h"
 #include "components/zolGUIUtils.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Exceptions.h"
