@@ -1,5 +1,6 @@
 #include "forms/framework_units.h"
 
+#include "controls/zolBasicGrid.h"
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
 #include "controls/zolEdit.h"
@@ -8,6 +9,7 @@
 #include "controls/zolLabel.h"
 #include "controls/zolMemo.h"
 #include "controls/zolPanel.h"
+#include "controls/zolStringGrid.h"
 #include "controls/zolTimer.h"
 #include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
@@ -40,9 +42,13 @@ void initializeFrameworkUnits() {
   initializezolHTMLMemo();
   initializezolPanel();
   initializezolGUIFrame();
+  initializezolBasicGrid();
+  initializezolStringGrid();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolStringGrid();
+  finalizezolBasicGrid();
   finalizezolGUIFrame();
   finalizezolPanel();
   finalizezolHTMLMemo();
