@@ -164,8 +164,10 @@ bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Re
   try {
     plat::TAutoFree<plat::TFileStream> out(plat::NewObject<plat::TFileStream>(temp, plat::fmCreate));
     out->WriteBuffer(Bytes->Memory(), Bytes->Size());
-    if (::fsync(out->Handle()) != 0)
-      throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(errno));
+    if (::fsync(out->Handle()) != 0) {
+      const int error = errno;
+      throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error), error);
+    }
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
@@ -184,7 +186,7 @@ bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Re
   ::unlink(temp.c_str());
   if (error == EEXIST && !Replace)
     return false;
-  throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error));
+  throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error), error);
 }
 
 std::string zolImageToURL(plat::TGraphic* SrcImage, bool ForceJpeg, bool ForceHash,

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -64,6 +65,49 @@ int AppendToFile(const std::string& FileName, const std::string& Text) {
   }
   if (close(fd) != 0 && err == 0)
     err = errno;
+  return err;
+}
+
+bool IsStorageErrorCode(int Error) {
+  switch (Error) {
+  case ENOSPC:
+  case EDQUOT:
+  case EROFS:
+  case EACCES:
+  case EPERM:
+  case EIO:
+  case EFBIG:
+    return true;
+  default:
+    return false;
+  }
+}
+
+int CheckFolderWritable(const std::string& Folder) {
+  if (const int err = ForceDirectoriesError(Folder); err != 0)
+    return err;
+  std::string name = IncludeTrailingPathDelimiter(ToNativePath(Folder)) + ".write-probe-XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  const std::string block(4096, 'p');
+  int err = 0;
+  size_t done = 0;
+  while (done < block.size()) {
+    const ssize_t n = write(fd, block.data() + done, block.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += size_t(n);
+  }
+  if (err == 0 && fsync(fd) != 0)
+    err = errno;
+  if (close(fd) != 0 && err == 0)
+    err = errno;
+  unlink(name.c_str());
   return err;
 }
 
