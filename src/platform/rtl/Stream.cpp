@@ -255,7 +255,8 @@ int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
 }
 
 void TFileStream::RaiseTransferError(bool Writing) {
-  String message = String(Writing ? "Stream write error" : "Stream read error") + " on file \"" + FFileName + "\"";
+  String message =
+      String(Writing ? "Stream write error" : "Stream read error") + " on file \"" + FFileName + "\"";
   if (FLastError != 0)
     message += ". " + SysErrorMessage(FLastError);
   if (Writing)

@@ -1,10 +1,11 @@
 #include "platform/sys/Files.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
@@ -66,6 +67,11 @@ int AppendToFile(const std::string& FileName, const std::string& Text) {
   if (close(fd) != 0 && err == 0)
     err = errno;
   return err;
+}
+
+void MakeFolder(const std::string& Folder) {
+  if (const int error = ForceDirectoriesError(Folder); error != 0)
+    throw EFCreateError("Cannot create folder \"" + Folder + "\". " + SysErrorMessage(error), error);
 }
 
 bool IsStorageErrorCode(int Error) {

@@ -22,6 +22,10 @@ bool IsPathBelow(const std::string& Path, const std::string& Folder);
 // The path with every link resolved, absolute and normal; empty when it does not exist.
 std::string RealPath(const std::string& Path);
 
+// Creates Folder with its parents when missing; EFCreateError naming the folder and the system's
+// reason (its error number in OSError) when that fails.
+void MakeFolder(const std::string& Folder);
+
 // Whether a system error number says that files cannot be stored: the disk is full or over
 // quota, the file system is read-only or failing, or writing is not permitted.
 bool IsStorageErrorCode(int Error);

@@ -105,7 +105,8 @@ TEST(Stream, ShortTransfersRaise) {
     } catch (const EReadError& e) {
       // A file's end is no system error: the file is named, without a reason.
       auto* file = dynamic_cast<TFileStream*>(s);
-      EXPECT_EQ(e.Message, file ? "Stream read error on file \"" + file->FileName() + "\"" : "Stream read error");
+      EXPECT_EQ(e.Message,
+                file ? "Stream read error on file \"" + file->FileName() + "\"" : "Stream read error");
       EXPECT_EQ(e.OSError, 0);
     }
     s->SetPosition(0);
