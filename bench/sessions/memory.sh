@@ -40,7 +40,9 @@ trap cleanup EXIT
 printf 'int malloc_trim(unsigned long pad) { (void)pad; return 0; }\n' >"$work/notrim.c"
 gcc -shared -fPIC -O2 -o "$work/notrim.so" "$work/notrim.c"
 
-rss() { awk '/^VmRSS:/{printf "%.0f", $2 / 1024}' "/proc/$pellum_pid/status"; }
+# Resident memory in MB: all of it, and the anonymous part (heap, stacks), which leaves out the
+# program's code and libraries that the first sessions page in.
+rss() { awk '/^VmRSS:/{r=$2} /^RssAnon:/{a=$2} END{printf "%.0f/%.0f", r / 1024, a / 1024}' "/proc/$pellum_pid/status"; }
 peak() { awk '/^VmHWM:/{printf "%.0f", $2 / 1024}' "/proc/$pellum_pid/status"; }
 count() { curl -s "http://127.0.0.1:$port/all_sessions" | tr ';' '\n' | grep -c . || true; }
 
@@ -76,26 +78,26 @@ run_variant() { # name
   done
   sleep 6
   end=$(rss)
-  # Numbered Ajax events of the keeper's session over one connection, as bench/sessions/run.sh.
+  # Ajax events of the keeper's session over one connection. Unnumbered: wrk may build a request
+  # it never sends, and a numbered session would wait for the number that went missing.
   cat >"$work/events.lua" <<LUA
-init = function(args) seq = 1 end
 request = function()
-  local path = string.format("/m/HandleEvent?_S_ID=$keeper&IsEvent=1&Obj=bench&Evt=click&_seq_=%x", seq)
-  seq = seq + 1
-  return wrk.format("GET", path, {["X-Requested-With"] = "XMLHttpRequest"})
+  return wrk.format("GET", "/m/HandleEvent?_S_ID=$keeper&IsEvent=1&Obj=bench&Evt=click",
+    {["X-Requested-With"] = "XMLHttpRequest"})
 end
 LUA
   events=$(wrk -t1 -c1 -d5s -s "$work/events.lua" "http://127.0.0.1:$port/" 2>/dev/null |
     awk '/^Requests\/sec:/{printf "%.0f", $2}')
   printf '%-9s %9s %9s %9s %9s %8s   %s; events/s %s\n' "$name" "$start" "$warm" "$top" "$end" \
-    "$(awk -v s="$start" -v e="$end" 'BEGIN{printf "%+.0f%%", (e - s) * 100 / s}')" "$churn_line" "$events"
+    "$(awk -v s="${warm%/*}" -v e="${end%/*}" 'BEGIN{printf "%+.0f%%", (e - s) * 100 / s}')" "$churn_line" "$events"
   kill "$pellum_pid"
   wait "$pellum_pid" 2>/dev/null || true
   pellum_pid=""
 }
 
-printf '%d sessions, %d client threads; resident memory in MB\n' "$sessions" "$threads"
-printf '%-9s %9s %9s %9s %9s %8s   %s\n' variant start "1 session" peak end end/start churn
+printf '%d sessions, %d client threads; resident memory in MB, all/anonymous; end against 1 session\n' \
+  "$sessions" "$threads"
+printf '%-9s %9s %9s %9s %9s %8s   %s\n' variant start "1 session" peak end "end/1" churn
 for v in "${variants[@]}"; do
   run_variant "$v"
 done
