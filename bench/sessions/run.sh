@@ -25,19 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Pellum from a folder of its own, so that its log and cache go there.
-mkdir -p "$work/pellum"
-cp "$root/build/bench/pellum" "$work/pellum/"
-# It takes the port the system gives it and names it on standard output.
-(cd "$work/pellum" && exec ./pellum /port=0 >"$work/pellum.out" 2>&1) &
-pellum_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/^HTTP Server Started on Port: \([0-9]*\)$/\1/p' "$work/pellum.out" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "pellum named no port:" >&2; cat "$work/pellum.out" >&2; exit 1; }
+# Pellum from a folder of its own, so that its log and cache go there; it takes the port the
+# system gives it and names it on standard output.
+bench_pellum "$work/pellum" "$root/build/bench/pellum" "$work/pellum.out"
 
 # One session per connection: wrk gives each thread one connection and its own session id.
 sessions=()

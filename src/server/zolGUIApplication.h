@@ -239,8 +239,8 @@ public:
   // The name of the session's theme.
   const String& Theme() const { return FTheme; }
   const String& RecordFileName() const { return FRecordFileName; }
-  // Appends the current request to the session's recording; what the file system refuses is
-  // ignored. Credentials and the session id are written as placeholders.
+  // Appends the current request to the session's recording, once per request; what the file
+  // system refuses is ignored. Credentials and the session id are written as placeholders.
   void AddRecordSnap();
   // A server log line: with B, source A and message B; else the client's address (and the
   // forwarded one) and message A.
@@ -567,6 +567,8 @@ private:
   String FAppMainIconUrl;
   TZolThemeProps* FCurrentTheme = nullptr; // owned
   bool FIsRecording = false;
+  // The running request is in the recording already (a reload records from the start page).
+  bool FRequestRecorded = false;
   bool FNameAsId = false;
   plat::TClass FMainFormClass = nullptr;
   plat::TClass FLoginFormClass = nullptr;

@@ -264,12 +264,16 @@ void TZolGUISession::startRecording() {
   FRecordFileName = FRecordFolder + name;
   if (plat::FileExists(FRecordFileName))
     plat::DeleteFile(FRecordFileName);
+  // The request that starts a recording is its first record, also when an earlier recording of
+  // the session took it already.
+  FRequestRecorded = false;
 }
 
 void TZolGUISession::AddRecordSnap() {
   plat::TIdHTTPRequestInfo* request = CurrentRequest();
-  if (!request || FRecordFileName.empty())
+  if (!request || FRecordFileName.empty() || FRequestRecorded)
     return;
+  FRequestRecorded = true;
   String text = "@@@R\n" + elapsedText(plat::Now() - FRecordStart) + "\n" + recordLine(request->Command()) +
                 recordLine(request->Document()) + "@@@P\n" +
                 recordLine(replaceValues(request->QueryParams(), "_S_ID=", '&', kSessionIdHolder)) + "@@@H\n";

@@ -756,6 +756,8 @@ private:
   void onGetPassword(std::string& APassword);
   void onQuerySSLPort(uint16_t APort, bool& VUseSSL);
   void logLine(const std::string& Message);
+  // Logs each of the cache and temp folders that cannot take a file, with the reason.
+  void checkWritableFolders();
   void reportListening();
   void reportListenerFailure(const std::string& Reason);
   void guarded(const std::function<void()>& Work);

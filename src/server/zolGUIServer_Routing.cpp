@@ -160,7 +160,7 @@ void TZolGUIServerModule::handleRequestError(plat::TIdHTTPRequestInfo* ARequestI
   HandleException(this, E, ARequestInfo->RemoteIP(), true);
   const bool isAjax = ZolIsAjaxRequest(ARequestInfo);
   const bool sessionError = isA<EZolSessionException>(E);
-  const std::string message = exceptionText(E);
+  const std::string message = zolUserErrorText(E);
   std::string restart;
   if (sessionError && isAjax && FSettings.Options.Contains(soRestartSessionOnTimeout))
     HandleRestart(restartReferer(ARequestInfo, IsSSL, ScriptName),

@@ -4,6 +4,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Process.h"
 #include "platform/sys/SecureRandom.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
@@ -271,7 +272,7 @@ void TZolGUISessions::terminateMatching(const String& Key,
 // The stale sessions are marked under the list lock; their time-out events and destructors run
 // outside it, so that look-ups of other sessions go on meanwhile. A look-up of a marked session
 // waits until the purge has decided on it.
-void TZolGUISessions::PurgeStaleSessions() {
+size_t TZolGUISessions::PurgeStaleSessions() {
   std::vector<ManagedSession*> stale;
   {
     ZolLockGuard g(FLockCS);
@@ -284,7 +285,7 @@ void TZolGUISessions::PurgeStaleSessions() {
     }
   }
   if (stale.empty())
-    return;
+    return 0;
   std::vector<ManagedSession*> ending;
   for (ManagedSession* session : stale)
     if (!keptByTimeoutEvent(session))
@@ -301,6 +302,7 @@ void TZolGUISessions::PurgeStaleSessions() {
     if (!FDestroying)
       processStatus();
   }
+  return ending.size();
 }
 
 bool TZolGUISessions::keptByTimeoutEvent(ManagedSession* Session) {
@@ -725,8 +727,11 @@ void TZolGUISessionManager::Execute() {
   InitializeServerInstance();
   while (!Terminated()) {
     try {
-      if (FSessions && !Terminated())
-        FSessions->PurgeStaleSessions();
+      // The heap keeps what freed sessions held (and each connection thread has an arena of its
+      // own), so resident memory would stay at its peak: a round that freed sessions gives the
+      // free pages back.
+      if (FSessions && !Terminated() && FSessions->PurgeStaleSessions() > 0)
+        plat::ReleaseFreeHeap();
     } catch (...) {
       HandleException(std::current_exception(), "Execute");
     }

@@ -138,7 +138,8 @@ public:
   bool QuerySession(const String& SessionId);
   void PurgeSessionById(const String& SessionId) override;
   void PurgeSessionByIP(const String& Address) override;
-  void PurgeStaleSessions();
+  // Answers how many sessions the round freed.
+  size_t PurgeStaleSessions();
   void RemoveIdFromList(const String& SessionId);
   // Whether an id is still reserved: handed out, and its cache folder not yet erased.
   bool SessionIdReserved(const String& SessionId);

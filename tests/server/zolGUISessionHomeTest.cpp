@@ -407,6 +407,47 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryRequestWithoutCredentials) {
   }
 }
 
+// A recording is played back request by request, so the events after the start page are in it,
+// each once, in the order the session ran them.
+TEST_F(SessionHomeTest, RecordingHoldsEveryEventOfTheSessionInItsOrder) {
+  Env.Server->SetOptions(Env.Server->Options() + TZolServerOptions{soAllowSessionRecording});
+  Get("/m?_SREC=1&_FNAME=events");
+  TZolGUISession* s = OnlySession();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->IsRecording());
+  const std::vector<std::pair<std::string, std::string>> ajax = {{"X-Requested-With", "XMLHttpRequest"}};
+  const std::vector<std::string> events = {"Obj=O1&Evt=vpsize&width=375&height=667", "Obj=O1&Evt=resize",
+                                           "Obj=O2&Evt=click&x=1"};
+  for (size_t i = 0; i < events.size(); ++i)
+    Get("/m/HandleEvent?_S_ID=" + s->SessionId() + "&IsEvent=1&" + events[i] + "&_seq_=" + std::to_string(i),
+        ajax);
+
+  // Read back: one record per request, each with its method, document and query.
+  const String text = readFile(s->RecordFileName());
+  EXPECT_EQ(text.find(s->SessionId()), String::npos);
+  struct Record {
+    String Method, Document, Query;
+  };
+  std::vector<Record> records;
+  const std::vector<String> got = lines(text);
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] == "@@@R") {
+      ASSERT_LT(i + 5, got.size());
+      EXPECT_EQ(got[i + 4], "@@@P");
+      records.push_back({got[i + 2], got[i + 3], got[i + 5]});
+    }
+  ASSERT_EQ(records.size(), 1 + events.size()) << text;
+  EXPECT_EQ(records[0].Document, "/m");
+  EXPECT_EQ(records[0].Query, "_SREC=1&_FNAME=events");
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(events[i]);
+    EXPECT_EQ(records[i + 1].Method, "GET");
+    EXPECT_EQ(records[i + 1].Document, "/m/HandleEvent");
+    EXPECT_EQ(records[i + 1].Query,
+              "_S_ID=@@@SESSION_ID@@@&IsEvent=1&" + events[i] + "&_seq_=" + std::to_string(i));
+  }
+}
+
 TEST_F(SessionHomeTest, RecordingNamesOnlyAPlainFileInsideTheRecordsFolder) {
   Env.Server->SetOptions(Env.Server->Options() + TZolServerOptions{soAllowSessionRecording});
   const String records = plat::IncludeTrailingPathDelimiter(Env.Server->StartPath()) + "records/";
