@@ -363,6 +363,7 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryRequestWithoutCredentials) {
   for (const char* secret : {"dXNlcjpwYXNz", "cHJveHk6cHc=", "secret-id"})
     EXPECT_EQ(text.find(secret), String::npos) << secret;
   EXPECT_EQ(text.find(s->SessionId()), String::npos);
+  EXPECT_EQ(text.find(s->Secret()), String::npos);
 
   const std::vector<String> got = lines(text);
   // Two records, each from "@@@R" to "@@@E" and an empty line.
@@ -379,9 +380,13 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryRequestWithoutCredentials) {
     const char* Method;
     const char* Query;
     const char* Body; // null: none
+    const char* Cookie;
   };
-  const Expected expected[] = {{"GET", "_SREC=1&_FNAME=rec1", nullptr},
-                               {"POST", "_S_ID=@@@SESSION_ID@@@&x=1", "cD0x"}};
+  const Expected expected[] = {
+      {"GET", "_SREC=1&_FNAME=rec1", nullptr, "Cookie: a=1; ZOL_GUI_SESSION_ID=@@@SESSION_ID@@@; b=2"},
+      {"POST", "_S_ID=@@@SESSION_ID@@@&x=1", "cD0x",
+       "Cookie: a=1; ZOL_GUI_SESSION_ID=@@@SESSION_ID@@@; b=2; "
+       "ZOL_SK_@@@SESSION_ID@@@=@@@SESSION_SECRET@@@"}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const std::vector<String>& r = snaps[i];
@@ -397,7 +402,7 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryRequestWithoutCredentials) {
     const std::vector<String> headerLines(r.begin() + 7, headersEnd);
     for (const char* line :
          {"Authorization: @@@AUTHORIZATION@@@", "Proxy-Authorization: @@@PROXY_AUTHORIZATION@@@",
-          "Cookie: a=1; ZOL_GUI_SESSION_ID=@@@SESSION_ID@@@; b=2", "X-Test: v"})
+          expected[i].Cookie, "X-Test: v"})
       EXPECT_NE(std::find(headerLines.begin(), headerLines.end(), line), headerLines.end()) << line;
     std::vector<String> tail(headersEnd, r.end());
     if (expected[i].Body)
