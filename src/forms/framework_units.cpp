@@ -3,10 +3,12 @@
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
 #include "controls/zolEdit.h"
+#include "controls/zolGroupBox.h"
 #include "controls/zolHTMLMemo.h"
 #include "controls/zolImageList.h"
 #include "controls/zolLabel.h"
 #include "controls/zolMemo.h"
+#include "controls/zolPageControl.h"
 #include "controls/zolPanel.h"
 #include "controls/zolTimer.h"
 #include "controls/zolmBitBtn.h"
@@ -39,11 +41,15 @@ void initializeFrameworkUnits() {
   initializezolMemo();
   initializezolHTMLMemo();
   initializezolPanel();
+  initializezolGroupBox();
+  initializezolPageControl();
   initializezolGUIFrame();
 }
 
 void finalizeFrameworkUnits() {
   finalizezolGUIFrame();
+  finalizezolPageControl();
+  finalizezolGroupBox();
   finalizezolPanel();
   finalizezolHTMLMemo();
   finalizezolMemo();
