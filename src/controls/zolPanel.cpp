@@ -81,7 +81,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolPanel, TZolCustomPanel) {
   P.Property("TitleVisible", &T::GetTitleVisible, &T::SetTitleVisible).Default(false);
   P.Property("TitleAlign", &T::GetTitleAlign, &T::SetTitleAlign).Default(plat::taLeftJustify);
   P.Property("TitlePosition", &T::GetTitlePosition, &T::SetTitlePosition).Default(tpTop);
-  P.Property("Title", &T::GetTitle, &T::SetTitle).Default(String());
+  P.Property("Title", &T::GetTitle, &T::SetTitle);
   P.Property("Background", &T::GetBackground, &T::SetBackground).Stored([](T& C) {
     return C.HasBackground();
   });

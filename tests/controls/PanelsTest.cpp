@@ -665,6 +665,12 @@ TEST_F(PanelsTest, APageControlReadFromAFormResource) {
                                       "    object TabC: TZolTabSheet\n      Caption = 'C'\n"
                                       "      TabVisible = False\n    end\n"
                                       "  end\n"
+                                      "  object Pane: TZolPanel\n"
+                                      "    Caption = 'Body'\n    Title = 'Head'\n"
+                                      "    TitleVisible = True\n    Collapsible = True\n"
+                                      "    TitlePosition = tpLeft\n    CollapseDirection = cdTop\n"
+                                      "  end\n"
+                                      "  object Box: TZolGroupBox\n    Caption = '&Box'\n  end\n"
                                       "end\n");
     return true;
   }();
@@ -684,6 +690,14 @@ TEST_F(PanelsTest, APageControlReadFromAFormResource) {
   EXPECT_EQ(pages->GetTabIndex(), 1);
   const String page = Checked("first page", FirstPage);
   EXPECT_TRUE(InOrder(page, {"title:\"A\"", "title:\"B\"", "title:\"C\""}));
+  auto* pane = plat::ObjectAs<zol::TZolPanel>(frame->FindComponent("Pane"));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->GetTitle(), "Head");
+  EXPECT_EQ(pane->GetTitlePosition(), zol::tpLeft);
+  EXPECT_EQ(pane->GetCollapseDirection(), zol::cdTop);
+  EXPECT_TRUE(pane->GetCollapsible());
+  EXPECT_TRUE(Has(page, "collapseDirection:Ext.Component.DIRECTION_TOP"));
+  EXPECT_TRUE(Has(page, "title:\"Box\""));
 }
 
 } // namespace
