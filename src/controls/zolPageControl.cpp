@@ -69,13 +69,6 @@ void TZolCustomPageControl::Create(plat::TComponent* AOwner) {
   SetBounds(Left(), Top(), 289, 193);
 }
 
-void TZolCustomPageControl::Destroy() {
-  // The sheets leave one by one as they go; none is selected on the way.
-  while (!FPages.empty())
-    FPages.back()->SetPageControl(nullptr);
-  inherited::Destroy();
-}
-
 void TZolCustomPageControl::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation == plat::opRemove && AComponent && AComponent == FImages && !componentGoing(this))

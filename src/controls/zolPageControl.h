@@ -71,7 +71,6 @@ public:
   TExtContainer* GetContainer() override;
 
 protected:
-  void Destroy() override;
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   // A tab index read from a resource waits for the sheets read after it.
   void Loaded() override;
@@ -91,7 +90,7 @@ protected:
   bool FDeferredRender = false;
   TExtRef<TExtContainer> FJSPageControl;
   TExtRef<TExtContainer> FJSTabPanel;
-  std::vector<TZolCustomTabSheet*> FPages; // not owned: each sheet leaves as it goes
+  std::vector<TZolCustomTabSheet*> FPages; // not owned: each sheet leaves the list as it goes
   int FNextId = 0;
   int FTabIndex = -1;
   bool FPageAdded = false;

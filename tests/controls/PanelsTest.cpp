@@ -535,6 +535,34 @@ TEST_F(PanelsTest, HidingAndShowingTabsMovesTheSelection) {
   EXPECT_TRUE(pages->GetPage(2)->GetVisible());
 }
 
+TEST_F(PanelsTest, TheTabBarHidesAndShows) {
+  zol::TZolPageControl* pages = OpenPages(2, [](zol::TZolPageControl* P) {
+    P->SetTabBarVisible(false);
+    P->SetPlain(true);
+  });
+  const String tabs = Name(pages->TabPanel());
+  const String page = Checked("first page", FirstPage);
+  EXPECT_TRUE(Has(page, "tabBar:{hidden:true}"));
+  EXPECT_TRUE(Has(page, "plain:true"));
+  const String answer = Checked("shown", InRequest([&] { pages->SetTabBarVisible(true); }));
+  EXPECT_TRUE(Has(answer, tabs + ".tabBar.show("));
+  // The last sheet going hides the bar.
+  const String gone = Checked("emptied", InRequest([&] {
+                                pages->GetPage(1)->Free();
+                                pages->GetPage(0)->Free();
+                              }));
+  EXPECT_TRUE(Has(gone, tabs + ".tabBar.hide("));
+  EXPECT_EQ(pages->GetTabIndex(), -1);
+}
+
+TEST_F(PanelsTest, APageControlTakesItsSheetsAlong) {
+  zol::TZolPageControl* pages = OpenPages(2);
+  plat::TComponentRef<zol::TZolCustomTabSheet> first(pages->GetPage(0)), second(pages->GetPage(1));
+  Checked("freed", InRequest([&] { pages->Free(); }));
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+}
+
 TEST_F(PanelsTest, ATabHiddenBeforeTheRender) {
   zol::TZolPageControl* pages =
       OpenPages(2, [](zol::TZolPageControl* P) { P->GetPage(0)->SetTabVisible(false); });
