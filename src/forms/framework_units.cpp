@@ -4,10 +4,12 @@
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
 #include "controls/zolEdit.h"
+#include "controls/zolGroupBox.h"
 #include "controls/zolHTMLMemo.h"
 #include "controls/zolImageList.h"
 #include "controls/zolLabel.h"
 #include "controls/zolMemo.h"
+#include "controls/zolPageControl.h"
 #include "controls/zolPanel.h"
 #include "controls/zolStringGrid.h"
 #include "controls/zolTimer.h"
@@ -41,6 +43,8 @@ void initializeFrameworkUnits() {
   initializezolMemo();
   initializezolHTMLMemo();
   initializezolPanel();
+  initializezolGroupBox();
+  initializezolPageControl();
   initializezolGUIFrame();
   initializezolBasicGrid();
   initializezolStringGrid();
@@ -50,6 +54,8 @@ void finalizeFrameworkUnits() {
   finalizezolStringGrid();
   finalizezolBasicGrid();
   finalizezolGUIFrame();
+  finalizezolPageControl();
+  finalizezolGroupBox();
   finalizezolPanel();
   finalizezolHTMLMemo();
   finalizezolMemo();
