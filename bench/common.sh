@@ -48,3 +48,22 @@ CONF
   nginx_pid=$!
   sleep 1
 }
+
+# Starts pellum from a copy in <folder> (a background job, pellum_pid) with its output in <out>,
+# and sets port to the port it names; LD_PRELOAD is bench_preload when that is set.
+#   bench_pellum <folder> <binary> <out> [arguments...]
+bench_pellum() {
+  local folder=$1 binary=$2 out=$3
+  shift 3
+  mkdir -p "$folder"
+  cp "$binary" "$folder/pellum"
+  (cd "$folder" && exec env ${bench_preload:+LD_PRELOAD="$bench_preload"} ./pellum /port=0 "$@" >"$out" 2>&1) &
+  pellum_pid=$!
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's/^HTTP Server Started on Port: \([0-9]*\)$/\1/p' "$out" | head -n 1)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { echo "pellum named no port:" >&2; cat "$out" >&2; exit 1; }
+}

@@ -25,35 +25,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Pellum from a folder of its own, so that its log and cache go there.
-mkdir -p "$work/pellum"
-cp "$root/build/bench/pellum" "$work/pellum/"
-# It takes the port the system gives it and names it on standard output.
-(cd "$work/pellum" && exec ./pellum /port=0 >"$work/pellum.out" 2>&1) &
-pellum_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/^HTTP Server Started on Port: \([0-9]*\)$/\1/p' "$work/pellum.out" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "pellum named no port:" >&2; cat "$work/pellum.out" >&2; exit 1; }
+# Pellum from a folder of its own, so that its log and cache go there; it takes the port the
+# system gives it and names it on standard output.
+bench_pellum "$work/pellum" "$root/build/bench/pellum" "$work/pellum.out"
 
 # One session per connection: wrk gives each thread one connection and its own session id.
-sessions=()
+# Each session's requests carry the secret cookie its start page set.
+sessions=(); secrets=()
 for _ in $(seq "$connections"); do
-  sessions+=("$(curl -s -D - -o /dev/null "http://127.0.0.1:$port/m" | awk 'tolower($1)=="session_id:"{print $2}' | tr -d '\r')")
+  headers=$(curl -s -D - -o /dev/null "http://127.0.0.1:$port/m" | tr -d '\r')
+  sessions+=("$(awk 'tolower($1)=="session_id:"{print $2}' <<<"$headers")")
+  secrets+=("$(awk 'tolower($1)=="set-cookie:"{sub(/;.*/, "", $2); print $2}' <<<"$headers" | grep '^ZOL_SK_' | head -1)")
 done
-answer=$(curl -s -H 'X-Requested-With: XMLHttpRequest' \
+answer=$(curl -s -H 'X-Requested-With: XMLHttpRequest' -H "Cookie: ${secrets[0]}" \
   "http://127.0.0.1:$port/m/HandleEvent?_S_ID=${sessions[0]}&IsEvent=1&Obj=bench&Evt=click")
 {
   echo 'local ids = {'
   for id in "${sessions[@]}"; do echo "  \"$id\","; done
   echo '}'
+  echo 'local secrets = {'
+  for secret in "${secrets[@]}"; do echo "  \"$secret\","; done
+  echo '}'
   cat <<'LUA'
 local next_thread = 1
 function setup(thread)
   thread:set("id", ids[next_thread])
+  thread:set("secret", secrets[next_thread])
   next_thread = next_thread + 1
 end
 function init(args)
@@ -62,7 +59,7 @@ end
 function request()
   local path = string.format("/m/HandleEvent?_S_ID=%s&IsEvent=1&Obj=bench&Evt=click&_seq_=%x", id, seq)
   seq = seq + 1
-  return wrk.format("GET", path, {["X-Requested-With"] = "XMLHttpRequest"})
+  return wrk.format("GET", path, {["X-Requested-With"] = "XMLHttpRequest", ["Cookie"] = secret})
 end
 LUA
 } >"$work/events.lua"

@@ -21,5 +21,7 @@ const char* const kZolInvalidSessionMessage = "Invalid session or session Timeou
 const char* const kZolTerminateMessage = "Web session terminated.";
 const char* const kZolLoadingMessage = "Loading...";
 const char* const kZolUnavailableErrMsg = "Communication Error";
+const char* const kZolStorageFailureMessage =
+    "The server cannot store files right now. Please try again later.";
 
 } // namespace zol

@@ -15,5 +15,7 @@ extern const char* const kZolInvalidSessionMessage;
 extern const char* const kZolTerminateMessage;
 extern const char* const kZolLoadingMessage;
 extern const char* const kZolUnavailableErrMsg;
+// Said to a user in place of a file error, whose own message names the server's folders.
+extern const char* const kZolStorageFailureMessage;
 
 } // namespace zol

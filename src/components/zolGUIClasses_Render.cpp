@@ -472,7 +472,9 @@ void TZolControl::LoadCompleted() {
     InternalSetOnMouseUp(true);
   if (FOnResize)
     InternalSetOnResize(true);
-  if (draggable)
+  // A handler may come before the first render (a form resource sets it while loading), when
+  // its setter could not write the listener yet.
+  if (draggable || FOnEndDrag)
     InternalSetOnEndDrag(true);
 }
 

@@ -5,6 +5,7 @@
 #include "bridge/zolStrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/Files.h"
 #include "platform/vcl/GifImage.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Icon.h"
@@ -161,11 +162,16 @@ bool zolFileHoldsBytes(const std::string& Path, plat::TMemoryStream* Bytes) {
 bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace) {
   const std::string target = plat::ToNativePath(Path);
   const std::string temp = target + "." + zolGetRandomFileName() + ".tmp";
+  // The folder may be missing: made at start, unless the disk refused it then.
+  if (const std::string folder = plat::ExtractFilePath(target); !folder.empty())
+    plat::MakeFolder(folder);
   try {
     plat::TAutoFree<plat::TFileStream> out(plat::NewObject<plat::TFileStream>(temp, plat::fmCreate));
     out->WriteBuffer(Bytes->Memory(), Bytes->Size());
-    if (::fsync(out->Handle()) != 0)
-      throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(errno));
+    if (::fsync(out->Handle()) != 0) {
+      const int error = errno;
+      throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error), error);
+    }
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
@@ -184,7 +190,7 @@ bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Re
   ::unlink(temp.c_str());
   if (error == EEXIST && !Replace)
     return false;
-  throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error));
+  throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error), error);
 }
 
 std::string zolImageToURL(plat::TGraphic* SrcImage, bool ForceJpeg, bool ForceHash,

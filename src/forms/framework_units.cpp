@@ -1,13 +1,17 @@
 #include "forms/framework_units.h"
 
+#include "controls/zolBasicGrid.h"
 #include "controls/zolBitBtn.h"
 #include "controls/zolButton.h"
 #include "controls/zolEdit.h"
+#include "controls/zolGroupBox.h"
 #include "controls/zolHTMLMemo.h"
 #include "controls/zolImageList.h"
 #include "controls/zolLabel.h"
 #include "controls/zolMemo.h"
+#include "controls/zolPageControl.h"
 #include "controls/zolPanel.h"
+#include "controls/zolStringGrid.h"
 #include "controls/zolTimer.h"
 #include "controls/zolmBitBtn.h"
 #include "forms/zolGUIForm.h"
@@ -39,11 +43,19 @@ void initializeFrameworkUnits() {
   initializezolMemo();
   initializezolHTMLMemo();
   initializezolPanel();
+  initializezolGroupBox();
+  initializezolPageControl();
   initializezolGUIFrame();
+  initializezolBasicGrid();
+  initializezolStringGrid();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolStringGrid();
+  finalizezolBasicGrid();
   finalizezolGUIFrame();
+  finalizezolPageControl();
+  finalizezolGroupBox();
   finalizezolPanel();
   finalizezolHTMLMemo();
   finalizezolMemo();

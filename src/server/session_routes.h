@@ -9,9 +9,20 @@
 #include <cstdint>
 #include <string>
 
+namespace plat {
+class TIdHTTPRequestInfo;
+}
+
 namespace zol {
 
 class TIdExtSession;
+
+// A session's secret travels in a cookie of its own, named after the session, so that each
+// session of one browser (one per tab) keeps its own.
+inline constexpr const char* kZolSecretCookiePrefix = "ZOL_SK_";
+inline std::string ZolSecretCookieName(const std::string& SessionId) {
+  return kZolSecretCookiePrefix + SessionId;
+}
 
 // Raised by session creation on a node that its front server has purged.
 PLAT_EXCEPTION(EZolNodePurgedException, EZolGUIException)
@@ -33,6 +44,19 @@ public:
   virtual void InitRoute(const TZolSessionRoute& Route) = 0;
   // Ends one request's count; answers the requests still inside.
   virtual int32_t ReleaseBusy() = 0;
+  // The id travels in every event URL and so reaches proxy logs and Referer headers; the secret
+  // the session gave its browser in an HTTP-only cookie does not. Whether the request carries
+  // it; a session that keeps no secret takes every request.
+  virtual bool HoldsSecret(const plat::TIdHTTPRequestInfo* Request) const {
+    (void)Request;
+    return true;
+  }
+  // Whether this is the first refused request from Address: a refusal is logged once, so that
+  // replayed requests cannot fill the log.
+  virtual bool FirstRefusalFrom(const std::string& Address) {
+    (void)Address;
+    return true;
+  }
 
 protected:
   ~IZolRoutedSession() = default;
@@ -57,6 +81,19 @@ public:
   virtual std::string FreedSessionsList() = 0;
   virtual void ResetFreedSessionsList() = 0;
   virtual int Count() = 0;
+  // Shadow sessions: made, but their first event not yet answered (a page fetched and nothing
+  // more). Those of Address, or of every address when Address is empty; a web monitor's session
+  // is none. A list that does not tell them has none.
+  virtual int ShadowSessionCount(const std::string& Address) {
+    (void)Address;
+    return 0;
+  }
+  // Ends at once the oldest shadow session (of Address, or of any address when Address is
+  // empty) that no request is inside; false when there is none.
+  virtual bool EndOldestShadowSession(const std::string& Address) {
+    (void)Address;
+    return false;
+  }
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
   // The manager's: a purged node makes no new session.

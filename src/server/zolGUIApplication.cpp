@@ -11,8 +11,8 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
-#include "server/zolGUITheme.h"
 #include "server/zolGUIServerUtils.h"
+#include "server/zolGUITheme.h"
 #include "server/zolLogger.h"
 
 #include <algorithm>
@@ -360,7 +360,7 @@ void TZolGUISession::OnError(const plat::Exception* E, const String& Msg) {
   }
   if (!HandleException(error, String(), true)) {
     FExceptionOccured = true;
-    ShowAlert(message);
+    ShowAlert(zolIsStorageFailure(error) ? zolUserErrorText(error) : message);
   }
 }
 

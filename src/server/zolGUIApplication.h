@@ -239,8 +239,8 @@ public:
   // The name of the session's theme.
   const String& Theme() const { return FTheme; }
   const String& RecordFileName() const { return FRecordFileName; }
-  // Appends the current request to the session's recording; what the file system refuses is
-  // ignored. Credentials and the session id are written as placeholders.
+  // Appends the current request to the session's recording, once per request; what the file
+  // system refuses is ignored. Credentials and the session id are written as placeholders.
   void AddRecordSnap();
   // A server log line: with B, source A and message B; else the client's address (and the
   // forwarded one) and message A.
@@ -518,6 +518,9 @@ private:
   void addStartUpScript();
   // The changed cookies: a script in an Ajax answer, Set-Cookie headers otherwise.
   void sendChangedCookies();
+  // Sets the session's secret cookie on the answer, or, with Clear, removes it from the browser.
+  // It goes as a header only: no script can read or set an HTTP-only cookie.
+  void sendSecretCookie(bool Clear);
   // The answer that ends the session; CookieScript is what clears its cookies.
   void terminationAnswer(const String& CookieScript);
   // ---- end answer fields ----
@@ -567,6 +570,8 @@ private:
   String FAppMainIconUrl;
   TZolThemeProps* FCurrentTheme = nullptr; // owned
   bool FIsRecording = false;
+  // The running request is in the recording already (a reload records from the start page).
+  bool FRequestRecorded = false;
   bool FNameAsId = false;
   plat::TClass FMainFormClass = nullptr;
   plat::TClass FLoginFormClass = nullptr;

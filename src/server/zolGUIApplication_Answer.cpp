@@ -5,6 +5,7 @@
 
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolGUIJSUtils.h"
+#include "bridge/zolStrUtils.h"
 #include "components/zolGUIUtils.h"
 #include "platform/http/Cookie.h"
 #include "platform/http/RequestInfo.h"
@@ -153,6 +154,7 @@ void TZolGUISession::AfterHandleRequest() {
     }
     if (!FRestarted && !FExceptionOccured)
       terminationAnswer(cookieScript);
+    sendSecretCookie(true);
     TerminateAfterSecs(2);
   } else if (!dataOrUpload && FZolGUIApplication) {
     FZolGUIApplication->SignalHandled();
@@ -242,6 +244,26 @@ void TZolGUISession::sendChangedCookies() {
     answer->Cookies()->AddCookie(*changed->Items(i));
 }
 
+// Scoped to the session's own path, so that it goes with the session's requests and no others;
+// strict same-site, so that no other site's page can send a request that carries it.
+void TZolGUISession::sendSecretCookie(bool Clear) {
+  plat::TIdHTTPResponseInfo* answer = AResponse();
+  if (!answer)
+    return;
+  plat::TIdCookie cookie;
+  cookie.CookieName = SecretCookieName();
+  cookie.Value = Clear ? String() : Secret();
+  const String path = GetURLPath();
+  cookie.Path = path.size() > 1 ? RemoveTrailingChar(path, '/') : path;
+  // The second day of 1970 is past in every browser's clock; without a date the cookie lasts as
+  // long as the browser runs.
+  cookie.Expires = Clear ? plat::TDateTime(25570) : plat::TDateTime(0);
+  cookie.Secure = FSSL;
+  cookie.HttpOnly = true;
+  cookie.SameSite = "Strict";
+  answer->Cookies()->AddCookie(cookie);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The answer text
 
@@ -262,6 +284,8 @@ void TZolGUISession::PrepareResponse() {
   if (!IsAjax() || FRefreshPage) {
     if (plat::TIdHTTPResponseInfo* answer = AResponse())
       answer->CustomHeaders()->SetValues("session_id", SessionId());
+    if (!GetTerminated())
+      sendSecretCookie(false);
     Response = JSStartUp(Response);
     if (IsAjax())
       Response = zolWriteDocument(StrToJS(Response), String(), true);

@@ -29,6 +29,7 @@ namespace {
 
 const char* const kSessionCookie = "ZOL_GUI_SESSION_ID";
 const char* const kSessionIdHolder = "@@@SESSION_ID@@@";
+const char* const kSessionSecretHolder = "@@@SESSION_SECRET@@@";
 
 [[noreturn]] void mainFormNotFound() {
   throw EZolGUIException("Application MainForm not found.");
@@ -68,7 +69,7 @@ String replaceValues(String Text, const String& Marker, char Delimiter, const St
   return Text;
 }
 
-// The Cookie header with the session cookie's value replaced.
+// The Cookie header with the session cookie's value and the session secrets replaced.
 String recordCookies(const String& Value) {
   std::vector<String> parts;
   for (const String& part : plat::SplitString(Value, ";")) {
@@ -76,6 +77,8 @@ String recordCookies(const String& Value) {
     const size_t eq = cookie.find('=');
     if (eq != String::npos && plat::SameText(plat::Trim(cookie.substr(0, eq)), kSessionCookie))
       parts.push_back(cookie.substr(0, eq + 1) + kSessionIdHolder);
+    else if (eq != String::npos && plat::StartsStr(kZolSecretCookiePrefix, plat::Trim(cookie.substr(0, eq))))
+      parts.push_back(kZolSecretCookiePrefix + String(kSessionIdHolder) + "=" + kSessionSecretHolder);
     else
       parts.push_back(cookie);
   }
@@ -264,12 +267,16 @@ void TZolGUISession::startRecording() {
   FRecordFileName = FRecordFolder + name;
   if (plat::FileExists(FRecordFileName))
     plat::DeleteFile(FRecordFileName);
+  // The request that starts a recording is its first record, also when an earlier recording of
+  // the session took it already.
+  FRequestRecorded = false;
 }
 
 void TZolGUISession::AddRecordSnap() {
   plat::TIdHTTPRequestInfo* request = CurrentRequest();
-  if (!request || FRecordFileName.empty())
+  if (!request || FRecordFileName.empty() || FRequestRecorded)
     return;
+  FRequestRecorded = true;
   String text = "@@@R\n" + elapsedText(plat::Now() - FRecordStart) + "\n" + recordLine(request->Command()) +
                 recordLine(request->Document()) + "@@@P\n" +
                 recordLine(replaceValues(request->QueryParams(), "_S_ID=", '&', kSessionIdHolder)) + "@@@H\n";

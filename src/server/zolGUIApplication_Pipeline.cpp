@@ -297,7 +297,11 @@ void TZolGUISession::runRequest(const TSeqKeys& Keys, TZolRequestScope& Scope) {
     FIsData = Keys.Data;
     FIsHTML = false;
     FBase64 = Keys.Base64;
+    FRequestRecorded = false;
     InitApplication();
+    // A recording is for playback: every request of the session goes in, its events too.
+    if (FIsRecording)
+      AddRecordSnap();
     TZolRequestScope::Step("dispatch page or event");
     RunRequestRoad();
   }

@@ -209,8 +209,15 @@ void TZolGUISession::GetAppIcon() {
   if (!srv)
     return;
   const String icon = plat::IncludeTrailingPathDelimiter(srv->GetGlobalCachePath()) + "favicon.ico";
-  if (!plat::FileExists(icon))
-    return;
+  // Made at start, unless the disk refused it then: it is made once space is back.
+  if (!plat::FileExists(icon)) {
+    try {
+      srv->CreateAppIcon();
+    } catch (...) {
+    }
+    if (!plat::FileExists(icon))
+      return;
+  }
   FAppMainIconUrl = srv->GetGlobalCacheURL() + "favicon.ico";
   if (srv->FaviconOptions().Contains(foLocalCache)) {
     const String folder = plat::IncludeTrailingPathDelimiter(srv->GetLocalCachePath());

@@ -13,6 +13,7 @@
 #include "server/zolLogger.h"
 #include "server/zolWinUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -140,6 +141,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolGUIServerModule, plat::TDataModule) {
   P.Property("ZolGUIVersion", &T::ZolGUIVersion);
   P.Property("MainFormDisplayMode", &T::MainFormDisplayMode, &T::SetMainFormDisplayMode).Default(mfWindow);
   P.Property("AllowMultiIP", &T::AllowMultiIP, &T::SetAllowMultiIP).Default(true);
+  P.Property("MaxShadowSessionsPerIP", &T::MaxShadowSessionsPerIP, &T::SetMaxShadowSessionsPerIP).Default(0);
   P.Property("CustomFiles", &T::CustomFiles, &T::SetCustomFiles);
   P.Property("CustomCSS", &T::CustomCSS, &T::SetCustomCSS);
   P.Property("CustomMeta", &T::CustomMeta, &T::SetCustomMeta);
@@ -573,6 +575,17 @@ void TZolGUIServerModule::SetUrlPath(const std::string& Value) {
   size_t first = v.find_first_not_of('/');
   v = first == std::string::npos ? "" : v.substr(first, v.find_last_not_of('/') - first + 1);
   FSettings.UrlPath = v.empty() ? "" : "/" + v;
+}
+
+int32_t TZolGUIServerModule::ShadowSessionBound() const {
+  // A tenth of the limit keeps a few addresses from filling the list with sessions that no
+  // browser uses; a few are left for the browsers of one address that open the page together.
+  constexpr int32_t kShare = 10, kLeast = 2, kWithoutLimit = 25;
+  const int32_t setting = FSettings.MaxShadowSessionsPerIP;
+  if (setting != 0)
+    return std::max(setting, 0);
+  const int32_t limit = FServerLimits->MaxSessions();
+  return limit > 0 ? std::max(limit / kShare, kLeast) : kWithoutLimit;
 }
 
 void TZolGUIServerModule::SetUrlReferer(const std::string& Value) {

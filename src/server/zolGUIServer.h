@@ -464,6 +464,10 @@ public:
   void SetMainFormDisplayMode(TZolMainFormDisplayMode Value) { FSettings.MainFormDisplayMode = Value; }
   bool AllowMultiIP() const { return FSettings.AllowMultiIP; }
   void SetAllowMultiIP(bool Value) { FSettings.AllowMultiIP = Value; }
+  int32_t MaxShadowSessionsPerIP() const { return FSettings.MaxShadowSessionsPerIP; }
+  void SetMaxShadowSessionsPerIP(int32_t Value) { FSettings.MaxShadowSessionsPerIP = Value; }
+  // The bound that MaxShadowSessionsPerIP gives with the current session limit; 0 for none.
+  int32_t ShadowSessionBound() const;
   plat::TStrings* CustomFiles() const;
   void SetCustomFiles(plat::TStrings* Value);
   plat::TStrings* CustomCSS() const;
@@ -756,6 +760,8 @@ private:
   void onGetPassword(std::string& APassword);
   void onQuerySSLPort(uint16_t APort, bool& VUseSSL);
   void logLine(const std::string& Message);
+  // Logs each of the cache and temp folders that cannot take a file, with the reason.
+  void checkWritableFolders();
   void reportListening();
   void reportListenerFailure(const std::string& Reason);
   void guarded(const std::function<void()>& Work);
@@ -845,6 +851,8 @@ private:
   std::string restartReferer(plat::TIdHTTPRequestInfo* ARequestInfo, bool IsSSL,
                              const std::string& ScriptName) const;
   std::string scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const;
+  // Whether the request may enter the session it names (its secret cookie); logs a refusal.
+  bool holdsSessionSecret(TIdExtSession* ASession, plat::TIdHTTPRequestInfo* ARequestInfo);
   // Answers a client that the address lists refuse.
   bool refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
   std::atomic<IZolSessionList*> FSessionList{nullptr};

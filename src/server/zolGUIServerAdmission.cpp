@@ -46,12 +46,17 @@ void TZolAdmission::RequestLeft() {
   FRequestSlotFreed.notify_all();
 }
 
-bool TZolAdmission::checkLimits(bool IsMonitor, IZolSessionList* List) {
+bool TZolAdmission::limitApplies(bool IsMonitor) const {
   const int32_t maxSessions = FLimits->MaxSessions();
-  if (maxSessions <= 0 || (IsMonitor && maxSessions < 25))
+  return maxSessions > 0 && !(IsMonitor && maxSessions < 25);
+}
+
+bool TZolAdmission::checkLimits(bool IsMonitor, IZolSessionList* List, bool ShadowsMakeRoom) {
+  if (!limitApplies(IsMonitor))
     return false;
+  const int32_t maxSessions = FLimits->MaxSessions();
   const int32_t current = List ? List->Count() : 0;
-  if (current >= maxSessions)
+  if (current >= maxSessions && !(ShadowsMakeRoom && List && List->ShadowSessionCount(std::string()) > 0))
     throw EZolGUIException(
         plat::Format("Can not create more sessions: [Max= %d, Current= %d]", {maxSessions, current}));
   return true;
@@ -62,11 +67,14 @@ void TZolAdmission::CheckLimits(bool IsMonitor, IZolSessionList* List) {
   checkLimits(IsMonitor, List);
 }
 
-TZolAdmission::TSessionSlot TZolAdmission::TakeSessionSlot(bool IsMonitor, IZolSessionList* List) {
+TZolAdmission::TSessionSlot TZolAdmission::TakeSessionSlot(bool IsMonitor, IZolSessionList* List,
+                                                           int32_t ShadowBound) {
   FLock.Lock();
   try {
-    // Without a limit that applies there is nothing to count, and nobody need wait.
-    if (!checkLimits(IsMonitor, List)) {
+    // Without a rule to keep while the session is made there is nothing to count, and nobody
+    // need wait.
+    const bool limited = checkLimits(IsMonitor, List, true);
+    if (!limited && (IsMonitor || ShadowBound <= 0)) {
       FLock.Unlock();
       return TSessionSlot();
     }
@@ -75,6 +83,22 @@ TZolAdmission::TSessionSlot TZolAdmission::TakeSessionSlot(bool IsMonitor, IZolS
     throw;
   }
   return TSessionSlot(this);
+}
+
+void TZolAdmission::MakeRoom(bool IsMonitor, IZolSessionList* List, const std::string& Address,
+                             int32_t ShadowBound) {
+  if (!List)
+    return;
+  ZolLockGuard g(FLock);
+  if (!IsMonitor && ShadowBound > 0 && !Address.empty())
+    while (List->ShadowSessionCount(Address) >= ShadowBound)
+      if (!List->EndOldestShadowSession(Address))
+        throw EZolGUIException("Session flood detected, IP: " + Address);
+  if (!limitApplies(IsMonitor))
+    return;
+  while (List->Count() >= FLimits->MaxSessions())
+    if (!List->EndOldestShadowSession(std::string()))
+      checkLimits(IsMonitor, List);
 }
 
 TZolAdmission::TSessionSlot& TZolAdmission::TSessionSlot::operator=(TSessionSlot&& Other) noexcept {

@@ -61,10 +61,16 @@ public:
     explicit TSessionSlot(TZolAdmission* Owner) : FOwner(Owner) {}
     TZolAdmission* FOwner = nullptr;
   };
-  // Raises the limit answer when List holds MaxSessions sessions (a monitor is let in while the
-  // limit is below 25); else the slot is the caller's until it releases it, and every other taker
-  // waits for that. Without a limit that applies the slot is empty.
-  TSessionSlot TakeSessionSlot(bool IsMonitor, IZolSessionList* List);
+  // Raises the limit answer when List holds MaxSessions sessions and no shadow session among them
+  // could make room (a monitor is let in while the limit is below 25); else the slot is the
+  // caller's until it releases it, and every other taker waits for that. Without a limit or a
+  // shadow bound (ShadowBound 0) that applies, the slot is empty.
+  TSessionSlot TakeSessionSlot(bool IsMonitor, IZolSessionList* List, int32_t ShadowBound = 0);
+  // Called with the slot held, right before a session from Address is made. While Address holds
+  // ShadowBound shadow sessions, its oldest goes (the flood answer when none can); then, while
+  // the list is full, the oldest shadow session of any address goes (the limit answer when none
+  // can). A session whose first event was answered is never ended here.
+  void MakeRoom(bool IsMonitor, IZolSessionList* List, const std::string& Address, int32_t ShadowBound);
   // The same check without taking a slot.
   void CheckLimits(bool IsMonitor, IZolSessionList* List);
   // How many hold the admission's lock or wait for it: lets a test see a contender queue.
@@ -81,9 +87,11 @@ private:
     uint64_t Time = 0; // interval clock, ms
     int32_t Interval = 0;
   };
-  // Whether the limit lets one more session in; raises the limit answer when not. The caller
-  // holds FLock.
-  bool checkLimits(bool IsMonitor, IZolSessionList* List);
+  // Whether a session limit applies to the request; the caller holds FLock.
+  bool limitApplies(bool IsMonitor) const;
+  // Whether the limit applies; raises the limit answer when the list is full and, with
+  // ShadowsMakeRoom, holds no shadow session either. The caller holds FLock.
+  bool checkLimits(bool IsMonitor, IZolSessionList* List, bool ShadowsMakeRoom = false);
 
   const TZolGUIServerLimits* FLimits; // not owned
   TZolGUIServerStats* FStats;         // not owned

@@ -51,6 +51,9 @@ struct TZolServerSettings {
   TZolSuppressErrors SuppressErrors;
   TZolMainFormDisplayMode MainFormDisplayMode = mfWindow;
   bool AllowMultiIP = true;
+  // How many shadow sessions (made, their first event not yet answered) one address may hold: 0
+  // for a tenth of MaxSessions (at least 2; 25 without a session limit), below 0 for no bound.
+  int32_t MaxShadowSessionsPerIP = 0;
   bool AllowWebMonitor = true;
   std::string ExtLocale;
   TZolServerOptions Options;

@@ -1,8 +1,11 @@
 #include "server/zolGUIServerUtils.h"
 
+#include "components/gui_texts.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/Published.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Files.h"
 
 #include <cstdlib>
 
@@ -58,6 +61,28 @@ void TZolHTTPCompression::Assign(plat::TPersistent* Source) {
 
 std::string exceptionText(std::exception_ptr E) {
   return plat::DescribeException(E).Message;
+}
+
+bool zolIsStorageFailure(std::exception_ptr E) {
+  if (!E)
+    return false;
+  try {
+    std::rethrow_exception(E);
+  } catch (const plat::EReadError&) {
+    return false;
+  } catch (const plat::EFCreateError& e) {
+    return e.OSError != 0;
+  } catch (const plat::EWriteError& e) {
+    return e.OSError != 0;
+  } catch (const plat::EStreamError& e) {
+    return plat::IsStorageErrorCode(e.OSError);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string zolUserErrorText(std::exception_ptr E) {
+  return zolIsStorageFailure(E) ? std::string(kZolStorageFailureMessage) : exceptionText(E);
 }
 
 std::string zolGUIGetFrameworkDefaultRoot() {

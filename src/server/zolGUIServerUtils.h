@@ -66,6 +66,14 @@ std::string zolGUIGetFrameworkDefaultRoot();
 // carries none.
 std::string exceptionText(std::exception_ptr E);
 
+// Whether E says that the server could not store a file: the system refused to make or write
+// a file or folder (whatever its reason: a folder the disk could not take is missing too), or
+// refused another file step because the disk is full or read-only or writing is not permitted.
+bool zolIsStorageFailure(std::exception_ptr E);
+// The text a user is shown for E: its message, but for a storage failure a plain sentence, since
+// the message names the server's folders (the log keeps it).
+std::string zolUserErrorText(std::exception_ptr E);
+
 PLAT_ENUM(TZolCompressionLevel, zcNone, zcFastest, zcDefault, zcMax, zcLevel1, zcLevel2, zcLevel3, zcLevel4,
           zcLevel5, zcLevel6, zcLevel7, zcLevel8, zcLevel9)
 PLAT_ENUM(TZolCompressionOption, coResponseText, coTextFilesOnly)

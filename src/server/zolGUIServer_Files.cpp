@@ -229,9 +229,11 @@ void TZolGUIServerModule::CreateAppIcon() {
   const std::string icon = smallIcon(res->Data, res->Size);
   if (icon.empty())
     return;
-  plat::TAutoFree<plat::TFileStream> out(
-      plat::NewObject<plat::TFileStream>(GetGlobalCachePath() + "favicon.ico", plat::fmCreate));
-  out->WriteBuffer(icon.data(), int64_t(icon.size()));
+  // Whole or not at all: a disk that fills up half-way must not leave a broken icon that pages
+  // would name once the space is back.
+  plat::TAutoFree<plat::TMemoryStream> bytes(plat::NewObject<plat::TMemoryStream>());
+  bytes->WriteBuffer(icon.data(), int64_t(icon.size()));
+  zolPublishFile(GetGlobalCachePath() + "favicon.ico", bytes.get(), true);
 }
 
 void TZolGUIServerModule::AddSessionEraseJob(const std::string& SessionId) {

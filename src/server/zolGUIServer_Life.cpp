@@ -16,14 +16,15 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/Threads.h"
 #include "platform/vcl/Application.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
-#include "server/zolGUITheme.h"
 #include "server/zolGUISessionManager.h"
+#include "server/zolGUITheme.h"
 #include "server/zolLogger.h"
 #include "server/zolThreadTimer.h"
 #include "server/zolWinUtils.h"
@@ -349,6 +350,18 @@ void TZolGUIServerModule::logLine(const std::string& Message) {
     FLogger->AddLog(ClassName(), Message);
 }
 
+// Sessions store their pages' files in the cache and uploads go to the temp folder: a folder that
+// refuses files is said at start, where whoever runs the server looks, not first in a user's
+// failed request. The server still starts: space may come back.
+void TZolGUIServerModule::checkWritableFolders() {
+  const std::pair<const char*, std::string> folders[] = {{"cache", GetGlobalCachePath()},
+                                                         {"temp", GetTempFolderPath()}};
+  for (const auto& [kind, folder] : folders)
+    if (const int error = plat::CheckFolderWritable(folder); error != 0)
+      logLine(std::string("The ") + kind + " folder \"" + plat::ToNativePath(folder) +
+              "\" cannot be written: " + plat::SysErrorMessage(error));
+}
+
 void TZolGUIServerModule::PostInit() {
   try {
     FDebugMode = debuggerAttached();
@@ -402,7 +415,13 @@ void TZolGUIServerModule::PostInit() {
     for (const std::string& folder :
          {GetGlobalResourceCachePath(), GetTempFolderPath(), GetFilesFolderPath()})
       plat::ForceDirectories(plat::ToNativePath(folder));
-    CreateAppIcon();
+    checkWritableFolders();
+    // A disk that cannot take the icon now is named above; the rest of the start goes on.
+    try {
+      CreateAppIcon();
+    } catch (...) {
+      FLogger->AddLog("PostInit", ExceptionLogMessage(std::current_exception()));
+    }
 
     if (FNodeMode) {
       FHTTPServerOptions->SetMaxPoolSize(240);

@@ -160,7 +160,7 @@ void TZolGUIServerModule::handleRequestError(plat::TIdHTTPRequestInfo* ARequestI
   HandleException(this, E, ARequestInfo->RemoteIP(), true);
   const bool isAjax = ZolIsAjaxRequest(ARequestInfo);
   const bool sessionError = isA<EZolSessionException>(E);
-  const std::string message = exceptionText(E);
+  const std::string message = zolUserErrorText(E);
   std::string restart;
   if (sessionError && isAjax && FSettings.Options.Contains(soRestartSessionOnTimeout))
     HandleRestart(restartReferer(ARequestInfo, IsSSL, ScriptName),
@@ -291,6 +291,10 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   TIdExtSession* session = nullptr;
   if (!sessionId.empty() && list)
     session = list->GetSession(sessionId, FSettings.AllowMultiIP ? std::string() : address);
+  if (session && !holdsSessionSecret(session, ARequestInfo)) {
+    ClearSessionBusy(session);
+    session = nullptr;
+  }
   scope->HoldSession(session);
 
   if (!session) {
@@ -313,7 +317,8 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
           throw EZolSessionException(FServerMessages->InvalidSessionMessage());
       }
       // Held until the session is in the list, so that no other request takes the same last slot.
-      TZolAdmission::TSessionSlot slot = FAdmission->TakeSessionSlot(isMonitor, list);
+      const int32_t shadowBound = ShadowSessionBound();
+      TZolAdmission::TSessionSlot slot = FAdmission->TakeSessionSlot(isMonitor, list, shadowBound);
 
       // The redirect makes no session, so the rules for new sessions do not count it: a
       // browser sent on to the mobile entry must not find its own first request held against it.
@@ -347,6 +352,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
 
       if (!list || !sessionClass)
         throw EZolSessionException(FServerMessages->InvalidSessionMessage());
+      FAdmission->MakeRoom(isMonitor, list, address, shadowBound);
       session = list->zolCreateUniqueSession(address, sessionClass);
       slot.Release();
       scope->HoldSession(session);
@@ -373,6 +379,20 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   }
   Handled = Handled || session;
   return session;
+}
+
+// A request with a known id but without the session's secret is answered as one for an unknown
+// session, and runs nothing in it; the first such request from an address is logged.
+bool TZolGUIServerModule::holdsSessionSecret(TIdExtSession* ASession,
+                                             plat::TIdHTTPRequestInfo* ARequestInfo) {
+  auto* routed = dynamic_cast<IZolRoutedSession*>(ASession);
+  if (!routed || routed->HoldsSecret(ARequestInfo))
+    return true;
+  const std::string address = ARequestInfo->RemoteIP();
+  if (routed->FirstRefusalFrom(address) && FLogger)
+    FLogger->AddLog(address, "Request refused: the session cookie of session " + ASession->SessionId() +
+                                 " is missing or wrong.");
+  return false;
 }
 
 void TZolGUIServerModule::CheckPurgeSession(plat::TIdHTTPRequestInfo* ARequestInfo) {

@@ -1,9 +1,11 @@
 #include "server/zolGUISessionManager.h"
 
 #include "components/zolGUIUtils.h"
+#include "platform/http/RequestInfo.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Process.h"
 #include "platform/sys/SecureRandom.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
@@ -37,6 +39,9 @@ constexpr uint32_t kEraserThrottlePause = 100;
 constexpr int kEraserThrottleCount = 1000;
 constexpr uint32_t kWorkerErrorPause = 1000;
 constexpr uint32_t kPollStep = 5;
+constexpr size_t kSecretLength = 32; // about 190 bits
+// Refused requests are logged for this many addresses per session; beyond them, none.
+constexpr size_t kRefusalsLogged = 8;
 
 int64_t clockNow() {
   return int64_t(plat::CurrentIntervalClock().Now());
@@ -56,6 +61,25 @@ bool isSessionIdName(const String& Id) {
   return !Id.empty() && std::all_of(Id.begin(), Id.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });
+}
+
+// Compares in a time that does not depend on where the texts first differ.
+bool sameSecret(const String& Given, const String& Secret) {
+  if (Given.size() != Secret.size() || Secret.empty())
+    return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < Secret.size(); ++i)
+    diff |= static_cast<unsigned char>(Given[i] ^ Secret[i]);
+  return diff == 0;
+}
+
+// Made, but its first event not yet answered; a web monitor's session is never one.
+bool isShadow(const ManagedSession* Session) {
+  return Session && !Session->SessionAjaxInited() && !Session->ServerMonitor();
+}
+
+bool fromAddress(const ManagedSession* Session, const String& Address) {
+  return Address.empty() || plat::SameText(Session->RemoteHost(), Address);
 }
 
 // Sets a thread's done flag however its loop ends.
@@ -78,8 +102,24 @@ private:
 void ManagedSession::CreateInitialized(plat::TObject* AOwner, const String& SessionID,
                                        const String& RemoteIP) {
   inherited::CreateInitialized(AOwner, SessionID, RemoteIP);
+  FSecret = plat::secureRandomString(kSecretLength, kIdAlphabet);
   std::lock_guard g(FTimeLock);
   FLastAccess = clockNow();
+}
+
+bool ManagedSession::HoldsSecret(const plat::TIdHTTPRequestInfo* Request) const {
+  const plat::TIdCookie* cookie = Request ? Request->Cookies()->Cookie(SecretCookieName()) : nullptr;
+  return cookie && sameSecret(cookie->Value, FSecret);
+}
+
+bool ManagedSession::FirstRefusalFrom(const std::string& Address) {
+  std::lock_guard g(FRefusalLock);
+  if (FRefusedFrom.size() >= kRefusalsLogged ||
+      std::any_of(FRefusedFrom.begin(), FRefusedFrom.end(),
+                  [&](const String& Known) { return plat::SameText(Known, Address); }))
+    return false;
+  FRefusedFrom.push_back(Address);
+  return true;
 }
 
 int32_t ManagedSession::SessionTimeout() const {
@@ -271,7 +311,7 @@ void TZolGUISessions::terminateMatching(const String& Key,
 // The stale sessions are marked under the list lock; their time-out events and destructors run
 // outside it, so that look-ups of other sessions go on meanwhile. A look-up of a marked session
 // waits until the purge has decided on it.
-void TZolGUISessions::PurgeStaleSessions() {
+size_t TZolGUISessions::PurgeStaleSessions() {
   std::vector<ManagedSession*> stale;
   {
     ZolLockGuard g(FLockCS);
@@ -284,7 +324,7 @@ void TZolGUISessions::PurgeStaleSessions() {
     }
   }
   if (stale.empty())
-    return;
+    return 0;
   std::vector<ManagedSession*> ending;
   for (ManagedSession* session : stale)
     if (!keptByTimeoutEvent(session))
@@ -301,6 +341,7 @@ void TZolGUISessions::PurgeStaleSessions() {
     if (!FDestroying)
       processStatus();
   }
+  return ending.size();
 }
 
 bool TZolGUISessions::keptByTimeoutEvent(ManagedSession* Session) {
@@ -428,6 +469,34 @@ String TZolGUISessions::StatusStr() {
 int TZolGUISessions::Count() {
   ZolLockGuard g(FLockCS);
   return int(FSessionsList.size());
+}
+
+int TZolGUISessions::ShadowSessionCount(const String& Address) {
+  ZolLockGuard g(FLockCS);
+  return int(std::count_if(FSessionsList.begin(), FSessionsList.end(), [&](const ManagedSession* Session) {
+    return isShadow(Session) && fromAddress(Session, Address);
+  }));
+}
+
+// The session leaves the list under the lock, where no look-up can count a request into it any
+// more, and is freed outside it, as the purge frees. The node's recycling is not asked: the
+// session is ended to make room for a new one.
+bool TZolGUISessions::EndOldestShadowSession(const String& Address) {
+  ManagedSession* oldest = nullptr;
+  {
+    ZolLockGuard g(FLockCS);
+    for (ManagedSession* session : FSessionsList)
+      if (isShadow(session) && fromAddress(session, Address) && session->BusyCount() == 0 &&
+          !session->FPurgePending) {
+        oldest = session;
+        break;
+      }
+    if (!oldest)
+      return false;
+    unlinkSession(oldest);
+  }
+  freeSession(oldest);
+  return true;
 }
 
 String TZolGUISessions::AllSessionsList() {
@@ -725,8 +794,11 @@ void TZolGUISessionManager::Execute() {
   InitializeServerInstance();
   while (!Terminated()) {
     try {
-      if (FSessions && !Terminated())
-        FSessions->PurgeStaleSessions();
+      // The heap keeps what freed sessions held (and each connection thread has an arena of its
+      // own), so resident memory would stay at its peak: a round that freed sessions gives the
+      // free pages back.
+      if (FSessions && !Terminated() && FSessions->PurgeStaleSessions() > 0)
+        plat::ReleaseFreeHeap();
     } catch (...) {
       HandleException(std::current_exception(), "Execute");
     }

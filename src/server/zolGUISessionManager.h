@@ -64,6 +64,13 @@ public:
   bool ServerMonitor() const { return FServerMonitor.load(); }
   void SetServerMonitor(bool Value) { FServerMonitor = Value; }
 
+  // The secret the session gives its browser, made with the session, and the cookie that
+  // carries it.
+  const String& Secret() const { return FSecret; }
+  String SecretCookieName() const { return ZolSecretCookieName(SessionId()); }
+  bool HoldsSecret(const plat::TIdHTTPRequestInfo* Request) const override;
+  bool FirstRefusalFrom(const std::string& Address) override;
+
   // The worker serving the session's events, if one is attached.
   TZolSessionWorkerThread* Worker() const { return FWorker.load(); }
   // The network thread of the session sleeps on this event while the worker runs its events.
@@ -104,6 +111,9 @@ private:
   int64_t FLastAccess = 0;      // interval clock, milliseconds
   std::atomic<TZolSessionWorkerThread*> FWorker{nullptr}; // not owned: the pool owns its workers
   plat::TSyncEvent FEvent{false, false};
+  String FSecret;
+  std::mutex FRefusalLock;                   // guards FRefusedFrom
+  std::vector<String> FRefusedFrom;          // addresses whose refusal was logged; a few at most
   TZolGUISessionManager* FManager = nullptr; // not owned; the manager outlives its sessions
   bool FPurgePending = false;                // guarded by the list lock
 };
@@ -138,13 +148,16 @@ public:
   bool QuerySession(const String& SessionId);
   void PurgeSessionById(const String& SessionId) override;
   void PurgeSessionByIP(const String& Address) override;
-  void PurgeStaleSessions();
+  // Answers how many sessions the round freed.
+  size_t PurgeStaleSessions();
   void RemoveIdFromList(const String& SessionId);
   // Whether an id is still reserved: handed out, and its cache folder not yet erased.
   bool SessionIdReserved(const String& SessionId);
   void Clear();
 
   int Count() override;
+  int ShadowSessionCount(const String& Address) override;
+  bool EndOldestShadowSession(const String& Address) override;
   String AllSessionsList() override;
   String FreedSessionsList() override;
   void ResetFreedSessionsList() override;

@@ -116,8 +116,8 @@ PlayedAnswer ReadAnswer(const std::optional<httptest::Response>& Response) {
   return a;
 }
 
-BrowserPlayer::BrowserPlayer(uint16_t Port, std::string SessionId, std::string Prefix)
-    : FPort(Port), FSessionId(std::move(SessionId)), FPrefix(std::move(Prefix)) {}
+BrowserPlayer::BrowserPlayer(uint16_t Port, std::string SessionId, std::string Prefix, std::string Cookie)
+    : FPort(Port), FSessionId(std::move(SessionId)), FPrefix(std::move(Prefix)), FCookie(std::move(Cookie)) {}
 
 std::string BrowserPlayer::eventTarget(int32_t Seq, const std::string& Obj, const std::string& Evt,
                                        const std::string& Extra, bool Resend) const {
@@ -131,7 +131,8 @@ std::optional<httptest::Response> BrowserPlayer::send(const std::string& Target,
                                                      const std::function<void(uint16_t)>& Sent) const {
   httptest::TestClient client(FPort);
   if (!client.connected() ||
-      !client.send("GET " + Target + " HTTP/1.1\r\nHost: test\r\nX-Requested-With: XMLHttpRequest\r\n\r\n"))
+      !client.send("GET " + Target + " HTTP/1.1\r\nHost: test\r\nX-Requested-With: XMLHttpRequest\r\n" +
+                   (FCookie.empty() ? "" : "Cookie: " + FCookie + "\r\n") + "\r\n"))
     return std::nullopt;
   if (Sent) {
     sockaddr_in local{};

@@ -41,8 +41,9 @@ PlayedAnswer ReadAnswer(const std::optional<httptest::Response>& Response);
 
 class BrowserPlayer {
 public:
-  // Prefix: the session's path ("/m" for a mobile session).
-  BrowserPlayer(uint16_t Port, std::string SessionId, std::string Prefix);
+  // Prefix: the session's path ("/m" for a mobile session). Cookie: what the browser sends in
+  // its Cookie header ("name=value; ..."), the session's secret cookie among them; none when empty.
+  BrowserPlayer(uint16_t Port, std::string SessionId, std::string Prefix, std::string Cookie = "");
 
   const std::string& sessionId() const { return FSessionId; }
   // Takes the next number, as the script does for every Ajax request it sends.
@@ -76,6 +77,7 @@ private:
   uint16_t FPort;
   std::string FSessionId;
   std::string FPrefix;
+  std::string FCookie;
   std::atomic<int32_t> FNextSeq{0};
 };
 

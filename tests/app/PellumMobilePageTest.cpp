@@ -169,16 +169,20 @@ TEST(PellumMobileSwapFile, LivesUntilTheBrowserCloseEndsTheSession) {
     EXPECT_EQ(head, "BM") << swap[0];
 
     // The first viewport report is answered; the session and its swap file stay.
-    BrowserPlayer browser(node.port(), id, "/m");
-    const BrowserPlayer::Played vpsize = browser.play(browser.takeSeq(), f.Panel, "vpsize", "&width=375&height=667");
+    const std::string cookie = pellumtest::SecretCookie(*page);
+    ASSERT_FALSE(cookie.empty());
+    BrowserPlayer browser(node.port(), id, "/m", cookie);
+    const BrowserPlayer::Played vpsize =
+        browser.play(browser.takeSeq(), f.Panel, "vpsize", "&width=375&height=667");
     EXPECT_EQ(vpsize.answer.kind, PlayedAnswer::Script) << vpsize.answer.raw;
     EXPECT_TRUE(SessionList(node, "all_sessions").count(id));
     EXPECT_TRUE(fs::exists(swap[0]));
 
     httptest::TestClient client(node.port());
     ASSERT_TRUE(client.connected());
-    auto bye = client.request(c.Method, "/m/HandleEvent?IsEvent=1&Obj=" + f.Window + "&Evt=bclose&_S_ID=" + id,
-                              c.Headers);
+    auto bye =
+        client.request(c.Method, "/m/HandleEvent?IsEvent=1&Obj=" + f.Window + "&Evt=bclose&_S_ID=" + id,
+                       c.Headers + std::string("Cookie: ") + cookie + "\r\n");
     ASSERT_TRUE(bye);
     EXPECT_EQ(bye->status, 200);
     EXPECT_TRUE(

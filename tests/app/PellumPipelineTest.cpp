@@ -125,7 +125,9 @@ protected:
     EXPECT_NE(body.find("/jQuery/jquery-1.11.2.min.js\"></script>"), std::string::npos);
     EXPECT_NE(body.find("_S_ID=\"_S_ID=" + id + "\";"), std::string::npos);
     EXPECT_NE(body.find("Ext.appUri=\"/m/HandleEvent\";"), std::string::npos);
-    return BrowserPlayer(Server->port(), id, "/m");
+    const std::string cookie = page ? pellumtest::SecretCookie(*page) : "";
+    EXPECT_FALSE(cookie.empty());
+    return BrowserPlayer(Server->port(), id, "/m", cookie);
   }
 
   static Pellum* Server;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <strings.h>
 
 namespace pellumtest {
 
@@ -61,6 +62,15 @@ std::set<std::string> SessionList(Pellum& Node, const std::string& Command) {
     start = end + 1;
   }
   return found;
+}
+
+std::string SecretCookie(const httptest::Response& Page) {
+  for (const auto& [name, value] : Page.headers) {
+    if (strcasecmp(name.c_str(), "Set-Cookie") != 0 || value.rfind("ZOL_SK_", 0) != 0)
+      continue;
+    return value.substr(0, value.find(';'));
+  }
+  return std::string();
 }
 
 } // namespace pellumtest

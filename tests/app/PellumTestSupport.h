@@ -44,6 +44,10 @@ private:
   uint16_t FPort = 0;
 };
 
+// The session's secret cookie that a page answer sets, as the browser sends it back
+// ("ZOL_SK_<id>=<secret>"); empty when the answer sets none.
+std::string SecretCookie(const httptest::Response& Page);
+
 // The session ids a node command ("all_sessions", "freed_sessions") answers ("a;b;" or "a;b");
 // none when it does not answer.
 std::set<std::string> SessionList(Pellum& Node, const std::string& Command);

@@ -262,6 +262,11 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
       watched.sessionId = start.sessionHeader;
       watched.nodeId = Number(/_(\d+)$/.exec(start.sessionHeader)?.[1]);
       assert.equal(start.sessionKey, `_S_ID=${start.sessionHeader}`);
+      // The session's secret came through the front server as the node set it; the event below
+      // carries it back.
+      const secret = (await watched.context.cookies()).find((c) => c.name === `ZOL_SK_${start.sessionHeader}`);
+      assert.ok(secret, 'the browser holds the session\'s secret cookie');
+      assert.deepEqual([secret.path, secret.httpOnly, secret.sameSite], ['/m', true, 'Strict']);
       assert.ok(NODE_IDS.includes(watched.nodeId), `the session id ${start.sessionHeader} names a node`);
       watched.glyph = await checkMainForm(watched.page, watched.nodeId);
       // An event reaches the session: it answers for the object it does not know, where another

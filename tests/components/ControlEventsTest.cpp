@@ -457,6 +457,31 @@ TEST_F(ControlEventsTest, AMoveIsTakenWithoutEchoAndOnEndDragGetsTheNewPlace) {
   }
 }
 
+// A form resource sets the handler while the control is still loading: its setter cannot write
+// the listener then, so the first render must.
+TEST_F(ControlEventsTest, AnEndDragHandlerSetBeforeTheFirstRenderGetsItsListenerThere) {
+  auto* c = New<TEventControl>("Btn", WebForm);
+  ASSERT_TRUE(c->GetIsLoading());
+  c->SetOnEndDrag(zol::TZolEndDragEvent(c, &TEventControl::Dragged));
+  EXPECT_EQ(plat::ContainsStr(Take("while loading"), "enddrag"), false);
+  zol::IZolCoreNotify* phases = c;
+  phases->DoBeforeLoadCompleted();
+  phases->DoBeforeRender();
+  phases->DoLoadCompleted(true);
+  phases->DoRenderCompleted();
+  phases->DoAfterLoadCompleted(false);
+  phases->DoFinalLoadCompleted(false);
+  const String created = Named("first render", c);
+  EXPECT_NE(created.find("#.on(\"enddrag\","), String::npos) << created;
+  EXPECT_EQ(created.find("draggable"), String::npos) << "no dragging was asked for: " << created;
+
+  c->SetBounds(5, 6, 120, 40);
+  Take("placed");
+  Log().clear();
+  Send(c, "enddrag", "x=30&y=40");
+  EXPECT_EQ(Log(), Lines{"drag 30,40"});
+}
+
 TEST_F(ControlEventsTest, TheSizeCallBackFlagIsClearedWhenTheBoundsChangeRaises) {
   TEventControl* c = Rendered();
   c->SetOnResize(zol::TZolResizeEvent(c, &TEventControl::Resized));

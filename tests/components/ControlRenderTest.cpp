@@ -75,6 +75,7 @@ public:
   void Handler(plat::TObject*) {}
   void MouseHandler(plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) {}
   void ResizeHandler(plat::TObject*, int, int) {}
+  void DragHandler(plat::TObject*, int, int) {}
   plat::TNotifyEvent AHandler() { return plat::TNotifyEvent(this, &TRenderControl::Handler); }
 
   String Border;
@@ -415,6 +416,9 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
        "#=new Ext.Component({id:\"#_id\",floating:true,alwaysOnTop:true,hidden:true});#.nm=\"#\";"
        "_cdo_(\"Btn\",#,null,F);",
        {}},
+      {"an end-drag handler without dragging",
+       [](TRenderControl* c) { c->SetOnEndDrag(zol::TZolEndDragEvent(c, &TRenderControl::DragHandler)); },
+       false, "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {"OnEndDrag"}},
       {"an action wires the click", [](TRenderControl* c) { c->Action = true; }, false,
        "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {"OnClick"}},
       {"mouse handlers",

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -317,16 +318,24 @@ TEST_F(PictureRoadTest, NoModuleNoPictureOrNoPixelsGiveNoURL) {
 }
 
 // A file that cannot be written leaves nothing behind, its lock is let go and the error reaches
-// the caller; a cache that cannot name a file raises to the caller too.
+// the caller; a cache that cannot name a file raises to the caller too. (A folder that is only
+// missing is made: one the disk refused at start is there once the disk takes files again.)
 TEST_F(PictureRoadTest, FailuresReachTheCallerAndLeaveNoFileOrLock) {
   Auto<plat::TBitmap> b = bitmap(2, 2, plat::clRed);
   const std::string hash = zolImageToHash(b.get());
-  Cache().Folder = Dir.Path + "missing/";
+  std::ofstream(Dir.Path + "blocked") << "a file where the cache folder should be";
+  Cache().Folder = Dir.Path + "blocked/";
   std::string file;
   EXPECT_THROW(zolImageToHashURL(true, b.get(), file, false, toNone), plat::EFCreateError);
-  const std::string path = Dir.Path + "missing/res/" + hash + ".png";
+  const std::string path = Dir.Path + "blocked/res/" + hash + ".png";
   EXPECT_EQ(Cache().Calls, (std::vector<std::string>{"lock " + path + " age", "unlock " + path + " age"}));
-  EXPECT_FALSE(fs::exists(Dir.Path + "missing"));
+  EXPECT_TRUE(fs::is_regular_file(Dir.Path + "blocked"));
+  EXPECT_EQ(testsupport::ReadFile(Dir.Path + "blocked"), "a file where the cache folder should be");
+
+  Cache().Calls.clear();
+  Cache().Folder = Dir.Path + "missing/";
+  EXPECT_EQ(zolImageToHashURL(true, b.get(), file, false, toNone), "/cache/app/res/" + hash + ".png");
+  EXPECT_TRUE(fs::is_regular_file(Dir.Path + "missing/res/" + hash + ".png"));
 
   Cache().Folder = Dir.Path;
   Cache().FailNewCacheFile = true;

@@ -1,6 +1,8 @@
 // Sessions on their own threads read forms at the same time; one holds a frame read inline
 // inside its form's read, one leaves references pending.
+#include "components/zolGUIRTTI.h"
 #include "forms/zolGUIModuleReg.h"
+#include "platform/sys/Threads.h"
 
 #include "FakeSessions.h"
 #include "FormTestClasses.h"
@@ -22,6 +24,9 @@ struct ThreadRead {
 };
 
 TEST(ReadThreads, SessionsReadAtOnceAndFinish) {
+  // The loader alone is under test: its forms' controls stay off the browser road whatever mode an
+  // earlier test left behind (a started server module switches the process to web mode).
+  zol::TZolWebModeScope designMode{true, plat::GetCurrentThreadId()};
   RegisterFormTestClasses();
   FakeSessionRoad road;
   zol::zolGUI_InitModuleReg();

@@ -10,6 +10,7 @@
 #include "platform/streaming/ObjectText.h"
 #include "platform/streaming/Resources.h"
 #include "server/zolGUIServerStats.h"
+#include "server/zolGUISessionManager.h"
 #include "support/SysTestSupport.h"
 
 #include <filesystem>
@@ -144,12 +145,44 @@ std::string TestSessionList::StatusStr() {
   return "count=" + std::to_string(Count()) + ";purged=" + (Purged ? "true" : "false");
 }
 
+std::string SecretCookieFor(zol::TZolGUIServerModule* Module, const std::string& Target) {
+  const size_t key = Target.find("_S_ID=");
+  auto* sessions = dynamic_cast<zol::TZolGUISessions*>(Module->SessionList());
+  if (key == std::string::npos || !sessions)
+    return std::string();
+  const size_t start = key + 6;
+  const std::string id = Target.substr(start, Target.find('&', start) - start);
+  sessions->Lock();
+  std::string cookie;
+  for (zol::ManagedSession* session : sessions->SessionList())
+    if (session && session->SessionId() == id)
+      cookie = session->SecretCookieName() + "=" + session->Secret();
+  sessions->Unlock();
+  return cookie;
+}
+
+std::vector<std::pair<std::string, std::string>>
+WithSecret(zol::TZolGUIServerModule* Module, const std::string& Target,
+           std::vector<std::pair<std::string, std::string>> Headers) {
+  const std::string secret = SecretCookieFor(Module, Target);
+  if (secret.empty())
+    return Headers;
+  for (auto& [name, value] : Headers)
+    if (plat::SameText(name, "Cookie")) {
+      value += "; " + secret;
+      return Headers;
+    }
+  Headers.emplace_back("Cookie", secret);
+  return Headers;
+}
+
 Answer Send(zol::TZolGUIServerModule* Module, const Request& R, plat::TIdContext* Context) {
   std::unique_ptr<plat::TIdHTTPRequestInfo, void (*)(plat::TIdHTTPRequestInfo*)> req(
       plat::NewObject<plat::TIdHTTPRequestInfo>(), &freeObject<plat::TIdHTTPRequestInfo>);
   std::unique_ptr<plat::TIdHTTPResponseInfo, void (*)(plat::TIdHTTPResponseInfo*)> resp(
       plat::NewObject<plat::TIdHTTPResponseInfo>(), &freeObject<plat::TIdHTTPResponseInfo>);
-  plat::THeaderFields headers(R.headers.begin(), R.headers.end());
+  const auto sent = R.withSecret ? WithSecret(Module, R.target, R.headers) : R.headers;
+  plat::THeaderFields headers(sent.begin(), sent.end());
   req->Build(R.method, R.target, "HTTP/1.1", headers, R.body);
   req->SetRemoteIP(R.address);
   req->SetRawHeaderLength(100);

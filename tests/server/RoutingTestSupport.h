@@ -100,7 +100,18 @@ struct Request {
   std::string address = "10.0.0.1";
   std::string method = "GET";
   std::string body;
+  // As the browser that opened it: the secret cookie of the session that the target's _S_ID names
+  // goes with the request.
+  bool withSecret = true;
 };
+
+// The secret cookie ("ZOL_SK_<id>=<secret>") of the module's session that Target names by its
+// _S_ID; empty when there is none.
+std::string SecretCookieFor(zol::TZolGUIServerModule* Module, const std::string& Target);
+// Headers with that cookie added to their Cookie header, as a browser sends it.
+std::vector<std::pair<std::string, std::string>>
+WithSecret(zol::TZolGUIServerModule* Module, const std::string& Target,
+           std::vector<std::pair<std::string, std::string>> Headers);
 
 // Runs a request through the module's listener events, on a connection with that context.
 Answer Send(zol::TZolGUIServerModule* Module, const Request& R, plat::TIdContext* Context = nullptr);

@@ -1,10 +1,13 @@
 #include "server/zolGUIServerUtils.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <exception>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -122,4 +125,47 @@ TEST(ZolGetTimePassed, ReportsOncePerIntervalOnASharedTick) {
   scope.Clock.Advance(1);
   EXPECT_TRUE(zolGetTimePassed(last, 500));
   EXPECT_FALSE(zolGetTimePassed(last, 500));
+}
+
+namespace {
+
+template <class E> std::exception_ptr raised(E Error) {
+  try {
+    throw Error;
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
+} // namespace
+
+// A file the server could not store is told to a user without the message, which names the
+// server's folders; every other error keeps its own text.
+TEST(ZolUserErrorText, AStorageFailureIsAPlainSentenceAndEverythingElseItsMessage) {
+  const std::string plain = "The server cannot store files right now. Please try again later.";
+  struct Case {
+    const char* Label;
+    std::exception_ptr Error;
+    bool Storage;
+  };
+  const Case cases[] = {
+      {"full disk",
+       raised(plat::EWriteError("Stream write error on file \"/srv/cache/a\". No space left", ENOSPC)), true},
+      {"read-only create", raised(plat::EFCreateError("Cannot create file \"/srv/cache/a\".", EROFS)), true},
+      {"missing folder on create",
+       raised(plat::EFCreateError("Cannot create file \"/srv/cache/a\".", ENOENT)), true},
+      {"refused resize", raised(plat::EStreamError("Cannot change the size of file \"/srv/a\".", EDQUOT)),
+       true},
+      {"short read", raised(plat::EReadError("Stream read error on file \"/srv/a\"", EIO)), false},
+      {"missing file to open", raised(plat::EFOpenError("Cannot open file \"/srv/a\".", ENOENT)), false},
+      {"memory stream", raised(plat::EWriteError("Stream write error")), false},
+      {"other", raised(plat::Exception("Application MainForm not found.")), false},
+      {"standard", raised(std::runtime_error("boom")), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    EXPECT_EQ(zol::zolIsStorageFailure(c.Error), c.Storage);
+    EXPECT_EQ(zol::zolUserErrorText(c.Error), c.Storage ? plain : zol::exceptionText(c.Error));
+  }
+  EXPECT_FALSE(zol::zolIsStorageFailure(nullptr));
 }

@@ -3,6 +3,7 @@
 
 #include "bridge/BridgeTestSupport.h"
 #include "server/BodyTestSupport.h"
+#include "server/RoutingTestSupport.h"
 #include "server/SessionAppTestSupport.h"
 #include "server/SessionTestSupport.h"
 
@@ -84,7 +85,8 @@ protected:
              std::vector<std::pair<std::string, std::string>> Headers = {}) {
     plat::TAutoFree<plat::TIdHTTPRequestInfo> req(plat::NewObject<plat::TIdHTTPRequestInfo>());
     plat::TAutoFree<plat::TIdHTTPResponseInfo> resp(plat::NewObject<plat::TIdHTTPResponseInfo>());
-    plat::THeaderFields headers(Headers.begin(), Headers.end());
+    const auto sent = routetest::WithSecret(Env.Server, Target, Headers);
+    plat::THeaderFields headers(sent.begin(), sent.end());
     req->Build("GET", Target, "HTTP/1.1", headers, "");
     req->SetRemoteIP(Address);
     const int64_t before = Env.Server->ServerStats()->BytesSent();

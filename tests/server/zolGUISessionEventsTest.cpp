@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <string>
@@ -451,6 +452,8 @@ TEST_F(SessionEventsTest, ErrorsOfAnEventBecomeAnAlertAfterTheAnswersStatements)
   };
   const plat::EConvertError convert("Bad value.");
   const plat::EAbort abort;
+  const plat::EWriteError full("Stream write error on file \"/srv/cache/x\". No space left on device",
+                               ENOSPC);
   const Case cases[] = {
       {"message only", [](TZolGUISession* s) { s->OnError(nullptr, "Object missing"); }, false, false,
        "try{a();}finally{alert(" + StrToJS("Object missing.") + ");}", "", true,
@@ -461,6 +464,11 @@ TEST_F(SessionEventsTest, ErrorsOfAnEventBecomeAnAlertAfterTheAnswersStatements)
        [&](TZolGUISession* s) { s->OnError(&convert, "Saving failed"); }, false, false,
        "try{a();}finally{alert(" + StrToJS("Saving failed.") + ");}", "", true, "EConvertError:Bad value."},
       {"abort", [&](TZolGUISession* s) { s->OnError(&abort, ""); }, false, false, "a();", "", false, ""},
+      // The user is not shown the server's folders; the server's handler (and its log) is.
+      {"a file that could not be stored", [&](TZolGUISession* s) { s->OnError(&full, ""); }, false, false,
+       "try{a();}finally{alert(" +
+           StrToJS("The server cannot store files right now. Please try again later.") + ");}",
+       "", true, "EWriteError:Stream write error on file \"/srv/cache/x\". No space left on device"},
       {"handled by the server", [](TZolGUISession* s) { s->OnError(nullptr, "Object missing"); }, true, false,
        "a();", "", false, "ZolErrorException:Object missing"},
       {"alerts disabled", [](TZolGUISession* s) { s->OnError(nullptr, "Object missing"); }, false, true,

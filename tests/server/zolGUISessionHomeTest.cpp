@@ -363,6 +363,7 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryRequestWithoutCredentials) {
   for (const char* secret : {"dXNlcjpwYXNz", "cHJveHk6cHc=", "secret-id"})
     EXPECT_EQ(text.find(secret), String::npos) << secret;
   EXPECT_EQ(text.find(s->SessionId()), String::npos);
+  EXPECT_EQ(text.find(s->Secret()), String::npos);
 
   const std::vector<String> got = lines(text);
   // Two records, each from "@@@R" to "@@@E" and an empty line.
@@ -379,9 +380,13 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryRequestWithoutCredentials) {
     const char* Method;
     const char* Query;
     const char* Body; // null: none
+    const char* Cookie;
   };
-  const Expected expected[] = {{"GET", "_SREC=1&_FNAME=rec1", nullptr},
-                               {"POST", "_S_ID=@@@SESSION_ID@@@&x=1", "cD0x"}};
+  const Expected expected[] = {
+      {"GET", "_SREC=1&_FNAME=rec1", nullptr, "Cookie: a=1; ZOL_GUI_SESSION_ID=@@@SESSION_ID@@@; b=2"},
+      {"POST", "_S_ID=@@@SESSION_ID@@@&x=1", "cD0x",
+       "Cookie: a=1; ZOL_GUI_SESSION_ID=@@@SESSION_ID@@@; b=2; "
+       "ZOL_SK_@@@SESSION_ID@@@=@@@SESSION_SECRET@@@"}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const std::vector<String>& r = snaps[i];
@@ -397,13 +402,54 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryRequestWithoutCredentials) {
     const std::vector<String> headerLines(r.begin() + 7, headersEnd);
     for (const char* line :
          {"Authorization: @@@AUTHORIZATION@@@", "Proxy-Authorization: @@@PROXY_AUTHORIZATION@@@",
-          "Cookie: a=1; ZOL_GUI_SESSION_ID=@@@SESSION_ID@@@; b=2", "X-Test: v"})
+          expected[i].Cookie, "X-Test: v"})
       EXPECT_NE(std::find(headerLines.begin(), headerLines.end(), line), headerLines.end()) << line;
     std::vector<String> tail(headersEnd, r.end());
     if (expected[i].Body)
       EXPECT_EQ(tail, (std::vector<String>{"@@@D", expected[i].Body, "@@@E", ""}));
     else
       EXPECT_EQ(tail, (std::vector<String>{"@@@E", ""}));
+  }
+}
+
+// A recording is played back request by request, so the events after the start page are in it,
+// each once, in the order the session ran them.
+TEST_F(SessionHomeTest, RecordingHoldsEveryEventOfTheSessionInItsOrder) {
+  Env.Server->SetOptions(Env.Server->Options() + TZolServerOptions{soAllowSessionRecording});
+  Get("/m?_SREC=1&_FNAME=events");
+  TZolGUISession* s = OnlySession();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->IsRecording());
+  const std::vector<std::pair<std::string, std::string>> ajax = {{"X-Requested-With", "XMLHttpRequest"}};
+  const std::vector<std::string> events = {"Obj=O1&Evt=vpsize&width=375&height=667", "Obj=O1&Evt=resize",
+                                           "Obj=O2&Evt=click&x=1"};
+  for (size_t i = 0; i < events.size(); ++i)
+    Get("/m/HandleEvent?_S_ID=" + s->SessionId() + "&IsEvent=1&" + events[i] + "&_seq_=" + std::to_string(i),
+        ajax);
+
+  // Read back: one record per request, each with its method, document and query.
+  const String text = readFile(s->RecordFileName());
+  EXPECT_EQ(text.find(s->SessionId()), String::npos);
+  struct Record {
+    String Method, Document, Query;
+  };
+  std::vector<Record> records;
+  const std::vector<String> got = lines(text);
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] == "@@@R") {
+      ASSERT_LT(i + 5, got.size());
+      EXPECT_EQ(got[i + 4], "@@@P");
+      records.push_back({got[i + 2], got[i + 3], got[i + 5]});
+    }
+  ASSERT_EQ(records.size(), 1 + events.size()) << text;
+  EXPECT_EQ(records[0].Document, "/m");
+  EXPECT_EQ(records[0].Query, "_SREC=1&_FNAME=events");
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(events[i]);
+    EXPECT_EQ(records[i + 1].Method, "GET");
+    EXPECT_EQ(records[i + 1].Document, "/m/HandleEvent");
+    EXPECT_EQ(records[i + 1].Query,
+              "_S_ID=@@@SESSION_ID@@@&IsEvent=1&" + events[i] + "&_seq_=" + std::to_string(i));
   }
 }
 

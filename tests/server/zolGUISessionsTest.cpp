@@ -439,6 +439,25 @@ TEST(SessionPurge, KeepsTheOrderOfCreationWhenASessionIsKept) {
   EXPECT_EQ(list->AllSessionsList(), "first;third;");
 }
 
+// The manager gives the heap back only after a round that freed sessions: the round says how
+// many it freed, not counting the one its time-out event kept.
+TEST(SessionPurge, ARoundAnswersHowManySessionsItFreed) {
+  ScopedManualClock clock;
+  ListHolder list(NewSessionList());
+  EXPECT_EQ(list->PurgeStaleSessions(), 0u) << "an empty list";
+  TestSession* kept = newSessionWithId(list.get(), "kept", "10.0.0.1");
+  newSessionWithId(list.get(), "ended", "10.0.0.1")->TerminateAfterSecs(0);
+  newSessionWithId(list.get(), "also ended", "10.0.0.1")->TerminateAfterSecs(0);
+  newSessionWithId(list.get(), "idle", "10.0.0.1");
+  kept->SetSessionAjaxInited(true);
+  kept->SetSessionTimeout(0);
+  kept->OnTimeout = [](TestSession*, int32_t& ExtendTimeOut) { ExtendTimeOut = 60000; };
+  clock.Clock.Advance(1);
+  EXPECT_EQ(list->PurgeStaleSessions(), 2u);
+  EXPECT_EQ(list->AllSessionsList(), "kept;idle;");
+  EXPECT_EQ(list->PurgeStaleSessions(), 0u) << "nothing stale left";
+}
+
 // The time-out event and the destructor are application code: they may look at the list
 // themselves, from any thread, without deadlocking the purge.
 TEST(SessionPurge, RunsTimeoutEventsAndDestructorsOutsideTheListLock) {

@@ -11,7 +11,24 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 export const scripts = {
   common: path.join(root, "web/zol/ext-zolcommon-min.js"),
   sync: path.join(root, "web/zol/ext-sync-min.js"),
+  classic: path.join(root, "web/zol/ext-zolgui-min.js"),
 };
+
+// What the classic toolkit's file needs of Ext JS while it loads: the prototypes it extends, and a
+// JSON store whose constructor and "add" the file wraps (each notes what it was given).
+export const classicStandIn = `
+  Ext.apply = function (o, c) { if (o && c) for (var k in c) o[k] = c[k]; return o; };
+  Ext.define = function () {};
+  Ext.Component = function () {};
+  Ext.form = { field: { Text: function () {} } };
+  Ext.grid = { Panel: function () {} };
+  // As Ext JS does, the class function runs the prototype's constructor.
+  Ext.data = { JsonStore: function () { this.constructor.apply(this, arguments); } };
+  Ext.data.JsonStore.prototype.constructor = function (config) { this.config = config; this.added = []; };
+  Ext.data.JsonStore.prototype.add = function () {
+    for (var i = 0; i < arguments.length; i++) this.added.push(arguments[i]);
+  };
+`;
 
 // A request the page sent: its URL split into keys, and a way to answer it.
 class FakeXhr {

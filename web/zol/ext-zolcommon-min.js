@@ -200,10 +200,15 @@
       if (s.form === form && scopes.indexOf(s) < 0) scopes.push(s);
     }
     var fields = [];
+    var take = function (f) {
+      if (rt.isField(f) && !rt.isDestroyed(f) && f.nm && fields.indexOf(f) < 0) fields.push(f);
+    };
     for (var i = 0; i < scopes.length; i++) {
       var objs = scopes[i]._zolObjs || [];
       for (var j = 0; j < objs.length; j++) {
-        if (rt.isField(objs[j]) && !rt.isDestroyed(objs[j]) && objs[j].nm) fields.push(objs[j]);
+        take(objs[j]);
+        // A grid's current cell lives in a hidden field of its own, which no scope lists.
+        if (objs[j] && objs[j].hidField) take(objs[j].hidField);
       }
     }
     return fields;
@@ -271,7 +276,8 @@
     return encodeURIComponent(rt.valueText(v));
   };
 
-  // Grid row values: "{" + "column=value" items joined by char 4 + "}".
+  // Grid row values: "{" + "column=value" items joined by char 4 + "}"; the empty text without
+  // values, so that a single cell's edit is read from its own value.
   g._o2s_ = function (values) {
     var items = [];
     if (values) {
@@ -281,7 +287,7 @@
         }
       }
     }
-    return encodeURIComponent("{" + items.join("\x04") + "}");
+    return items.length ? encodeURIComponent("{" + items.join("\x04") + "}") : "";
   };
 
   function browserEvent(e) {

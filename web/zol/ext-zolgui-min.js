@@ -452,4 +452,289 @@
       obj.initDraggable();
     }
   };
+  // ---- grids: the current cell in the grid's hidden field, the store rows the server writes,
+  // cell decoration by attribute literals, fixed rows and columns.
+
+  var CELL = "\x03";
+
+  // The top grid panel of a grid, a view, a selection model or an editing context.
+  function gridOf(x) {
+    if (!x) return null;
+    var g0 = x.hidField !== undefined || x.fxCols !== undefined ? x : (x.ownerGrid || x.grid || (x.view && (x.view.ownerGrid || x.view.grid)) || null);
+    while (g0 && g0.ownerLockable) g0 = g0.ownerLockable;
+    return g0;
+  }
+
+  // The row number the server uses: the record's "id" field, else the given index.
+  rt.recordRow = function (rec, index) {
+    var id = rec && typeof rec.get === "function" ? rec.get("id") : undefined;
+    if (id === undefined || id === null || id === "") return index === undefined || index === null ? -1 : Number(index);
+    return Number(id);
+  };
+
+  g.xlatRecRow = function (index, rec) {
+    return String(rt.recordRow(rec, index));
+  };
+
+  function editKey(ctx) {
+    return rt.recordRow(ctx.record, ctx.rowIdx) + ":" + (ctx.column ? ctx.column.dataIndex : "");
+  }
+
+  // An edit that no "beforeedit" announced carries bit 31 in its row.
+  g.xlatRow = function (ctx) {
+    var row = rt.recordRow(ctx && ctx.record, ctx && ctx.rowIdx);
+    var grid = gridOf(ctx);
+    if (row >= 0 && !(grid && grid._zolAnnounced === editKey(ctx))) row += 2147483648;
+    return String(row);
+  };
+
+  g._getrno_ = function (rec) {
+    return String(rt.recordRow(rec));
+  };
+
+  // Whether the cell may be edited: the grid is enabled; the edit counts as announced.
+  g._ce_ = function (ctx) {
+    var grid = gridOf(ctx);
+    if (!grid || (grid.isDisabled && grid.isDisabled())) return false;
+    grid._zolAnnounced = editKey(ctx);
+    return true;
+  };
+
+  // After an edit the next one must be announced again.
+  g._ae_ = function (ctx) {
+    var grid = gridOf(ctx);
+    if (grid) grid._zolAnnounced = null;
+  };
+
+  function isFixed(grid, row, col) {
+    if (!grid) return false;
+    return row < (grid.fxRows || 0) || col < (grid.fxCols || 0);
+  }
+
+  g.checkFixed = function (ctx) {
+    var grid = gridOf(ctx);
+    var col = ctx && ctx.column ? Number(ctx.column.dataIndex) : -1;
+    return isFixed(grid, rt.recordRow(ctx && ctx.record, ctx && ctx.rowIdx), col);
+  };
+
+  // The visible columns of a grid, locked ones first.
+  function visibleColumns(grid) {
+    if (!grid) return [];
+    var ct = grid.getHeaderContainer ? grid.getHeaderContainer() : grid.headerCt;
+    if (grid.lockedGrid && grid.normalGrid) return visibleColumns(grid.lockedGrid).concat(visibleColumns(grid.normalGrid));
+    return ct && ct.getVisibleGridColumns ? ct.getVisibleGridColumns() : [];
+  }
+
+  // The data index of the column at index i of the view or model's grid (of the view itself when
+  // ownView is given: a click names the cell within its own view).
+  g._gcdi_ = function (x, i, ownView) {
+    var cols;
+    if (ownView && x && x.getHeaderCt) cols = x.getHeaderCt().getVisibleGridColumns();
+    else cols = visibleColumns(gridOf(x));
+    var c = cols[Number(i)];
+    return c && c.dataIndex !== undefined ? String(c.dataIndex) : String(i);
+  };
+
+  // Ends a running cell edit before another cell is selected.
+  g._cge_ = function (model) {
+    var grid = gridOf(model);
+    var ed = grid && grid.getPlugin ? grid.getPlugin("zolGridEditor") : null;
+    if (ed && ed.editing && ed.completeEdit) ed.completeEdit();
+  };
+
+  // Whether the cell just selected is a fixed one, which the server does not hear about.
+  g._ccell_ = function (model) {
+    var grid = gridOf(model);
+    var h = grid && grid.hidField;
+    if (!h) return false;
+    var parts = String(h.getValue()).split(CELL);
+    return isFixed(grid, Number(parts[1]), Number(parts[2]));
+  };
+
+  // The hidden field's value as the server reads it: character 3, the row, character 3, the
+  // column (-100: unchanged), character 3, then the further text when there is one; a selection
+  // part ("[" rows "]") goes before the closing character 3, where the posted value keeps its marks.
+  g._src_ = function (h, row, col, extra, records) {
+    if (!h) return;
+    var sel = "";
+    var r = row;
+    if (extra === false) {
+      var list = Array.isArray(records) ? records : (records && records.items) || [];
+      var rows = [];
+      for (var i = 0; i < list.length; i++) rows.push(rt.recordRow(list[i]));
+      sel = "[" + rows.join(",") + "]";
+      r = rows.length ? rows[0] : -1;
+    }
+    if (r === null || r === undefined || r === "") r = -1;
+    if (col === null || col === undefined || col === "") col = -100;
+    var text = CELL + r + CELL + col + CELL;
+    if (extra !== null && extra !== undefined && extra !== false) text += String(extra) + CELL;
+    if (sel) text += sel + CELL;
+    h.setValue(text);
+    // Posted with the next event even when the server already had this cell.
+    h._zolConf = undefined;
+  };
+
+  // The row with the server's row number.
+  function rowRecord(store, row) {
+    if (!store) return null;
+    var n = Number(row);
+    var rec = store.getById ? store.getById(n) : null;
+    if (!rec && store.findRecord) rec = store.findRecord("id", n, 0, false, true, true);
+    if (!rec && store.getAt) rec = store.getAt(n);
+    return rec || null;
+  }
+
+  // Shows text and attribute literal in the cell (row, col); an empty column and null empty the
+  // whole row.
+  g._srd_ = function (store, row, col, text, attr) {
+    var rec = rowRecord(store, row);
+    if (!rec) return;
+    var values = {};
+    if (col === "" && text === null) {
+      var fields = rec.getFields ? rec.getFields() : [];
+      for (var i = 0; i < fields.length; i++) {
+        var name = fields[i].name;
+        if (name !== "id") values[name] = name === "_x" ? 0 : "";
+      }
+    } else {
+      values[String(col)] = text === null || text === undefined ? "" : String(text);
+      values["_" + col] = attr || "";
+      if (attr) values._x = 1;
+    }
+    rec.set(values);
+    if (rec.commit) rec.commit();
+  };
+
+  // The members of an attribute literal ({b:'#FF0000',fc:...}), read without evaluating it.
+  rt.cellAttribs = function (text) {
+    var out = {};
+    if (!text || typeof text !== "string") return out;
+    var re = /([A-Za-z_]\w*)\s*:\s*'((?:[^'\\]|\\.)*)'/g;
+    var m;
+    while ((m = re.exec(text)) !== null) {
+      out[m[1]] = m[2].replace(/\\(u[0-9a-fA-F]{4}|x[0-9a-fA-F]{2}|.)/g, function (all, e) {
+        if (e[0] === "u" || e[0] === "x") return String.fromCharCode(parseInt(e.slice(1), 16));
+        return e === "n" ? "\n" : e === "r" ? "\r" : e === "t" ? "\t" : e;
+      });
+    }
+    return out;
+  };
+
+  function cssSafe(v) {
+    return String(v).replace(/[<>"{}]/g, "");
+  }
+
+  // The style and classes of a cell from its literal (and its column's).
+  rt.cellDecoration = function (attr, base) {
+    var a = rt.cellAttribs(base);
+    var own = rt.cellAttribs(attr);
+    for (var k in own) a[k] = own[k];
+    var style = "";
+    if (a.b) style += "background-color:" + cssSafe(a.b) + ";";
+    if (a.fc) style += "color:" + cssSafe(a.fc) + ";";
+    if (a.fts) style += cssSafe(a.fts).replace(/;?$/, ";");
+    if (a.fs) style += cssSafe(a.fs).replace(/;?$/, ";");
+    return { style: style, cls: a.fcls ? cssSafe(a.fcls) : "" };
+  };
+
+  function htmlText(v) {
+    return String(v === null || v === undefined ? "" : v).replace(/&/g, "&amp;").replace(/</g, "&lt;")
+      .replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+  }
+
+  // The renderer of every column: the text, decorated by the literal in field "_" + column.
+  g._rndcll_ = function (value, meta, record, rowIndex, colIndex, store, view) {
+    var column = meta && meta.column;
+    var di = column ? column.dataIndex : colIndex;
+    var attr = record && record.get ? record.get("_" + di) : "";
+    var deco = rt.cellDecoration(attr, column && column.attr);
+    var grid = gridOf(view) || (column && gridOf(column.up ? column.up("tablepanel") : null));
+    var style = deco.style;
+    if (grid && isFixed(grid, rt.recordRow(record, rowIndex), Number(di))) {
+      if (style.indexOf("background-color") < 0) style += "background-color:" + cssSafe(grid.fxColor || "#F0F0F0") + ";";
+      if (meta) meta.tdCls = (meta.tdCls ? meta.tdCls + " " : "") + "x-zol-grid-fixed";
+    }
+    if (grid && grid.xcursor) style += "cursor:" + cssSafe(grid.xcursor) + ";";
+    if (meta) {
+      meta.tdStyle = (meta.tdStyle || "") + style;
+      if (deco.cls) meta.tdCls = (meta.tdCls ? meta.tdCls + " " : "") + deco.cls;
+    }
+    return htmlText(value);
+  };
+
+  // Selects (and focuses) the row with the server's row number.
+  g._gsr_ = function (model, row, col, focus) {
+    var grid = gridOf(model);
+    var rec = rowRecord(grid && grid.getStore(), row);
+    if (!rec || !model.select) return;
+    model.select(rec);
+    if (focus && grid.getView) {
+      var view = grid.getView();
+      if (view.focusRow) view.focusRow(rec);
+    }
+  };
+
+  // Selects the cell (row, column) and focuses it.
+  g._gsc_ = function (model, row, col) {
+    var grid = gridOf(model);
+    var store = grid && grid.getStore();
+    var rec = rowRecord(store, row);
+    if (!rec) return;
+    var idx = store.indexOf(rec);
+    var cols = visibleColumns(grid);
+    var ci = 0;
+    for (var i = 0; i < cols.length; i++) if (String(cols[i].dataIndex) === String(col)) ci = i;
+    if (model.selectByPosition) model.selectByPosition({ row: idx, column: ci });
+    else if (model.setPosition) model.setPosition({ row: idx, column: ci });
+  };
+
+  // Selection models that select several rows keep them with a plain click.
+  g._fixmultis_ = function (grid) {
+    var model = grid && grid.getSelectionModel ? grid.getSelectionModel() : null;
+    if (model && model.getSelectionMode && model.getSelectionMode() === "MULTI" && model.setSelectionMode)
+      model.setSelectionMode("SIMPLE");
+  };
+
+  var gridProto = Ext.grid && Ext.grid.Panel ? Ext.grid.Panel.prototype : null;
+  if (gridProto) {
+    // The columns cached before a rebuild are not to be used again.
+    gridProto.discardColumns = function () {
+      this.refreshColumnCache = false;
+      this._zolCols = null;
+    };
+    // After "reconfigure": the view shows the columns' settings.
+    gridProto.zolConfigColumns = function () {
+      var view = this.getView && this.getView();
+      if (view && view.refresh && this.rendered) view.refresh();
+    };
+  }
+
+  // The server writes rows as arrays of the store's field values, and a new row as {row:""}.
+  if (Ext.data && Ext.data.JsonStore) {
+    var rowObject = function (fields, row) {
+      if (!Array.isArray(row)) return row;
+      var o = {};
+      for (var i = 0; i < fields.length && i < row.length; i++) o[fields[i].name || fields[i]] = row[i];
+      return o;
+    };
+    var newRow = function (x) {
+      if (!x || Array.isArray(x) || typeof x !== "object" || x.isModel) return x;
+      var keys = Object.keys(x);
+      if (keys.length === 1 && /^\d+$/.test(keys[0]) && x[keys[0]] === "") return { id: Number(keys[0]), _x: 0 };
+      return x;
+    };
+    var storeProto = Ext.data.JsonStore.prototype;
+    var storeCtor = storeProto.constructor;
+    var storeAdd = storeProto.add;
+    storeProto.constructor = function (config) {
+      if (config && Array.isArray(config.data) && Array.isArray(config.fields)) {
+        config.data = config.data.map(function (row) { return rowObject(config.fields, row); });
+      }
+      return storeCtor.apply(this, arguments);
+    };
+    storeProto.add = function () {
+      return storeAdd.apply(this, Array.prototype.slice.call(arguments).map(newRow));
+    };
+  }
 })(typeof window !== "undefined" ? window : globalThis);

@@ -22,6 +22,8 @@ String TIdCookie::ServerCookie() const {
     s += "; Secure";
   if (HttpOnly)
     s += "; HttpOnly";
+  if (!SameSite.empty())
+    s += "; SameSite=" + SameSite;
   return s;
 }
 

@@ -20,8 +20,11 @@ public:
   TDateTime Expires = 0;
   bool Secure = false;
   bool HttpOnly = false;
+  // "Strict", "Lax" or "None"; empty leaves the attribute out.
+  String SameSite;
 
-  // The value of a Set-Cookie header: "name=value; Path=/; Expires=...; Secure; HttpOnly".
+  // The value of a Set-Cookie header: "name=value; Path=/; Expires=...; Secure; HttpOnly;
+  // SameSite=Strict".
   String ServerCookie() const;
   // "name=value", as a browser sends it.
   String ClientCookie() const;

@@ -50,7 +50,18 @@ PLAT_EXCEPTION(EArgumentException, Exception)
 PLAT_EXCEPTION(EArgumentOutOfRangeException, EArgumentException)
 PLAT_EXCEPTION(EVariantError, Exception)
 PLAT_EXCEPTION(EOSError, Exception)
-PLAT_EXCEPTION(EStreamError, Exception)
+// Stream and file errors. OSError is the system's error number when the system refused the
+// step (0 otherwise), so that a caller can tell a full or read-only disk from other failures.
+class EStreamError : public Exception {
+public:
+  using inherited = Exception;
+  explicit EStreamError(std::string msg, int osError = 0) : Exception(std::move(msg)), OSError(osError) {}
+  const char* ClassName() const override { return "EStreamError"; }
+  [[noreturn]] void Raise() const override { throw *this; }
+
+  int OSError = 0;
+};
+
 PLAT_EXCEPTION(EFileStreamError, EStreamError)
 PLAT_EXCEPTION(EFCreateError, EFileStreamError)
 PLAT_EXCEPTION(EFOpenError, EFileStreamError)

@@ -1,6 +1,7 @@
 #include "platform/rtl/Stream.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,11 +26,6 @@ constexpr int64_t kCopyBufferSize = 64 * 1024;
 // Larger transfers go to the system in pieces of this size.
 constexpr int64_t kMaxIoChunk = int64_t(1) << 30;
 
-String osErrorText(int err) {
-  char buf[256];
-  return strerror_r(err, buf, sizeof buf);
-}
-
 // Frees a stream made inside a function, also when that function raises.
 class StreamGuard {
 public:
@@ -52,13 +48,17 @@ int64_t seekTarget(int64_t base, int64_t offset) {
 }
 
 // Moves up to Count bytes through the system call Op in pieces, resuming after signals;
-// answers how many moved, which is short at the end of the file or on an error.
-template <class Byte, class Op> int64_t transfer(Byte* buffer, int64_t count, Op op) {
+// answers how many moved, which is short at the end of the file or on an error. Error gets the
+// system's error number of a failed call, else 0.
+template <class Byte, class Op> int64_t transfer(Byte* buffer, int64_t count, int& error, Op op) {
   int64_t done = 0;
+  error = 0;
   while (done < count) {
     ssize_t n = op(buffer + done, size_t(std::min(count - done, kMaxIoChunk)));
     if (n < 0 && errno == EINTR)
       continue;
+    if (n < 0)
+      error = errno;
     if (n <= 0)
       break;
     done += n;
@@ -81,12 +81,18 @@ void TStream::SetSize(int64_t) {}
 
 void TStream::ReadBuffer(void* Buffer, int64_t Count) {
   if (Count != 0 && Read(Buffer, Count) != Count)
-    throw EReadError("Stream read error");
+    RaiseTransferError(false);
 }
 
 void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
   if (Count != 0 && Write(Buffer, Count) != Count)
+    RaiseTransferError(true);
+}
+
+void TStream::RaiseTransferError(bool Writing) {
+  if (Writing)
     throw EWriteError("Stream write error");
+  throw EReadError("Stream read error");
 }
 
 int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
@@ -208,8 +214,10 @@ void TFileStream::Create(const String& AFileName, uint16_t Mode, uint32_t Rights
   FFileName = AFileName;
   if ((Mode & fmCreate) == fmCreate) {
     FHandle = ::open(AFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(Rights));
-    if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + AFileName + "\". " + osErrorText(errno));
+    if (FHandle < 0) {
+      const int err = errno;
+      throw EFCreateError("Cannot create file \"" + AFileName + "\". " + SysErrorMessage(err), err);
+    }
     return;
   }
   int err = EINVAL;
@@ -226,7 +234,7 @@ void TFileStream::Create(const String& AFileName, uint16_t Mode, uint32_t Rights
     }
   }
   if (FHandle < 0)
-    throw EFOpenError("Cannot open file \"" + AFileName + "\". " + osErrorText(err));
+    throw EFOpenError("Cannot open file \"" + AFileName + "\". " + SysErrorMessage(err), err);
 }
 
 void TFileStream::Destroy() {
@@ -237,13 +245,23 @@ void TFileStream::Destroy() {
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
-  return transfer(static_cast<uint8_t*>(Buffer), Count,
+  return transfer(static_cast<uint8_t*>(Buffer), Count, FLastError,
                   [this](uint8_t* p, size_t n) { return ::read(FHandle, p, n); });
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
-  return transfer(static_cast<const uint8_t*>(Buffer), Count,
+  return transfer(static_cast<const uint8_t*>(Buffer), Count, FLastError,
                   [this](const uint8_t* p, size_t n) { return ::write(FHandle, p, n); });
+}
+
+void TFileStream::RaiseTransferError(bool Writing) {
+  String message =
+      String(Writing ? "Stream write error" : "Stream read error") + " on file \"" + FFileName + "\"";
+  if (FLastError != 0)
+    message += ". " + SysErrorMessage(FLastError);
+  if (Writing)
+    throw EWriteError(message, FLastError);
+  throw EReadError(message, FLastError);
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
@@ -255,7 +273,7 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 void TFileStream::SetSize(int64_t NewSize) {
   if (NewSize < 0 || ::ftruncate(FHandle, off_t(NewSize)) != 0) {
     int err = NewSize < 0 ? EINVAL : errno;
-    throw EStreamError("Cannot change the size of file \"" + FFileName + "\". " + osErrorText(err));
+    throw EStreamError("Cannot change the size of file \"" + FFileName + "\". " + SysErrorMessage(err), err);
   }
   Seek(NewSize, soBeginning);
 }

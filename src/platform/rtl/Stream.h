@@ -37,6 +37,11 @@ public:
   // Copies Count bytes from Source's position; Count 0 copies the whole of Source from its
   // start. EReadError when Source runs out first.
   int64_t CopyFrom(TStream* Source, int64_t Count);
+
+protected:
+  // Raises the error of a short ReadBuffer or WriteBuffer; a stream that knows more (its file,
+  // the system's reason) says so.
+  [[noreturn]] virtual void RaiseTransferError(bool Writing);
 };
 
 // A stream over a growable block of memory. Writing past the end grows it; a gap left by
@@ -108,7 +113,8 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 class TFileStream : public TStream {
   PLAT_CLASS(TFileStream, TStream)
 public:
-  // EFCreateError / EFOpenError with the system's reason when the file cannot be opened.
+  // EFCreateError / EFOpenError with the system's reason when the file cannot be opened; a
+  // short ReadBuffer or WriteBuffer names the file and the reason too.
   // Rights are the permission bits of a created file, before the umask.
   virtual void Create(const String& AFileName, uint16_t Mode, uint32_t Rights);
   void Create(const String& AFileName, uint16_t Mode) { Create(AFileName, Mode, 0666); }
@@ -124,10 +130,13 @@ public:
 
 protected:
   void Destroy() override;
+  // The error names the file and the system's reason for the last short read or write.
+  [[noreturn]] void RaiseTransferError(bool Writing) override;
 
 private:
   String FFileName;
   int FHandle = -1;
+  int FLastError = 0; // errno of the last read or write that stopped short, 0 at the end of the file
 };
 
 } // namespace plat

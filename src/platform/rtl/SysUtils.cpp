@@ -4,9 +4,11 @@
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <filesystem>
 #include <limits>
@@ -1227,15 +1229,27 @@ bool DirectoryExists(const String& dir) {
   return !dir.empty() && fs::is_directory(ToNativePath(dir), ec);
 }
 
+String SysErrorMessage(int Error) {
+  char buf[256];
+  return strerror_r(Error, buf, sizeof buf);
+}
+
 bool ForceDirectories(const String& dir) {
+  return ForceDirectoriesError(dir) == 0;
+}
+
+int ForceDirectoriesError(const String& dir) {
   if (dir.empty())
-    return false;
+    return ENOENT;
   std::error_code ec;
   const fs::path p(ExcludeTrailingPathDelimiter(ToNativePath(dir)));
   if (p.empty())
-    return true; // the root
+    return 0; // the root
   fs::create_directories(p, ec);
-  return fs::is_directory(p, ec);
+  const int made = ec ? ec.value() : 0;
+  if (fs::is_directory(p, ec))
+    return 0;
+  return made != 0 ? made : ec ? ec.value() : ENOTDIR;
 }
 
 bool CreateDir(const String& dir) {

@@ -221,6 +221,11 @@ String ToNativePath(const String& path);
 bool FileExists(const String& fileName);
 bool DirectoryExists(const String& dir);
 bool ForceDirectories(const String& dir);
+// The system's text for an error number ("No space left on device").
+String SysErrorMessage(int Error);
+// ForceDirectories that tells why: 0 when the folder is there, else the system's error number of
+// the step that failed.
+int ForceDirectoriesError(const String& dir);
 bool CreateDir(const String& dir);
 bool RemoveDir(const String& dir);
 bool DeleteFile(const String& fileName);

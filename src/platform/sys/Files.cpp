@@ -1,9 +1,11 @@
 #include "platform/sys/Files.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
@@ -64,6 +66,54 @@ int AppendToFile(const std::string& FileName, const std::string& Text) {
   }
   if (close(fd) != 0 && err == 0)
     err = errno;
+  return err;
+}
+
+void MakeFolder(const std::string& Folder) {
+  if (const int error = ForceDirectoriesError(Folder); error != 0)
+    throw EFCreateError("Cannot create folder \"" + Folder + "\". " + SysErrorMessage(error), error);
+}
+
+bool IsStorageErrorCode(int Error) {
+  switch (Error) {
+  case ENOSPC:
+  case EDQUOT:
+  case EROFS:
+  case EACCES:
+  case EPERM:
+  case EIO:
+  case EFBIG:
+    return true;
+  default:
+    return false;
+  }
+}
+
+int CheckFolderWritable(const std::string& Folder) {
+  if (const int err = ForceDirectoriesError(Folder); err != 0)
+    return err;
+  std::string name = IncludeTrailingPathDelimiter(ToNativePath(Folder)) + ".write-probe-XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  const std::string block(4096, 'p');
+  int err = 0;
+  size_t done = 0;
+  while (done < block.size()) {
+    const ssize_t n = write(fd, block.data() + done, block.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += size_t(n);
+  }
+  if (err == 0 && fsync(fd) != 0)
+    err = errno;
+  if (close(fd) != 0 && err == 0)
+    err = errno;
+  unlink(name.c_str());
   return err;
 }
 

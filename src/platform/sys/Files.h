@@ -22,4 +22,17 @@ bool IsPathBelow(const std::string& Path, const std::string& Folder);
 // The path with every link resolved, absolute and normal; empty when it does not exist.
 std::string RealPath(const std::string& Path);
 
+// Creates Folder with its parents when missing; EFCreateError naming the folder and the system's
+// reason (its error number in OSError) when that fails.
+void MakeFolder(const std::string& Folder);
+
+// Whether a system error number says that files cannot be stored: the disk is full or over
+// quota, the file system is read-only or failing, or writing is not permitted.
+bool IsStorageErrorCode(int Error);
+
+// Whether files can be stored in Folder now: creates it (with its parents) when missing, then
+// makes, writes and removes a small probe file. Answers 0, or the error number of the step that
+// failed. A full disk shows only when bytes are written, so the probe writes some.
+int CheckFolderWritable(const std::string& Folder);
+
 } // namespace plat

@@ -94,6 +94,10 @@ uint64_t HeapBytesInUse() {
   return uint64_t(mi.uordblks) + uint64_t(mi.hblkhd);
 }
 
+bool ReleaseFreeHeap() {
+  return malloc_trim(0) != 0;
+}
+
 std::optional<CpuTimes> ParseCpuTimes(const std::string& Text) {
   std::istringstream in(Text);
   std::string label;

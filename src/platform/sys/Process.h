@@ -23,6 +23,10 @@ std::optional<MemoryFigures> ParseProcessStatus(const std::string& Text);
 // Bytes the process's heap has handed out and not yet taken back.
 uint64_t HeapBytesInUse();
 
+// Gives the heap's free pages back to the system, in every arena, so that resident memory falls
+// after much was freed; answers whether any went back. Costs a walk over the free lists.
+bool ReleaseFreeHeap();
+
 // Processor times of the whole machine, in the kernel's ticks: Total counts every state,
 // idle ones included, so Idle / Total is the idle share.
 struct CpuTimes {

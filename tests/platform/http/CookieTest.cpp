@@ -42,6 +42,10 @@ TEST(Cookie, ServerCookieWritesTheSetAttributes) {
   c.Expires = EncodeDate(2030, 1, 2) + 0.5;
   EXPECT_NE(c.ServerCookie().find("; Expires="), std::string::npos);
   EXPECT_NE(c.ServerCookie().find(" GMT; Secure"), std::string::npos);
+  c.Expires = 0;
+  c.SameSite = "Strict";
+  EXPECT_EQ(c.ServerCookie(),
+            "ZOL_GUI_SESSION_ID=abc; Path=/; Domain=example.org; Secure; HttpOnly; SameSite=Strict");
 }
 
 TEST(Cookie, CollectionKeepsOnePerNameAndDomain) {

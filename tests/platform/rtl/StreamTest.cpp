@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +103,11 @@ TEST(Stream, ShortTransfersRaise) {
       s->ReadBuffer(buf, 3);
       FAIL() << "no exception";
     } catch (const EReadError& e) {
-      EXPECT_EQ(e.Message, "Stream read error");
+      // A file's end is no system error: the file is named, without a reason.
+      auto* file = dynamic_cast<TFileStream*>(s);
+      EXPECT_EQ(e.Message,
+                file ? "Stream read error on file \"" + file->FileName() + "\"" : "Stream read error");
+      EXPECT_EQ(e.OSError, 0);
     }
     s->SetPosition(0);
     s->ReadBuffer(buf, 0); // nothing asked, nothing to fail
@@ -118,7 +123,38 @@ TEST(Stream, WriteBufferRaisesWhenTheStreamTakesNothing) {
     s->WriteBuffer("x", 1);
     FAIL() << "no exception";
   } catch (const EWriteError& e) {
-    EXPECT_EQ(e.Message, "Stream write error");
+    EXPECT_EQ(e.Message, "Stream write error on file \"" + (dir / "ro.txt") + "\". Bad file descriptor");
+    EXPECT_EQ(e.OSError, EBADF);
+  }
+}
+
+// A full disk: the device that is always full refuses every write with the system's reason.
+TEST(Stream, AWriteToAFullDeviceNamesTheFileAndTheReason) {
+  auto s = make<TFileStream>("/dev/full", fmOpenWrite);
+  try {
+    s->WriteBuffer("x", 1);
+    FAIL() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message, "Stream write error on file \"/dev/full\". No space left on device");
+    EXPECT_EQ(e.OSError, ENOSPC);
+    EXPECT_STREQ(e.ClassName(), "EWriteError");
+    // The copy that Raise throws keeps the number.
+    try {
+      e.Raise();
+    } catch (const EStreamError& again) {
+      EXPECT_EQ(again.OSError, ENOSPC);
+    }
+  }
+}
+
+TEST(Stream, AMemoryStreamsErrorsCarryNoSystemReason) {
+  auto s = make<TMemoryStream>();
+  try {
+    s->SetSize(-1);
+    FAIL() << "no exception";
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message, "Invalid stream size");
+    EXPECT_EQ(e.OSError, 0);
   }
 }
 
@@ -261,6 +297,7 @@ TEST(Stream, FileStreamErrorsNameTheFileAndTheReason) {
     } catch (const EFileStreamError& e) {
       EXPECT_EQ(e.Message, c.message);
       EXPECT_STREQ(e.ClassName(), c.mode == fmCreate ? "EFCreateError" : "EFOpenError");
+      EXPECT_NE(e.OSError, 0);
     }
   }
 }

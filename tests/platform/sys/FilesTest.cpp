@@ -1,9 +1,12 @@
 #include "platform/sys/Files.h"
 #include "platform/http/WireText.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -75,4 +78,39 @@ TEST(Files, LinkOutOfTheFolderIsCaughtWithRealPaths) {
   EXPECT_TRUE(IsPathBelow(RealPath(root + "/file"), RealPath(root)));
   EXPECT_EQ(RealPath(root + "/missing"), "");
   EXPECT_EQ(RealPath(root + "\\file"), RealPath(root + "/file"));
+}
+
+// A folder that takes files answers 0 and keeps no probe; one that cannot be made answers the
+// system's reason, which says whether files cannot be stored for want of space or permission.
+TEST(Files, AWritableFolderIsMadeAndProbedWithoutATrace) {
+  testsupport::TempDir dir;
+  namespace fs = std::filesystem;
+  const std::string folder = dir.Path + "a/b/";
+  EXPECT_EQ(CheckFolderWritable(folder), 0);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+
+  std::ofstream(dir.Path + "plain") << "x";
+  EXPECT_EQ(CheckFolderWritable(dir.Path + "plain/sub"), ENOTDIR);
+  EXPECT_NE(ForceDirectoriesError(dir.Path + "plain/sub"), 0);
+  EXPECT_FALSE(ForceDirectories(dir.Path + "plain/sub"));
+  EXPECT_EQ(ForceDirectoriesError(folder), 0);
+  EXPECT_EQ(SysErrorMessage(ENOSPC), "No space left on device");
+
+  MakeFolder(dir.Path + "c/d");
+  EXPECT_TRUE(fs::is_directory(dir.Path + "c/d"));
+  try {
+    MakeFolder(dir.Path + "plain/sub");
+    FAIL() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message, "Cannot create folder \"" + dir.Path + "plain/sub\". " + SysErrorMessage(e.OSError));
+    EXPECT_NE(e.OSError, 0);
+  }
+}
+
+TEST(Files, StorageErrorsAreTheFullTheReadOnlyAndTheRefused) {
+  for (int error : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO, EFBIG})
+    EXPECT_TRUE(IsStorageErrorCode(error)) << SysErrorMessage(error);
+  for (int error : {0, ENOENT, ENOTDIR, EISDIR, EBADF, EINVAL})
+    EXPECT_FALSE(IsStorageErrorCode(error)) << SysErrorMessage(error);
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Memory benchmark of ended sessions, to be run by hand: pellum (as a node, so that it counts its
+# sessions and takes more than its default 250 at once) serves a churn of sessions, each with its
+# start page, its first Ajax event and its window's close; once every one has ended, the script
+# prints the resident memory at start, after one session, at the peak and at the end, and the
+# request rates of the churn and of wrk's numbered Ajax events. Each allocator variant runs on a
+# fresh server:
+#   trim      the program as built: a purge round that freed sessions gives free heap back
+#   no-trim   the same with malloc_trim made a no-op (a preloaded stub): the heap keeps it all
+#   jemalloc  Debian's jemalloc preloaded in place of glibc's allocator
+# Installs wrk, curl, python3, gcc and libjemalloc2 (Debian) when missing.
+#   bench/sessions/memory.sh [sessions, default 10000] [threads, default 8] [variants...]
+set -euo pipefail
+source "$(dirname "$0")/../common.sh"
+root=$bench_root
+sessions=${1:-10000}
+threads=${2:-8}
+shift $(($# < 2 ? $# : 2))
+variants=("$@")
+[ ${#variants[@]} -gt 0 ] || variants=(trim no-trim jemalloc)
+
+bench_tools wrk:wrk curl:curl python3:python3 gcc:gcc
+jemalloc=$(ls /usr/lib/*/libjemalloc.so.2 2>/dev/null | head -n 1 || true)
+if [ -z "$jemalloc" ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get install -y -q --no-install-recommends libjemalloc2 >/dev/null
+  jemalloc=$(ls /usr/lib/*/libjemalloc.so.2 | head -n 1)
+fi
+[ -n "${PELLUM:-}" ] || { bench_build; PELLUM=$root/build/bench/pellum; }
+
+work=$(mktemp -d /tmp/zol-memory-bench-XXXXXX)
+pellum_pid=""
+cleanup() {
+  [ -n "$pellum_pid" ] && kill "$pellum_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+printf 'int malloc_trim(unsigned long pad) { (void)pad; return 0; }\n' >"$work/notrim.c"
+gcc -shared -fPIC -O2 -o "$work/notrim.so" "$work/notrim.c"
+
+# Resident memory in MB: all of it, and the anonymous part (heap, stacks), which leaves out the
+# program's code and libraries that the first sessions page in.
+rss() { awk '/^VmRSS:/{r=$2} /^RssAnon:/{a=$2} END{printf "%.0f/%.0f", r / 1024, a / 1024}' "/proc/$pellum_pid/status"; }
+peak() { awk '/^VmHWM:/{printf "%.0f", $2 / 1024}' "/proc/$pellum_pid/status"; }
+count() { curl -s "http://127.0.0.1:$port/all_sessions" | tr ';' '\n' | grep -c . || true; }
+
+run_variant() { # name
+  local name=$1
+  bench_preload=""
+  case $name in
+  no-trim) bench_preload=$work/notrim.so ;;
+  jemalloc) bench_preload=$jemalloc ;;
+  esac
+  rm -rf "$work/pellum"
+  bench_pellum "$work/pellum" "$PELLUM" "$work/pellum.out" /mode=node /node_id=1 /max_sessions=$((sessions + 100))
+  sleep 1
+  local start warm churn_line end events
+  start=$(rss)
+  # One session that stays: a node whose last session ends takes no new ones.
+  local keeper_page keeper panel
+  keeper_page=$(curl -s -D "$work/keeper.h" "http://127.0.0.1:$port/m")
+  keeper=$(awk 'tolower($1)=="session_id:"{print $2}' "$work/keeper.h" | tr -d '\r')
+  panel=$(printf '%s' "$keeper_page" | grep -o '[A-Za-z0-9_]*=new Ext\.form\.Panel' | head -n 1 | cut -d= -f1)
+  curl -s -b "$work/keeper.h" -H 'X-Requested-With: XMLHttpRequest' \
+    "http://127.0.0.1:$port/m/HandleEvent?_S_ID=$keeper&IsEvent=1&Obj=$panel&Evt=vpsize&width=375&height=667&_seq_=0" \
+    >/dev/null
+  warm=$(rss)
+  churn_line=$(python3 "$root/bench/sessions/churn.py" "$port" "$sessions" "$threads")
+  local top
+  top=$(peak)
+  # Every churned session has ended once only the keeper is listed; the round that freed the
+  # last of them has then given the heap back, or is about to: one more round is waited for.
+  for _ in $(seq 600); do
+    [ "$(count)" -le 1 ] && break
+    sleep 0.5
+  done
+  sleep 6
+  end=$(rss)
+  # Ajax events of the keeper's session over one connection. Unnumbered: wrk may build a request
+  # it never sends, and a numbered session would wait for the number that went missing.
+  cat >"$work/events.lua" <<LUA
+request = function()
+  return wrk.format("GET", "/m/HandleEvent?_S_ID=$keeper&IsEvent=1&Obj=bench&Evt=click",
+    {["X-Requested-With"] = "XMLHttpRequest"})
+end
+LUA
+  events=$(wrk -t1 -c1 -d5s -s "$work/events.lua" "http://127.0.0.1:$port/" 2>/dev/null |
+    awk '/^Requests\/sec:/{printf "%.0f", $2}')
+  printf '%-9s %9s %9s %9s %9s %8s   %s; events/s %s\n' "$name" "$start" "$warm" "$top" "$end" \
+    "$(awk -v s="${warm%/*}" -v e="${end%/*}" 'BEGIN{printf "%+.0f%%", (e - s) * 100 / s}')" "$churn_line" "$events"
+  kill "$pellum_pid"
+  wait "$pellum_pid" 2>/dev/null || true
+  pellum_pid=""
+}
+
+printf '%d sessions, %d client threads; resident memory in MB, all/anonymous; end against 1 session\n' \
+  "$sessions" "$threads"
+printf '%-9s %9s %9s %9s %9s %8s   %s\n' variant start "1 session" peak end "end/1" churn
+for v in "${variants[@]}"; do
+  run_variant "$v"
+done

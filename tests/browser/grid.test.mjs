@@ -1,0 +1,111 @@
+// Grids on a desktop test form: cells, column titles and a colour from the draw-cell handler
+// show; a click on a cell reports the cell, a click on a fixed cell nothing; an edit in the
+// browser is stored on the server, where a copy of it shows and a new row appears; a click in
+// the row-select grid reports its row. No page error, console error or failed request on the
+// way. The screenshot test-artifacts/grid-strings.png is kept in the build tree.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { useBrowserSuite, withPage } from './harness.mjs';
+import { loadStartPage } from './pages.mjs';
+
+const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
+
+const contextOptions = { viewport: { width: 1024, height: 768 } };
+
+async function screenshot(page, name) {
+  const folder = process.env.ZOL_TEST_ARTIFACTS;
+  if (!folder) throw new Error('ZOL_TEST_ARTIFACTS names no folder for the screenshots (CTest sets it)');
+  fs.mkdirSync(folder, { recursive: true });
+  const file = path.join(folder, name);
+  await page.screenshot({ path: file });
+  console.log(`screenshot: ${file}`);
+}
+
+// The grid form's window title, once a window with a title starting with Prefix shows.
+function titled(page, title) {
+  return page.waitForFunction(
+    (t) => Ext.ComponentQuery.query('window').some((w) => !w.isDestroyed && w.isVisible() && w.getTitle() === t),
+    title,
+  );
+}
+
+// Notes every title the window titled Title gets from now on, in window.__gridTitles.
+function recordTitles(page, title) {
+  return page.evaluate((t) => {
+    const win = Ext.ComponentQuery.query('window').find((w) => !w.isDestroyed && w.getTitle() === t);
+    window.__gridTitles = [];
+    const setTitle = win.setTitle;
+    win.setTitle = function (text) {
+      window.__gridTitles.push(String(text));
+      return setTitle.apply(this, arguments);
+    };
+  }, title);
+}
+
+// The grid whose store holds a cell with Text.
+async function gridWith(page, text) {
+  const handle = await page.waitForFunction((t) => {
+    const grid = Ext.ComponentQuery.query('gridpanel').find(
+      (g) => g.rendered && g.getStore().getCount() > 0 && g.getStore().findBy((r) => Object.values(r.getData()).includes(t)) >= 0,
+    );
+    return grid ? grid.nm : null;
+  }, text);
+  return handle.jsonValue();
+}
+
+// The cell element of the grid at row and column (the server's numbers).
+function cell(page, grid, row, col) {
+  return page.locator(`#${grid}_id [data-recordindex="${row}"] td.x-grid-cell`).nth(col);
+}
+
+test('string grids show their cells and report clicks, edits and rows to the server', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      await loadStartPage(page, suite.server.url, '/', '/');
+      await page.waitForFunction(() => window.__echoObj && typeof ajaxRequest === 'function');
+      await page.evaluate(() => ajaxRequest(window.__echoObj, 'open', { form: 'TGridForm' }));
+      await titled(page, 'Grid form');
+      const strings = await gridWith(page, 'alpha');
+      const rows = await gridWith(page, 'Item 1');
+
+      // Cells and titles of the fixed row and column show; the draw-cell colour shows.
+      await cell(page, strings, 0, 1).getByText('Col 1', { exact: true }).waitFor();
+      await cell(page, strings, 2, 0).getByText('Row 2', { exact: true }).waitFor();
+      await cell(page, strings, 1, 1).getByText('alpha', { exact: true }).waitFor();
+      const red = await cell(page, strings, 1, 2).evaluate((td) => getComputedStyle(td).backgroundColor);
+      assert.equal(red, 'rgb(255, 0, 0)');
+      await screenshot(page, 'grid-strings.png');
+
+      // A click reports its cell; a click on a fixed cell reports nothing: the report that
+      // follows the first one is that of the click after the fixed cell's.
+      await recordTitles(page, 'Grid form');
+      await cell(page, strings, 2, 1).click();
+      await titled(page, 'Strings 1,2');
+      await cell(page, strings, 0, 2).click();
+      await cell(page, strings, 2, 0).click();
+      await cell(page, strings, 1, 2).click();
+      await titled(page, 'Strings 2,1');
+      assert.deepEqual(await page.evaluate(() => window.__gridTitles), ['Strings 1,2', 'Strings 2,1']);
+
+      // An edit in the browser is stored: the copy button shows it elsewhere and adds a row.
+      await cell(page, strings, 1, 1).dblclick();
+      const editor = page.locator('.x-editor input.x-form-field').first();
+      await editor.waitFor({ state: 'visible' });
+      await editor.fill('  gamma ');
+      await editor.press('Enter');
+      await cell(page, strings, 1, 1).getByText('gamma', { exact: true }).waitFor();
+      await page.getByText('Copy', { exact: true }).click();
+      await cell(page, strings, 1, 3).getByText('gamma', { exact: true }).waitFor();
+      await cell(page, strings, 4, 1).getByText('added', { exact: true }).waitFor();
+
+      // The row-select grid reports the row clicked.
+      await cell(page, rows, 2, 1).click();
+      await titled(page, 'Rows 1,2');
+    },
+    { contextOptions },
+  );
+});

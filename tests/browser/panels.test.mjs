@@ -1,0 +1,116 @@
+// Panels, a group box and a page control on a desktop test form opened from the test program's
+// desktop main form: clicking a tab switches the page and the server's OnChange sees the new index;
+// the guarded tab opens only on the second try (its first activation is refused by the server);
+// closing the closable tab removes the sheet on the server; collapsing the captioned panel runs its
+// OnCollapse and a click on it its OnClick; the group box shows its title. No page error, console
+// error or failed request on the way. Screenshots of the panels with the group box and of the page
+// control are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
+import { loadStartPage } from './pages.mjs';
+
+const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
+
+const contextOptions = { viewport: { width: 1024, height: 768 } };
+
+function isEvent(url) {
+  return new URL(url).pathname.endsWith('/HandleEvent');
+}
+
+// The parameters of an event request, from its query and its body.
+function eventParams(request) {
+  const params = new URLSearchParams(new URL(request.url()).search);
+  const body = request.postData();
+  if (body) for (const [name, value] of new URLSearchParams(body)) params.append(name, value);
+  return params;
+}
+
+function trackEvents(page) {
+  const events = [];
+  page.on('request', (request) => {
+    if (isEvent(request.url())) events.push(eventParams(request));
+  });
+  return events;
+}
+
+// What the form's handlers reported reaches the value.
+function waitReport(page, name, value) {
+  return page.waitForFunction(([n, v]) => window.__panels && window.__panels[n] === v, [name, value]);
+}
+
+function activeTitle(page) {
+  return page.evaluate(() => window.PanelsForm.Pages.items.getAt(0).getActiveTab().title);
+}
+
+function waitActiveTitle(page, title) {
+  return page.waitForFunction(
+    (t) => window.PanelsForm.Pages.items.getAt(0).getActiveTab()?.title === t,
+    title,
+  );
+}
+
+function tab(page, title) {
+  return page.locator('.x-tab').filter({ hasText: title });
+}
+
+test('tabs switch, are guarded and closed; panels collapse and click; the group box is titled', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const events = trackEvents(page);
+      await loadStartPage(page, suite.server.url, '/', '/');
+      await page.waitForFunction(() => window.__echoObj);
+      await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'open', { form: 'TPanelsForm' }));
+      await page.waitForFunction(
+        () => window.PanelsForm && window.PanelsForm.Pages && window.PanelsForm.Pages.rendered,
+      );
+      await page.getByText('On one', { exact: true }).waitFor({ state: 'visible' });
+
+      // The group box shows its title without the accelerator mark; the panel its title and body.
+      await page.getByText('Group title', { exact: true }).waitFor({ state: 'visible' });
+      await page.getByText('Panel title', { exact: true }).waitFor({ state: 'visible' });
+      await page.getByText('Captioned body', { exact: true }).waitFor({ state: 'visible' });
+      await keepScreenshot(page, 'panels.png');
+
+      // A click on the panel runs its OnClick.
+      await page.getByText('Captioned body', { exact: true }).click();
+      await waitReport(page, 'clicks', 1);
+
+      // Clicking a tab switches the page; OnChange sees the new index.
+      await tab(page, 'Closable sheet').click();
+      await waitReport(page, 'changed', 2);
+      await waitActiveTitle(page, 'Closable sheet');
+      await page.getByText('On one', { exact: true }).waitFor({ state: 'hidden' });
+      await keepScreenshot(page, 'pagecontrol.png');
+
+      // The guarded tab: the server refuses the first activation, allows the second.
+      await tab(page, 'Guarded sheet').click();
+      await waitReport(page, 'guardAsks', 1);
+      const before = events.length;
+      // The refused answer is in: the tab stays where it was.
+      await page.waitForFunction(() => !Ext.Ajax.isLoading());
+      assert.equal(await activeTitle(page), 'Closable sheet');
+      await tab(page, 'Guarded sheet').click();
+      await waitReport(page, 'guardAsks', 2);
+      await waitActiveTitle(page, 'Guarded sheet');
+      assert.ok(events.length > before);
+      // The server's own activation is not reported back as a change.
+      assert.equal(await page.evaluate(() => window.__panels.changed), 2);
+
+      // Closing the closable tab removes the sheet on the server.
+      await tab(page, 'Closable sheet').locator('.x-tab-close-btn').click();
+      await tab(page, 'Closable sheet').waitFor({ state: 'detached' });
+      await page.getByText('Count', { exact: true }).click();
+      await waitReport(page, 'pages', 2);
+
+      // Collapsing the panel runs its OnCollapse.
+      const header = await page.evaluate(() => window.PanelsForm.CapPanel.header.id);
+      await page.locator(`#${header} .x-tool`).first().click();
+      await waitReport(page, 'collapses', 1);
+      await page.waitForFunction(() => window.PanelsForm.CapPanel.collapsed);
+    },
+    { contextOptions },
+  );
+});

@@ -1,0 +1,189 @@
+// Shadow sessions (made, their first event not yet answered) at admission: an address holds at
+// most its bound of them, its oldest giving way to its newest; a full list makes room by ending
+// the oldest shadow session of any address; a session in use, or one a request is inside, is
+// never ended for a new one.
+#include "server/zolGUIServerAdmission.h"
+
+#include "server/RoutingTestSupport.h"
+#include "server/session_routes.h"
+#include "server/zolGUIServer.h"
+#include "server/zolGUIServerStats.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace zol;
+
+namespace {
+
+// A list of sessions that are only an address and two marks, in order of creation.
+class ShadowList final : public IZolSessionList {
+public:
+  struct Entry {
+    std::string Name, Address;
+    bool Used = false; // its first event was answered
+    bool Busy = false; // a request is inside it
+  };
+
+  TIdExtSession* GetSession(const std::string&, const std::string&) override { return nullptr; }
+  TIdExtSession* zolCreateUniqueSession(const std::string& Address, plat::TClass) override {
+    Entries.push_back({"new", Address});
+    return nullptr;
+  }
+  void PurgeSessionByIP(const std::string&) override {}
+  void PurgeSessionById(const std::string&) override {}
+  std::string AllSessionsList() override { return std::string(); }
+  std::string FreedSessionsList() override { return std::string(); }
+  void ResetFreedSessionsList() override {}
+  int Count() override { return int(Entries.size()); }
+  int ShadowSessionCount(const std::string& Address) override {
+    return int(std::count_if(Entries.begin(), Entries.end(), [&](const Entry& e) {
+      return !e.Used && (Address.empty() || e.Address == Address);
+    }));
+  }
+  bool EndOldestShadowSession(const std::string& Address) override {
+    auto it = std::find_if(Entries.begin(), Entries.end(), [&](const Entry& e) {
+      return !e.Used && !e.Busy && (Address.empty() || e.Address == Address);
+    });
+    if (it == Entries.end())
+      return false;
+    Ended.push_back(it->Name);
+    Entries.erase(it);
+    return true;
+  }
+  void Lock() override {}
+  void Unlock() override {}
+  bool IsPurged() const override { return false; }
+  void SetIsPurged(bool) override {}
+  std::string StatusStr() override { return std::string(); }
+
+  std::vector<Entry> Entries;
+  std::vector<std::string> Ended;
+};
+
+template <class T> struct FreeObject {
+  void operator()(T* Object) const { Object->Free(); }
+};
+
+class ShadowAdmissionTest : public ::testing::Test {
+protected:
+  ShadowAdmissionTest() : Admission(Limits.get(), Stats.get()) {}
+
+  // The answer a new session from Address gets, or "" when it was made.
+  std::string admit(const std::string& Address, int32_t Bound, bool IsMonitor = false) {
+    try {
+      TZolAdmission::TSessionSlot slot = Admission.TakeSessionSlot(IsMonitor, &List, Bound);
+      Admission.MakeRoom(IsMonitor, &List, Address, Bound);
+      List.zolCreateUniqueSession(Address, nullptr);
+      return std::string();
+    } catch (const EZolGUIException& E) {
+      return E.Message;
+    }
+  }
+
+  std::unique_ptr<TZolGUIServerLimits, FreeObject<TZolGUIServerLimits>> Limits{
+      plat::NewObject<TZolGUIServerLimits>(nullptr)};
+  std::unique_ptr<TZolGUIServerStats, FreeObject<TZolGUIServerStats>> Stats{
+      plat::NewObject<TZolGUIServerStats>()};
+  TZolAdmission Admission;
+  ShadowList List;
+};
+
+TEST_F(ShadowAdmissionTest, AnAddressAtItsBoundReplacesItsOwnOldestShadowSession) {
+  Limits->SetMaxSessions(0);
+  List.Entries = {{"a1", "10.0.0.1"}, {"b1", "10.0.0.2"}, {"a2", "10.0.0.1"}, {"u", "10.0.0.1", true}};
+  EXPECT_EQ(admit("10.0.0.1", 2), "");
+  EXPECT_EQ(List.Ended, std::vector<std::string>{"a1"});
+  EXPECT_EQ(List.ShadowSessionCount("10.0.0.1"), 2);
+  // Below the bound nothing goes.
+  EXPECT_EQ(admit("10.0.0.2", 2), "");
+  EXPECT_EQ(List.Ended, std::vector<std::string>{"a1"});
+}
+
+TEST_F(ShadowAdmissionTest, ABoundOfZeroOrAMonitorEndsNothing) {
+  Limits->SetMaxSessions(0);
+  List.Entries = {{"a1", "10.0.0.1"}, {"a2", "10.0.0.1"}};
+  EXPECT_EQ(admit("10.0.0.1", 0), "");
+  EXPECT_EQ(admit("10.0.0.1", 1, true), "");
+  EXPECT_TRUE(List.Ended.empty());
+  EXPECT_EQ(List.Count(), 4);
+}
+
+TEST_F(ShadowAdmissionTest, AnAddressWhoseShadowSessionsAreAllBusyIsRefused) {
+  Limits->SetMaxSessions(0);
+  List.Entries = {{"a1", "10.0.0.1", false, true}, {"a2", "10.0.0.1", false, true}};
+  EXPECT_EQ(admit("10.0.0.1", 2), "Session flood detected, IP: 10.0.0.1");
+  EXPECT_EQ(List.Count(), 2);
+  EXPECT_EQ(admit("10.0.0.2", 2), "");
+}
+
+TEST_F(ShadowAdmissionTest, AFullListMakesRoomFromItsOldestShadowSessionOnly) {
+  struct Case {
+    const char* Label;
+    std::vector<ShadowList::Entry> Entries;
+    std::string Answer;
+    std::vector<std::string> Ended;
+  };
+  const Case cases[] = {
+      {"the oldest shadow session goes, whoever holds it",
+       {{"u1", "10.0.0.1", true}, {"b1", "10.0.0.2"}, {"u2", "10.0.0.3", true}, {"b2", "10.0.0.2"}},
+       "",
+       {"b1"}},
+      {"a busy shadow session stays; the next one goes",
+       {{"b1", "10.0.0.2", false, true},
+        {"u1", "10.0.0.1", true},
+        {"c1", "10.0.0.4"},
+        {"u2", "10.0.0.3", true}},
+       "",
+       {"c1"}},
+      {"sessions in use are never ended",
+       {{"u1", "10.0.0.1", true},
+        {"u2", "10.0.0.2", true},
+        {"u3", "10.0.0.3", true},
+        {"u4", "10.0.0.4", true}},
+       "Can not create more sessions: [Max= 4, Current= 4]",
+       {}},
+      {"only busy shadow sessions: the limit answer",
+       {{"u1", "10.0.0.1", true},
+        {"b1", "10.0.0.2", false, true},
+        {"u3", "10.0.0.3", true},
+        {"u4", "10.0.0.4", true}},
+       "Can not create more sessions: [Max= 4, Current= 4]",
+       {}},
+  };
+  Limits->SetMaxSessions(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    List.Entries = c.Entries;
+    List.Ended.clear();
+    EXPECT_EQ(admit("10.0.0.9", 3), c.Answer);
+    EXPECT_EQ(List.Ended, c.Ended);
+    EXPECT_EQ(List.Count(), 4);
+    EXPECT_EQ(Admission.LockCount(), 0);
+  }
+}
+
+// The setting, and the share of the session limit it stands for when it is 0.
+TEST(ShadowSessionBound, FollowsTheSettingOrAShareOfTheSessionLimit) {
+  struct Case {
+    int32_t Setting, MaxSessions, Bound;
+  };
+  const Case cases[] = {
+      {0, 250, 25}, {0, 10, 2}, {0, 1000, 100}, {0, 0, 25}, {7, 250, 7}, {-1, 250, 0},
+  };
+  routetest::TRouteTestModule* module = routetest::NewModule({});
+  ASSERT_NE(module, nullptr);
+  for (const Case& c : cases) {
+    module->SetMaxShadowSessionsPerIP(c.Setting);
+    module->ServerLimits()->SetMaxSessions(c.MaxSessions);
+    EXPECT_EQ(module->ShadowSessionBound(), c.Bound) << c.Setting << " " << c.MaxSessions;
+  }
+  EXPECT_EQ(module->MaxShadowSessionsPerIP(), -1);
+  module->Free();
+}
+
+} // namespace
