@@ -2,8 +2,10 @@
 // shows the menu's toolbar with the button File; opening File shows Open, a check item and a
 // separator; ticking the check item makes the server's checked state follow, which its handler
 // shows in the window title; clicking Open runs the server's click handler once, which inserts an
-// item into File's menu. No page error, console error or failed request on the way.
-// A screenshot of the open menu is kept in the build tree as test-artifacts/mainmenu.png
+// item into File's menu. File opens again straight after that click and shows the inserted item
+// and the ticked check item; unticking it makes the server follow again. No page error, console
+// error or failed request on the way.
+// A screenshot of the menu opened again is kept in the build tree as test-artifacts/mainmenu.png
 // (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -53,7 +55,7 @@ async function openFile(page) {
   await page.waitForFunction(() => Ext.ComponentQuery.query('menu').some((m) => m.isVisible()));
 }
 
-test('the menu shows its toolbar, runs its click and check handlers and shows inserted items', async () => {
+test('the menu shows its toolbar, runs its click and check handlers and opens again with inserted items', async () => {
   await withPage(
     suite.browser,
     async (page) => {
@@ -72,7 +74,6 @@ test('the menu shows its toolbar, runs its click and check handlers and shows in
 
       await openFile(page);
       assert.deepEqual(await openMenuTexts(page), ['Open', 'Check me', '-']);
-      await keepScreenshot(page, 'mainmenu.png');
 
       // Ticking the check item makes the server's state follow; its handler names it in the title.
       await page.getByText('Check me', { exact: true }).click();
@@ -84,12 +85,19 @@ test('the menu shows its toolbar, runs its click and check handlers and shows in
       await page.getByText('Open', { exact: true }).click();
       await page.waitForFunction(() => window.MainMenuForm.FileItem.menu.items.getCount() === 4);
       assert.equal(events.filter((p) => p.get('Evt') === 'click').length, 1, events.map(String).join('\n'));
-      assert.deepEqual(
-        await page.evaluate(() =>
-          window.MainMenuForm.FileItem.menu.items.items.map((i) => (i.isXType('menuseparator') ? '-' : i.text)),
-        ),
-        ['Open', 'Check me', '-', 'Added 1'],
-      );
+
+      // File opens again at once and shows the inserted item; the check item is still ticked.
+      await openFile(page);
+      assert.deepEqual(await openMenuTexts(page), ['Open', 'Check me', '-', 'Added 1']);
+      await page.getByText('Added 1', { exact: true }).waitFor({ state: 'visible' });
+      assert.equal(await page.evaluate(() => window.MainMenuForm.CheckMeItem.checked), true);
+      await keepScreenshot(page, 'mainmenu.png');
+
+      // Unticking it makes the server's state follow again.
+      await page.getByText('Check me', { exact: true }).click();
+      await page.getByText('Checked: no', { exact: true }).waitFor({ state: 'visible' });
+      const checks = events.filter((p) => p.get('Evt') === 'checkchange').map((p) => p.get('b'));
+      assert.deepEqual(checks, ['true', 'false']);
     },
     { contextOptions },
   );

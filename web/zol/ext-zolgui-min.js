@@ -362,6 +362,34 @@
 
   rt.wrap(component, "afterRender", rt.relayMouse, true);
 
+  // ---- a button's menu: a press on the button hides the open menu before the press's click
+  // would show it again, so that click must leave it shut. The toolkit refuses every show for a
+  // fixed time after any hide instead, which also swallows the next real click on the button when
+  // it follows soon after an item's click closed the menu (as a server answer can). Each press
+  // and key starts a gesture; a button's menu refuses only the show of the gesture that hid it.
+
+  rt.gesture = 0;
+  if (g.addEventListener) {
+    var nextGesture = function () {
+      rt.gesture++;
+    };
+    // Before the toolkit's own handlers, which hide open menus on a press.
+    g.addEventListener(g.PointerEvent ? "pointerdown" : "mousedown", nextGesture, true);
+    g.addEventListener("keydown", nextGesture, true);
+  }
+
+  if (Ext.menu && Ext.menu.Menu) {
+    var menuProto = Ext.menu.Menu.prototype;
+    rt.wrap(menuProto, "onHide", function (menu) {
+      menu._zolHidIn = rt.gesture;
+    });
+    // Menus bind this as their "beforeshow" listener when they are made; only a button gives its
+    // menu a click buffer.
+    menuProto.onBeforeShow = function () {
+      if (this.menuClickBuffer && this._zolHidIn === rt.gesture) return false;
+    };
+  }
+
   // Remembers the focused field of a form that loses activation.
   g._sdf_ = function (form) {
     if (!form || !Ext.Element.getActiveElement) return;
