@@ -4,9 +4,12 @@
 #include "forms/zolMainMenu.h"
 #include "bridge/BridgeTestSupport.h"
 #include "bridge/ExtWendUtils.h"
+#include "controls/zolImageList.h"
 #include "controls/zolPanel.h"
 #include "forms/WebFormTestSupport.h"
+#include "forms/zolGUIFrame.h"
 #include "forms/zolGUIStream.h"
+#include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/PropAccess.h"
 #include "platform/vcl/ActnList.h"
 #include "server/RoutingTestSupport.h"
@@ -61,6 +64,21 @@ class TMenuOtherForm : public TMenuForm {
   PLAT_CLASS(TMenuOtherForm, TMenuForm)
 };
 PLAT_IMPLEMENT_CLASS(TMenuOtherForm, TMenuForm)
+
+// A frame whose resource holds a main menu of its own.
+class TMenuFrame : public zol::TZolFrame {
+  PLAT_CLASS(TMenuFrame, zol::TZolFrame)
+};
+PLAT_IMPLEMENT_CLASS(TMenuFrame, zol::TZolFrame)
+
+// An image list whose image 1 is an icon class and every other image a file.
+class TMenuImages : public zol::TZolCustomImageList {
+  PLAT_CLASS(TMenuImages, zol::TZolCustomImageList)
+public:
+  String GetImageDefaultUrl(int32_t Index) override { return "img/" + std::to_string(Index) + ".png"; }
+  String GetImageIconCls(int32_t Index) override { return Index == 1 ? "cls1" : ""; }
+};
+PLAT_IMPLEMENT_CLASS(TMenuImages, zol::TZolCustomImageList)
 
 const char* const kMenuResource = "object MenuMainForm: TMenuMainForm\n"
                                   "  ClientHeight = 300\n  ClientWidth = 400\n"
@@ -131,6 +149,19 @@ protected:
     other.replace(0, other.find('\n'), "object MenuOtherForm: TMenuOtherForm");
     testsupport::RegisterResourceText("TMENUOTHERFORM", other);
     Env.Server->SetMainFormClass(false, TMenuMainForm::StaticClass());
+    static const bool frames = [] {
+      plat::RegisterClasses({TMenuFrame::StaticClass()});
+      testsupport::RegisterResourceText("TMENUFRAME", "object MenuFrame: TMenuFrame\n"
+                                                      "  Width = 200\n  Height = 100\n"
+                                                      "  object FrameMenu: TZolMainMenu\n"
+                                                      "    object FrameFile: TZolMenuItem\n"
+                                                      "      Caption = 'Frame file'\n"
+                                                      "    end\n"
+                                                      "  end\n"
+                                                      "end\n");
+      return true;
+    }();
+    (void)frames;
   }
   void TearDown() override {
     testsupport::RegisterResourceText("TMENUMAINFORM", kMenuResource);
@@ -532,6 +563,121 @@ TEST_F(MainMenuTest, AFormAndItsMenuAreFreedCleanly) {
   // A menu freed before its form leaves the form's control harmless.
   InRequest(main, [&] { main->MainMenu()->Free(); });
   EXPECT_EQ(main->GetMenu(), nullptr);
+}
+
+TEST_F(MainMenuTest, TheToolbarGoesOnTheAttachedPanelOrTheFormsPanel) {
+  struct Case {
+    const char* Name;
+    zol::TZolMainFormDisplayMode Mode;
+    const char* FormPart;
+    const char* MenuPart;
+    int Less; // the band's height less this
+  };
+  const Case cases[] = {
+      {"window", zol::mfWindow, "", "", 0},
+      {"page mode", zol::mfPage, "", "", 1},
+      {"attached panel", zol::mfWindow,
+       "  object Panel1: TZolPanel\n    Left = 0\n    Top = 0\n    Width = 200\n    Height = 100\n  end\n",
+       "    AttachedPanel = Panel1\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::RegisterResourceText(
+        "TMENUMAINFORM",
+        String("object MenuMainForm: TMenuMainForm\n  ClientHeight = 300\n  ClientWidth = 400\n"
+               "  Menu = MainMenu1\n") +
+            c.FormPart + "  object MainMenu1: TZolMainMenu\n" + c.MenuPart +
+            "    object FileItem: TZolMenuItem\n      Caption = 'File'\n    end\n  end\nend\n");
+    Env.Server->SetMainFormDisplayMode(c.Mode);
+    TMenuMainForm* main = OpenMain();
+    Env.Server->SetMainFormDisplayMode(zol::mfWindow);
+    ASSERT_NE(main, nullptr);
+    zol::TExtObject* toolbar = Control(main)->JSToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(
+        Has(CreationOf(FirstPage, toolbar), "height:" + std::to_string(Sizes().MenuBandHeight - c.Less)));
+    auto* panel = plat::ObjectAs<zol::TZolContainer>(main->FindComponent("Panel1"));
+    zol::TExtObject* target = panel ? panel->GetJSControl() : main->Web()->GetActivePanel();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(Has(CreationOf(FirstPage, target), "tbar:" + Name(toolbar)));
+    if (panel) {
+      EXPECT_TRUE(panel->HasMenu());
+    }
+  }
+}
+
+TEST_F(MainMenuTest, AFramesMenuGoesOnTheFramesPanelAndAMenuWithoutAPanelFails) {
+  TMenuMainForm* main = OpenMain();
+  ASSERT_NE(main, nullptr);
+  TMenuFrame* frame = nullptr;
+  const String js = InRequest(main, [&] {
+    frame = plat::Construct(new TMenuFrame(), static_cast<plat::TComponent*>(main));
+    frame->SetName("Frame1");
+    frame->SetParent(main);
+  });
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"frame", js}}, false), "");
+  auto* menu = plat::ObjectAs<TZolMainMenu>(frame->FindComponent("FrameMenu"));
+  ASSERT_NE(menu, nullptr);
+  zol::TExtObject* toolbar = menu->GetMenuControl()->JSToolBar();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_TRUE(frame->GetFramePanel()->HasMenu());
+  EXPECT_TRUE(Has(CreationOf(js, frame->GetFramePanel()->GetJSControl()), "tbar:" + Name(toolbar)));
+  EXPECT_TRUE(Has(js, "text:\"Frame file\""));
+  // The form's own menu stays where it was.
+  EXPECT_EQ(main->GetMenu(), main->MainMenu());
+
+  String message = "no error";
+  InRequest(main, [&] {
+    auto* holder = plat::NewComponent<plat::TComponent>(nullptr);
+    auto* loose = plat::NewComponent<TZolMainMenu>(holder);
+    zol::TZolMenuControl* control = loose->GetMenuControl();
+    try {
+      control->DoBeforeLoadCompleted();
+      control->DoLoadCompleted(false);
+    } catch (const plat::Exception& e) {
+      message = e.Message;
+    }
+    holder->Free();
+  });
+  EXPECT_EQ(message, "TZolMenuControl: Owner Panel not found.");
+}
+
+TEST_F(MainMenuTest, ImagesShowAsIconClassesOrURLsAndFollowTheirIndex) {
+  TMenuMainForm* main = OpenMain();
+  ASSERT_NE(main, nullptr);
+  TZolMenuItem* file = main->Item("FileItem");
+  TZolMenuItem* pics = nullptr;
+  TZolMenuItem* pic = nullptr;
+  const String added = InRequest(main, [&] {
+    main->MainMenu()->SetImages(plat::NewComponent<TMenuImages>(main));
+    pics = plat::NewComponent<TZolMenuItem>(main);
+    pics->SetName("PicsItem");
+    pics->SetCaption("Pics");
+    pics->SetImageIndex(1);
+    main->MainMenu()->GetItems()->Add(pics);
+    pic = plat::NewComponent<TZolMenuItem>(main);
+    pic->SetName("PicItem");
+    pic->SetCaption("Pic");
+    pic->SetImageIndex(0);
+    file->Add(pic);
+  });
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"added", added}}, false), "");
+  EXPECT_TRUE(Has(CreationOf(added, ObjOf(main, "PicsItem")), "iconCls:\"cls1\""));
+  EXPECT_TRUE(Has(CreationOf(added, ObjOf(main, "PicItem")), "icon:\"img/0.png\""));
+  EXPECT_FALSE(Has(CreationOf(added, ObjOf(main, "PicItem")), "iconCls"));
+
+  const String changed = InRequest(main, [&] {
+    pics->SetImageIndex(0);
+    pic->SetImageIndex(1);
+    main->Item("OpenItem")->SetImageIndex(2);
+    file->SetImageIndex(-1);
+  });
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"changed", changed}}, false), "");
+  EXPECT_TRUE(Has(changed, Name(ObjOf(main, "PicsItem")) + ".setIcon(\"img/0.png\")"));
+  EXPECT_TRUE(Has(changed, Name(ObjOf(main, "PicItem")) + ".setIconCls(\"cls1\")"));
+  EXPECT_TRUE(Has(changed, "url(img/2.png)"));
+  EXPECT_FALSE(Has(changed, Name(ObjOf(main, "FileItem")) + "."));
 }
 
 TEST_F(MainMenuTest, ThePopUpUseRendersTheItemsUnderAHiddenButton) {
