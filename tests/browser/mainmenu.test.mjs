@@ -3,8 +3,8 @@
 // separator; ticking the check item makes the server's checked state follow, which its handler
 // shows in the window title; clicking Open runs the server's click handler once, which inserts an
 // item into File's menu. File opens again straight after that click and shows the inserted item
-// and the ticked check item; unticking it makes the server follow again. No page error, console
-// error or failed request on the way.
+// and the ticked check item; unticking it makes the server follow again; a click on File shuts its
+// open menu. No page error, console error or failed request on the way.
 // A screenshot of the menu opened again is kept in the build tree as test-artifacts/mainmenu.png
 // (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
@@ -98,6 +98,11 @@ test('the menu shows its toolbar, runs its click and check handlers and opens ag
       await page.getByText('Checked: no', { exact: true }).waitFor({ state: 'visible' });
       const checks = events.filter((p) => p.get('Evt') === 'checkchange').map((p) => p.get('b'));
       assert.deepEqual(checks, ['true', 'false']);
+
+      // A click on File while its menu is open shuts it: the press hides it and its click does not
+      // show it again (both run before the click returns).
+      await page.getByText('File', { exact: true }).click();
+      assert.equal(await page.evaluate(() => window.MainMenuForm.FileItem.menu.isVisible()), false);
     },
     { contextOptions },
   );
