@@ -18,6 +18,7 @@
 #include "bridge/zolGUIJSUtils.h"
 
 #include <future>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -579,7 +580,10 @@ TEST_F(SyncPoolTest, AnotherSessionsEventFailsWhileTheOnlyWorkerWaits) {
   ClickTrigger();
   OpenSync();
   TZolGUISession* second = Session;
-  const size_t sleepers = Clock.Clock.Sleepers();
+  // Both sessions outlive the clock's moves below: the second, which has not had an event yet,
+  // would go long before its request reaches it.
+  waiting->SetSessionTimeout(std::numeric_limits<int32_t>::max());
+  second->SetSessionTimeout(std::numeric_limits<int32_t>::max());
   std::future<String> refused = std::async(std::launch::async, [&] {
     routetest::Request r;
     const String name = JSName(Trigger);
@@ -588,14 +592,12 @@ TEST_F(SyncPoolTest, AnotherSessionsEventFailsWhileTheOnlyWorkerWaits) {
     r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
     return routetest::Send(Env.Server, r).body;
   });
-  // Moved only once the event waits for a worker; should a thread have been awake when the
-  // sleepers were counted, the clock moves again for the wait that began after it.
-  while (refused.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-    ASSERT_TRUE(Clock.Clock.WaitForSleepers(sleepers + 1)) << "the event never waited for a worker";
-    if (refused.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-      Clock.Clock.Advance(20001);
-    refused.wait_for(std::chrono::milliseconds(20));
-  }
+  // The event waits for a worker at most the clamped time on the clock: the clock moves until that
+  // wait has run out, however late after the request's start the wait began.
+  ASSERT_TRUE(testsupport::Eventually([&] {
+    Clock.Clock.Advance(20001);
+    return refused.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready;
+  })) << "the event never gave up waiting for a worker";
   const String answer = refused.get();
   EXPECT_TRUE(Has(answer, "Unable to create more worker threads.")) << answer;
   EXPECT_TRUE(Has(answer, "alert(") || Has(answer, "Ext.Msg")) << answer;
