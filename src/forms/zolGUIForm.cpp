@@ -169,6 +169,8 @@ void TZolBaseForm::AfterConstruction() {
 }
 
 void TZolBaseForm::BeforeDestruction() {
+  if (FWebMode && FWebForm)
+    FWebForm->DetachEndedSessionWorker();
   inherited::BeforeDestruction();
 }
 

@@ -5,10 +5,10 @@
 #include "components/zolGUIUtils.h"
 #include "forms/zolGUIForm.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtti/Published.h"
-#include "platform/vcl/Graphics.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtti/Published.h"
+#include "platform/vcl/Graphics.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
@@ -252,8 +252,8 @@ void TZolBaseJSForm::StartIdleTimer() {
   FIdleTimerName = runner;
   const int64_t interval = int64_t(FIdleSecs / 2) * 1000;
   WriteJS("var " + runner + "=new Ext.util.TaskRunner({interval:1000});");
-  WriteJS(runner + ".start({interval:" + std::to_string(interval) + ",run:function(){ajaxRequest(" + GetThisJSName() +
-          ",\"timer\",{idle:1,notSeq:1});}});");
+  WriteJS(runner + ".start({interval:" + std::to_string(interval) + ",run:function(){ajaxRequest(" +
+          GetThisJSName() + ",\"timer\",{idle:1,notSeq:1});}});");
   WriteJS(runner + ".zolStop=function(){this.stopAll()};");
   WriteJS("zolVars._timers[\"" + runner + "\"]=" + runner + ";");
 }
@@ -338,7 +338,24 @@ int TZolBaseJSForm::ShowModal() {
     return 0;
   InitShow(TZolDialogCallBackProc());
   DoShow(true);
-  return 0;
+  if (!IsBlocking())
+    return 0;
+  TZolGUISession* session = sessionOf(FZolGUIApplication);
+  if (!session->CheckCanBlock())
+    throw plat::Exception("Blocking method ShowModal() can not be called here.");
+  // The level keeps the form from the session's clean-up while this wait is on.
+  FCurrentLevel = session->NestedLevel();
+  FBlocking = true;
+  // A handler run meanwhile may free the form outright; then there is nothing left to wait for.
+  plat::TComponentRef<TZolBaseJSForm> self(this);
+  try {
+    while (self && FModalResult == 0 && FBlocking)
+      session->ProcessEvents(0, true);
+  } catch (const plat::EAbort&) {
+    if (self)
+      FCurrentLevel = kNoLevel;
+  }
+  return self ? FModalResult : 0;
 }
 
 void TZolBaseJSForm::Hide() {
@@ -406,6 +423,13 @@ void TZolBaseJSForm::InternalClose() {
   }
 }
 
+void TZolBaseJSForm::DetachEndedSessionWorker() {
+  if (!FIsLogin && !FIsMain)
+    return;
+  if (TZolGUISession* session = sessionOf(FZolGUIApplication); session && session->GetTerminated())
+    session->DetachWorker(true);
+}
+
 void TZolBaseJSForm::ExecuteCallback() {
   plat::TComponent* sender = SenderForm();
   if (FCallBack)
@@ -445,7 +469,8 @@ void TZolBaseJSForm::_ShowMessage(const String& Msg, bool WithCallback) {
 }
 
 void TZolBaseJSForm::_MessageDlg(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
-                                 plat::TMsgDlgButtons Buttons, bool WithCallback, bool IsPrompt, bool Multiline) {
+                                 plat::TMsgDlgButtons Buttons, bool WithCallback, bool IsPrompt,
+                                 bool Multiline) {
   String text = Msg;
   const String mask = takeMask(text);
   const String m = ConvertCR(text);
@@ -456,12 +481,36 @@ void TZolBaseJSForm::_MessageDlg(const String& Msg, const String& Value, plat::T
   WebMsgDlg(m, c, Value, DlgType, Buttons, IsPrompt, Multiline);
 }
 
+void TZolBaseJSForm::waitForCallBack(const char* Method) {
+  TZolGUISession* session = sessionOf(FZolGUIApplication);
+  if (!session || !session->CheckCanBlock())
+    throw plat::Exception(String("Blocking method ") + Method + "() can not be called here.");
+  // As for a modal wait: a form closed during its own dialog stays until the dialog's handler
+  // has read its answer.
+  struct LevelMark {
+    plat::TComponentRef<TZolBaseJSForm> Form;
+    const int Saved;
+    LevelMark(TZolBaseJSForm* F, int Now) : Form(F), Saved(F->FCurrentLevel) { F->FCurrentLevel = Now; }
+    ~LevelMark() {
+      if (Form)
+        Form->FCurrentLevel = Saved;
+    }
+  } mark(this, session->NestedLevel());
+  FCallBackDone = false;
+  // A form freed outright by a handler run meanwhile gets no answer any more: the wait ends as
+  // an abort.
+  while (mark.Form && !FCallBackDone)
+    session->ProcessEvents(0, true);
+  if (!mark.Form)
+    plat::Abort();
+}
+
 // Without synchronous operations a message cannot wait for its answer.
 void TZolBaseJSForm::ShowMessage(const String& Msg) {
-  if (IsBlocking())
-    _ShowMessage(Msg, true);
-  else
-    _ShowMessage(Msg, false);
+  const bool blocking = IsBlocking();
+  _ShowMessage(Msg, blocking);
+  if (blocking)
+    waitForCallBack("ShowMessage");
 }
 
 void TZolBaseJSForm::ShowMessage(const String& Msg, const TZolDialogCallBackAnonProc& CallBack) {
@@ -484,8 +533,12 @@ void TZolBaseJSForm::ShowMessageN(const String& Msg) {
 
 int TZolBaseJSForm::MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons) {
   FCallBackObj->Clear();
-  _MessageDlg(Msg, String(), DlgType, Buttons, IsBlocking(), false, false);
-  return 0;
+  const bool blocking = IsBlocking();
+  _MessageDlg(Msg, String(), DlgType, Buttons, blocking, false, false);
+  if (!blocking)
+    return 0;
+  waitForCallBack("MessageDlg");
+  return FCallBackRes;
 }
 
 void TZolBaseJSForm::MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
@@ -517,18 +570,24 @@ void TZolBaseJSForm::Prompt(const String& Msg, const String& Value, plat::TMsgDl
 }
 
 void TZolBaseJSForm::Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
-                            plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack, bool Multiline) {
+                            plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack,
+                            bool Multiline) {
   FCallBackObj->Clear();
   if (CallBack)
     FCallBackObj->FCallBackPrompt = CallBack;
   _MessageDlg(Msg, Value, DlgType, Buttons, true, true, Multiline);
 }
 
-int TZolBaseJSForm::Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
-                           bool Multiline) {
+int TZolBaseJSForm::Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType,
+                           plat::TMsgDlgButtons Buttons, bool Multiline) {
   FCallBackObj->Clear();
-  _MessageDlg(Msg, Value, DlgType, Buttons, IsBlocking(), true, Multiline);
-  return 0;
+  const bool blocking = IsBlocking();
+  _MessageDlg(Msg, Value, DlgType, Buttons, blocking, true, Multiline);
+  if (!blocking)
+    return 0;
+  waitForCallBack("Prompt");
+  Value = FCallBackString;
+  return FCallBackRes;
 }
 
 void TZolBaseJSForm::ShowProgress(const String& Msg) {
@@ -563,8 +622,8 @@ void TZolBaseJSForm::DisplayAlerts() {
 
 void TZolBaseJSForm::WebMsgShow(const String&, const String&, const String&, const String&, bool) {}
 
-void TZolBaseJSForm::WebMsgDlg(const String&, const String&, const String&, plat::TMsgDlgType, plat::TMsgDlgButtons,
-                               bool, bool) {}
+void TZolBaseJSForm::WebMsgDlg(const String&, const String&, const String&, plat::TMsgDlgType,
+                               plat::TMsgDlgButtons, bool, bool) {}
 
 // ---- browser events
 

@@ -113,7 +113,8 @@ public:
   void Show() { Show(TZolDialogCallBackProc()); }
   virtual void ShowModal(const TZolDialogCallBackAnonProc& CallBack);
   virtual void ShowModal(const TZolDialogCallBackProc& CallBack);
-  // Blocking: without synchronous operations it shows the form and answers 0 at once.
+  // Blocking: waits for the form's modal result while the session's next events run; without
+  // synchronous operations it shows the form and answers 0 at once.
   int ShowModal();
   void ShowModalN() { ShowModal(TZolDialogCallBackProc()); }
   void Close() { InternalClose(); }
@@ -261,6 +262,9 @@ public:
   virtual TExtObject* GetActivePanel();
   virtual void DoDestroy();
   bool ExecuteAction(plat::TBasicAction*) override { return false; }
+  // Before a login or main form of an ended session goes: the session's worker lets go of the
+  // session first, so nothing still waiting in a handler reads the form afterwards.
+  void DetachEndedSessionWorker();
 
 protected:
   void Destroy() override;
@@ -286,6 +290,9 @@ protected:
   void _MessageDlg(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
                    plat::TMsgDlgButtons Buttons, bool WithCallback, bool IsPrompt, bool Multiline);
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+  // Runs the session's next events until the dialog's answer has come; Method names the caller
+  // in the refusal.
+  void waitForCallBack(const char* Method);
 
   // Fields, in order.
   TExtRef<TExtContainer> FJSFormPanel;

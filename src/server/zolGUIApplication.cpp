@@ -419,11 +419,6 @@ TZolSynchronousOptions TZolGUISession::SynchronousOptions() {
   return FZolMainModule ? FZolMainModule->SynchronousOptions() : syncDefault;
 }
 
-bool TZolGUISession::AllowSynchronousOps() {
-  FSyncMode = false;
-  return FSyncMode;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Response buffer
 
@@ -564,11 +559,6 @@ void TZolGUISession::DoComponentCleanUp() {
     FCleanupList.erase(FCleanupList.begin() + std::ptrdiff_t(i));
     component->Free();
   }
-}
-
-int TZolGUISession::NestedLevel() const {
-  // Without synchronous operations no worker is attached.
-  return -1;
 }
 
 // ---------------------------------------------------------------------------------------------

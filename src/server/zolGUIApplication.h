@@ -223,8 +223,20 @@ public:
   TZolGUIMainModule* ModuleSessionMainModule() override { return FZolMainModule; }
   const TZolThemeProps* ModuleSessionTheme() override;
 
-  // Synchronous operations are not offered yet: always false.
+  // Whether the session runs its events on a worker thread, so that a handler can wait for the
+  // browser: never for a monitor session, else as the main module says.
   bool AllowSynchronousOps();
+  // With synchronous operations the event runs on the session's worker while this network
+  // thread sleeps until the worker is done with it or waits for the browser.
+  void ObjectHandler(TExtObject* Obj, const String& AEvent) override;
+  // For a handler on the worker that waits for the browser: lets the answer written so far go
+  // and runs the session's next event here. False when MinInterval milliseconds have not passed
+  // since the last call; without NoDummy the browser is asked to come back at once.
+  bool ProcessEvents(uint32_t MinInterval = 0, bool NoDummy = false);
+  bool ProcessEventQueue();
+  // Whether the calling code may wait for the browser: on the session's worker, with blocking
+  // not disabled and no exception being handled or unwinding.
+  bool CheckCanBlock();
 
   // ---- first page ----
   // Without a login form class the session ends; with one the application object restarts it,

@@ -1004,6 +1004,11 @@ bool TZolGUISessionManager::DetachSessionWorker(ManagedSession* Session, bool Wa
     if (!worker)
       return true;
     worker->FActive = false;
+    // Asked by a handler on the worker itself: it cannot wait for itself, and the network
+    // thread must sleep on until the handler is done. Inactive, the worker ends any wait still
+    // under the handler and goes back at the end of its round.
+    if (worker->CheckThread(true))
+      return true;
     // Not inside a round (not started, or asleep until its first event): nothing of the
     // session runs on it, so it goes back at once.
     if (worker->FThrdBusy.load() == 0) {

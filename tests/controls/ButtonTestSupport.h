@@ -46,6 +46,7 @@ struct THook : plat::TObject {
 
 class ButtonTest : public webformtest::WebFormTest {
 protected:
+  using webformtest::WebFormTest::WebFormTest;
   void TearDown() override;
 
   // Opens a session whose main form (a mobile one with Mobile) holds a button of class B named

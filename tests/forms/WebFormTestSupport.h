@@ -93,6 +93,8 @@ bool Listed(zol::TZolGUISession* Session, plat::TComponent* Form);
 // A server with the test application; sessions opened by a first page.
 class WebFormTest : public ::testing::Test {
 protected:
+  WebFormTest() = default;
+  explicit WebFormTest(const sessiontest::ServerSettings& Settings) : Env(Settings) {}
   void SetUp() override;
   void TearDown() override;
 
