@@ -77,6 +77,14 @@ run_variant() { # name
     sleep 0.5
   done
   sleep 6
+  # The cache eraser, behind the churn, releases the ids of ended sessions as their folders go,
+  # and gives the heap back once more when it has caught up: only the keeper's folder is left
+  # beside the shared resources.
+  for _ in $(seq 600); do
+    [ "$(find "$work/pellum/cache" -mindepth 3 -maxdepth 3 -type d ! -name res | wc -l)" -le 1 ] && break
+    sleep 0.5
+  done
+  sleep 1
   end=$(rss)
   # Ajax events of the keeper's session over one connection. Unnumbered: wrk may build a request
   # it never sends, and a numbered session would wait for the number that went missing.

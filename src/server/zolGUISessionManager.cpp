@@ -37,6 +37,7 @@ constexpr uint32_t kEraserIdleWait = 60000;
 constexpr uint32_t kEraserErrorPause = 10000;
 constexpr uint32_t kEraserThrottlePause = 100;
 constexpr int kEraserThrottleCount = 1000;
+constexpr int kEraserReleaseCount = 100;
 constexpr uint32_t kWorkerErrorPause = 1000;
 constexpr uint32_t kPollStep = 5;
 constexpr size_t kSecretLength = 32; // about 190 bits
@@ -333,6 +334,7 @@ size_t TZolGUISessions::PurgeStaleSessions() {
     ZolLockGuard g(FLockCS);
     for (ManagedSession* session : ending)
       unlinkSession(session);
+    shrinkIndexes();
     settlePurge(stale);
   }
   FSettled.notify_all();
@@ -386,6 +388,20 @@ void TZolGUISessions::unlinkSession(ManagedSession* Session) {
   recordFreed(Session);
 }
 
+void TZolGUISessions::shrinkIndexes() {
+  // Indexes keep the capacity of the most sessions they ever held; after a burst has ended it
+  // goes back with the sessions, and a quarter filled index keeps room to grow again.
+  const size_t room = std::max(kSessionListCapacity, 4 * FSessionsList.size());
+  if (FSessionsList.capacity() > room) {
+    std::vector<ManagedSession*> kept;
+    kept.reserve(room / 2);
+    kept.assign(FSessionsList.begin(), FSessionsList.end());
+    FSessionsList.swap(kept);
+  }
+  if (FSessionsById.bucket_count() > room)
+    FSessionsById.rehash(0);
+}
+
 const std::vector<ManagedSession*>* TZolGUISessions::sessionsWithId(const String& Id) const {
   auto found = FSessionsById.find(idKey(Id));
   return found == FSessionsById.end() ? nullptr : &found->second;
@@ -394,10 +410,28 @@ const std::vector<ManagedSession*>* TZolGUISessions::sessionsWithId(const String
 void TZolGUISessions::recordFreed(ManagedSession* Session) {
   if (!FNodeMode || !Session)
     return;
-  FFreedSessions.push_back(Session->SessionId());
+  FFreedText += Session->SessionId();
+  FFreedText += ';';
+  ++FFreedCount;
   // The oldest ids go first when the front server has not fetched them for too long.
-  while (FFreedSessions.size() > kMaxFreedSessions)
-    FFreedSessions.pop_front();
+  while (FFreedCount > kMaxFreedSessions)
+    dropOldestFreed();
+}
+
+void TZolGUISessions::dropOldestFreed() {
+  size_t end = FFreedText.find(';', FFreedHead);
+  FFreedHead = end == String::npos ? FFreedText.size() : end + 1;
+  --FFreedCount;
+  ++FFreedFirst;
+  if (FFreedCount == 0) {
+    String().swap(FFreedText);
+    FFreedHead = 0;
+  } else if (FFreedHead > FFreedText.size() / 2) {
+    // Moves the kept ids to the front once half of the text is dropped ones: each id is moved
+    // about once.
+    FFreedText.erase(0, FFreedHead);
+    FFreedHead = 0;
+  }
 }
 
 bool TZolGUISessions::freeSession(ManagedSession* Session) {
@@ -427,6 +461,8 @@ void TZolGUISessions::processStatus() {
 void TZolGUISessions::RemoveIdFromList(const String& SessionId) {
   ZolLockGuard g(FIdListCS);
   FSessionIdList.erase(idKey(SessionId));
+  if (FSessionIdList.bucket_count() > std::max(kSessionListCapacity, 4 * FSessionIdList.size()))
+    FSessionIdList.rehash(0);
 }
 
 bool TZolGUISessions::SessionIdReserved(const String& SessionId) {
@@ -513,20 +549,20 @@ String TZolGUISessions::FreedSessionsList() {
   if (!FNodeMode)
     return String();
   ZolLockGuard g(FLockCS);
-  FSavedFreedSessions.assign(FFreedSessions.begin(), FFreedSessions.end());
-  String list;
-  for (const String& id : FFreedSessions)
-    list += (list.empty() ? "" : ";") + id;
-  return list;
+  FFreedReportEnd = FFreedFirst + FFreedCount;
+  if (FFreedCount == 0)
+    return String();
+  return FFreedText.substr(FFreedHead, FFreedText.size() - FFreedHead - 1);
 }
 
 void TZolGUISessions::ResetFreedSessionsList() {
   if (!FNodeMode)
     return;
   ZolLockGuard g(FLockCS);
-  const std::unordered_set<String> reported(FSavedFreedSessions.begin(), FSavedFreedSessions.end());
-  std::erase_if(FFreedSessions, [&](const String& id) { return reported.count(id) != 0; });
-  FSavedFreedSessions.clear();
+  // Ids leave only from the front, so the reported ones still kept are the oldest.
+  while (FFreedCount > 0 && FFreedFirst < FFreedReportEnd)
+    dropOldestFreed();
+  FFreedReportEnd = FFreedFirst;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -589,11 +625,20 @@ void TZolGUICacheEraser::Execute() {
   DoneMark done(FDone);
   SetZolServerInstance(FServer);
   int count = 0;
+  int erasedSinceRelease = 0;
   while (!Terminated()) {
     try {
       const String job = GetNextJob();
       if (job.empty()) {
         count = 0;
+        // A session's id stays reserved, and its job queued, until its folder is gone: small
+        // blocks that outlive the session by seconds, scattered over the pages it used, which
+        // the purge round could not give back while they lived. After many, the heap is given
+        // back once more; a few pin too little to be worth the walk.
+        if (erasedSinceRelease >= kEraserReleaseCount) {
+          plat::ReleaseFreeHeap();
+          erasedSinceRelease = 0;
+        }
         FEvent.WaitFor(kEraserIdleWait);
         continue;
       }
@@ -608,6 +653,7 @@ void TZolGUICacheEraser::Execute() {
         continue;
       }
       count += eraseFolderJob(job);
+      ++erasedSinceRelease;
       // Large erasures leave the disk to others now and then.
       if (count > kEraserThrottleCount) {
         FEvent.WaitFor(kEraserThrottlePause);

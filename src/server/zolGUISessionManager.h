@@ -182,6 +182,9 @@ private:
   void linkSession(ManagedSession* Session);
   // Takes the session out of the list and the id index (the caller holds the list lock).
   void unlinkSession(ManagedSession* Session);
+  // Gives back the room of the list and the id index that far fewer sessions than they hold
+  // no longer need (the caller holds the list lock).
+  void shrinkIndexes();
   // The sessions whose id equals Id without regard to case, in list order; null for none
   // (the caller holds the list lock).
   const std::vector<ManagedSession*>* sessionsWithId(const String& Id) const;
@@ -204,8 +207,18 @@ private:
   // sessions in list order. Guarded by FLockCS, changed together with FSessionsList.
   std::unordered_map<String, std::vector<ManagedSession*>> FSessionsById;
   std::unordered_set<String> FSessionIdList; // lower-case: ids compare without regard to case
-  std::deque<String> FFreedSessions;
-  std::vector<String> FSavedFreedSessions;
+  // The freed ids, oldest first, each followed by ';', in one block of text from FFreedHead on:
+  // thousands of small strings, each made while other sessions lived around it, would pin the
+  // heap pages those sessions used long after they went. Ids are numbered in the order they
+  // were freed; FFreedFirst is the number of the oldest kept, and the last report held the ids
+  // numbered below FFreedReportEnd. All guarded by FLockCS.
+  String FFreedText;
+  size_t FFreedHead = 0;
+  size_t FFreedCount = 0;
+  uint64_t FFreedFirst = 0;
+  uint64_t FFreedReportEnd = 0;
+  // Forgets the oldest freed id kept.
+  void dropOldestFreed();
   TZolCriticalSection FIdListCS;
   TZolCriticalSection FLockCS;
   // A look-up that meets a session whose time-out event is running waits for the purge to

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <gnu/libc-version.h>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace plat;
@@ -83,6 +85,22 @@ TEST(Process, HeapFigureFollowsAllocations) {
   }
   EXPECT_GE(during, before + (32 << 20));
   EXPECT_LT(HeapBytesInUse(), during);
+}
+
+TEST(Process, HeapFigureCountsEveryThreadsArena) {
+  // Small blocks of another thread come from an arena of its own, not from the main heap, and
+  // are counted all the same, while they live and until they are freed.
+  constexpr size_t kBlocks = 20000, kSize = 200;
+  std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+  const uint64_t before = HeapBytesInUse();
+  std::thread([&] {
+    for (auto& b : blocks)
+      b.reset(new char[kSize]);
+  }).join();
+  const uint64_t during = HeapBytesInUse();
+  EXPECT_GE(during, before + kBlocks * kSize);
+  blocks.clear();
+  EXPECT_LE(HeapBytesInUse(), during - kBlocks * kSize);
 }
 
 TEST(Files, AppendCreatesThenAppendsAndReportsErrors) {
