@@ -19,6 +19,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Threads.h"
 #include "platform/vcl/Application.h"
+#include "server/zolGUIApplication.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
@@ -485,10 +486,16 @@ void ZolExitProc() {
   TZolGUIServerModule* srv = ZolGlobalServer();
   if (srv && !srv->Terminated()) {
     // Code of a session ended the program: the end is refused and the server goes on.
+    const std::string message = "Unexpected attempt to terminate server application with Exit Code: " +
+                                std::to_string(plat::ExitCode.load());
+    try {
+      if (TZolGUISession* session = ZolSession())
+        session->Alert(message);
+    } catch (...) {
+    }
     try {
       if (TZolLogger* logger = srv->Logger())
-        logger->AddLog("Exit", "Unexpected attempt to terminate server application with Exit Code: " +
-                                   std::to_string(plat::ExitCode.load()));
+        logger->AddLog("Exit", message);
     } catch (...) {
     }
     plat::ExitCode = 0;
@@ -657,7 +664,16 @@ bool TZolGUIServerModule::HandleException(plat::TObject* Sender, std::exception_
   }
   if (OnException.Assigned()) {
     try {
-      OnException(plat::ObjectAs<TZolGUIMainModule>(Sender), E, handled);
+      if (auto* mainModule = plat::ObjectAs<TZolGUIMainModule>(Sender)) {
+        // The handler works in the failing session, whatever thread reports the exception.
+        auto* app = plat::ObjectAs<TZolGUIApplication>(mainModule->ZolApplication());
+        TZolThreadScopeGuard scope(app ? app->ZolSession() : nullptr);
+        OnException(mainModule, E, handled);
+      } else {
+        OnException(nullptr, E, handled);
+      }
+    } catch (const plat::EAbort&) {
+      // Silent, as everywhere: a refused end of the program stops the handler this way.
     } catch (...) {
       LogException(this, std::current_exception(), "TZolGUIServerModule.HandleException");
     }
