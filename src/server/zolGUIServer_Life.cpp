@@ -23,6 +23,7 @@
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUIServerForm.h"
 #include "server/zolGUIServerStats.h"
 #include "server/zolGUISessionManager.h"
 #include "server/zolGUITheme.h"
@@ -180,6 +181,8 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
     if (plat::TApplication* app = plat::Application()) {
       app->ShowMainForm = false;
       app->UpdateFormatSettings = false;
+      if (!FNodeMode)
+        plat::NewObject<TServerForm>(this);
     }
     PatchBrindleNodeService();
   } catch (...) {
@@ -470,6 +473,9 @@ void TZolPatchTApp::NodeRun() {
       plat::ExitCode = 1;
       srv->SetTerminated(true);
     }
+    if (!srv->Terminated())
+      if (TServerForm* status = ServerForm())
+        status->Started();
     while (!srv->Terminated()) {
       try {
         app->HandleMessage();
@@ -506,6 +512,8 @@ void ZolExitProc() {
 }
 
 void ZolDoneApplication() {
+  if (TServerForm* status = ServerForm())
+    status->Free();
   if (TZolGUIServerModule* srv = gZolGlobalServer.exchange(nullptr))
     srv->Free();
 }
@@ -595,6 +603,9 @@ void TZolGUIServerModule::freeOwned() {
 }
 
 void TZolGUIServerModule::Destroy() {
+  // A module freed without the program's exit procedures takes its status along.
+  if (TServerForm* status = ServerForm(); status && status->Module() == this)
+    status->Free();
   SetZolServerInstance(this);
   if (plat::TApplication* app = plat::Application()) {
     app->SetOnStopSignal(nullptr);
@@ -721,8 +732,12 @@ void TZolGUIServerModule::H_OnVCLException(plat::TObject* Sender, std::exception
   (void)Sender;
   if (plat::GetCurrentThreadId() != plat::MainThreadID())
     HandleException(this, E, "Unhandled Web", true);
-  else
-    HandleException(nullptr, E, "H_OnVCLException", true);
+  else if (!HandleException(nullptr, E, "H_OnVCLException", true))
+    if (TServerForm* status = ServerForm()) {
+      status->ClearLine();
+      if (plat::TApplication* app = plat::Application())
+        app->ShowException(E);
+    }
 }
 
 void TZolGUIServerModule::H_OnIndyException(plat::TIdContext* AContext, const plat::Exception& AException) {
