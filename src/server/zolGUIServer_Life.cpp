@@ -19,9 +19,11 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Threads.h"
 #include "platform/vcl/Application.h"
+#include "server/zolGUIApplication.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
+#include "server/zolGUIServerForm.h"
 #include "server/zolGUIServerStats.h"
 #include "server/zolGUISessionManager.h"
 #include "server/zolGUITheme.h"
@@ -179,6 +181,8 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
     if (plat::TApplication* app = plat::Application()) {
       app->ShowMainForm = false;
       app->UpdateFormatSettings = false;
+      if (!FNodeMode)
+        plat::NewObject<TServerForm>(this);
     }
     PatchBrindleNodeService();
   } catch (...) {
@@ -219,6 +223,8 @@ void TZolGUIServerModule::PreInit() {
   FCustomMeta = plat::NewObject<plat::TStringList>();
   newNodeCommands();
   SetZolServerInstance(this);
+  // After the module became the thread's: the sampler's thread works for this module.
+  FResources = plat::NewObject<TZolGUIServerResources>(this);
   FSSL = plat::NewObject<TZolSSL>();
   FModuleClassList.clear();
   FSettings.AllowWebMonitor = true;
@@ -467,6 +473,9 @@ void TZolPatchTApp::NodeRun() {
       plat::ExitCode = 1;
       srv->SetTerminated(true);
     }
+    if (!srv->Terminated())
+      if (TServerForm* status = ServerForm())
+        status->Started();
     while (!srv->Terminated()) {
       try {
         app->HandleMessage();
@@ -483,10 +492,16 @@ void ZolExitProc() {
   TZolGUIServerModule* srv = ZolGlobalServer();
   if (srv && !srv->Terminated()) {
     // Code of a session ended the program: the end is refused and the server goes on.
+    const std::string message = "Unexpected attempt to terminate server application with Exit Code: " +
+                                std::to_string(plat::ExitCode.load());
+    try {
+      if (TZolGUISession* session = ZolSession())
+        session->Alert(message);
+    } catch (...) {
+    }
     try {
       if (TZolLogger* logger = srv->Logger())
-        logger->AddLog("Exit", "Unexpected attempt to terminate server application with Exit Code: " +
-                                   std::to_string(plat::ExitCode.load()));
+        logger->AddLog("Exit", message);
     } catch (...) {
     }
     plat::ExitCode = 0;
@@ -497,6 +512,8 @@ void ZolExitProc() {
 }
 
 void ZolDoneApplication() {
+  if (TServerForm* status = ServerForm())
+    status->Free();
   if (TZolGUIServerModule* srv = gZolGlobalServer.exchange(nullptr))
     srv->Free();
 }
@@ -573,6 +590,7 @@ void TZolGUIServerModule::freeOwned() {
   DoneExceptionHandling();
   plat::FreeAndNil(FExOptions);
   plat::FreeAndNil(FISAPIOptions);
+  plat::FreeAndNil(FResources);
   plat::FreeAndNil(FBindings);
   plat::FreeAndNil(FCustomFiles);
   plat::FreeAndNil(FCustomCSS);
@@ -585,6 +603,9 @@ void TZolGUIServerModule::freeOwned() {
 }
 
 void TZolGUIServerModule::Destroy() {
+  // A module freed without the program's exit procedures takes its status along.
+  if (TServerForm* status = ServerForm(); status && status->Module() == this)
+    status->Free();
   SetZolServerInstance(this);
   if (plat::TApplication* app = plat::Application()) {
     app->SetOnStopSignal(nullptr);
@@ -654,7 +675,16 @@ bool TZolGUIServerModule::HandleException(plat::TObject* Sender, std::exception_
   }
   if (OnException.Assigned()) {
     try {
-      OnException(plat::ObjectAs<TZolGUIMainModule>(Sender), E, handled);
+      if (auto* mainModule = plat::ObjectAs<TZolGUIMainModule>(Sender)) {
+        // The handler works in the failing session, whatever thread reports the exception.
+        auto* app = plat::ObjectAs<TZolGUIApplication>(mainModule->ZolApplication());
+        TZolThreadScopeGuard scope(app ? app->ZolSession() : nullptr);
+        OnException(mainModule, E, handled);
+      } else {
+        OnException(nullptr, E, handled);
+      }
+    } catch (const plat::EAbort&) {
+      // Silent, as everywhere: a refused end of the program stops the handler this way.
     } catch (...) {
       LogException(this, std::current_exception(), "TZolGUIServerModule.HandleException");
     }
@@ -702,8 +732,12 @@ void TZolGUIServerModule::H_OnVCLException(plat::TObject* Sender, std::exception
   (void)Sender;
   if (plat::GetCurrentThreadId() != plat::MainThreadID())
     HandleException(this, E, "Unhandled Web", true);
-  else
-    HandleException(nullptr, E, "H_OnVCLException", true);
+  else if (!HandleException(nullptr, E, "H_OnVCLException", true))
+    if (TServerForm* status = ServerForm()) {
+      status->ClearLine();
+      if (plat::TApplication* app = plat::Application())
+        app->ShowException(E);
+    }
 }
 
 void TZolGUIServerModule::H_OnIndyException(plat::TIdContext* AContext, const plat::Exception& AException) {
