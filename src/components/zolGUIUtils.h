@@ -270,6 +270,13 @@ bool zolStrInValues(const std::string& InVar, std::initializer_list<std::string_
 int32_t zolSafeAdd32(std::atomic<int32_t>& Var1, std::atomic<int32_t>& PeakValue, int32_t Value, bool Reset);
 int32_t zolSafeInc32(std::atomic<int32_t>& Var1, std::atomic<int32_t>& PeakValue);
 int32_t zolSafeDec32(std::atomic<int32_t>& Var1);
+// Raises PeakValue to Value when below it, by a compare-and-swap loop: a concurrent raise to a
+// lower value can never undo a higher one.
+template <class T> void zolRaisePeak(std::atomic<T>& PeakValue, T Value) {
+  T peak = PeakValue.load();
+  while (peak < Value && !PeakValue.compare_exchange_weak(peak, Value)) {
+  }
+}
 // The ticks from B to the later A, also across the wrap of the 32-bit tick count.
 uint32_t zolRealTickDiff(uint32_t A, uint32_t B);
 

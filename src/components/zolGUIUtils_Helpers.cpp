@@ -21,13 +21,6 @@ int32_t wrappingSum(int32_t A, int32_t B) {
   return int32_t(uint32_t(A) + uint32_t(B));
 }
 
-// A compare-and-swap loop: a concurrent raise to a lower value cannot undo this one.
-void raisePeak(std::atomic<int32_t>& PeakValue, int32_t Value) {
-  int32_t peak = PeakValue.load();
-  while (peak < Value && !PeakValue.compare_exchange_weak(peak, Value)) {
-  }
-}
-
 } // namespace
 
 std::string zolUniqueObjectName(const std::string& oName) {
@@ -184,7 +177,7 @@ int32_t zolSafeAdd32(std::atomic<int32_t>& Var1, std::atomic<int32_t>& PeakValue
   // The value this change made, not a fresh read: another thread's change in between must not
   // stand in for it when the peak is raised.
   const int32_t result = Reset ? (Var1.store(Value), Value) : wrappingSum(Var1.fetch_add(Value), Value);
-  raisePeak(PeakValue, result);
+  zolRaisePeak(PeakValue, result);
   return result;
 }
 

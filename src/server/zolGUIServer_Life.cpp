@@ -219,6 +219,8 @@ void TZolGUIServerModule::PreInit() {
   FCustomMeta = plat::NewObject<plat::TStringList>();
   newNodeCommands();
   SetZolServerInstance(this);
+  // After the module became the thread's: the sampler's thread works for this module.
+  FResources = plat::NewObject<TZolGUIServerResources>(this);
   FSSL = plat::NewObject<TZolSSL>();
   FModuleClassList.clear();
   FSettings.AllowWebMonitor = true;
@@ -573,6 +575,7 @@ void TZolGUIServerModule::freeOwned() {
   DoneExceptionHandling();
   plat::FreeAndNil(FExOptions);
   plat::FreeAndNil(FISAPIOptions);
+  plat::FreeAndNil(FResources);
   plat::FreeAndNil(FBindings);
   plat::FreeAndNil(FCustomFiles);
   plat::FreeAndNil(FCustomCSS);

@@ -326,7 +326,9 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
       }
       // Held until the session is in the list, so that no other request takes the same last slot.
       const int32_t shadowBound = ShadowSessionBound();
+      refreshMemoryFigures();
       TZolAdmission::TSessionSlot slot = FAdmission->TakeSessionSlot(isMonitor, list, shadowBound);
+      checkResourceLimits();
 
       // The redirect makes no session, so the rules for new sessions do not count it: a
       // browser sent on to the mobile entry must not find its own first request held against it.
@@ -460,8 +462,36 @@ void TZolGUIServerModule::ClearSessionBusy(TIdExtSession* ASession) {
   }
 }
 
+void TZolGUIServerModule::CheckLimits(bool IsMonitor) {
+  refreshMemoryFigures();
+  FAdmission->CheckLimits(IsMonitor, SessionList());
+  checkResourceLimits();
+}
+
+// Every new session refreshes the memory peaks the monitor and the node status show.
+void TZolGUIServerModule::refreshMemoryFigures() {
+  if (FResources) {
+    FResources->MemoryUsed();
+    FResources->ProcessMemoryUsed();
+  }
+}
+
+void TZolGUIServerModule::checkResourceLimits() {
+  if (!FResources)
+    return;
+  const int32_t maxGDI = FServerLimits->MaxGDIObjects();
+  if (maxGDI > 0 && FResources->GDIObjects() >= maxGDI)
+    throw EZolGUIException("GDI Object overrun");
+  FResources->Handles();
+}
+
 void TZolGUIServerModule::AddSentBytes(int64_t Count) {
   FServerStats->AddStat(stBytesSent, Count);
+  if (FCompressUtil) {
+    double rate = 0;
+    FCompressUtil->SetAvgCompression(rate);
+    FServerStats->SetCompressRate(rate);
+  }
 }
 
 void TZolGUIServerModule::AddSentBytes(plat::TIdHTTPResponseInfo* AResponseInfo) {

@@ -10,12 +10,10 @@
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
 #include "server/zolLogger.h"
-#include "server/zolWinUtils.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <unistd.h>
 
 namespace zol {
@@ -868,15 +866,13 @@ bool TZolGUISessionManager::waitSessionIdle(ManagedSession* Session) {
 }
 
 String TZolGUISessionManager::StatusStr() {
-  uint64_t processPeak = 0;
-  uint64_t process = GetProcessMemoryUsed(processPeak);
-  if (process == std::numeric_limits<uint64_t>::max())
-    process = processPeak = 0;
-  const uint64_t internal = GetMemoryUsed();
-  uint64_t internalPeak = FInternalPeak.load();
-  while (internal > internalPeak && !FInternalPeak.compare_exchange_weak(internalPeak, internal)) {
+  int64_t process = 0, internal = 0, processPeak = 0, internalPeak = 0;
+  if (TZolGUIServerResources* resources = FOwner ? FOwner->ServerResources() : nullptr) {
+    process = resources->ProcessMemoryUsed();
+    internal = resources->MemoryUsed();
+    processPeak = resources->PeakProcessMemoryUsed();
+    internalPeak = resources->PeakMemoryUsed();
   }
-  internalPeak = std::max(internal, internalPeak);
   return "count=" + std::to_string(FSessions ? FSessions->Count() : 0) +
          ";purged=" + (IsPurged() ? "true" : "false") + ";mem_process=" + std::to_string(process) +
          ";mem_internal=" + std::to_string(internal) + ";mem_process_peak=" + std::to_string(processPeak) +

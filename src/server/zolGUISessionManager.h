@@ -384,7 +384,6 @@ private:
   std::unique_ptr<WorkerLink> FLink; // released at shutdown to workers that are still running
   std::atomic<uint64_t> FShutdownDeadline{0};
   std::atomic<uint64_t> FWaitPolls{0};
-  std::atomic<uint64_t> FInternalPeak{0};
 };
 
 } // namespace zol

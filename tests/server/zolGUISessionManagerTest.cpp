@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The eraser's idle wait and the purge thread's first wait.
-const uint64_t kThreadWaitsAtStart = 2;
+// The eraser's idle wait, the purge thread's first wait and the resource sampler's first wait.
+const uint64_t kThreadWaitsAtStart = 3;
 
 void writeFile(const fs::path& Path) {
   fs::create_directories(Path.parent_path());
@@ -75,9 +75,10 @@ TEST(SessionManager, PurgesStaleSessionsEveryFiveSeconds) {
   ending->TerminateAfterSecs(0);
   clock.Clock.Advance(1);
   EXPECT_FALSE(WasDestroyed(endingId));
-  // The round begins its next wait once it is done.
+  // The round begins its next wait once it is done; the sampler's first round comes at the same
+  // time and begins one too.
   clock.Clock.Advance(4999);
-  ASSERT_TRUE(clock.Clock.WaitForWaitsBegun(kThreadWaitsAtStart + 1));
+  ASSERT_TRUE(clock.Clock.WaitForWaitsBegun(kThreadWaitsAtStart + 2));
   EXPECT_TRUE(WasDestroyed(endingId));
   EXPECT_EQ(env.Sessions->AllSessionsList(), staying->SessionId() + ";");
 }
