@@ -35,8 +35,8 @@ void TZolControlLogin::ZolButton1Click(plat::TObject*) {
   TZolGUIServerModule* srv = ZolServerInstance();
   auto* app = plat::ObjectAs<TZolGUIApplication>(GetZolApplication());
   if (srv && srv->OnControlPanelLogin)
-    srv->OnControlPanelLogin(app ? app->ZolSession() : nullptr, ZolEdit1->GetText(), ZolEdit2->GetText(), valid,
-                             LoginCnt);
+    srv->OnControlPanelLogin(app ? app->ZolSession() : nullptr, ZolEdit1->GetText(), ZolEdit2->GetText(),
+                             valid, LoginCnt);
   if (!valid)
     return;
   Hide();

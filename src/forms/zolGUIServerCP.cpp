@@ -48,26 +48,6 @@ PLAT_IMPLEMENT_PUBLISHED(TServerControlPanelForm, TZolForm) {
 
 namespace {
 
-// The figures of the process's resources, as the sampler reports them.
-struct TResourceFigures {
-  int64_t MemoryUsed = 0;
-  int64_t PeakMemoryUsed = 0;
-  int64_t ProcessMemoryUsed = 0;
-  int64_t PeakProcessMemoryUsed = 0;
-  double CPUUsage = 0;
-  double PeakCPUUsage = 0;
-  int32_t GDIObjects = 0;
-  int32_t PeakGDIObjects = 0;
-  int32_t USERObjects = 0;
-  int32_t PeakUSERObjects = 0;
-  int32_t Handles = 0;
-  int32_t PeakHandles = 0;
-};
-
-TResourceFigures resourceFigures(TZolGUIServerModule*) {
-  return {};
-}
-
 // Thousands separated, no decimals.
 String numberText(long double Value) {
   return plat::FloatToStrF(Value, plat::TFloatFormat::ffNumber, 12, 0);
@@ -197,21 +177,23 @@ void TServerControlPanelForm::UpdateStats() {
   g->SetCells(2, 5, kiloText(stats->BytesReceived() / 1000));
   g->SetCells(3, 5, plat::Format("%2.1f%%", {stats->CompressRate() * 100}));
 
-  const TResourceFigures res = resourceFigures(srv);
   g = ZolStringGrid2;
-  g->SetCells(1, 1, kiloText(res.MemoryUsed / 1024));
-  g->SetCells(2, 1, kiloText(res.PeakMemoryUsed / 1024));
-  g->SetCells(1, 2, kiloText(res.ProcessMemoryUsed / 1024));
-  g->SetCells(2, 2, kiloText(res.PeakProcessMemoryUsed / 1024));
-  g->SetCells(1, 3, plat::Format("%0.1f %%", {res.CPUUsage * 100}));
-  g->SetCells(2, 3, plat::Format("%0.1f %%", {res.PeakCPUUsage * 100}));
-  g->SetCells(1, 5, numberText(res.GDIObjects));
-  g->SetCells(2, 5, numberText(res.PeakGDIObjects));
+  // Each current figure first: reading it raises its peak.
+  if (TZolGUIServerResources* res = srv->ServerResources()) {
+    g->SetCells(1, 1, kiloText(res->MemoryUsed() / 1024));
+    g->SetCells(2, 1, kiloText(res->PeakMemoryUsed() / 1024));
+    g->SetCells(1, 2, kiloText(res->ProcessMemoryUsed() / 1024));
+    g->SetCells(2, 2, kiloText(res->PeakProcessMemoryUsed() / 1024));
+    g->SetCells(1, 3, plat::Format("%0.1f %%", {res->CPUUsage() * 100}));
+    g->SetCells(2, 3, plat::Format("%0.1f %%", {res->PeakCPUUsage() * 100}));
+    g->SetCells(1, 5, numberText(res->GDIObjects()));
+    g->SetCells(2, 5, numberText(res->PeakGDIObjects()));
+    g->SetCells(1, 6, numberText(res->USERObjects()));
+    g->SetCells(2, 6, numberText(res->PeakUSERObjects()));
+    g->SetCells(1, 7, numberText(res->Handles()));
+    g->SetCells(2, 7, numberText(res->PeakHandles()));
+  }
   g->SetCells(3, 5, numberText(limits->MaxGDIObjects()));
-  g->SetCells(1, 6, numberText(res.USERObjects));
-  g->SetCells(2, 6, numberText(res.PeakUSERObjects));
-  g->SetCells(1, 7, numberText(res.Handles));
-  g->SetCells(2, 7, numberText(res.PeakHandles));
   if (!FIsISAPI) {
     g->SetCells(1, 8, intText(stats->Connections()));
     g->SetCells(2, 8, intText(stats->PeakConnections()));

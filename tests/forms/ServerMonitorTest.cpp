@@ -5,8 +5,8 @@
 #include "forms/WebFormTestSupport.h"
 
 #include "bridge/ExtWendUtils.h"
-#include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolDateUtils.h"
+#include "bridge/zolGUIJSUtils.h"
 #include "forms/zolGUIControlLogin.h"
 #include "forms/zolGUIServerCP.h"
 #include "platform/http/WireText.h"
@@ -135,7 +135,9 @@ protected:
   static String menuItemName(TServerControlPanelForm* Panel, zol::TZolMenuItem* Item) {
     return zol::RemoveJSDelimeter(Panel->ZolMainMenu->GetMenuControl()->FindMenuPtr(Item, false)->JSName());
   }
-  static String runner(zol::TZolTimer* Timer) { return zol::RemoveJSDelimeter(Timer->JSTimerHandle()->JSName()); }
+  static String runner(zol::TZolTimer* Timer) {
+    return zol::RemoveJSDelimeter(Timer->JSTimerHandle()->JSName());
+  }
 
   void ExpectCells(TServerControlPanelForm* Panel, const std::vector<Cell>& Cells) {
     for (const Cell& c : Cells) {
@@ -226,8 +228,9 @@ TEST_F(ServerMonitorTest, LoopbackOpensThePanelInACountedMonitorSession) {
   EXPECT_EQ(s->ZolMainModule()->MainForm(), panel);
   EXPECT_TRUE(panel->FormMode().Contains(zol::fmMain));
   EXPECT_NE(FirstPage.find("title:\"Monitored - ZolGUI Server\""), std::string::npos) << FirstPage;
-  EXPECT_NE(FirstPage.find("var startTime=_pd_(\"" + zol::zolDateTimeToString(Env.Server->StartTime()) + "\")"),
-            std::string::npos)
+  EXPECT_NE(
+      FirstPage.find("var startTime=_pd_(\"" + zol::zolDateTimeToString(Env.Server->StartTime()) + "\")"),
+      std::string::npos)
       << FirstPage;
   EXPECT_EQ(events.Created, 1);
   EXPECT_EQ(events.Sender, panel);
@@ -332,11 +335,29 @@ TEST_F(ServerMonitorTest, FiguresAreFormattedAsTheirCellsSay) {
   const std::regex count("^-?[0-9]{1,3}(,[0-9]{3})*$");
   const std::regex percent("^[0-9]+\\.[0-9] %$");
   for (auto [col, row] : {std::pair{1, 1}, {2, 1}, {1, 2}, {2, 2}})
-    EXPECT_TRUE(std::regex_match(Grid(panel, 2)->GetCells(col, row), kilo)) << Grid(panel, 2)->GetCells(col, row);
+    EXPECT_TRUE(std::regex_match(Grid(panel, 2)->GetCells(col, row), kilo))
+        << Grid(panel, 2)->GetCells(col, row);
   for (int col : {1, 2})
-    EXPECT_TRUE(std::regex_match(Grid(panel, 2)->GetCells(col, 3), percent)) << Grid(panel, 2)->GetCells(col, 3);
+    EXPECT_TRUE(std::regex_match(Grid(panel, 2)->GetCells(col, 3), percent))
+        << Grid(panel, 2)->GetCells(col, 3);
   for (auto [col, row] : {std::pair{1, 5}, {2, 5}, {1, 6}, {2, 6}, {1, 7}, {2, 7}})
-    EXPECT_TRUE(std::regex_match(Grid(panel, 2)->GetCells(col, row), count)) << Grid(panel, 2)->GetCells(col, row);
+    EXPECT_TRUE(std::regex_match(Grid(panel, 2)->GetCells(col, row), count))
+        << Grid(panel, 2)->GetCells(col, row);
+
+  // Before the sampler's first round the load reads 0; figures of the process are there, peaks
+  // at least as high.
+  ASSERT_EQ(Env.Server->ServerResources()->Samples(), 0u);
+  ExpectCells(panel, {{2, 1, 3, "0.0 %"}, {2, 2, 3, "0.0 %"}, {2, 1, 5, "0"}, {2, 1, 6, "0"}});
+  const auto number = [&](int col, int row) {
+    String text = Grid(panel, 2)->GetCells(col, row);
+    std::erase(text, ',');
+    return std::stoll(text);
+  };
+  for (int row : {1, 2, 7}) {
+    SCOPED_TRACE(row);
+    EXPECT_GT(number(1, row), 0);
+    EXPECT_GE(number(2, row), number(1, row));
+  }
 
   limits->SetMaxSessions(zol::TZolGUIServerLimits::kDefaultMaxSessions);
   limits->SetMaxGDIObjects(10000);
@@ -441,7 +462,8 @@ TEST_F(ServerMonitorTest, LoginHandlerPutsTheLoginFormInFrontFromAnyAddress) {
     const char* password;
     bool accepted;
   };
-  const Attempt attempts[] = {{"admin", "wrong", false}, {"guest", "s3cret!", false}, {"admin", "s3cret!", true}};
+  const Attempt attempts[] = {
+      {"admin", "wrong", false}, {"guest", "s3cret!", false}, {"admin", "s3cret!", true}};
   for (const Attempt& a : attempts) {
     SCOPED_TRACE(std::string(a.user) + "/" + a.password);
     const String answer = Event(s, jsName(login->ZolButton1), "click",

@@ -237,9 +237,9 @@ TEST_F(RoutingTest, WebMonitorWithoutLoginHandlerAdmitsOnlyLoopback) {
     bool admitted;
   };
   const Case cases[] = {
-      {"127.0.0.1", false, true},     {"127.8.9.10", false, true}, {"::1", false, true},
-      {"::ffff:127.0.0.1", false, true}, {"10.0.0.1", false, false}, {"192.0.2.7", false, false},
-      {"::ffff:10.0.0.1", false, false}, {"10.0.0.1", true, true},   {"192.0.2.7", true, true},
+      {"127.0.0.1", false, true},        {"127.8.9.10", false, true}, {"::1", false, true},
+      {"::ffff:127.0.0.1", false, true}, {"10.0.0.1", false, false},  {"192.0.2.7", false, false},
+      {"::ffff:10.0.0.1", false, false}, {"10.0.0.1", true, true},    {"192.0.2.7", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.address) + (c.withHandler ? " with a handler" : ""));
