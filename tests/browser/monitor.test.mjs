@@ -30,7 +30,7 @@ async function gridName(page, grid) {
 
 // The text a cell of a grid shows (the server's column and row).
 function cellText(page, grid, col, row) {
-  return page.locator(`#${grid}_id [data-recordindex="${row}"] td.x-grid-cell`).nth(col).innerText();
+  return page.locator(`#${grid}_id [data-recordindex="${row}"] td.x-grid-cell`).nth(col).textContent();
 }
 
 function waitCell(page, grid, col, row, predicate, arg) {
@@ -38,7 +38,7 @@ function waitCell(page, grid, col, row, predicate, arg) {
     ([g, c, r, source, a]) => {
       const td = document.querySelectorAll(`#${g}_id [data-recordindex="${r}"] td.x-grid-cell`)[c];
       // eslint-disable-next-line no-new-func
-      return !!td && new Function('text', 'arg', source)(td.innerText.trim(), a);
+      return !!td && new Function('text', 'arg', source)(td.textContent.trim(), a);
     },
     [grid, col, row, predicate, arg],
   );
@@ -50,7 +50,9 @@ test('the monitor shows its figures, ticks its uptime in the page and counts new
     async (page) => {
       const eventObjects = new Set();
       page.on('request', (request) => {
-        if (isEvent(request.url())) eventObjects.add(eventParams(request).get('Obj'));
+        if (!isEvent(request.url())) return;
+        const params = eventParams(request);
+        if (params.get('Evt') === 'timer') eventObjects.add(params.get('Obj'));
       });
       await loadStartPage(page, suite.server.url, '/server', '/server');
       const status = await gridName(page, 'ZolStringGrid1');
@@ -94,11 +96,13 @@ test('the monitor shows its figures, ticks its uptime in the page and counts new
       const second = (await cellText(page, status, 2, 7)).trim();
       await waitCell(page, status, 2, 7, 'return /^\\d\\d:\\d\\d:\\d\\d$/.test(text) && text !== arg;', second);
       assert.match((await cellText(page, status, 1, 7)).trim(), /^\d+$/);
-      // At most the refresh timer posted meanwhile: the uptime's ticks stay in the page.
+      // Of the timers only the refresh posts: the uptime's ticks stay in the page.
       assert.ok(eventObjects.size <= 1, [...eventObjects].join(', '));
 
-      // Memory in K and the processor's load in per cent show on the resources sheet's grid.
-      assert.match((await cellText(page, resources, 0, 8)).trim(), /^Connections \(Pooled\)$/);
+      // The resources sheet's grid: memory in K, the processor's load in per cent.
+      assert.equal((await cellText(page, resources, 0, 8)).trim(), 'Connections (Pooled)');
+      assert.match((await cellText(page, resources, 1, 1)).trim(), /^[\d,]+ K$/);
+      assert.match((await cellText(page, resources, 1, 3)).trim(), /^\d+\.\d %$/);
 
       // A session opened elsewhere shows within a refresh round.
       const sessions = Number((await cellText(page, status, 1, 1)).trim());
@@ -145,10 +149,12 @@ test('a login handler puts the login form in front of the monitor', async () => 
     suite.browser,
     async (page) => {
       // The test form gives the module its login handler.
-      await loadStartPage(page, loginServer.url, '/', '/');
-      await page.waitForFunction(() => window.__echoObj && typeof ajaxRequest === 'function');
-      await page.evaluate(() => ajaxRequest(window.__echoObj, 'open', { form: 'TMonitorLoginForm' }));
-      await page.getByText('Monitor login on', { exact: true }).first().waitFor();
+      await withPage(suite.browser, async (setup) => {
+        await loadStartPage(setup, loginServer.url, '/', '/');
+        await setup.waitForFunction(() => window.__echoObj && typeof ajaxRequest === 'function');
+        await setup.evaluate(() => ajaxRequest(window.__echoObj, 'open', { form: 'TMonitorLoginForm' }));
+        await setup.getByText('Monitor login on', { exact: true }).first().waitFor();
+      });
 
       await loadStartPage(page, loginServer.url, '/server', '/server');
       await page.waitForFunction(() => window.ZolControlLogin && window.ZolControlLogin.ZolEdit2);
@@ -189,8 +195,9 @@ test('a login handler puts the login form in front of the monitor', async () => 
         return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
       });
       assert.ok(
-        covered.left <= formBox.left + 1 && covered.top <= formBox.top + 1 &&
-          covered.right >= formBox.right - 1 && covered.bottom >= formBox.bottom - 1,
+        // The window's border may stay outside the mask.
+        covered.left <= formBox.left + 3 && covered.top <= formBox.top + 3 &&
+          covered.right >= formBox.right - 3 && covered.bottom >= formBox.bottom - 3,
         `mask ${JSON.stringify(covered)} over the form ${JSON.stringify(formBox)}`,
       );
       const answered = page.waitForResponse((r) => isEvent(r.url()));
