@@ -1,7 +1,7 @@
 object ServerControlPanelForm: TServerControlPanelForm
   Left = 0
   Top = 0
-  ClientHeight = 250
+  ClientHeight = 310
   ClientWidth = 480
   Caption = 'Server Monitor'
   Constraints.MinHeight = 210
@@ -16,7 +16,7 @@ object ServerControlPanelForm: TServerControlPanelForm
     Left = 0
     Top = 0
     Width = 480
-    Height = 250
+    Height = 310
     Align = alClient
     object ZolTabSheetA: TZolTabSheet
       Caption = 'Status'
@@ -24,13 +24,13 @@ object ServerControlPanelForm: TServerControlPanelForm
         Left = 4
         Top = 4
         Width = 466
-        Height = 200
+        Height = 236
         Caption = 'Server Statistics'
         object ZolStringGrid1: TZolStringGrid
           Left = 8
           Top = 20
           Width = 448
-          Height = 156
+          Height = 184
           ColCount = 4
           DefaultColWidth = 100
           DefaultRowHeight = 18
@@ -48,13 +48,13 @@ object ServerControlPanelForm: TServerControlPanelForm
         Left = 4
         Top = 4
         Width = 466
-        Height = 200
+        Height = 236
         Caption = 'System Resources'
         object ZolStringGrid2: TZolStringGrid
           Left = 8
           Top = 20
           Width = 448
-          Height = 174
+          Height = 206
           ColCount = 4
           DefaultColWidth = 100
           DefaultRowHeight = 18
@@ -73,13 +73,13 @@ object ServerControlPanelForm: TServerControlPanelForm
         Left = 4
         Top = 4
         Width = 466
-        Height = 200
+        Height = 236
         Caption = 'ISAPI Server'
         object ZolStringGrid3: TZolStringGrid
           Left = 8
           Top = 20
           Width = 448
-          Height = 102
+          Height = 118
           ColCount = 4
           DefaultColWidth = 100
           DefaultRowHeight = 18
@@ -97,13 +97,13 @@ object ServerControlPanelForm: TServerControlPanelForm
         Left = 4
         Top = 4
         Width = 466
-        Height = 200
+        Height = 236
         Caption = 'ISAPI Server'
         object ZolStringGrid4: TZolStringGrid
           Left = 8
           Top = 20
           Width = 448
-          Height = 84
+          Height = 96
           ColCount = 4
           DefaultColWidth = 100
           DefaultRowHeight = 18
