@@ -14,9 +14,11 @@
 #include "controls/zolStringGrid.h"
 #include "controls/zolTimer.h"
 #include "controls/zolmBitBtn.h"
+#include "forms/zolGUIControlLogin.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUIFrame.h"
 #include "forms/zolGUIJSForm.h"
+#include "forms/zolGUIServerCP.h"
 #include "forms/zolGUIStream.h"
 #include "forms/zolGUImForm.h"
 #include "forms/zolMainMenu.h"
@@ -48,9 +50,13 @@ void initializeFrameworkUnits() {
   initializezolGUIFrame();
   initializezolBasicGrid();
   initializezolStringGrid();
+  initializezolGUIServerCP();
+  initializezolGUIControlLogin();
 }
 
 void finalizeFrameworkUnits() {
+  finalizezolGUIControlLogin();
+  finalizezolGUIServerCP();
   finalizezolStringGrid();
   finalizezolBasicGrid();
   finalizezolGUIFrame();

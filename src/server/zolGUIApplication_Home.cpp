@@ -203,7 +203,8 @@ void TZolGUISession::InitApplication() {
       FZolGUIApplication->Parameters()->SetDelimitedText(DecodeParam(request->QueryParams(), CharSet));
   }
 
-  if (GetQuery("_SREC") == "1")
+  // A monitor session is never recorded: its login form carries a password.
+  if (GetQuery("_SREC") == "1" && !monitor)
     startRecording();
 
   const plat::TClass moduleClass = srv ? srv->MainModuleClass() : nullptr;

@@ -301,10 +301,18 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
     bool isMonitor = false;
     try {
       std::string document = zolHTTPDocument(ARequestInfo->Document());
+      // Without a login handler nothing stands between the monitor and anyone who reaches the
+      // port, and monitor sessions pass the flood and per-address rules: only the machine itself
+      // is let in; others are answered as if the monitor were off.
       if (plat::SameText(document, "server") && FSettings.AllowWebMonitor) {
-        isMonitor = true;
-        ARequestInfo->SetDocument(std::string());
-        document.clear();
+        if (OnControlPanelLogin || isLoopback(address)) {
+          isMonitor = true;
+          ARequestInfo->SetDocument(std::string());
+          document.clear();
+        } else if (FLogger) {
+          FLogger->AddLog(address, "Web monitor refused: without a login handler only the loopback address "
+                                   "may open it.");
+        }
       }
       if (anyLineHolds(params, "DUMMYTEST=1") || plat::SameText(document, "DUMMYTEST")) {
         Handled = true;

@@ -86,3 +86,16 @@ export async function mainFormGlyph(page) {
     };
   });
 }
+
+// Whether url is that of an event request.
+export function isEvent(url) {
+  return new URL(url).pathname.endsWith('/HandleEvent');
+}
+
+// The parameters of an event request, from its query and its body.
+export function eventParams(request) {
+  const params = new URLSearchParams(new URL(request.url()).search);
+  const body = request.postData();
+  if (body) for (const [name, value] of new URLSearchParams(body)) params.append(name, value);
+  return params;
+}

@@ -97,6 +97,35 @@ TEST_F(NodeRoutingTest, TheMonitorsRequestsAreNoNodeCommands) {
   }
 }
 
+// Every request of a node comes from the front server on the loopback address: the client's
+// address that the front server forwards decides whether the monitor opens.
+TEST_F(NodeRoutingTest, WebMonitorGoesByTheForwardedAddress) {
+  struct Case {
+    Headers headers;
+    bool admitted;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{{"Zol-remoteip", "127.0.0.1"}}, true},
+      {{{"Zol-remoteip", "192.0.2.4"}}, false},
+      {{{"Zol-remoteip", "10.1.2.3"}, {"Zol-Host", "public.example"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headers.empty() ? std::string("no forwarded address") : c.headers[0].second);
+    List.Clear();
+    Request r;
+    r.target = "/server";
+    r.address = "127.0.0.1";
+    r.headers = c.headers;
+    Answer a = Send(Module, r);
+    EXPECT_EQ(List.Count(), c.admitted ? 1 : 0) << a.body;
+    if (c.admitted)
+      EXPECT_TRUE(List.Sessions[0]->Route.ServerMonitor);
+    else
+      EXPECT_NE(LogText().find("[" + c.headers[0].second + "]:Web monitor refused"), std::string::npos);
+  }
+}
+
 TEST_F(NodeRoutingTest, ReadStatusThreeMarksAnEmptyNodePurged) {
   EXPECT_EQ(Get("/read_status@3").body, "count=0;purged=true");
   EXPECT_TRUE(List.IsPurged());

@@ -212,9 +212,57 @@ TEST_F(RoutingTest, UnknownPrefixGetsTheInvalidSessionAnswer) {
 }
 
 TEST_F(RoutingTest, WebMonitorGetsADesktopSessionMarkedAsMonitor) {
-  Get("/server");
+  Get("/server", "127.0.0.1");
   ASSERT_EQ(List->Count(), 1);
   EXPECT_TRUE(List->Sessions[0]->Route.ServerMonitor);
+}
+
+size_t Occurrences(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + Part.size()))
+    ++n;
+  return n;
+}
+
+// Without a login handler only the machine itself reaches the monitor; any other address is
+// answered as if the monitor were off, and the refusal is logged. A handler lets every address
+// reach the monitor's login.
+TEST_F(RoutingTest, WebMonitorWithoutLoginHandlerAdmitsOnlyLoopback) {
+  struct Handler : plat::TObject {
+    void Check(zol::TZolGUISession*, const std::string&, const std::string&, bool&, int32_t) {}
+  } handler;
+  struct Case {
+    const char* address;
+    bool withHandler;
+    bool admitted;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", false, true},        {"127.8.9.10", false, true}, {"::1", false, true},
+      {"::ffff:127.0.0.1", false, true}, {"10.0.0.1", false, false},  {"192.0.2.7", false, false},
+      {"::ffff:10.0.0.1", false, false}, {"10.0.0.1", true, true},    {"192.0.2.7", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + (c.withHandler ? " with a handler" : ""));
+    List->Clear();
+    Module->OnControlPanelLogin =
+        c.withHandler ? zol::TZolControlPanelLoginEvent(&handler, &Handler::Check) : nullptr;
+    const std::string line = "[" + std::string(c.address) +
+                             "]:Web monitor refused: without a login handler only the loopback address may "
+                             "open it.";
+    const size_t before = Occurrences(LogText(), line);
+    Answer a = Get("/server", c.address, {{"Host", "localhost:8077"}});
+    Module->OnControlPanelLogin = nullptr;
+    const size_t logged = Occurrences(LogText(), line) - before;
+    if (c.admitted) {
+      ASSERT_EQ(List->Count(), 1);
+      EXPECT_TRUE(List->Sessions[0]->Route.ServerMonitor);
+      EXPECT_EQ(logged, 0u);
+    } else {
+      EXPECT_EQ(a.body, InvalidSessionPage("http://localhost:8077/"));
+      EXPECT_EQ(List->Count(), 0);
+      EXPECT_EQ(logged, 1u);
+    }
+  }
 }
 
 TEST_F(RoutingTest, DummyTestMakesNoSessionAndNoLogLine) {
@@ -285,7 +333,7 @@ TEST_F(RoutingTest, MaxSessionsRefusesNewSessionsButAdmitsTheMonitor) {
             ExceptionPage("Can not create more sessions: [Max= 10, Current= 10]", "http://localhost:8077/"));
   EXPECT_EQ(List->Count(), 10);
 
-  Get("/server");
+  Get("/server", "127.0.0.1");
   EXPECT_EQ(List->Count(), 11);
 
   // From 25 on, the monitor counts like any other session.
@@ -293,7 +341,7 @@ TEST_F(RoutingTest, MaxSessionsRefusesNewSessionsButAdmitsTheMonitor) {
   for (int i = 0; i < 14; ++i)
     List->Add("Y" + std::to_string(i), "10.0.0.5");
   Module->ServerLimits()->SetMaxSessions(25);
-  EXPECT_NE(Get("/server").body.find("Can not create more sessions: [Max= 25, Current= 25]"),
+  EXPECT_NE(Get("/server", "127.0.0.1").body.find("Can not create more sessions: [Max= 25, Current= 25]"),
             std::string::npos);
 }
 

@@ -562,6 +562,13 @@ TEST_F(SessionHomeTest, WebMonitorSessionShowsTheControlPanelByName) {
   TestApplication app;
   app.LoginForm = true;
   Use(app);
+  // Without a login handler the monitor is opened from the machine itself only.
+  const auto Get = [this](const std::string& Target) {
+    routetest::Request r;
+    r.target = Target;
+    r.address = "127.0.0.1";
+    return routetest::Send(Env.Server, r);
+  };
   // Without the panel's class the monitor has no main form.
   if (plat::GetClass("TServerControlPanelForm"))
     GTEST_SKIP() << "the control panel of the framework is registered";

@@ -1,0 +1,225 @@
+// The web monitor in a real browser. Against pellum: "/server" shows the panel with its visible
+// tabs and its grids' labels; the uptime cell ticks in the page while no tick of its own reaches
+// the server; a session opened elsewhere raises the sessions figure within a refresh round. With
+// the test program, whose test form gives the module a login handler that accepts the user and
+// password this suite puts into its environment: a wrong password leaves the login form, the
+// right one opens the panel, and the screen mask covers the login form while an answer is held;
+// the password is in none of the program's log files. No page error, console error or failed
+// request on the way. The screenshot test-artifacts/monitor.png is kept in the build tree.
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { keepScreenshot, startPellum, stopPellum, useBrowserSuite, withPage } from './harness.mjs';
+import { eventParams, isEvent, loadStartPage } from './pages.mjs';
+
+const suite = useBrowserSuite();
+
+const contextOptions = { viewport: { width: 1024, height: 768 } };
+
+// The browser name of a grid of the panel, once the panel is there.
+async function gridName(page, grid) {
+  const handle = await page.waitForFunction(
+    (g) => window.ServerControlPanelForm && window.ServerControlPanelForm[g] && window.ServerControlPanelForm[g].nm,
+    grid,
+  );
+  return handle.jsonValue();
+}
+
+// The text a cell of a grid shows (the server's column and row).
+function cellText(page, grid, col, row) {
+  return page.locator(`#${grid}_id [data-recordindex="${row}"] td.x-grid-cell`).nth(col).textContent();
+}
+
+function waitCell(page, grid, col, row, predicate, arg) {
+  return page.waitForFunction(
+    ([g, c, r, source, a]) => {
+      const td = document.querySelectorAll(`#${g}_id [data-recordindex="${r}"] td.x-grid-cell`)[c];
+      // eslint-disable-next-line no-new-func
+      return !!td && new Function('text', 'arg', source)(td.textContent.trim(), a);
+    },
+    [grid, col, row, predicate, arg],
+  );
+}
+
+test('the monitor shows its figures, ticks its uptime in the page and counts new sessions', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const eventObjects = new Set();
+      page.on('request', (request) => {
+        if (!isEvent(request.url())) return;
+        const params = eventParams(request);
+        if (params.get('Evt') === 'timer') eventObjects.add(params.get('Obj'));
+      });
+      await loadStartPage(page, suite.server.url, '/server', '/server');
+      const status = await gridName(page, 'ZolStringGrid1');
+      const resources = await gridName(page, 'ZolStringGrid2');
+
+      // The visible tabs; the extension library's stays hidden.
+      const tabs = await page.evaluate(() =>
+        Ext.ComponentQuery.query('tab')
+          .filter((t) => !t.hidden)
+          .map((t) => t.getText()),
+      );
+      assert.deepEqual(tabs, ['Status', 'Resources', 'Thread Pool']);
+      assert.equal(
+        await page.evaluate(() => window.ServerControlPanelForm.window.getTitle()),
+        'New Application - ZolGUI Server',
+      );
+
+      const labels = [
+        [status, 1, 0, 'Current'], [status, 2, 0, 'Peak'], [status, 3, 0, 'Max'],
+        [status, 0, 1, 'Sessions'], [status, 0, 2, 'Requests'], [status, 0, 3, 'Purged Files/Folders'],
+        [status, 1, 4, 'Sent'], [status, 2, 4, 'Received'], [status, 3, 4, 'Compression'],
+        [status, 0, 5, 'Bytes'], [status, 1, 6, 'Day(s)'], [status, 2, 6, 'H : M : S'], [status, 0, 7, 'Uptime'],
+      ];
+      for (const [grid, col, row, text] of labels)
+        assert.equal((await cellText(page, grid, col, row)).trim(), text, `${grid} (${col},${row})`);
+      // A label cell is drawn grey and bold.
+      const look = await page
+        .locator(`#${status}_id [data-recordindex="1"] td.x-grid-cell`)
+        .first()
+        .evaluate((td) => {
+          const inner = td.querySelector('.x-grid-cell-inner') || td;
+          return { background: getComputedStyle(td).backgroundColor, weight: getComputedStyle(inner).fontWeight };
+        });
+      assert.equal(look.background, 'rgb(224, 224, 224)');
+      assert.ok(Number(look.weight) >= 700 || look.weight === 'bold', JSON.stringify(look));
+
+      // The uptime ticks in the page: days, then hours, minutes and seconds.
+      await waitCell(page, status, 2, 7, 'return /^\\d\\d:\\d\\d:\\d\\d$/.test(text);');
+      const first = (await cellText(page, status, 2, 7)).trim();
+      await waitCell(page, status, 2, 7, 'return /^\\d\\d:\\d\\d:\\d\\d$/.test(text) && text !== arg;', first);
+      const second = (await cellText(page, status, 2, 7)).trim();
+      await waitCell(page, status, 2, 7, 'return /^\\d\\d:\\d\\d:\\d\\d$/.test(text) && text !== arg;', second);
+      assert.match((await cellText(page, status, 1, 7)).trim(), /^\d+$/);
+      // Of the timers only the refresh posts: the uptime's ticks stay in the page.
+      assert.ok(eventObjects.size <= 1, [...eventObjects].join(', '));
+
+      // The resources sheet's grid: memory in K, the processor's load in per cent.
+      assert.equal((await cellText(page, resources, 0, 8)).trim(), 'Connections (Pooled)');
+      assert.match((await cellText(page, resources, 1, 1)).trim(), /^[\d,]+ K$/);
+      assert.match((await cellText(page, resources, 1, 3)).trim(), /^\d+\.\d %$/);
+
+      // A session opened elsewhere shows within a refresh round.
+      const sessions = Number((await cellText(page, status, 1, 1)).trim());
+      await withPage(suite.browser, async (other) => {
+        await other.goto(`${suite.server.url}/`);
+        await other.waitForFunction(() => typeof window._S_ID === 'string');
+        await waitCell(page, status, 1, 1, 'return Number(text) > arg;', sessions);
+      });
+      await keepScreenshot(page, 'monitor.png');
+    },
+    { contextOptions },
+  );
+});
+
+// The test program with the monitor's login handler; the password is new for every run.
+const credentials = { user: 'watcher', password: `pw-${crypto.randomBytes(6).toString('hex')}` };
+let loginServer = null;
+
+before(async () => {
+  process.env.MONITOR_TEST_USER = credentials.user;
+  process.env.MONITOR_TEST_PASSWORD = credentials.password;
+  loginServer = await startPellum({ binary: process.env.BROWSER_APP_BIN });
+});
+
+after(async () => {
+  const errors = [];
+  if (loginServer) await stopPellum(loginServer, errors);
+  if (errors.length > 0) throw errors[0];
+});
+
+// The text of every file below folder.
+function filesText(folder) {
+  let text = '';
+  if (!fs.existsSync(folder)) return text;
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const file = path.join(folder, entry.name);
+    text += entry.isDirectory() ? filesText(file) : fs.readFileSync(file, 'utf8');
+  }
+  return text;
+}
+
+test('a login handler puts the login form in front of the monitor', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      // The test form gives the module its login handler.
+      await withPage(suite.browser, async (setup) => {
+        await loadStartPage(setup, loginServer.url, '/', '/');
+        await setup.waitForFunction(() => window.__echoObj && typeof ajaxRequest === 'function');
+        await setup.evaluate(() => ajaxRequest(window.__echoObj, 'open', { form: 'TMonitorLoginForm' }));
+        await setup.getByText('Monitor login on', { exact: true }).first().waitFor();
+      });
+
+      await loadStartPage(page, loginServer.url, '/server', '/server');
+      await page.waitForFunction(() => window.ZolControlLogin && window.ZolControlLogin.ZolEdit2);
+      assert.equal(await page.evaluate(() => window.ServerControlPanelForm === undefined), true);
+      const user = page.locator('#' + (await page.evaluate(() => ZolControlLogin.ZolEdit1.nm)) + '_id input');
+      const password = page.locator('#' + (await page.evaluate(() => ZolControlLogin.ZolEdit2.nm)) + '_id input');
+      assert.equal(await password.getAttribute('type'), 'password');
+      const loginButton = await page.evaluate(() => ZolControlLogin.ZolButton1.nm);
+      const loginButtonEl = page.locator(`#${loginButton}_id`);
+
+      // A wrong password: the login form stays. The answer is held meanwhile, with the mask over
+      // the form.
+      let release;
+      const released = new Promise((resolve) => (release = resolve));
+      let heldSeen;
+      const held = new Promise((resolve) => (heldSeen = resolve));
+      const events = (url) => isEvent(url.href);
+      await page.route(events, async (route) => {
+        const params = eventParams(route.request());
+        if (params.get('Obj') === loginButton && params.get('Evt') === 'click') {
+          heldSeen();
+          await released;
+        }
+        await route.continue();
+      });
+      await user.fill(credentials.user);
+      await password.fill('not-the-password');
+      await loginButtonEl.click();
+      await held;
+      const formBox = await page.evaluate(() => {
+        const r = ZolControlLogin.window.el.dom.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      });
+      await page.waitForFunction(() => [...document.querySelectorAll('.x-mask')].some((m) => m.offsetParent !== null));
+      const covered = await page.evaluate(() => {
+        const el = [...document.querySelectorAll('.x-mask')].find((m) => m.offsetParent !== null);
+        const r = el.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      });
+      assert.ok(
+        // The window's border may stay outside the mask.
+        covered.left <= formBox.left + 3 && covered.top <= formBox.top + 3 &&
+          covered.right >= formBox.right - 3 && covered.bottom >= formBox.bottom - 3,
+        `mask ${JSON.stringify(covered)} over the form ${JSON.stringify(formBox)}`,
+      );
+      const answered = page.waitForResponse((r) => isEvent(r.url()));
+      release();
+      await answered;
+      await page.unroute(events);
+      await page.waitForFunction(() => ![...document.querySelectorAll('.x-mask')].some((m) => m.offsetParent !== null));
+      assert.equal(await page.evaluate(() => window.ServerControlPanelForm === undefined), true);
+      assert.equal(await page.evaluate(() => ZolControlLogin.window.isVisible()), true);
+
+      // The right one opens the panel.
+      // The field is emptied first: filling it over its text appends here.
+      await password.fill('');
+      await password.fill(credentials.password);
+      await loginButtonEl.click();
+      const status = await gridName(page, 'ZolStringGrid1');
+      await waitCell(page, status, 0, 1, 'return text === "Sessions";');
+      assert.equal(await page.evaluate(() => ZolControlLogin.window.isVisible()), false);
+    },
+    { contextOptions },
+  );
+  // The password went to the handler only.
+  const logs = filesText(path.join(loginServer.folder, 'log'));
+  assert.equal(logs.includes(credentials.password), false);
+});
