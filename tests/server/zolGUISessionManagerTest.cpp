@@ -496,7 +496,12 @@ TEST(SessionManagerShutdown, EndsEverySessionAndThreadInOrder) {
 
   for (const String& id : ids)
     EXPECT_TRUE(WasDestroyed(id)) << id;
-  EXPECT_EQ(testsupport::ThreadIds().size(), threadsBefore.size());
+  // Compared as sets: a thread that an earlier test joined can still be listed in the first
+  // snapshot until the kernel has let it go, so only threads that were not there count.
+  EXPECT_TRUE(testsupport::Eventually([&] {
+    return testsupport::ThreadsStartedSince(threadsBefore).empty();
+  })) << testsupport::ThreadsStartedSince(threadsBefore).size()
+      << " threads left";
   const std::vector<String> log = env.Log();
   EXPECT_TRUE(testsupport::InOrder(log, {"[TTestServerModule]:Shutting Down Server.",
                                          "[TTestServerModule]:HTTP Server Stopped.",
