@@ -43,7 +43,10 @@ gcc -shared -fPIC -O2 -o "$work/notrim.so" "$work/notrim.c"
 # Resident memory in MB: all of it, and the anonymous part (heap, stacks), which leaves out the
 # program's code and libraries that the first sessions page in.
 rss() { awk '/^VmRSS:/{r=$2} /^RssAnon:/{a=$2} END{printf "%.0f/%.0f", r / 1024, a / 1024}' "/proc/$pellum_pid/status"; }
+rss_kb() { awk '/^VmRSS:/{print $2}' "/proc/$pellum_pid/status"; }
+growth() { awk -v s="$1" -v e="$2" 'BEGIN{printf "%+.0f%%", (e - s) * 100 / s}'; } # from to
 peak() { awk '/^VmHWM:/{printf "%.0f", $2 / 1024}' "/proc/$pellum_pid/status"; }
+threads() { awk '/^Threads:/{print $2}' "/proc/$pellum_pid/status"; }
 count() { curl -s "http://127.0.0.1:$port/all_sessions" | tr ';' '\n' | grep -c . || true; }
 
 run_variant() { # name
@@ -58,6 +61,8 @@ run_variant() { # name
   sleep 1
   local start warm churn_line end events
   start=$(rss)
+  start_kb=$(rss_kb)
+  [ -z "${ZOL_BENCH_SMAPS:-}" ] || cp "/proc/$pellum_pid/smaps" "$ZOL_BENCH_SMAPS.$name.start"
   # One session that stays: a node whose last session ends takes no new ones.
   local keeper_page keeper panel
   keeper_page=$(curl -s -D "$work/keeper.h" "http://127.0.0.1:$port/m")
@@ -67,6 +72,9 @@ run_variant() { # name
     "http://127.0.0.1:$port/m/HandleEvent?_S_ID=$keeper&IsEvent=1&Obj=$panel&Evt=vpsize&width=375&height=667&_seq_=0" \
     >/dev/null
   warm=$(rss)
+  warm_kb=$(rss_kb)
+  local warm_threads
+  warm_threads=$(threads)
   churn_line=$(python3 "$root/bench/sessions/churn.py" "$port" "$sessions" "$threads")
   local top
   top=$(peak)
@@ -84,8 +92,16 @@ run_variant() { # name
     [ "$(find "$work/pellum/cache" -mindepth 3 -maxdepth 3 -type d ! -name res | wc -l)" -le 1 ] && break
     sleep 0.5
   done
-  sleep 1
+  # Connection threads end after their idle time; the heap they cached goes back once they are
+  # joined, within the listener's next wake.
+  for _ in $(seq 80); do
+    [ "$(threads)" -le "$warm_threads" ] && break
+    sleep 0.5
+  done
+  sleep 2
   end=$(rss)
+  end_kb=$(rss_kb)
+  [ -z "${ZOL_BENCH_SMAPS:-}" ] || cp "/proc/$pellum_pid/smaps" "$ZOL_BENCH_SMAPS.$name.end"
   # Ajax events of the keeper's session over one connection. Unnumbered: wrk may build a request
   # it never sends, and a numbered session would wait for the number that went missing.
   cat >"$work/events.lua" <<LUA
@@ -96,16 +112,16 @@ end
 LUA
   events=$(wrk -t1 -c1 -d5s -s "$work/events.lua" "http://127.0.0.1:$port/" 2>/dev/null |
     awk '/^Requests\/sec:/{printf "%.0f", $2}')
-  printf '%-9s %9s %9s %9s %9s %8s   %s; events/s %s\n' "$name" "$start" "$warm" "$top" "$end" \
-    "$(awk -v s="${warm%/*}" -v e="${end%/*}" 'BEGIN{printf "%+.0f%%", (e - s) * 100 / s}')" "$churn_line" "$events"
+  printf '%-9s %9s %9s %9s %9s %9s %8s   %s; events/s %s\n' "$name" "$start" "$warm" "$top" "$end" \
+    "$(growth "$start_kb" "$end_kb")" "$(growth "$warm_kb" "$end_kb")" "$churn_line" "$events"
   kill "$pellum_pid"
   wait "$pellum_pid" 2>/dev/null || true
   pellum_pid=""
 }
 
-printf '%d sessions, %d client threads; resident memory in MB, all/anonymous; end against 1 session\n' \
+printf '%d sessions, %d client threads; resident memory in MB, all/anonymous; end against start and 1 session\n' \
   "$sessions" "$threads"
-printf '%-9s %9s %9s %9s %9s %8s   %s\n' variant start "1 session" peak end "end/1" churn
+printf '%-9s %9s %9s %9s %9s %9s %8s   %s\n' variant start "1 session" peak end "end/start" "end/1" churn
 for v in "${variants[@]}"; do
   run_variant "$v"
 done

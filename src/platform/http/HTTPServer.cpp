@@ -4,6 +4,7 @@
 #include "platform/http/TimedSocket.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Process.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
@@ -145,6 +146,8 @@ struct TIdHTTPServer::Impl {
   int idleThreads = 0;
   std::list<std::thread> threads;
   std::list<std::thread> endedThreads; // for the listener to join
+  // Threads that ended after waiting their idle time without a connection, since the last reap.
+  int idleEnded = 0;
 
   void open();
   void close();
@@ -392,13 +395,21 @@ void TIdHTTPServer::Impl::release(Connection& c) {
 
 void TIdHTTPServer::Impl::reap() {
   std::list<std::thread> done;
+  int quiet;
   {
     std::lock_guard lock(mutex);
     done.swap(endedThreads);
+    quiet = idleEnded;
+    idleEnded = 0;
   }
   for (std::thread& t : done)
     if (t.joinable())
       t.join();
+  // A thread that found no work for its idle time ends when the load has gone. Once it is joined
+  // its cache of freed blocks is back in the heap: what the busy time left unused goes back to the
+  // system, instead of staying resident for the next peak.
+  if (quiet > 0)
+    plat::ReleaseFreeHeap();
 }
 
 void TIdHTTPServer::Impl::work(std::list<std::thread>::iterator self, Connection* first) {
@@ -406,6 +417,7 @@ void TIdHTTPServer::Impl::work(std::list<std::thread>::iterator self, Connection
   constexpr int kMaxIdleThreads = 32;
   constexpr auto kIdleTime = std::chrono::seconds(10);
   Connection* c = first;
+  bool idle = false;
   for (;;) {
     run(*c);
     std::unique_lock lock(mutex);
@@ -414,13 +426,17 @@ void TIdHTTPServer::Impl::work(std::list<std::thread>::iterator self, Connection
     ++idleThreads;
     workWaiting.wait_for(lock, kIdleTime, [this] { return stopping || !pending.empty(); });
     --idleThreads;
-    if (pending.empty())
+    if (pending.empty()) {
+      idle = !stopping;
       break;
+    }
     c = pending.front();
     pending.pop_front();
   }
   std::lock_guard lock(mutex);
   endedThreads.splice(endedThreads.end(), threads, self);
+  if (idle)
+    ++idleEnded;
 }
 
 bool TIdHTTPServer::Impl::isStopping() {
