@@ -101,7 +101,7 @@ class Program:
     """A program started from a copy of its binary in a folder of its own (its log and cache go
     there), on the port the system gives it."""
 
-    def __init__(self, name, binary, work, env):
+    def __init__(self, name, binary, work, env, cores=None):
         self.name = name
         self.folder = os.path.join(work, name)
         os.makedirs(self.folder)
@@ -109,7 +109,10 @@ class Program:
         self.out = os.path.join(self.folder, "stdout.txt")
         self.err = os.path.join(self.folder, "stderr.txt")
         with open(self.out, "w") as out, open(self.err, "w") as err:
-            self.process = subprocess.Popen([os.path.join(self.folder, name), "/port=0"], cwd=self.folder,
+            command = [os.path.join(self.folder, name), "/port=0"]
+            if cores:
+                command = ["taskset", "-c", cores] + command  # taskset runs the program in its place
+            self.process = subprocess.Popen(command, cwd=self.folder,
                                             stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=env)
         self.port = None
         deadline_wait(name + " to name its port", self.named_port, 120)
@@ -155,6 +158,15 @@ class Program:
                     with open(os.path.join(top, name), errors="replace") as f:
                         found += [line.rstrip("\n") for line in f if PROBLEM.search(line)]
         return found
+
+    def last_log_line(self):
+        logs = sorted(os.path.join(top, name) for top, _, files in os.walk(os.path.join(self.folder, "log"))
+                      for name in files if name.endswith(".log"))
+        if not logs:
+            return "(no log)"
+        with open(logs[-1], errors="replace") as f:
+            lines = [line.strip() for line in f if line.strip()]
+        return lines[-1] if lines else ""
 
     def stop(self):
         if self.process.poll() is None:
@@ -403,6 +415,7 @@ class Soak:
             if prompt:
                 params.append(("text", rng.choice(WORDS)))
             self.send(conn, page, obj, event, params, program)
+            self.tally.add("dialogs answered")
             return
         choices = sorted(page.events)
         if page.echo:
@@ -590,6 +603,7 @@ def main():
     parser.add_argument("--seed", type=int, help="seed of the generator (default: a new one, printed)")
     parser.add_argument("--rss-flat", action="store_true",
                         help="fail when resident memory varies more than 5%% over the traffic's second half")
+    parser.add_argument("--program-cores", help="the cores the programs run on (taskset's list)")
     parser.add_argument("--keep", action="store_true", help="keep the programs' folders")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
@@ -608,7 +622,7 @@ def main():
     failed = False
     try:
         for name, binary in programs:
-            running.append(Program(name, binary, work, env))
+            running.append(Program(name, binary, work, env, args.program_cores))
         failed = not Soak(running, clock, args, seed).run()
     except Failure as e:
         print("FAILED: %s" % e, flush=True)
@@ -620,6 +634,9 @@ def main():
                 print("FAILED: %s ended with status %s" % (program.name, status))
                 failed = True
             problems = program.problems()
+            last = program.last_log_line()
+            if "Exit Code: 0" not in last:
+                problems.append("the log does not end with the exit code: " + last)
             if problems:
                 print("FAILED: %s wrote %d problem lines, the first ones:" % (program.name, len(problems)))
                 for line in problems[:20]:
