@@ -291,12 +291,15 @@ class Page:
         for obj, event in REQUEST.findall(text):
             self.events[(obj, event)] = [event]
         self.dialogs += DIALOG.findall(text)
-        for pattern, attr in ((MAIN, "main"), (CLOSE_BUTTON, "close_button"), (ECHO, "echo")):
+        for pattern, attr in ((MAIN, "main"), (ECHO, "echo")):
             m = pattern.search(text)
             if m:
                 setattr(self, attr, m.group(1))
-        if self.close_button:
-            self.events.pop((self.close_button, "tap"), None)
+        # The main form's close button ends the session; a floating form's closes only that form,
+        # whose objects would then be gone: the soak taps only the first.
+        for button in CLOSE_BUTTON.findall(text):
+            self.events.pop((button, "tap"), None)
+            self.close_button = self.close_button or button
         if ENDED in text:
             self.ended = True
 
@@ -420,13 +423,15 @@ class Soak:
         choices = sorted(page.events)
         if page.echo:
             choices += [(page.echo, "echo")] * 3
-            if page.root == "/":
-                choices.append((page.echo, "open"))
+            # The desktop page's echo object opens test forms, the mobile one a floating form.
+            choices.append((page.echo, "open" if page.root == "/" else "float"))
         obj, event = rng.choice(choices)
         if event == "echo":
             params = [("n", rng.randint(0, 1 << 20)), ("t", rng.choice(WORDS))]
         elif event == "open":
             params = [("form", rng.choice(FORMS))]
+        elif event == "float":
+            params = []
         elif event == "vpsize":
             params = [("width", rng.randint(320, 1400)), ("height", rng.randint(480, 1000))]
         elif event == "cinfo":
@@ -517,7 +522,14 @@ class Soak:
                 self.samples[p.name].append((time.monotonic() - start, p.figures()))
 
     def run(self):
-        start_figures = {p.name: p.figures() for p in self.programs}
+        # A log line being written holds a file for a moment: the start counts the fewest seen.
+        start_figures = {}
+        for p in self.programs:
+            seen = []
+            for _ in range(5):
+                seen.append(p.figures())
+                time.sleep(0.2)
+            start_figures[p.name] = tuple(min(s[i] for s in seen) for i in range(3))
         for p in self.programs:
             print("%s at start: %d kB resident, %d open files, %d threads" % ((p.name,) + start_figures[p.name]))
         self.traffic_end = time.monotonic() + self.args.seconds
