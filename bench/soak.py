@@ -335,7 +335,8 @@ class Soak:
     def check_event(self, what, answer, body):
         self.tally.add("events")
         if answer.status != 200 or body.lstrip().startswith("<") or LOST.search(body):
-            raise Failure("%s: answer %d, not the script of the event: %r" % (what, answer.status, body[:300]))
+            raise Failure("%s: answer %d, not the script of the event: %r"
+                          % (what, answer.status, body[:300]))
         self.keep_script(body)
 
     def keep_script(self, text):
@@ -531,7 +532,8 @@ class Soak:
                 time.sleep(0.2)
             start_figures[p.name] = tuple(min(s[i] for s in seen) for i in range(3))
         for p in self.programs:
-            print("%s at start: %d kB resident, %d open files, %d threads" % ((p.name,) + start_figures[p.name]))
+            print("%s at start: %d kB resident, %d open files, %d threads"
+                  % ((p.name,) + start_figures[p.name]))
         self.traffic_end = time.monotonic() + self.args.seconds
         sampler = threading.Thread(target=self.sample, daemon=True)
         sampler.start()
@@ -547,10 +549,12 @@ class Soak:
         counts = self.tally.counts
         print("traffic: %.0f s, %d sessions, %d pages, %d events" % (
             traffic, self.started, counts.get("pages", 0), counts.get("events", 0)))
-        print("  " + ", ".join("%s %d" % kv for kv in sorted(counts.items()) if kv[0] not in ("pages", "events")))
+        print("  " + ", ".join("%s %d" % kv for kv in sorted(counts.items())
+                               if kv[0] not in ("pages", "events")))
         ok = True
         if self.tally.failures:
-            print("FAILED: %d browsers stopped; the first: %s" % (len(self.tally.failures), self.tally.failures[0]))
+            print("FAILED: %d browsers stopped; the first: %s"
+                  % (len(self.tally.failures), self.tally.failures[0]))
             ok = False
         for p in self.programs:
             ok = self.check_memory(p) and ok
