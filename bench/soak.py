@@ -7,8 +7,8 @@ end the clock is moved past every time-out and the script waits for the state it
 
   - every answer 200 and of its shape (HTML for pages, script for events, never the alert of an
     unknown object or session), no exception or error line in the programs' logs or output;
-  - (with --rss-flat) resident memory, sampled each second, within 5% over the traffic's second
-    half;
+  - (with --rss-flat) resident memory, sampled each second, flat over the traffic's second half:
+    the mean of its last quarter within 5% of the mean of the quarter before;
   - once every session is purged and its cache folder erased: open files and threads back to the
     figures before the first request, and each program ends with status 0 on SIGTERM.
 
@@ -520,7 +520,7 @@ class Soak:
         start = time.monotonic()
         while not self.stop_sampling.wait(1.0):
             for p in self.programs:
-                self.samples[p.name].append((time.monotonic() - start, p.figures()))
+                self.samples[p.name].append((time.monotonic() - start, p.figures() + (p.session_folders(),)))
 
     def run(self):
         # A log line being written holds a file for a moment: the start counts the fewest seen.
@@ -590,9 +590,30 @@ class Soak:
                 pass
 
     def check_memory(self, p):
+        """The number of live sessions goes up and down at random, and resident memory with it; what
+        must not happen is growth: over the traffic's second half the mean of its last quarter stays
+        within 5% of the mean of the quarter before."""
         samples = self.samples[p.name]
-        if len(samples) < 4:
+        if len(samples) < 8:
             return True
+        rss = [s[1][0] for s in samples]
+        half, quarter = len(rss) // 2, len(rss) * 3 // 4
+        third, fourth = rss[half:quarter], rss[quarter:]
+        mean3, mean4 = sum(third) / len(third), sum(fourth) / len(fourth)
+        growth = (mean4 - mean3) * 100.0 / mean3
+        print("%s resident memory: first half %d-%d kB, second half %d-%d kB, its quarters' means %.0f and "
+              "%.0f kB (%+.1f%%); peak %d open files, %d threads"
+              % (p.name, min(rss[:half]), max(rss[:half]), min(rss[half:]), max(rss[half:]), mean3, mean4,
+                 growth, max(s[1][1] for s in samples), max(s[1][2] for s in samples)))
+        if self.args.samples:
+            with open("%s.%s.csv" % (self.args.samples, p.name), "w") as f:
+                f.write("seconds,rss_kb,open_files,threads,session_folders\n")
+                for t, figures in samples:
+                    f.write("%.1f,%d,%d,%d,%d\n" % ((t,) + figures))
+        if self.args.rss_flat and abs(growth) > 5.0:
+            print("FAILED: the resident memory of %s moved by more than 5%% over the second half" % p.name)
+            return False
+        return True
         half = len(samples) // 2
         first = [s[1][0] for s in samples[:half]]
         second = [s[1][0] for s in samples[half:]]
@@ -618,8 +639,10 @@ def main():
     parser.add_argument("--think", type=float, default=0.05, help="longest pause between two events (s)")
     parser.add_argument("--seed", type=int, help="seed of the generator (default: a new one, printed)")
     parser.add_argument("--rss-flat", action="store_true",
-                        help="fail when resident memory varies more than 5%% over the traffic's second half")
+                        help="fail when resident memory grows by more than 5%% over the second half")
     parser.add_argument("--program-cores", help="the cores the programs run on (taskset's list)")
+    parser.add_argument("--samples", metavar="PREFIX",
+                        help="write each program's samples (one a second) to PREFIX.<program>.csv")
     parser.add_argument("--keep", action="store_true", help="keep the programs' folders")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
