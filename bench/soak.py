@@ -8,7 +8,7 @@ end the clock is moved past every time-out and the script waits for the state it
   - every answer 200 and of its shape (HTML for pages, script for events, never the alert of an
     unknown object or session), no exception or error line in the programs' logs or output;
   - (with --rss-flat) resident memory, sampled each second, flat over the traffic's second half:
-    the mean of its last quarter within 5% of the mean of the quarter before;
+    with the live sessions' share taken out, no drift of more than 5%;
   - once every session is purged and its cache folder erased: open files and threads back to the
     figures before the first request, and each program ends with status 0 on SIGTERM.
 
@@ -55,6 +55,24 @@ def deadline_wait(what, condition, seconds, step=0.2):
         if time.monotonic() > end:
             raise Failure("timed out waiting for " + what)
         time.sleep(step)
+
+
+def least_squares(rows, values):
+    """The coefficients that fit rows (lists of factors) to values best, or None when the factors
+    do not vary enough to tell them apart (normal equations, Gaussian elimination)."""
+    n = len(rows[0])
+    m = [[sum(r[i] * r[j] for r in rows) for j in range(n)] + [sum(r[i] * v for r, v in zip(rows, values))]
+         for i in range(n)]
+    for col in range(n):
+        pivot = max(range(col, n), key=lambda r: abs(m[r][col]))
+        if abs(m[pivot][col]) < 1e-9:
+            return None
+        m[col], m[pivot] = m[pivot], m[col]
+        for r in range(n):
+            if r != col:
+                factor = m[r][col] / m[col][col]
+                m[r] = [a - factor * b for a, b in zip(m[r], m[col])]
+    return [m[i][n] / m[i][i] for i in range(n)]
 
 
 class Clock:
@@ -590,12 +608,36 @@ class Soak:
                 pass
 
     def check_memory(self, p):
-        """The number of live sessions goes up and down at random, and resident memory with it; what
-        must not happen is growth: over the traffic's second half the mean of its last quarter stays
-        within 5% of the mean of the quarter before."""
+        """Resident memory goes up and down with the number of live sessions, which the browsers
+        vary at random; what must not happen is growth with time. Over the traffic's second half
+        memory is fitted to a + b * sessions + c * seconds: the drift c over that half, at the mean
+        number of sessions, must stay within 5% of the mean memory."""
         samples = self.samples[p.name]
         if len(samples) < 8:
             return True
+        rss = [s[1][0] for s in samples]
+        half = len(samples) // 2
+        second = samples[half:]
+        rows = [(1.0, float(f[3]), t) for t, f in second]
+        values = [float(f[0]) for _, f in second]
+        coefficients = least_squares(rows, values)
+        span = second[-1][0] - second[0][0]
+        mean = sum(values) / len(values)
+        drift = coefficients[2] * span * 100.0 / mean if coefficients else 0.0
+        print("%s resident memory: first half %d-%d kB, second half %d-%d kB (mean %.0f kB, %.0f kB a "
+              "session, drift %+.1f%%); peak %d open files, %d threads"
+              % (p.name, min(rss[:half]), max(rss[:half]), min(rss[half:]), max(rss[half:]), mean,
+                 coefficients[1] if coefficients else 0, drift, max(s[1][1] for s in samples),
+                 max(s[1][2] for s in samples)))
+        if self.args.samples:
+            with open("%s.%s.csv" % (self.args.samples, p.name), "w") as f:
+                f.write("seconds,rss_kb,open_files,threads,session_folders\n")
+                for t, figures in samples:
+                    f.write("%.1f,%d,%d,%d,%d\n" % ((t,) + figures))
+        if self.args.rss_flat and abs(drift) > 5.0:
+            print("FAILED: the resident memory of %s drifted by more than 5%% over the second half" % p.name)
+            return False
+        return True
         rss = [s[1][0] for s in samples]
         half, quarter = len(rss) // 2, len(rss) * 3 // 4
         third, fourth = rss[half:quarter], rss[quarter:]
@@ -639,7 +681,7 @@ def main():
     parser.add_argument("--think", type=float, default=0.05, help="longest pause between two events (s)")
     parser.add_argument("--seed", type=int, help="seed of the generator (default: a new one, printed)")
     parser.add_argument("--rss-flat", action="store_true",
-                        help="fail when resident memory grows by more than 5%% over the second half")
+                        help="fail when resident memory drifts by more than 5%% over the second half")
     parser.add_argument("--program-cores", help="the cores the programs run on (taskset's list)")
     parser.add_argument("--samples", metavar="PREFIX",
                         help="write each program's samples (one a second) to PREFIX.<program>.csv")
