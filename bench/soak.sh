@@ -6,11 +6,13 @@
 # answer, an error or exception in a log, resident memory that varies more than 5% over the second
 # half, or open files and threads that are not back at their start once every session is purged.
 # The load runs on the first two cores, the programs on the others.
-#   bench/soak.sh [seconds, default 300] [sessions, default 1000] [browsers, default 4] [soak.py options...]
+# The browsers pause up to 0.15 s between events, so that 1,000 sessions take about seven minutes:
+# memory is judged over the second half, well after the first sessions have timed out.
+#   bench/soak.sh [seconds, default 480] [sessions, default 1000] [browsers, default 4] [soak.py options...]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 root=$bench_root
-seconds=${1:-300}
+seconds=${1:-480}
 sessions=${2:-1000}
 browsers=${3:-4}
 shift $(($# < 3 ? $# : 3))
@@ -23,4 +25,4 @@ cores=$(nproc)
 [ "$cores" -ge 4 ] || { echo "the soak wants 4 cores or more" >&2; exit 1; }
 ZOLGUI_HOME=$root/web/ exec taskset -c 0-1 python3 "$root/bench/soak.py" --program "pellum=$build/pellum" \
   --program "browserapp=$build/tests/zolbrowserapp" --program-cores "2-$((cores - 1))" --seconds "$seconds" \
-  --sessions "$sessions" --browsers "$browsers" --speed 10 --rss-flat "$@"
+  --sessions "$sessions" --browsers "$browsers" --speed 10 --think 0.15 --rss-flat "$@"
