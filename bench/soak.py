@@ -7,7 +7,7 @@ end the clock is moved past every time-out and the script waits for the state it
 
   - every answer 200 and of its shape (HTML for pages, script for events, never the alert of an
     unknown object or session), no exception or error line in the programs' logs or output;
-  - (with --rss-flat) resident memory, sampled each second, flat over the traffic's second half:
+  - (with --rss-flat <program>) its resident memory, sampled each second, flat over the traffic's second half:
     with the live sessions' share taken out, no drift of more than 5%;
   - once every session is purged and its cache folder erased: open files and threads back to the
     figures before the first request, and each program ends with status 0 on SIGTERM.
@@ -15,7 +15,7 @@ end the clock is moved past every time-out and the script waits for the state it
 A seeded generator chooses everything, so a failing run is repeated with the seed it printed.
 
     soak.py --program pellum=<binary> --program browserapp=<binary> [--seconds 60]
-            [--sessions 1000] [--browsers 4] [--speed 10] [--seed N] [--rss-flat]
+            [--sessions 1000] [--browsers 4] [--speed 10] [--seed N] [--rss-flat pellum]
 """
 import argparse
 import http.client
@@ -634,7 +634,7 @@ class Soak:
                 f.write("seconds,rss_kb,open_files,threads,session_folders\n")
                 for t, figures in samples:
                     f.write("%.1f,%d,%d,%d,%d\n" % ((t,) + figures))
-        if self.args.rss_flat and abs(drift) > 5.0:
+        if p.name in self.args.rss_flat and abs(drift) > 5.0:
             print("FAILED: the resident memory of %s drifted by more than 5%% over the second half" % p.name)
             return False
         return True
@@ -680,8 +680,9 @@ def main():
     parser.add_argument("--speed", type=float, default=10, help="how much faster the programs' clock runs")
     parser.add_argument("--think", type=float, default=0.05, help="longest pause between two events (s)")
     parser.add_argument("--seed", type=int, help="seed of the generator (default: a new one, printed)")
-    parser.add_argument("--rss-flat", action="store_true",
-                        help="fail when resident memory drifts by more than 5%% over the second half")
+    parser.add_argument("--rss-flat", action="append", default=[], metavar="NAME",
+                        help="fail when the resident memory of this program drifts by more than 5%% over "
+                             "the second half")
     parser.add_argument("--program-cores", help="the cores the programs run on (taskset's list)")
     parser.add_argument("--samples", metavar="PREFIX",
                         help="write each program's samples (one a second) to PREFIX.<program>.csv")
