@@ -60,6 +60,7 @@ TEST(PellumShutdown, UnderLoadEveryRequestReadIsAnsweredInFullAndTheRestFindThei
     ASSERT_FALSE(t.id.empty() || t.panel.empty());
 
   std::atomic<int> answered{0};
+  std::atomic<bool> ending{false};
   std::vector<Seen> seen(kConnections);
   std::vector<std::thread> senders;
   for (int i = 0; i < kConnections; ++i)
@@ -68,7 +69,8 @@ TEST(PellumShutdown, UnderLoadEveryRequestReadIsAnsweredInFullAndTheRestFindThei
       Seen& s = seen[i];
       TestClient client(pellumtest::ConnectFrom(port, "127.0.2." + std::to_string(i % kSenders + 1)));
       if (!client.connected()) {
-        s.fault = "no connection";
+        if (!ending.load()) // once the end has begun, a connection refused is one closed unread
+          s.fault = "no connection";
         return;
       }
       for (;;) {
@@ -104,6 +106,7 @@ TEST(PellumShutdown, UnderLoadEveryRequestReadIsAnsweredInFullAndTheRestFindThei
 
   // The end comes in the middle of the load: once as many answers as connections have come.
   const bool loaded = testsupport::Eventually([&] { return answered.load() >= kConnections; });
+  ending.store(true);
   pellum.signal(SIGTERM);
   for (std::thread& t : senders)
     t.join();
