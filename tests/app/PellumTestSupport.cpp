@@ -1,6 +1,17 @@
 #include "PellumTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <strings.h>
 
@@ -71,6 +82,107 @@ std::string SecretCookie(const httptest::Response& Page) {
     return value.substr(0, value.find(';'));
   }
   return std::string();
+}
+
+int ConnectFrom(uint16_t Port, const std::string& Source) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return -1;
+  timeval limit{httptest::TestClient::kTimeoutMs / 1000, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, Source.c_str(), &local.sin_addr);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(Port);
+  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::optional<httptest::Response> GetFrom(uint16_t Port, const std::string& Source, const std::string& Target,
+                                          const std::string& Headers) {
+  const int fd = ConnectFrom(Port, Source);
+  if (fd < 0)
+    return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  const std::string request =
+      "GET " + Target + " HTTP/1.1\r\nHost: test\r\nConnection: close\r\n" + Headers + "\r\n";
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+    return std::nullopt;
+  std::string data;
+  char buffer[16384];
+  for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    data.append(buffer, size_t(n));
+  const size_t end = data.find("\r\n\r\n");
+  if (end == std::string::npos || data.size() < 12)
+    return std::nullopt;
+  httptest::Response r;
+  r.status = std::stoi(data.substr(9, 3));
+  size_t line = data.find("\r\n") + 2;
+  while (line < end) {
+    const size_t next = data.find("\r\n", line);
+    const std::string text = data.substr(line, next - line);
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+      const size_t value = text.find_first_not_of(' ', colon + 1);
+      r.headers.emplace_back(text.substr(0, colon), value == std::string::npos ? "" : text.substr(value));
+    }
+    line = next + 2;
+  }
+  r.body = data.substr(end + 4);
+  if (const std::string length = r.header("Content-Length"); !length.empty())
+    r.body.resize(std::min(r.body.size(), size_t(std::stoul(length))));
+  return r;
+}
+
+std::string CookieHeader(const std::string& Cookie) {
+  return Cookie.empty() ? "" : "Cookie: " + Cookie + "\r\n";
+}
+
+std::string FirstGroup(const std::string& Text, const std::string& Pattern) {
+  std::smatch m;
+  return std::regex_search(Text, m, std::regex(Pattern)) ? m[1].str() : std::string();
+}
+
+Tab OpenTab(uint16_t Port, const std::string& Address, const std::string& Jar) {
+  Tab t;
+  auto page = GetFrom(Port, Address, "/m", CookieHeader(Jar));
+  EXPECT_TRUE(page && page->status == 200);
+  if (!page)
+    return t;
+  t.id = page->header("session_id");
+  t.cookie = SecretCookie(*page);
+  t.window =
+      FirstGroup(page->body, R"re(([A-Z]\w*)=new Ext\.Container\(\{id:"\w+_id",[^}]*fullscreen:true)re");
+  t.panel = FirstGroup(page->body, R"re(([A-Z]\w*)=new Ext\.form\.Panel\(\{id:")re");
+  return t;
+}
+
+std::string EventTarget(const std::string& Id, int Seq, const std::string& Obj, const std::string& Evt) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%x", unsigned(Seq));
+  return "/m/HandleEvent?_S_ID=" + Id + "&IsEvent=1&Obj=" + Obj + "&Evt=" + Evt + "&_seq_=" + hex;
+}
+
+std::optional<httptest::Response> Event(uint16_t Port, Tab& T, const std::string& Obj, const std::string& Evt,
+                                        const std::string& Jar) {
+  return GetFrom(Port, kOwner, EventTarget(T.id, T.seq++, Obj, Evt),
+                 kAjax + CookieHeader(Jar.empty() ? T.cookie : Jar));
+}
+
+bool Answered(const std::optional<httptest::Response>& R) {
+  return R && R->status == 200 && R->body.find("<html") == std::string::npos &&
+         R->body.find("<!DOCTYPE") == std::string::npos;
 }
 
 } // namespace pellumtest

@@ -52,4 +52,38 @@ std::string SecretCookie(const httptest::Response& Page);
 // none when it does not answer.
 std::set<std::string> SessionList(Pellum& Node, const std::string& Command);
 
+// A TCP connection to the program's port that leaves from the loopback address Source (bound
+// before it connects), with the test client's time limits; -1 when it fails.
+int ConnectFrom(uint16_t Port, const std::string& Source);
+
+// One GET from the loopback address Source, read up to the end of its body; nothing when the
+// connection fails.
+std::optional<httptest::Response> GetFrom(uint16_t Port, const std::string& Source, const std::string& Target,
+                                          const std::string& Headers = "");
+
+// "Cookie: <Cookie>" as a header line; empty for no cookie.
+std::string CookieHeader(const std::string& Cookie);
+// The first group of Pattern's first match in Text; empty when none.
+std::string FirstGroup(const std::string& Text, const std::string& Pattern);
+
+// A browser tab of the mobile page with its session: the id, the secret cookie as the browser
+// sends it back, the form's browser objects its events name, and the number of its next event.
+struct Tab {
+  std::string id, cookie, window, panel;
+  int seq = 0;
+};
+
+inline const std::string kOwner = "127.0.0.1";
+inline const std::string kAjax = "X-Requested-With: XMLHttpRequest\r\n";
+
+// The start page; Jar: the cookies the browser already holds for the page.
+Tab OpenTab(uint16_t Port, const std::string& Address, const std::string& Jar = "");
+// The target of an event as the browser asks for it.
+std::string EventTarget(const std::string& Id, int Seq, const std::string& Obj, const std::string& Evt);
+// The tab's next event, sent from kOwner as its browser sends it.
+std::optional<httptest::Response> Event(uint16_t Port, Tab& T, const std::string& Obj, const std::string& Evt,
+                                        const std::string& Jar = "");
+// An ordinary answer to an event: a script, not a page.
+bool Answered(const std::optional<httptest::Response>& R);
+
 } // namespace pellumtest

@@ -138,7 +138,6 @@ struct TIdHTTPServer::Impl {
   int serving = 0;
   int refusing = 0;
   std::unordered_map<String, int> servingPerAddress;
-  int activeRequests = 0;
   // Connection threads. A thread serves one connection at a time; when it is done it waits a
   // while for the next one, which spares the system a thread start and end per connection.
   std::condition_variable workWaiting;
@@ -172,6 +171,8 @@ struct TIdHTTPServer::Impl {
   int perAddressLimit() const;
   void lingerClose(Connection& c, TimedSocket& timer);
   void setState(Connection& c, Connection::State s);
+  // Marks the connection as waiting for its next request; false when the server is stopping.
+  bool waitForRequest(Connection& c);
   bool isStopping();
   httpwire::ParserLimits limits(const TIdContext* ctx) const;
   void report(TIdContext* ctx, const Exception& e);
@@ -254,15 +255,17 @@ void TIdHTTPServer::Impl::close() {
   listeners.clear();
 
   std::unique_lock lock(mutex);
-  auto cut = [this](bool idleOnly) {
-    for (Connection& c : connections)
-      if (c.socket.is_open() && !(idleOnly && c.state == Connection::State::Active))
-        ::shutdown(c.socket.native_handle(), SHUT_RDWR);
-  };
-  cut(true);
+  // A connection waiting for a request stops reading: one it has already taken in, whose thread
+  // may not have marked it active yet, still gets its whole answer, and a request not read yet
+  // finds the connection closed. Only those still busy when the wait runs out are cut off.
+  for (Connection& c : connections)
+    if (c.socket.is_open() && c.state != Connection::State::Active)
+      ::shutdown(c.socket.native_handle(), SHUT_RD);
   changed.wait_until(lock, Clock::now() + milliseconds(std::max(server.FTerminateWaitTime, 0)),
-                     [this] { return activeRequests == 0; });
-  cut(false);
+                     [this] { return connections.size() == pending.size(); });
+  for (Connection& c : connections)
+    if (c.socket.is_open())
+      ::shutdown(c.socket.native_handle(), SHUT_RDWR);
   std::vector<std::thread> all;
   for (std::list<std::thread>* list : {&threads, &endedThreads})
     for (std::thread& t : *list)
@@ -439,6 +442,16 @@ void TIdHTTPServer::Impl::work(std::list<std::thread>::iterator self, Connection
     ++idleEnded;
 }
 
+bool TIdHTTPServer::Impl::waitForRequest(Connection& c) {
+  // One step with the check, so that close() either sees the connection waiting and stops its
+  // reading, or the connection sees the server stopping.
+  std::lock_guard lock(mutex);
+  if (stopping)
+    return false;
+  c.state = Connection::State::Idle;
+  return true;
+}
+
 bool TIdHTTPServer::Impl::isStopping() {
   std::lock_guard lock(mutex);
   return stopping;
@@ -446,12 +459,7 @@ bool TIdHTTPServer::Impl::isStopping() {
 
 void TIdHTTPServer::Impl::setState(Connection& c, Connection::State s) {
   std::lock_guard lock(mutex);
-  if (c.state == Connection::State::Active)
-    --activeRequests;
   c.state = s;
-  if (s == Connection::State::Active)
-    ++activeRequests;
-  changed.notify_all();
 }
 
 // --- one connection ---
@@ -466,8 +474,6 @@ void TIdHTTPServer::Impl::run(Connection& c) {
     // Nothing may leave a connection thread; what was worth reporting has been.
   }
   std::lock_guard lock(mutex);
-  if (c.state == Connection::State::Active)
-    --activeRequests;
   release(c);
 }
 
@@ -571,12 +577,8 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
     fire(server.FOnConnect, ctx);
     boost::beast::flat_buffer buffer;
     for (;;) {
-      {
-        std::lock_guard lock(mutex);
-        if (stopping)
-          break;
-      }
-      setState(c, Connection::State::Idle);
+      if (!waitForRequest(c))
+        break;
       RequestParser parser(limits(ctx));
       const bool pipelined = buffer.size() > 0;
       if (pipelined) {

@@ -31,9 +31,10 @@ public:
   // Activating binds every binding (one on DefaultPort for every IPv4 address when there is
   // none), builds the TLS context when a port speaks TLS and starts one listener thread per
   // binding; EIdCouldNotBindSocket or EIdOSSLError when that fails, with nothing left open.
-  // Deactivating stops listening, closes the idle connections, waits up to TerminateWaitTime
-  // ms for the requests being handled to be answered, closes every connection and joins every
-  // thread (a handler that never returns holds the deactivation with it).
+  // Deactivating stops listening, stops reading on the idle connections (a request already
+  // taken in is still answered in full; one not read finds its connection closed), waits up to
+  // TerminateWaitTime ms for the connections to finish their answers, closes every connection
+  // and joins every thread (a handler that never returns holds the deactivation with it).
   bool Active() const;
   void SetActive(bool Value);
 

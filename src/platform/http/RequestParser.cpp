@@ -46,6 +46,16 @@ void RequestParser::on_field_impl(field, string_view nameText, string_view value
   }
   std::string name(nameText.data(), nameText.size());
   std::string text(value.data(), value.size());
+  // Chunked alone is the one transfer coding a request may have here: with any other, or with
+  // chunked named twice, the body's end is not certain, and a guess at it could take the rest of
+  // the body for a request of its own.
+  if (SameText(name, "Transfer-Encoding")) {
+    if (FTransferCodingSeen || !SameText(Trim(text), "chunked")) {
+      ec = http::error::bad_transfer_encoding;
+      return;
+    }
+    FTransferCodingSeen = true;
+  }
   if (FVersion >= 11 && SameText(name, "Expect") && SameText(Trim(text), "100-continue"))
     FExpectContinue = true;
   // The first Content-Type is the one the request info reads; Beast checks a Content-Length

@@ -64,6 +64,7 @@ private:
   THeaderFields FFields;
   TMemoryStream* FBody = nullptr; // owned until taken
   bool FContentTypeSeen = false;
+  bool FTransferCodingSeen = false;
   bool FExpectContinue = false;
   bool FRequestLineTooLong = false;
 };

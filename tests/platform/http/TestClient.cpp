@@ -63,6 +63,8 @@ TestClient::TestClient(uint16_t port, bool tls, int maxTlsVersion, bool noDelay)
   FConnected = true;
 }
 
+TestClient::TestClient(int connectedSocket) : FSocket(connectedSocket), FConnected(connectedSocket >= 0) {}
+
 TestClient::~TestClient() {
   if (FSsl)
     SSL_free(static_cast<SSL*>(FSsl));
@@ -100,6 +102,7 @@ bool TestClient::fill() {
   if (n <= 0)
     return false;
   FBuffer.append(buf, size_t(n));
+  FReceived += size_t(n);
   return true;
 }
 

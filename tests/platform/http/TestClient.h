@@ -30,6 +30,8 @@ public:
   // noDelay the socket keeps the kernel's defaults: Nagle's algorithm and delayed
   // acknowledgements, as browsers and load tools may have them.
   explicit TestClient(uint16_t port, bool tls = false, int maxTlsVersion = 0, bool noDelay = true);
+  // Takes over a connected plain TCP socket (-1: none); the time limits are the caller's.
+  explicit TestClient(int connectedSocket);
   ~TestClient();
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
@@ -49,6 +51,8 @@ public:
   // Whether the server closes the connection (end of stream or reset) within timeoutMs; bytes
   // still sent by the server are read and dropped.
   bool closedByServer(int timeoutMs = kTimeoutMs);
+  // Every byte the server sent on this connection so far, read or not yet.
+  size_t bytesReceived() const { return FReceived; }
   // Closes with a reset instead of an orderly end.
   void reset();
 
@@ -61,6 +65,7 @@ private:
   void* FSsl = nullptr;
   bool FConnected = false;
   std::string FBuffer;
+  size_t FReceived = 0;
 };
 
 // Decodes a gzip or zlib-wrapped body; nothing when it is not one.
