@@ -28,12 +28,8 @@ free_port() {
 }
 
 # The cores the servers are started on when bench_pin names them (a taskset list such as 0-3 or
-# 0,2,4), so that they and the load drivers do not take each other's cores; bench_pinned runs a
-# command there.
+# 0,2,4), so that they and the load drivers do not take each other's cores.
 bench_pin=${bench_pin:-}
-bench_pinned() {
-  if [ -n "$bench_pin" ]; then taskset -c "$bench_pin" "$@"; else "$@"; fi
-}
 # The number of cores in a taskset list.
 bench_cpu_count() { # list
   local part count=0 IFS=,
@@ -62,7 +58,8 @@ http {
 $2
 }
 CONF
-  bench_pinned nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' 3>&- &
+  # taskset runs nginx in its own process, so that nginx_pid is nginx's.
+  ${bench_pin:+taskset -c "$bench_pin"} nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' 3>&- &
   nginx_pid=$!
   sleep 1
 }

@@ -72,7 +72,8 @@ public:
   }
   void ClickButtonClick(plat::TObject*) {
     ++FClicks;
-    static_cast<zol::TZolLabel*>(FindComponent("ClickLabel"))->SetCaption("clicked " + std::to_string(FClicks));
+    static_cast<zol::TZolLabel*>(FindComponent("ClickLabel"))
+        ->SetCaption("clicked " + std::to_string(FClicks));
   }
 
 private:
