@@ -14,7 +14,8 @@
 #     files compressed with gzip -9; goal >= 1.0 of nginx
 #   6 one answer of 1,000, 10,000 and 100,000 statements; goal: linear (see the rule it prints)
 # The servers run on ZOL_BENCH_SERVER_CPUS (default: the first half of the cores), one after the
-# other on the same cores, and wrk and the session makers on ZOL_BENCH_LOAD_CPUS (the other half).
+# other on the same cores, and wrk and the session makers on ZOL_BENCH_LOAD_CPUS (the other half);
+# ZOL_BENCH_SECONDS sets the seconds of each load.
 #   bench/run.sh [--quick]     --quick: shorter runs and 1,000 idle sessions (about 2 minutes)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -27,6 +28,7 @@ elif [ -n "${1:-}" ]; then
   echo "usage: bench/run.sh [--quick]" >&2
   exit 2
 fi
+seconds=${ZOL_BENCH_SECONDS:-$seconds}
 connections=50
 cores=$(nproc)
 half=$((cores / 2 > 0 ? cores / 2 : 1))
@@ -172,28 +174,38 @@ function request()
 end
 function response(status, headers, body)
   answers = answers + 1
-  if status ~= 200 then
-    bad = bad + 1
-  elseif answers % 16 == 1 then
+  local wrong = status ~= 200
+  if not wrong and answers % 16 == 1 then
     checked = checked + 1
-    if not string.find(body, "clicked %d+") then bad = bad + 1 end
+    wrong = not string.find(body, "clicked %d+")
+  end
+  if wrong then
+    bad = bad + 1
+    if not first_bad then
+      first_bad = string.format("%s answer %d of %s: %d %s", id, answers, first, status, string.sub(body, 1, 160))
+    end
   end
 end
 function done(summary, latency, requests)
   io.write(string.format("checked %d bad %d\n", total("checked"), total("bad")))
+  for _, t in ipairs(threads) do
+    local first_bad = t:get("first_bad")
+    if first_bad then io.write("first bad: " .. first_bad .. "\n") end
+  end
 end
 LUA
   } >"$1"
 }
 
-# wrk's rate over the run and its own checks: "<rate> <checked> <bad>", bad counting answers that
-# were no success, as wrk counts them when the script does not.
+# wrk's rate over the run and its script's checks: "<rate> <checked> <bad>", bad counting the
+# answers that were no success, as wrk counts them when the script does not check. wrk's whole
+# output is kept in <work>/wrk.out.
 wrk_run() { # threads url [wrk options]
-  local threads=$1 url=$2 out
+  local threads=$1 url=$2
   shift 2
-  out=$(load wrk -t"$threads" -c"$connections" -d"${seconds}s" "$@" "$url" 2>&1)
-  awk '/^Requests\/sec:/{r=$2} /^checked /{c=$2; b=$4} /Non-2xx/{n=$NF} /Socket errors/{s=$0}
-       END{printf "%.0f %d %d\n", r, c, b + n}' <<<"$out"
+  load wrk -t"$threads" -c"$connections" -d"${seconds}s" "$@" "$url" >"$work/wrk.out" 2>&1 || true
+  awk '/^Requests\/sec:/{r=$2} /^checked /{c=$2; b=$4; checks=1} /Non-2xx/{n=$NF}
+       END{printf "%.0f %d %d\n", r, c, checks ? b : n}' "$work/wrk.out"
 }
 
 # <count> sessions with their first event answered: "id secret" lines in <file>.
@@ -213,6 +225,8 @@ events_figure() { # name
   click_sessions "$connections" "$work/$1.sessions"
   events_lua "$work/$1.lua" 1 "$work/$1.sessions"
   read -r rate checked bad < <(wrk_run "$connections" "$base/" -s "$work/$1.lua")
+  # The first wrong answer of each session that had one, to name the fault.
+  while read -r line; do note "$1: $line"; done < <(grep '^first bad: ' "$work/wrk.out" | head -n 3)
 }
 
 echo "ZolGUI against nginx, $mode run: ${seconds}s per load, $connections connections; servers on cores" \
@@ -229,9 +243,16 @@ events1=$rate checked1=$checked bad1=$bad
 after=$(click "$first_id" "$first_secret" 2)
 note "figure 1: click answers before and after the load: $before / $after; $checked1 answers checked, $bad1 bad;" \
   "nginx $nginx_bad bad"
-[ "$before" = "200 clicked 1" ] && [ "$after" = "200 clicked 2" ] && [ "$bad1" = 0 ] || events1=0
+# A figure whose answers were wrong misses its goal whatever its rate.
+right() { # bad-answers checks...
+  local bad=$1
+  shift
+  [ "$bad" = 0 ] && "$@"
+}
+[ "$before $after" = "200 clicked 1 200 clicked 2" ] || bad1=$((bad1 + 1))
 r1=$(ratio "$events1" "$nginx_rate")
-figure 1 "events/s, 50 sessions" "$events1" "nginx $nginx_rate" "$r1" ">= 0.45 of nginx" "$(verdict at_least "$r1" 0.45)"
+figure 1 "events/s, 50 sessions" "$events1" "nginx $nginx_rate" "$r1" ">= 0.45 of nginx" \
+  "$(verdict right "$bad1" at_least "$r1" 0.45)"
 
 # Figure 2: the same server holds <idle> more established sessions, idle, then 50 fresh ones click.
 load python3 "$root/bench/sessions/churn.py" "$port" "$idle" "$((2 * load_count))" --path / \
@@ -239,10 +260,9 @@ load python3 "$root/bench/sessions/churn.py" "$port" "$idle" "$((2 * load_count)
 events_figure events2
 events2=$rate checked2=$checked bad2=$bad
 note "figure 2: $(cat "$work/idle.out") made idle; $checked2 answers checked, $bad2 bad"
-[ "$bad2" = 0 ] || events2=0
 r2=$(ratio "$events2" "$events1")
 figure 2 "events/s, 50 sessions + $idle idle" "$events2" "figure 1 $events1" "$r2" ">= 0.9 of figure 1" \
-  "$(verdict at_least "$r2" 0.9)"
+  "$(verdict right "$bad2" at_least "$r2" 0.9)"
 
 # Figure 3: session starts as a browser with a warm cache makes them, one after the other on each
 # connection: the start page, then its first event. The framework files are not asked for: they
@@ -288,10 +308,9 @@ LUA
 starts_out=$(load wrk -t"$connections" -c"$connections" -d"${seconds}s" -s "$work/starts.lua" "$base/" 2>&1)
 read -r starts starts_bad < <(awk '/^starts /{printf "%.0f %d\n", $2 / $6, $4}' <<<"$starts_out")
 note "figure 3: $(grep '^starts ' <<<"$starts_out"): start page and first event per start, no file asked for"
-[ "$starts_bad" = 0 ] || starts=0
 r3=$(ratio "$starts" "$nginx_rate")
 figure 3 "session starts/s" "$starts" "nginx $nginx_rate" "$r3" ">= 0.005 of nginx (1)" \
-  "$(verdict at_least "$r3" 0.005)"
+  "$(verdict right "$starts_bad" at_least "$r3" 0.005)"
 
 # Figure 5: the script and style files the start page links, with gzip. nginx serves copies of
 # the bytes this server sends, beside their gzip -9 forms, at the same paths.
@@ -329,10 +348,9 @@ read -r files_rate _ files_bad < <(wrk_run "$load_count" "$base/" -s "$work/file
 read -r files_nginx _ files_nginx_bad < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/" -s "$work/files.lua")
 note "figure 5: $files files ($(tr '\n' ' ' <"$work/files.list")), $files_ok of $((2 * files)) answers" \
   "gzip and the same bytes; $files_bad and $files_nginx_bad not 200"
-[ "$files_ok" = $((2 * files)) ] && [ "$files_bad" = 0 ] || files_rate=0
 r5=$(ratio "$files_rate" "$files_nginx")
 figure 5 "framework files with gzip, answers/s" "$files_rate" "nginx $files_nginx" "$r5" ">= 1.0 of nginx" \
-  "$(verdict at_least "$r5" 1.0)"
+  "$(verdict right "$((files_bad + 2 * files - files_ok))" at_least "$r5" 1.0)"
 
 # Figure 6: one answer of n statements, numbered events of one session, the fastest of a few (the
 # others met the machine's other work); the time of an answer of no statement is taken off.
