@@ -145,7 +145,9 @@ LUA
 }
 
 # The wrk script of the click events: one session per thread (one connection each), numbered
-# from <first>. Every answer's status counts; every 16th answer's body must set the caption.
+# from <first>. Every answer's status counts; every 16th answer's body must set the caption. An
+# event the server calls early (401, no body: an earlier number has not been seen) is sent again
+# as the browser sends it, and counted apart.
 events_lua() { # file first ids-and-secrets-file
   {
     lua_threads
@@ -165,15 +167,22 @@ function setup(thread)
   table.insert(threads, thread)
 end
 function init(args)
-  seq, answers, checked, bad = first, 0, 0, 0
+  seq, answers, checked, bad, resent, again = first, 0, 0, 0, 0, false
 end
 function request()
-  local path = string.format("/HandleEvent?IsEvent=1&Obj=%s&Evt=click&_S_ID=%s&_seq_=%x", button, id, seq)
-  seq = seq + 1
+  if not again then seq = seq + 1 end
+  local path = string.format("/HandleEvent?IsEvent=1&Obj=%s&Evt=click&_S_ID=%s&_seq_=%x", button, id, seq - 1)
+  if again then path = path .. "&_f_=1&_fs_=401&_fst_=Unauthorized&_ft_=false" end
   return wrk.format("POST", path, {["X-Requested-With"] = "XMLHttpRequest", ["Cookie"] = secret})
 end
 function response(status, headers, body)
   answers = answers + 1
+  again = status == 401 and body == ""
+  if again then
+    resent = resent + 1
+    if not first_resent then first_resent = string.format("%s answer %d, _seq_ %x", id, answers, seq - 1) end
+    return
+  end
   local wrong = status ~= 200
   if not wrong and answers % 16 == 1 then
     checked = checked + 1
@@ -182,15 +191,16 @@ function response(status, headers, body)
   if wrong then
     bad = bad + 1
     if not first_bad then
-      first_bad = string.format("%s answer %d of %s: %d %s", id, answers, first, status, string.sub(body, 1, 160))
+      first_bad = string.format("%s answer %d, _seq_ %x: %d %s", id, answers, seq - 1, status, string.sub(body, 1, 160))
     end
   end
 end
 function done(summary, latency, requests)
-  io.write(string.format("checked %d bad %d\n", total("checked"), total("bad")))
+  io.write(string.format("checked %d bad %d resent %d\n", total("checked"), total("bad"), total("resent")))
   for _, t in ipairs(threads) do
-    local first_bad = t:get("first_bad")
+    local first_bad, first_resent = t:get("first_bad"), t:get("first_resent")
     if first_bad then io.write("first bad: " .. first_bad .. "\n") end
+    if first_resent then io.write("first sent again: " .. first_resent .. "\n") end
   end
 end
 LUA
@@ -204,8 +214,8 @@ wrk_run() { # threads url [wrk options]
   local threads=$1 url=$2
   shift 2
   load wrk -t"$threads" -c"$connections" -d"${seconds}s" "$@" "$url" >"$work/wrk.out" 2>&1 || true
-  awk '/^Requests\/sec:/{r=$2} /^checked /{c=$2; b=$4; checks=1} /Non-2xx/{n=$NF}
-       END{printf "%.0f %d %d\n", r, c, checks ? b : n}' "$work/wrk.out"
+  awk '/^Requests\/sec:/{r=$2} /^checked /{c=$2; b=$4; e=$6; checks=1} /Non-2xx/{n=$NF}
+       END{printf "%.0f %d %d %d\n", r, c, checks ? b : n, e}' "$work/wrk.out"
 }
 
 # <count> sessions with their first event answered: "id secret" lines in <file>.
@@ -224,9 +234,9 @@ click_sessions() { # count file
 events_figure() { # name
   click_sessions "$connections" "$work/$1.sessions"
   events_lua "$work/$1.lua" 1 "$work/$1.sessions"
-  read -r rate checked bad < <(wrk_run "$connections" "$base/" -s "$work/$1.lua")
+  read -r rate checked bad resent < <(wrk_run "$connections" "$base/" -s "$work/$1.lua")
   # The first wrong answer of each session that had one, to name the fault.
-  while read -r line; do note "$1: $line"; done < <(grep '^first bad: ' "$work/wrk.out" | head -n 3)
+  while read -r line; do note "$1: $line"; done < <(grep '^first \(bad\|sent again\): ' "$work/wrk.out" | head -n 3)
 }
 
 echo "ZolGUI against nginx, $mode run: ${seconds}s per load, $connections connections; servers on cores" \
@@ -239,9 +249,9 @@ read -r first_id first_secret <"$work/first.sessions"
 before=$(click "$first_id" "$first_secret" 1)
 read -r nginx_rate _ nginx_bad < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/100")
 events_figure events1
-events1=$rate checked1=$checked bad1=$bad
+events1=$rate checked1=$checked bad1=$bad resent1=$resent
 after=$(click "$first_id" "$first_secret" 2)
-note "figure 1: click answers before and after the load: $before / $after; $checked1 answers checked, $bad1 bad;" \
+note "figure 1: click answers before and after the load: $before / $after; $checked1 answers checked, $bad1 bad, $resent1 sent again;" \
   "nginx $nginx_bad bad"
 # A figure whose answers were wrong misses its goal whatever its rate.
 right() { # bad-answers checks...
@@ -258,8 +268,8 @@ figure 1 "events/s, 50 sessions" "$events1" "nginx $nginx_rate" "$r1" ">= 0.45 o
 load python3 "$root/bench/sessions/churn.py" "$port" "$idle" "$((2 * load_count))" --path / \
   --event "${first_event#Evt=}:ajaxRequest\\(($first_obj),\"cinfo\"" --keep "$work/idle.sessions" >"$work/idle.out"
 events_figure events2
-events2=$rate checked2=$checked bad2=$bad
-note "figure 2: $(cat "$work/idle.out") made idle; $checked2 answers checked, $bad2 bad"
+events2=$rate checked2=$checked bad2=$bad resent2=$resent
+note "figure 2: $(cat "$work/idle.out") made idle; $checked2 answers checked, $bad2 bad, $resent2 sent again"
 r2=$(ratio "$events2" "$events1")
 figure 2 "events/s, 50 sessions + $idle idle" "$events2" "figure 1 $events1" "$r2" ">= 0.9 of figure 1" \
   "$(verdict right "$bad2" at_least "$r2" 0.9)"
