@@ -247,7 +247,7 @@ printf '%s %-40s %14s %18s %9s  %-28s %s\n' "#" "figure" "value" "reference" "ra
 click_sessions 1 "$work/first.sessions"
 read -r first_id first_secret <"$work/first.sessions"
 before=$(click "$first_id" "$first_secret" 1)
-read -r nginx_rate _ nginx_bad < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/100")
+read -r nginx_rate _ nginx_bad _ < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/100")
 events_figure events1
 events1=$rate checked1=$checked bad1=$bad resent1=$resent
 after=$(click "$first_id" "$first_secret" 2)
@@ -354,8 +354,8 @@ function request()
 end
 LUA
 } >"$work/files.lua"
-read -r files_rate _ files_bad < <(wrk_run "$load_count" "$base/" -s "$work/files.lua")
-read -r files_nginx _ files_nginx_bad < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/" -s "$work/files.lua")
+read -r files_rate _ files_bad _ < <(wrk_run "$load_count" "$base/" -s "$work/files.lua")
+read -r files_nginx _ files_nginx_bad _ < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/" -s "$work/files.lua")
 note "figure 5: $files files ($(tr '\n' ' ' <"$work/files.list")), $files_ok of $((2 * files)) answers" \
   "gzip and the same bytes; $files_bad and $files_nginx_bad not 200"
 r5=$(ratio "$files_rate" "$files_nginx")
