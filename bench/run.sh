@@ -29,6 +29,8 @@ elif [ -n "${1:-}" ]; then
   exit 2
 fi
 seconds=${ZOL_BENCH_SECONDS:-$seconds}
+# The commit measured, taken before the build.
+commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo -)
 connections=50
 cores=$(nproc)
 half=$((cores / 2 > 0 ? cores / 2 : 1))
@@ -416,7 +418,7 @@ results=$root/bench/results/$(date +%Y-%m-%d-%H%M)-$(hostname -s 2>/dev/null || 
   echo
   echo "$(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')); servers on cores" \
     "$server_cpus, load on $load_cpus; ${seconds}s per load, $connections connections; load average at the end" \
-    "$(cut -d' ' -f1-3 /proc/loadavg); commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '-')"
+    "$(cut -d' ' -f1-3 /proc/loadavg); commit $commit"
   echo
   echo "| # | figure | value | reference | ratio | goal | |"
   echo "|---|---|---|---|---|---|---|"
