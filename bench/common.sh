@@ -27,13 +27,27 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# The cores the servers are started on when bench_pin names them (a taskset list such as 0-3 or
+# 0,2,4), so that they and the load drivers do not take each other's cores.
+bench_pin=${bench_pin:-}
+# The number of cores in a taskset list.
+bench_cpu_count() { # list
+  local part count=0 IFS=,
+  for part in $1; do
+    if [[ $part == *-* ]]; then count=$((count + ${part#*-} - ${part%-*} + 1)); else count=$((count + 1)); fi
+  done
+  echo "$count"
+}
+
 # Starts nginx (as a background job, nginx_pid) with its files in <work> and these lines inside
-# its http block. It never holds descriptor 3, through which the scripts end their own server.
+# its http block, with one worker per pinned core (or per core). It never holds descriptor 3,
+# through which the scripts end their own server.
 bench_nginx() { # work http-lines
-  local work=$1
+  local work=$1 workers=auto
+  [ -z "$bench_pin" ] || workers=$(bench_cpu_count "$bench_pin")
   mkdir -p "$work/tmp"
   cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
+worker_processes $workers;
 pid $work/nginx.pid;
 error_log $work/error.log;
 events { worker_connections 1024; }
@@ -44,20 +58,22 @@ http {
 $2
 }
 CONF
-  nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' 3>&- &
+  # taskset runs nginx in its own process, so that nginx_pid is nginx's.
+  ${bench_pin:+taskset -c "$bench_pin"} nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' 3>&- &
   nginx_pid=$!
   sleep 1
 }
 
-# Starts pellum from a copy in <folder> (a background job, pellum_pid) with its output in <out>,
-# and sets port to the port it names; LD_PRELOAD is bench_preload when that is set.
+# Starts pellum (or another program of the framework) from a copy in <folder> (a background job,
+# pellum_pid, on the pinned cores) with its output in <out>, and sets port to the port it names;
+# LD_PRELOAD is bench_preload when that is set.
 #   bench_pellum <folder> <binary> <out> [arguments...]
 bench_pellum() {
   local folder=$1 binary=$2 out=$3
   shift 3
   mkdir -p "$folder"
   cp "$binary" "$folder/pellum"
-  (cd "$folder" && exec env ${bench_preload:+LD_PRELOAD="$bench_preload"} ./pellum /port=0 "$@" >"$out" 2>&1) &
+  (cd "$folder" && exec env ${bench_preload:+LD_PRELOAD="$bench_preload"} ${bench_pin:+taskset -c "$bench_pin"} ./pellum /port=0 "$@" >"$out" 2>&1) &
   pellum_pid=$!
   port=""
   for _ in $(seq 100); do

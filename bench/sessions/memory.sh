@@ -5,10 +5,14 @@
 # prints the resident memory at start, after one session, at the peak and at the end, and the
 # request rates of the churn and of wrk's numbered Ajax events. Each allocator variant runs on a
 # fresh server:
+#   held      the program as built, with all the sessions made first and ended only then: the
+#             resident memory they hold together, per session, is printed after the table
 #   trim      the program as built: a purge round that freed sessions gives free heap back
 #   no-trim   the same with malloc_trim made a no-op (a preloaded stub): the heap keeps it all
 #   jemalloc  Debian's jemalloc preloaded in place of glibc's allocator
 # Installs wrk, curl, python3, gcc and libjemalloc2 (Debian) when missing.
+# ZOL_BENCH_FIGURES names a file that gets one line per variant: name and resident memory in KiB at
+# start, after one session, with the sessions held (held only, else 0) and at the end.
 #   bench/sessions/memory.sh [sessions, default 10000] [threads, default 8] [variants...]
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
@@ -75,7 +79,14 @@ run_variant() { # name
   warm_kb=$(rss_kb)
   local warm_threads
   warm_threads=$(threads)
-  churn_line=$(python3 "$root/bench/sessions/churn.py" "$port" "$sessions" "$threads")
+  local held_kb=0
+  if [ "$name" = held ]; then
+    churn_line=$(python3 "$root/bench/sessions/churn.py" "$port" "$sessions" "$threads" --keep "$work/held")
+    held_kb=$(rss_kb)
+    python3 "$root/bench/sessions/churn.py" "$port" 0 "$threads" --close "$work/held" >/dev/null
+  else
+    churn_line=$(python3 "$root/bench/sessions/churn.py" "$port" "$sessions" "$threads")
+  fi
   local top
   top=$(peak)
   # Every churned session has ended once only the keeper is listed; the round that freed the
@@ -114,10 +125,14 @@ LUA
     awk '/^Requests\/sec:/{printf "%.0f", $2}')
   printf '%-9s %9s %9s %9s %9s %9s %8s   %s; events/s %s\n' "$name" "$start" "$warm" "$top" "$end" \
     "$(growth "$start_kb" "$end_kb")" "$(growth "$warm_kb" "$end_kb")" "$churn_line" "$events"
+  [ "$held_kb" = 0 ] || held_lines+=("$(awk -v w="$warm_kb" -v h="$held_kb" -v n="$sessions" \
+    'BEGIN{printf "%.0f MB with the %d sessions held: %.1f KiB per session", h / 1024, n, (h - w) / n}')")
+  [ -z "${ZOL_BENCH_FIGURES:-}" ] || echo "$name $start_kb $warm_kb $held_kb $end_kb" >>"$ZOL_BENCH_FIGURES"
   kill "$pellum_pid"
   wait "$pellum_pid" 2>/dev/null || true
   pellum_pid=""
 }
+held_lines=()
 
 printf '%d sessions, %d client threads; resident memory in MB, all/anonymous; end against start and 1 session\n' \
   "$sessions" "$threads"
@@ -125,3 +140,4 @@ printf '%-9s %9s %9s %9s %9s %9s %8s   %s\n' variant start "1 session" peak end 
 for v in "${variants[@]}"; do
   run_variant "$v"
 done
+for line in "${held_lines[@]}"; do echo "held: $line"; done
