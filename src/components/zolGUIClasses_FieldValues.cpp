@@ -3,6 +3,7 @@
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
 #include "components/zolGUIClasses.h"
+#include "components/zolGUIPostedValues.h"
 #include "platform/http/UrlCoding.h"
 #include "platform/http/WireText.h"
 #include "platform/rtl/Exceptions.h"
@@ -16,17 +17,12 @@ namespace zol {
 
 namespace {
 
-// The separators of a compound value: submit state, state value, field value.
-constexpr char kCompoundMark = '\x02';
-// The marks around an event value.
-constexpr char kEventMark = '\x03';
-
 // The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for
 // their own code points.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void appendUtf8(String& Into, unsigned CodePoint) {
   if (CodePoint < 0x80) {
@@ -52,46 +48,6 @@ String windows1252ToText(const std::string& Bytes) {
       appendUtf8(text, b);
   }
   return text;
-}
-
-void eraseChar(String& Text, char C) {
-  std::erase(Text, C);
-}
-
-// The end of a leading compound prefix (just after its third character 2), or 0 without one.
-size_t compoundPrefixEnd(const String& Value) {
-  if (Value.empty() || Value[0] != kCompoundMark)
-    return 0;
-  const size_t second = Value.find(kCompoundMark, 1);
-  const size_t third = second == String::npos ? String::npos : Value.find(kCompoundMark, second + 1);
-  return third == String::npos ? 0 : third + 1;
-}
-
-// A field value wrapped in character 3 at both ends: applied after all other values.
-bool isEventText(const String& FieldValue) {
-  return FieldValue.size() >= 2 && FieldValue.front() == kEventMark && FieldValue.back() == kEventMark;
-}
-
-bool isEventValue(const String& Value) {
-  return isEventText(Value.substr(compoundPrefixEnd(Value)));
-}
-
-// One posted value to text: percent-decoded, read in the request's character set, without
-// zero-width spaces. Of the framework's marks only those with a meaning here stay: character 2 as
-// the three separators of a leading compound prefix, character 3 in an event value.
-String postedValueText(const String& Raw) {
-  String text = DecodeCharSet(URIDecode(RawByteString(Raw)), String());
-  text = ZolStringReplace(text, "\xE2\x80\x8B", "", false);
-  for (const char mark : {'\x01', '\x04', '\x05'})
-    eraseChar(text, mark);
-  const size_t prefixEnd = compoundPrefixEnd(text);
-  String prefix = text.substr(0, prefixEnd);
-  String rest = text.substr(prefixEnd);
-  eraseChar(prefix, kEventMark);
-  eraseChar(rest, kCompoundMark);
-  if (!isEventText(rest))
-    eraseChar(rest, kEventMark);
-  return prefix + rest;
 }
 
 String entryName(const String& Entry) {
@@ -120,11 +76,11 @@ void splitPostedValues(const String& Values, plat::TStrings* Into, plat::TString
   std::vector<String> kept;
   for (size_t i = entries.size(); i-- > 0;) {
     const String name = plat::stripReservedMarks(String(entries[i].Name));
-    const String value = postedValueText(String(entries[i].Value));
+    const String value = zolPostedValueText(String(entries[i].Value));
     if (value.empty())
       continue;
     const String entry = name + "=" + value;
-    if (!isEventValue(value)) {
+    if (!zolIsEventValue(value)) {
       kept.push_back(entry);
       continue;
     }
@@ -192,27 +148,6 @@ int nextChildIndex(plat::TWinControl* Parent, plat::TControl* Child, int Index) 
   return Index;
 }
 
-// Up to eight hexadecimal digits as an unsigned 32-bit number; false for anything else.
-bool readSubmitState(const String& Digits, uint32_t& Value) {
-  if (Digits.empty() || Digits.size() > 8)
-    return false;
-  uint32_t v = 0;
-  for (const char c : Digits) {
-    unsigned digit;
-    if (c >= '0' && c <= '9')
-      digit = unsigned(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      digit = unsigned(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      digit = unsigned(c - 'A' + 10);
-    else
-      return false;
-    v = (v << 4) | digit;
-  }
-  Value = v;
-  return true;
-}
-
 } // namespace
 
 // ---- TZolContainer
@@ -277,21 +212,7 @@ void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
   } flagsOff{self};
   FRemoteUpdate = FSelfUpdating = true;
   String fieldValue = Value;
-  if (Value.size() >= 2 && Value[0] == kCompoundMark) {
-    FStateValue.clear();
-    const size_t p1 = Value.find(kCompoundMark, 1);
-    if (p1 == String::npos)
-      throw plat::Exception("Invalid Response Format: 2");
-    uint32_t submitState = 0;
-    if (!readSubmitState(Value.substr(1, p1 - 1), submitState))
-      throw plat::Exception("Invalid Response Format: 0");
-    FSubmitState = submitState;
-    const size_t p2 = Value.find(kCompoundMark, p1 + 1);
-    if (p2 == String::npos)
-      throw plat::Exception("Invalid Response Format: 1");
-    FStateValue = Value.substr(p1 + 1, p2 - p1 - 1);
-    fieldValue = Value.substr(p2 + 1);
-  }
+  zolReadCompoundValue(Value, FSubmitState, FStateValue, fieldValue);
   try {
     DoSetRemoteValue(Index, fieldValue);
   } catch (...) {

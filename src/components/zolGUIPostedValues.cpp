@@ -1,0 +1,133 @@
+// The values the browser posts for input fields and grids, read from their text.
+#include "components/zolGUIPostedValues.h"
+
+#include "bridge/zolGUIJSUtils.h"
+#include "bridge/zolStrUtils.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace zol {
+
+namespace {
+
+// The separators of a compound value: submit state, state value, field value.
+constexpr char kCompoundMark = '\x02';
+// The marks around an event value.
+constexpr char kEventMark = '\x03';
+
+void eraseChar(String& Text, char C) {
+  std::erase(Text, C);
+}
+
+// The end of a leading compound prefix (just after its third character 2), or 0 without one.
+size_t compoundPrefixEnd(const String& Value) {
+  if (Value.empty() || Value[0] != kCompoundMark)
+    return 0;
+  const size_t second = Value.find(kCompoundMark, 1);
+  const size_t third = second == String::npos ? String::npos : Value.find(kCompoundMark, second + 1);
+  return third == String::npos ? 0 : third + 1;
+}
+
+// A field value wrapped in character 3 at both ends: applied after all other values.
+bool isEventText(const String& FieldValue) {
+  return FieldValue.size() >= 2 && FieldValue.front() == kEventMark && FieldValue.back() == kEventMark;
+}
+
+// Up to eight hexadecimal digits as an unsigned 32-bit number; false for anything else.
+bool readSubmitState(const String& Digits, uint32_t& Value) {
+  if (Digits.empty() || Digits.size() > 8)
+    return false;
+  uint32_t v = 0;
+  for (const char c : Digits) {
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = unsigned(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digit = unsigned(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digit = unsigned(c - 'A' + 10);
+    else
+      return false;
+    v = (v << 4) | digit;
+  }
+  Value = v;
+  return true;
+}
+
+// Digits only, at most MaxDigits of them, as an unsigned number.
+std::optional<uint64_t> digits(const String& Text, size_t MaxDigits) {
+  if (Text.empty() || Text.size() > MaxDigits)
+    return std::nullopt;
+  uint64_t v = 0;
+  for (const char c : Text) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  return v;
+}
+
+} // namespace
+
+// One posted value to text: percent-decoded, read in the request's character set, without
+// zero-width spaces. Of the framework's marks only those with a meaning here stay: character 2 as
+// the three separators of a leading compound prefix, character 3 in an event value.
+String zolPostedValueText(const String& Raw) {
+  String text = DecodeCharSet(URIDecode(RawByteString(Raw)), String());
+  text = ZolStringReplace(text, "\xE2\x80\x8B", "", false);
+  for (const char mark : {'\x01', '\x04', '\x05'})
+    eraseChar(text, mark);
+  const size_t prefixEnd = compoundPrefixEnd(text);
+  String prefix = text.substr(0, prefixEnd);
+  String rest = text.substr(prefixEnd);
+  eraseChar(prefix, kEventMark);
+  eraseChar(rest, kCompoundMark);
+  if (!isEventText(rest))
+    eraseChar(rest, kEventMark);
+  return prefix + rest;
+}
+
+bool zolIsEventValue(const String& Value) {
+  return isEventText(Value.substr(compoundPrefixEnd(Value)));
+}
+
+bool zolReadCompoundValue(const String& Value, uint32_t& SubmitState, String& StateValue,
+                          String& FieldValue) {
+  if (Value.size() < 2 || Value[0] != kCompoundMark)
+    return false;
+  StateValue.clear();
+  const size_t p1 = Value.find(kCompoundMark, 1);
+  if (p1 == String::npos)
+    throw plat::Exception("Invalid Response Format: 2");
+  uint32_t submitState = 0;
+  if (!readSubmitState(Value.substr(1, p1 - 1), submitState))
+    throw plat::Exception("Invalid Response Format: 0");
+  SubmitState = submitState;
+  const size_t p2 = Value.find(kCompoundMark, p1 + 1);
+  if (p2 == String::npos)
+    throw plat::Exception("Invalid Response Format: 1");
+  StateValue = Value.substr(p1 + 1, p2 - p1 - 1);
+  FieldValue = Value.substr(p2 + 1);
+  return true;
+}
+
+std::optional<TZolPostedRow> zolReadPostedRow(const String& Text) {
+  if (Text == "-1")
+    return TZolPostedRow{-1, false};
+  const std::optional<uint64_t> v = digits(Text, 10);
+  if (!v || *v > 0xFFFFFFFFull)
+    return std::nullopt;
+  return TZolPostedRow{int32_t(*v & 0x7FFFFFFFu), (*v & 0x80000000u) != 0};
+}
+
+std::optional<int32_t> zolReadPostedCol(const String& Text, bool KeepMark) {
+  if (Text == "-1")
+    return -1;
+  if (KeepMark && Text == "-100")
+    return kZolPostedCurrentCol;
+  const std::optional<uint64_t> v = digits(Text, 10);
+  if (!v || *v > uint64_t(INT32_MAX))
+    return std::nullopt;
+  return int32_t(*v);
+}
+
+} // namespace zol

@@ -1,0 +1,67 @@
+// Feeds any text to the readers of the values a browser posts for input fields and grids: the
+// text of a posted value, its compound form and a grid's row and column. Posted text keeps only
+// the marks that mean something; a compound value written out again reads back the same; a row
+// or column written out again reads back the same; a malformed value raises only the format error.
+#include "components/zolGUIPostedValues.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cstdint>
+#include <string>
+
+using namespace plat;
+
+namespace {
+
+void check(bool ok) {
+  if (!ok)
+    __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string raw(reinterpret_cast<const char*>(Data), Size);
+
+  const std::string text = zol::zolPostedValueText(raw);
+  check(text.find_first_of(std::string("\1\4\5", 3)) == std::string::npos);
+  check(text.find("\xE2\x80\x8B") == std::string::npos);
+  check(zol::zolPostedValueText(text) == text || text.find('%') != std::string::npos);
+
+  for (const std::string& value : {raw, text}) {
+    uint32_t state = 0;
+    std::string stateValue = "kept", field = value;
+    try {
+      if (!zol::zolReadCompoundValue(value, state, stateValue, field)) {
+        check(stateValue == "kept" && field == value);
+        continue;
+      }
+    } catch (const Exception& e) {
+      check(e.Message.rfind("Invalid Response Format: ", 0) == 0);
+      continue;
+    }
+    check(stateValue.find('\2') == std::string::npos);
+    const std::string again = "\2" + IntToHex(state, 1) + "\2" + stateValue + "\2" + field;
+    uint32_t state2 = 0;
+    std::string stateValue2, field2;
+    check(zol::zolReadCompoundValue(again, state2, stateValue2, field2));
+    check(state2 == state && stateValue2 == stateValue && field2 == field);
+    (void)zol::zolIsEventValue(value);
+  }
+
+  const std::string trimmed = Trim(raw);
+  if (const auto row = zol::zolReadPostedRow(trimmed)) {
+    check(row->Row >= -1 && (row->Row != -1 || !row->Marked));
+    const uint64_t written = row->Row < 0 ? 0 : uint64_t(row->Row) | (row->Marked ? 0x80000000u : 0);
+    const auto again = zol::zolReadPostedRow(row->Row < 0 ? "-1" : std::to_string(written));
+    check(again && again->Row == row->Row && again->Marked == row->Marked);
+  }
+  for (const bool keep : {false, true}) {
+    if (const auto col = zol::zolReadPostedCol(trimmed, keep)) {
+      check(*col >= -1 || (keep && *col == zol::kZolPostedCurrentCol));
+      check(zol::zolReadPostedCol(std::to_string(*col), keep) == col);
+    }
+  }
+  return 0;
+}
