@@ -1,7 +1,8 @@
 // Feeds any text to the readers of the values a browser posts for input fields and grids: the
 // text of a posted value, its compound form and a grid's row and column. Posted text keeps only
 // the marks that mean something; a compound value written out again reads back the same; a row
-// or column written out again reads back the same; a malformed value raises only the format error.
+// or column written out again reads back the same; a malformed value raises only the format error;
+// a number field's whole number reads as itself.
 #include "components/zolGUIPostedValues.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -62,6 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       check(*col >= -1 || (keep && *col == zol::kZolPostedCurrentCol));
       check(zol::zolReadPostedCol(std::to_string(*col), keep) == col);
     }
+  }
+
+  // A number field's posted text, read as the field reads it with either decimal separator: a
+  // whole number of up to fifteen digits reads as itself.
+  for (const char separator : {'.', ','}) {
+    TFormatSettings settings = TFormatSettings::Invariant();
+    settings.DecimalSeparator = separator;
+    settings.ThousandSeparator = separator == '.' ? ',' : '.';
+    double value = 0;
+    const bool read = TryStrToFloat(raw, value, settings);
+    if (!raw.empty() && raw.size() <= 15 && raw.find_first_not_of("0123456789") == std::string::npos)
+      check(read && value == double(std::stoll(raw)));
   }
   return 0;
 }
