@@ -1,54 +1,17 @@
 // The values of a form's input fields that the browser posts with every event ("_fp_"), and
 // their application to one input field.
 #include "bridge/zolGUIJSUtils.h"
-#include "bridge/zolStrUtils.h"
 #include "components/zolGUIClasses.h"
 #include "components/zolGUIPostedValues.h"
-#include "platform/http/UrlCoding.h"
-#include "platform/http/WireText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 
 #include <exception>
 #include <utility>
-#include <vector>
 
 namespace zol {
 
 namespace {
-
-// The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for
-// their own code points.
-constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(String& Into, unsigned CodePoint) {
-  if (CodePoint < 0x80) {
-    Into += char(CodePoint);
-  } else if (CodePoint < 0x800) {
-    Into += char(0xC0 | (CodePoint >> 6));
-    Into += char(0x80 | (CodePoint & 0x3F));
-  } else {
-    Into += char(0xE0 | (CodePoint >> 12));
-    Into += char(0x80 | ((CodePoint >> 6) & 0x3F));
-    Into += char(0x80 | (CodePoint & 0x3F));
-  }
-}
-
-// Every byte read as a Windows-1252 character; no byte is refused.
-String windows1252ToText(const std::string& Bytes) {
-  String text;
-  text.reserve(Bytes.size());
-  for (const unsigned char b : Bytes) {
-    if (b >= 0x80 && b < 0xA0)
-      appendUtf8(text, kWindows1252High[b - 0x80]);
-    else
-      appendUtf8(text, b);
-  }
-  return text;
-}
 
 String entryName(const String& Entry) {
   return Entry.substr(0, Entry.find('='));
@@ -57,41 +20,6 @@ String entryName(const String& Entry) {
 String entryValue(const String& Entry) {
   const size_t eq = Entry.find('=');
   return eq == String::npos ? String() : Entry.substr(eq + 1);
-}
-
-// The index of the first entry named Name (letter case aside), or -1.
-int findEntry(plat::TStrings* List, const String& Name) {
-  for (int i = 0; i < List->Count(); ++i)
-    if (plat::SameText(entryName(List->Strings(i)), Name))
-      return i;
-  return -1;
-}
-
-// The posted text as entries name=value, in text order, each value decoded. Empty values are
-// dropped; event values go to Events, where the first of a name in the text wins.
-void splitPostedValues(const String& Values, plat::TStrings* Into, plat::TStrings* Events) {
-  // The whole list is percent-encoded once more than its values.
-  const String text = windows1252ToText(plat::percentDecode(Values));
-  const std::vector<plat::TWirePair> entries = plat::splitPairs(text);
-  std::vector<String> kept;
-  for (size_t i = entries.size(); i-- > 0;) {
-    const String name = plat::stripReservedMarks(String(entries[i].Name));
-    const String value = zolPostedValueText(String(entries[i].Value));
-    if (value.empty())
-      continue;
-    const String entry = name + "=" + value;
-    if (!zolIsEventValue(value)) {
-      kept.push_back(entry);
-      continue;
-    }
-    const int existing = findEntry(Events, name);
-    if (existing >= 0)
-      Events->Put(existing, entry);
-    else
-      Events->Add(entry);
-  }
-  for (size_t i = kept.size(); i-- > 0;)
-    Into->Add(kept[i]);
 }
 
 // Keeps handlers run by value changes from blocking the request, for as long as it lives.
@@ -127,7 +55,7 @@ void applyToFormControl(TZolFormControl* Field, plat::TStrings* List) {
     const String name = field->GetFormControlJSName(i);
     if (name.empty())
       continue;
-    const int entry = findEntry(List, name);
+    const int entry = zolFindPostedEntry(List, name);
     if (entry < 0)
       continue;
     const String value = entryValue(List->Strings(entry));
@@ -159,7 +87,7 @@ void TZolContainer::AssignFieldValues(const String& Values, plat::TStrings* InLi
   if (!list) {
     ownList.reset(plat::NewObject<plat::TStringList>());
     events.reset(plat::NewObject<plat::TStringList>());
-    splitPostedValues(Values, ownList.get(), events.get());
+    zolSplitPostedValues(Values, ownList.get(), events.get());
     list = ownList.get();
   }
   TBlockingOff blockingOff;

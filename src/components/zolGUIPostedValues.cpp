@@ -3,7 +3,13 @@
 
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
+#include "platform/http/UrlCoding.h"
+#include "platform/http/WireText.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <vector>
 
 namespace zol {
 
@@ -16,6 +22,43 @@ constexpr char kEventMark = '\x03';
 
 void eraseChar(String& Text, char C) {
   std::erase(Text, C);
+}
+
+// The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for
+// their own code points.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void appendUtf8(String& Into, unsigned CodePoint) {
+  if (CodePoint < 0x80) {
+    Into += char(CodePoint);
+  } else if (CodePoint < 0x800) {
+    Into += char(0xC0 | (CodePoint >> 6));
+    Into += char(0x80 | (CodePoint & 0x3F));
+  } else {
+    Into += char(0xE0 | (CodePoint >> 12));
+    Into += char(0x80 | ((CodePoint >> 6) & 0x3F));
+    Into += char(0x80 | (CodePoint & 0x3F));
+  }
+}
+
+// Every byte read as a Windows-1252 character; no byte is refused.
+String windows1252ToText(const std::string& Bytes) {
+  String text;
+  text.reserve(Bytes.size());
+  for (const unsigned char b : Bytes) {
+    if (b >= 0x80 && b < 0xA0)
+      appendUtf8(text, kWindows1252High[b - 0x80]);
+    else
+      appendUtf8(text, b);
+  }
+  return text;
+}
+
+String postedEntryName(const String& Entry) {
+  return Entry.substr(0, Entry.find('='));
 }
 
 // The end of a leading compound prefix (just after its third character 2), or 0 without one.
@@ -88,6 +131,38 @@ String zolPostedValueText(const String& Raw) {
 
 bool zolIsEventValue(const String& Value) {
   return isEventText(Value.substr(compoundPrefixEnd(Value)));
+}
+
+int zolFindPostedEntry(plat::TStrings* List, const String& Name) {
+  for (int i = 0; i < List->Count(); ++i)
+    if (plat::SameText(postedEntryName(List->Strings(i)), Name))
+      return i;
+  return -1;
+}
+
+void zolSplitPostedValues(const String& Values, plat::TStrings* Into, plat::TStrings* Events) {
+  // The whole list is percent-encoded once more than its values.
+  const String text = windows1252ToText(plat::percentDecode(Values));
+  const std::vector<plat::TWirePair> entries = plat::splitPairs(text);
+  std::vector<String> kept;
+  for (size_t i = entries.size(); i-- > 0;) {
+    const String name = plat::stripReservedMarks(String(entries[i].Name));
+    const String value = zolPostedValueText(String(entries[i].Value));
+    if (value.empty())
+      continue;
+    const String entry = name + "=" + value;
+    if (!zolIsEventValue(value)) {
+      kept.push_back(entry);
+      continue;
+    }
+    const int existing = zolFindPostedEntry(Events, name);
+    if (existing >= 0)
+      Events->Put(existing, entry);
+    else
+      Events->Add(entry);
+  }
+  for (size_t i = kept.size(); i-- > 0;)
+    Into->Add(kept[i]);
 }
 
 bool zolReadCompoundValue(const String& Value, uint32_t& SubmitState, String& StateValue,

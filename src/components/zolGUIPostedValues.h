@@ -1,14 +1,26 @@
 #pragma once
-// The values the browser posts for input fields and grids, read from their text: a field value
-// to text, its compound form, an event value, a grid's posted row and column. They need no
-// control, so that hostile text can be thrown at them on their own.
+// The values the browser posts for input fields and grids, read from their text: a form's list
+// of values, a field value to text, its compound form, an event value, a grid's posted row and column. They
+// need no control, so that hostile text can be thrown at them on their own.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+namespace plat {
+class TStrings;
+}
+
 namespace zol {
 
 using String = std::string;
+
+// A form's posted values ("_fp_", the whole list percent-encoded once more than its values, read
+// as Windows-1252) as entries name=value in text order, each value as zolPostedValueText makes
+// it; names lose the framework's marks. Empty values are dropped; event values go to Events,
+// where the first of a name in the text wins.
+void zolSplitPostedValues(const String& Values, plat::TStrings* Into, plat::TStrings* Events);
+// The index of the first entry named Name (letter case aside), or -1.
+int zolFindPostedEntry(plat::TStrings* List, const String& Name);
 
 // One posted value to text: percent-decoded, read in the request's character set, without
 // zero-width spaces. Of the framework's marks only those with a meaning stay: character 2 as the

@@ -1,11 +1,12 @@
-// Feeds any text to the readers of the values a browser posts for input fields and grids: the
-// text of a posted value, its compound form and a grid's row and column. Posted text keeps only
-// the marks that mean something; a compound value written out again reads back the same; a row
-// or column written out again reads back the same; a malformed value raises only the format error;
-// a number field's whole number reads as itself.
+// Feeds any text to the readers of the values a browser posts for input fields and grids: a
+// form's list of values, the text of a posted value, its compound form and a grid's row and column. Posted
+// text keeps only the marks that mean something, and events are kept apart, one per name; a compound value
+// written out again reads back the same; a row or column written out again reads back the same; a malformed
+// value raises only the format error; a number field's whole number reads as itself.
 #include "components/zolGUIPostedValues.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cstdint>
@@ -24,6 +25,23 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string raw(reinterpret_cast<const char*>(Data), Size);
+
+  // The raw text as a form's list of posted values.
+  TAutoFree<TStringList> entries(NewObject<TStringList>()), events(NewObject<TStringList>());
+  zol::zolSplitPostedValues(raw, entries.get(), events.get());
+  for (TStringList* list : {entries.get(), events.get()}) {
+    for (int i = 0; i < list->Count(); ++i) {
+      const std::string entry = list->Strings(i);
+      const size_t eq = entry.find('=');
+      check(eq != std::string::npos && eq + 1 < entry.size());
+      const std::string name = entry.substr(0, eq), value = entry.substr(eq + 1);
+      check(name.find_first_of(std::string("\1\2\3\4\5", 5)) == std::string::npos);
+      check(value.find_first_of(std::string("\1\4\5", 3)) == std::string::npos);
+      check(zol::zolIsEventValue(value) == (list == events.get()));
+      if (list == events.get())
+        check(zol::zolFindPostedEntry(list, name) == i);
+    }
+  }
 
   const std::string text = zol::zolPostedValueText(raw);
   check(text.find_first_of(std::string("\1\4\5", 3)) == std::string::npos);
