@@ -3,6 +3,7 @@
 // back the same from the header written from them; a request's cookies hold none of the
 // framework's marks, whichever reader made them.
 #include "bridge/zolGUIJSUtils.h"
+#include "fuzz_check.h"
 #include "platform/http/Cookie.h"
 #include "platform/http/RequestInfo.h"
 #include "platform/rtl/SysUtils.h"
@@ -12,20 +13,10 @@
 #include <string>
 
 using namespace plat;
+using zolfuzz::check;
+using zolfuzz::hasMarks;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok)
-    __builtin_trap();
-}
-
-bool hasMarks(const std::string& text) {
-  for (const char c : text)
-    if (c >= 1 && c <= 5)
-      return true;
-  return false;
-}
 
 void checkCookies(TIdCookies* cookies, int limit) {
   check(limit <= 0 || cookies->Count() <= limit);

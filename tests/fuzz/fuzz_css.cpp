@@ -1,6 +1,7 @@
 // Feeds any text to the style-sheet reader. Each rule text it cuts is one line without line
 // breaks and each holds one rule; a second parse of the same text gives the same rules; every
 // rule is found again by its own selector, and its declarations by their names.
+#include "fuzz_check.h"
 #include "server/seCSSParser.h"
 
 #include "platform/rtl/SysUtils.h"
@@ -9,15 +10,7 @@
 #include <string>
 
 using namespace plat;
-
-namespace {
-
-void check(bool ok) {
-  if (!ok)
-    __builtin_trap();
-}
-
-} // namespace
+using zolfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string text(reinterpret_cast<const char*>(Data), Size);

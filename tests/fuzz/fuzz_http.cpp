@@ -3,6 +3,7 @@
 // full keeps every limit (line, header, body of its kind), carries the body its framing claims
 // (exactly the Content-Length; never a Transfer-Encoding beside one, nor one that does not end in
 // chunked), and the request info built from it holds none of the framework's marks.
+#include "fuzz_check.h"
 #include "platform/http/RequestParser.h"
 
 #include "platform/http/RequestInfo.h"
@@ -15,6 +16,8 @@
 #include <string>
 
 using namespace plat;
+using zolfuzz::check;
+using zolfuzz::hasMarks;
 namespace http = boost::beast::http;
 
 namespace {
@@ -29,11 +32,6 @@ struct Reading {
   THeaderFields fields;
   bool operator==(const Reading&) const = default;
 };
-
-void check(bool ok) {
-  if (!ok)
-    __builtin_trap();
-}
 
 Reading read(std::string_view bytes, size_t cut) {
   Reading r;
@@ -69,13 +67,6 @@ Reading read(std::string_view bytes, size_t cut) {
     body->Free();
   }
   return r;
-}
-
-bool hasMarks(const std::string& text) {
-  for (const char c : text)
-    if (c >= 1 && c <= 5)
-      return true;
-  return false;
 }
 
 } // namespace

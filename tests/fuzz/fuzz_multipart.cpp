@@ -1,6 +1,7 @@
 // Feeds any text to the multipart reader: its first line is the Content-Type, the rest the body.
 // Every part read lies inside the body and holds no delimiter; the parts written out again as a
 // body of the same boundary read back the same; the plain fields are the parts without a file.
+#include "fuzz_check.h"
 #include "platform/http/Multipart.h"
 
 #include "platform/http/RequestInfo.h"
@@ -10,13 +11,9 @@
 #include <string>
 
 using namespace plat;
+using zolfuzz::check;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok)
-    __builtin_trap();
-}
 
 std::string quoted(const std::string& text) {
   std::string q = "\"";

@@ -5,6 +5,7 @@
 // readers give back a number written out.
 #include "bridge/request_params.h"
 #include "bridge/zolGUIJSUtils.h"
+#include "fuzz_check.h"
 #include "platform/http/RequestInfo.h"
 #include "platform/http/UrlCoding.h"
 #include "platform/http/WireText.h"
@@ -17,22 +18,14 @@
 #include <string>
 
 using namespace plat;
+using zolfuzz::check;
 
 namespace {
 
-void check(bool ok) {
-  if (!ok)
-    __builtin_trap();
-}
-
-bool hasMarks(std::string_view text, bool typePrefixAllowed) {
-  size_t from = 0;
-  if (typePrefixAllowed && text.size() > 3 && text[0] == '\3' && text[2] == '\3')
-    from = 3;
-  for (size_t i = from; i < text.size(); ++i)
-    if (text[i] >= 1 && text[i] <= 5)
-      return true;
-  return false;
+// The marks of text but the one prefix of a typed value (character 3, a letter, character 3).
+bool hasMarksPastTypePrefix(std::string_view text) {
+  const bool prefixed = text.size() > 3 && text[0] == '\3' && text[2] == '\3';
+  return zolfuzz::hasMarks(prefixed ? text.substr(3) : text);
 }
 
 } // namespace
@@ -80,16 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (size_t i = 0; i < pieces; ++i)
     check(request->Params()->Strings(int(i)) == request->Params()->Strings(int(i + pieces)));
   for (int i = 0; i < request->Params()->Count(); ++i)
-    check(!hasMarks(request->Params()->Strings(i), false));
+    check(!zolfuzz::hasMarks(request->Params()->Strings(i)));
 
   // The bridge's decoders, as the events read their parameters.
   const std::string decoded = zol::DecodeParam(text, charset);
-  check(!hasMarks(decoded, true));
+  check(!hasMarksPastTypePrefix(decoded));
   check(zol::WithoutRequestMarks(decoded) == decoded);
   TAutoFree<zol::TZolStrings> params(NewObject<zol::TZolStrings>());
   zol::SplitParams(text, params.get());
   for (int i = 0; i < params->Count(); ++i) {
-    check(!hasMarks(params->Names(i), false));
+    check(!zolfuzz::hasMarks(params->Names(i)));
     zol::TZolParam* p = params->GetParam(params->Names(i));
     try {
       (void)zol::DecodeVar(p->AsRawValue());

@@ -4,6 +4,7 @@
 // written out again reads back the same; a row or column written out again reads back the same; a malformed
 // value raises only the format error; a number field's whole number reads as itself.
 #include "components/zolGUIPostedValues.h"
+#include "fuzz_check.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -13,15 +14,7 @@
 #include <string>
 
 using namespace plat;
-
-namespace {
-
-void check(bool ok) {
-  if (!ok)
-    __builtin_trap();
-}
-
-} // namespace
+using zolfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string raw(reinterpret_cast<const char*>(Data), Size);
