@@ -45,10 +45,12 @@ if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON
   cp "$root"/web/zol/css/*.css "$corpus/css/"
   for target in reader text bmp ico png jpeg gif http params cookie multipart css posted; do
     mkdir -p "$corpus/$target"
-    # The slowest targets run a part of the count, so that the step keeps its share of the budget.
+    # The slowest targets (a few milliseconds a run, mostly libFuzzer's own bookkeeping) run a part
+    # of the count, so that the step keeps its share of the budget.
     case $target in
-    params | css) n=$((runs / 4)) ;;
-    cookie) n=$((runs / 2)) ;;
+    css) n=$((runs / 16)) ;;
+    params | cookie) n=$((runs / 8)) ;;
+    posted) n=$((runs / 2)) ;;
     *) n=$runs ;;
     esac
     # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
