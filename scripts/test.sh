@@ -41,10 +41,20 @@ if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON
   corpus=$(mktemp -d)
   mkdir -p "$corpus/reader" "$corpus/text"
   cp "$root"/src/app/*.dfm "$corpus/text/"
-  for target in reader text bmp ico png jpeg gif; do
+  mkdir -p "$corpus/css"
+  cp "$root"/web/zol/css/*.css "$corpus/css/"
+  for target in reader text bmp ico png jpeg gif http params cookie multipart css posted; do
     mkdir -p "$corpus/$target"
+    # The slowest targets (a few milliseconds a run, mostly libFuzzer's own bookkeeping) run a part
+    # of the count, so that the step keeps its share of the budget.
+    case $target in
+    css) n=$((runs / 16)) ;;
+    params | cookie) n=$((runs / 8)) ;;
+    posted) n=$((runs / 2)) ;;
+    *) n=$runs ;;
+    esac
     # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
-    if "$fuzz/tests/fuzz/fuzz_$target" -runs="$runs" -seed="$seed" -max_total_time=300 -artifact_prefix="$fuzz/" \
+    if "$fuzz/tests/fuzz/fuzz_$target" -runs="$n" -seed="$seed" -max_total_time=300 -artifact_prefix="$fuzz/" \
       "$corpus/$target" "$root/tests/fuzz/corpus/$target" >"$fuzz/fuzz_$target.log" 2>&1; then
       echo "fuzz_$target: $(grep -o 'Done [0-9]* runs' "$fuzz/fuzz_$target.log"), no failure"
     else

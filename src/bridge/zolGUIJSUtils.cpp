@@ -268,20 +268,14 @@ String ExtractSessionId(const String& AParams) {
 }
 
 void ExtractCookies(plat::TIdHTTPRequestInfo* ARequest) {
+  // The same reader and limit as the request's own cookies.
   plat::TIdCookies* cookies = ARequest->Cookies();
   cookies->Clear();
   const plat::TStrings* headers = ARequest->RawHeaders();
-  for (int i = 0; i < headers->Count(); ++i) {
-    if (!plat::SameText(headers->Names(i), "Cookie"))
-      continue;
-    String rest = headers->ValueFromIndex(i);
-    for (size_t semi = rest.find(';'); semi != String::npos; semi = rest.find(';')) {
-      cookies->AddClientCookie(plat::stripReservedMarks(rest.substr(0, semi)));
-      rest = plat::Trim(rest.substr(semi + 1));
-    }
-    if (!rest.empty())
-      cookies->AddClientCookie(plat::stripReservedMarks(rest));
-  }
+  for (int i = 0; i < headers->Count(); ++i)
+    if (plat::SameText(headers->Names(i), "Cookie"))
+      cookies->AddClientCookies(plat::stripReservedMarks(headers->ValueFromIndex(i)),
+                                plat::TIdHTTPRequestInfo::kMaxCookies);
 }
 
 bool IsTextMime(const String& Value) {

@@ -1,98 +1,17 @@
 // The values of a form's input fields that the browser posts with every event ("_fp_"), and
 // their application to one input field.
 #include "bridge/zolGUIJSUtils.h"
-#include "bridge/zolStrUtils.h"
 #include "components/zolGUIClasses.h"
-#include "platform/http/UrlCoding.h"
-#include "platform/http/WireText.h"
+#include "components/zolGUIPostedValues.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 
 #include <exception>
 #include <utility>
-#include <vector>
 
 namespace zol {
 
 namespace {
-
-// The separators of a compound value: submit state, state value, field value.
-constexpr char kCompoundMark = '\x02';
-// The marks around an event value.
-constexpr char kEventMark = '\x03';
-
-// The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for
-// their own code points.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(String& Into, unsigned CodePoint) {
-  if (CodePoint < 0x80) {
-    Into += char(CodePoint);
-  } else if (CodePoint < 0x800) {
-    Into += char(0xC0 | (CodePoint >> 6));
-    Into += char(0x80 | (CodePoint & 0x3F));
-  } else {
-    Into += char(0xE0 | (CodePoint >> 12));
-    Into += char(0x80 | ((CodePoint >> 6) & 0x3F));
-    Into += char(0x80 | (CodePoint & 0x3F));
-  }
-}
-
-// Every byte read as a Windows-1252 character; no byte is refused.
-String windows1252ToText(const std::string& Bytes) {
-  String text;
-  text.reserve(Bytes.size());
-  for (const unsigned char b : Bytes) {
-    if (b >= 0x80 && b < 0xA0)
-      appendUtf8(text, kWindows1252High[b - 0x80]);
-    else
-      appendUtf8(text, b);
-  }
-  return text;
-}
-
-void eraseChar(String& Text, char C) {
-  std::erase(Text, C);
-}
-
-// The end of a leading compound prefix (just after its third character 2), or 0 without one.
-size_t compoundPrefixEnd(const String& Value) {
-  if (Value.empty() || Value[0] != kCompoundMark)
-    return 0;
-  const size_t second = Value.find(kCompoundMark, 1);
-  const size_t third = second == String::npos ? String::npos : Value.find(kCompoundMark, second + 1);
-  return third == String::npos ? 0 : third + 1;
-}
-
-// A field value wrapped in character 3 at both ends: applied after all other values.
-bool isEventText(const String& FieldValue) {
-  return FieldValue.size() >= 2 && FieldValue.front() == kEventMark && FieldValue.back() == kEventMark;
-}
-
-bool isEventValue(const String& Value) {
-  return isEventText(Value.substr(compoundPrefixEnd(Value)));
-}
-
-// One posted value to text: percent-decoded, read in the request's character set, without
-// zero-width spaces. Of the framework's marks only those with a meaning here stay: character 2 as
-// the three separators of a leading compound prefix, character 3 in an event value.
-String postedValueText(const String& Raw) {
-  String text = DecodeCharSet(URIDecode(RawByteString(Raw)), String());
-  text = ZolStringReplace(text, "\xE2\x80\x8B", "", false);
-  for (const char mark : {'\x01', '\x04', '\x05'})
-    eraseChar(text, mark);
-  const size_t prefixEnd = compoundPrefixEnd(text);
-  String prefix = text.substr(0, prefixEnd);
-  String rest = text.substr(prefixEnd);
-  eraseChar(prefix, kEventMark);
-  eraseChar(rest, kCompoundMark);
-  if (!isEventText(rest))
-    eraseChar(rest, kEventMark);
-  return prefix + rest;
-}
 
 String entryName(const String& Entry) {
   return Entry.substr(0, Entry.find('='));
@@ -101,41 +20,6 @@ String entryName(const String& Entry) {
 String entryValue(const String& Entry) {
   const size_t eq = Entry.find('=');
   return eq == String::npos ? String() : Entry.substr(eq + 1);
-}
-
-// The index of the first entry named Name (letter case aside), or -1.
-int findEntry(plat::TStrings* List, const String& Name) {
-  for (int i = 0; i < List->Count(); ++i)
-    if (plat::SameText(entryName(List->Strings(i)), Name))
-      return i;
-  return -1;
-}
-
-// The posted text as entries name=value, in text order, each value decoded. Empty values are
-// dropped; event values go to Events, where the first of a name in the text wins.
-void splitPostedValues(const String& Values, plat::TStrings* Into, plat::TStrings* Events) {
-  // The whole list is percent-encoded once more than its values.
-  const String text = windows1252ToText(plat::percentDecode(Values));
-  const std::vector<plat::TWirePair> entries = plat::splitPairs(text);
-  std::vector<String> kept;
-  for (size_t i = entries.size(); i-- > 0;) {
-    const String name = plat::stripReservedMarks(String(entries[i].Name));
-    const String value = postedValueText(String(entries[i].Value));
-    if (value.empty())
-      continue;
-    const String entry = name + "=" + value;
-    if (!isEventValue(value)) {
-      kept.push_back(entry);
-      continue;
-    }
-    const int existing = findEntry(Events, name);
-    if (existing >= 0)
-      Events->Put(existing, entry);
-    else
-      Events->Add(entry);
-  }
-  for (size_t i = kept.size(); i-- > 0;)
-    Into->Add(kept[i]);
 }
 
 // Keeps handlers run by value changes from blocking the request, for as long as it lives.
@@ -171,7 +55,7 @@ void applyToFormControl(TZolFormControl* Field, plat::TStrings* List) {
     const String name = field->GetFormControlJSName(i);
     if (name.empty())
       continue;
-    const int entry = findEntry(List, name);
+    const int entry = zolFindPostedEntry(List, name);
     if (entry < 0)
       continue;
     const String value = entryValue(List->Strings(entry));
@@ -192,27 +76,6 @@ int nextChildIndex(plat::TWinControl* Parent, plat::TControl* Child, int Index) 
   return Index;
 }
 
-// Up to eight hexadecimal digits as an unsigned 32-bit number; false for anything else.
-bool readSubmitState(const String& Digits, uint32_t& Value) {
-  if (Digits.empty() || Digits.size() > 8)
-    return false;
-  uint32_t v = 0;
-  for (const char c : Digits) {
-    unsigned digit;
-    if (c >= '0' && c <= '9')
-      digit = unsigned(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      digit = unsigned(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      digit = unsigned(c - 'A' + 10);
-    else
-      return false;
-    v = (v << 4) | digit;
-  }
-  Value = v;
-  return true;
-}
-
 } // namespace
 
 // ---- TZolContainer
@@ -224,7 +87,7 @@ void TZolContainer::AssignFieldValues(const String& Values, plat::TStrings* InLi
   if (!list) {
     ownList.reset(plat::NewObject<plat::TStringList>());
     events.reset(plat::NewObject<plat::TStringList>());
-    splitPostedValues(Values, ownList.get(), events.get());
+    zolSplitPostedValues(Values, ownList.get(), events.get());
     list = ownList.get();
   }
   TBlockingOff blockingOff;
@@ -277,21 +140,7 @@ void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
   } flagsOff{self};
   FRemoteUpdate = FSelfUpdating = true;
   String fieldValue = Value;
-  if (Value.size() >= 2 && Value[0] == kCompoundMark) {
-    FStateValue.clear();
-    const size_t p1 = Value.find(kCompoundMark, 1);
-    if (p1 == String::npos)
-      throw plat::Exception("Invalid Response Format: 2");
-    uint32_t submitState = 0;
-    if (!readSubmitState(Value.substr(1, p1 - 1), submitState))
-      throw plat::Exception("Invalid Response Format: 0");
-    FSubmitState = submitState;
-    const size_t p2 = Value.find(kCompoundMark, p1 + 1);
-    if (p2 == String::npos)
-      throw plat::Exception("Invalid Response Format: 1");
-    FStateValue = Value.substr(p1 + 1, p2 - p1 - 1);
-    fieldValue = Value.substr(p2 + 1);
-  }
+  zolReadCompoundValue(Value, FSubmitState, FStateValue, fieldValue);
   try {
     DoSetRemoteValue(Index, fieldValue);
   } catch (...) {

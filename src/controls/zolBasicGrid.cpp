@@ -3,6 +3,7 @@
 #include "controls/zolBasicGrid.h"
 
 #include "bridge/zolGUIJSUtils.h"
+#include "components/zolGUIPostedValues.h"
 #include "components/zolGUIUtils.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,8 +23,6 @@ PLAT_IMPLEMENT_CLASS(TZolBasicGrid, TZolFormControl)
 namespace {
 
 constexpr char kCellMark = '\x03';
-// A posted column that stands for the current one.
-constexpr int32_t kKeepColumn = -100;
 
 plat::TVarRec expr(const String& Text) {
   return JSExpressionValue(Text);
@@ -38,19 +37,6 @@ String alignWord(plat::TAlignment Value) {
   default:
     return "left";
   }
-}
-
-// Digits only, at most MaxDigits of them, as an unsigned number.
-std::optional<uint64_t> digits(const String& Text, size_t MaxDigits) {
-  if (Text.empty() || Text.size() > MaxDigits)
-    return std::nullopt;
-  uint64_t v = 0;
-  for (const char c : Text) {
-    if (c < '0' || c > '9')
-      return std::nullopt;
-    v = v * 10 + uint64_t(c - '0');
-  }
-  return v;
 }
 
 // Reads the owner that a persistent names for itself.
@@ -95,26 +81,6 @@ std::optional<std::pair<int32_t, int32_t>> postedCell(TZolStrings* Params) {
 }
 
 } // namespace
-
-std::optional<TZolPostedRow> zolReadPostedRow(const String& Text) {
-  if (Text == "-1")
-    return TZolPostedRow{-1, false};
-  const std::optional<uint64_t> v = digits(Text, 10);
-  if (!v || *v > 0xFFFFFFFFull)
-    return std::nullopt;
-  return TZolPostedRow{int32_t(*v & 0x7FFFFFFFu), (*v & 0x80000000u) != 0};
-}
-
-std::optional<int32_t> zolReadPostedCol(const String& Text, bool KeepMark) {
-  if (Text == "-1")
-    return -1;
-  if (KeepMark && Text == "-100")
-    return kKeepColumn;
-  const std::optional<uint64_t> v = digits(Text, 10);
-  if (!v || *v > uint64_t(INT32_MAX))
-    return std::nullopt;
-  return int32_t(*v);
-}
 
 // ---- column list
 
@@ -536,7 +502,7 @@ void TZolBasicGrid::HandleRemoteValue(int AIndex, const String& Value) {
       col = readCol(rest);
     }
   }
-  if (col == kKeepColumn)
+  if (col == kZolPostedCurrentCol)
     col = FCurrCol;
   if (row != -1 && col != -1)
     SetCurrentRowCol(row, col, {further, selection});

@@ -5,6 +5,7 @@
 #include "bridge/Ext.h"
 #include "components/zolGUIAbstractClasses.h"
 #include "components/zolGUIClasses.h"
+#include "components/zolGUIPostedValues.h"
 #include "components/zolGUITypes.h"
 
 #include <cstdint>
@@ -91,17 +92,6 @@ private:
   String FCaption;
   plat::TAlignment FAlignment = plat::taLeftJustify;
 };
-
-// A row or column as the browser posts it; nothing when the text is no such number.
-struct TZolPostedRow {
-  int32_t Row = -1;
-  // The browser's mark (bit 31) was set.
-  bool Marked = false;
-};
-// "-1" or a decimal 0 to 4294967295, whose bit 31 is cleared.
-std::optional<TZolPostedRow> zolReadPostedRow(const String& Text);
-// A decimal from -1 up (from -100 when KeepMark: -100 stands for the current column).
-std::optional<int32_t> zolReadPostedCol(const String& Text, bool KeepMark = false);
 
 // The base of the grids. The concrete grid names the store's class, answers which cells are
 // clickable, which selection mode applies and stores edited values.

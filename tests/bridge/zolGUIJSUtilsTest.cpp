@@ -170,6 +170,16 @@ TEST(RequestDecoding, CookieHeaders) {
     EXPECT_EQ(cookies->Cookie(c.name)->Value, c.value) << c.name;
   }
   EXPECT_EQ(cookies->Cookie("stale"), nullptr);
+
+  // A flood of names is bounded as the request's own cookies are; a name held takes its later value.
+  String flood;
+  for (int i = 0; i < plat::TIdHTTPRequestInfo::kMaxCookies + 50; ++i)
+    flood += "n" + std::to_string(i) + "=v; ";
+  TestExchange y("/", {{"Cookie", flood + "n0=last"}});
+  zol::ExtractCookies(y.Request);
+  EXPECT_EQ(y.Request->Cookies()->Count(), plat::TIdHTTPRequestInfo::kMaxCookies);
+  ASSERT_NE(y.Request->Cookies()->Cookie("n0"), nullptr);
+  EXPECT_EQ(y.Request->Cookies()->Cookie("n0")->Value, "last");
 }
 
 // ---------------------------------------------------------------------------------------------

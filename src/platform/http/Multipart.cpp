@@ -3,6 +3,8 @@
 #include "platform/http/RequestInfo.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <utility>
+
 namespace plat {
 
 namespace {
@@ -59,9 +61,9 @@ bool dispositionParameter(std::string_view Header, std::string_view Name, String
 }
 
 // Reads one part's header block (lines up to an empty line) into the part; false when it has
-// no end or no field name.
+// no end, no field name or more than one Content-Disposition.
 bool readPartHeader(std::string_view Head, TMultipartPart& Part) {
-  bool named = false;
+  bool named = false, disposed = false;
   size_t pos = 0;
   while (pos < Head.size()) {
     size_t eol = Head.find("\r\n", pos);
@@ -75,6 +77,8 @@ bool readPartHeader(std::string_view Head, TMultipartPart& Part) {
     const String name = Trim(String(line.substr(0, colon)));
     std::string_view value = line.substr(colon + 1);
     if (SameText(name, "Content-Disposition")) {
+      if (std::exchange(disposed, true))
+        return false;
       if (!SameText(Trim(String(value.substr(0, value.find(';')))), "form-data"))
         return false;
       named = dispositionParameter(value, "name", Part.Name);

@@ -19,7 +19,7 @@ struct TMultipartPart {
 
 // The parts of Body, read with the boundary of AContentType (a multipart/form-data media type).
 // A body that does not follow the format (no boundary, no closing delimiter, a part without a
-// header end or without a name) gives no parts at all.
+// header end or without a name, or with two Content-Dispositions) gives no parts at all.
 std::vector<TMultipartPart> ParseMultipart(const String& AContentType, std::string_view Body);
 
 // The plain fields (parts without a file) of a multipart body as Name=Value lines, in order;

@@ -46,16 +46,8 @@ void RequestParser::on_field_impl(field, string_view nameText, string_view value
   }
   std::string name(nameText.data(), nameText.size());
   std::string text(value.data(), value.size());
-  // Chunked alone is the one transfer coding a request may have here: with any other, or with
-  // chunked named twice, the body's end is not certain, and a guess at it could take the rest of
-  // the body for a request of its own.
-  if (SameText(name, "Transfer-Encoding")) {
-    if (FTransferCodingSeen || !SameText(Trim(text), "chunked")) {
-      ec = http::error::bad_transfer_encoding;
-      return;
-    }
-    FTransferCodingSeen = true;
-  }
+  FContentLengthSeen = FContentLengthSeen || SameText(name, "Content-Length");
+  FTransferEncodingSeen = FTransferEncodingSeen || SameText(name, "Transfer-Encoding");
   if (FVersion >= 11 && SameText(name, "Expect") && SameText(Trim(text), "100-continue"))
     FExpectContinue = true;
   // The first Content-Type is the one the request info reads; Beast checks a Content-Length
@@ -66,6 +58,14 @@ void RequestParser::on_field_impl(field, string_view nameText, string_view value
       body_limit(FLimits.maxContentLength);
   }
   FFields.emplace_back(std::move(name), std::move(text));
+}
+
+void RequestParser::on_header_impl(error_code& ec) {
+  // Beast reads a coding list that does not end in chunked as no body at all, and takes a
+  // Content-Length that follows such a list: either way the bytes after the header could be read
+  // as the body by one side and as the next request by the other.
+  if (FTransferEncodingSeen && (FVersion < 11 || FContentLengthSeen || !chunked()))
+    ec = http::error::bad_transfer_encoding;
 }
 
 void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) {

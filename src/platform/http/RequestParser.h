@@ -49,7 +49,7 @@ private:
                        error_code& ec) override;
   void on_response_impl(int, string_view, int, error_code&) override {}
   void on_field_impl(field name, string_view nameText, string_view value, error_code& ec) override;
-  void on_header_impl(error_code&) override {}
+  void on_header_impl(error_code& ec) override;
   void on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code& ec) override;
   std::size_t on_body_impl(string_view body, error_code& ec) override;
   void on_chunk_header_impl(std::uint64_t, string_view, error_code&) override {}
@@ -64,7 +64,8 @@ private:
   THeaderFields FFields;
   TMemoryStream* FBody = nullptr; // owned until taken
   bool FContentTypeSeen = false;
-  bool FTransferCodingSeen = false;
+  bool FContentLengthSeen = false;
+  bool FTransferEncodingSeen = false;
   bool FExpectContinue = false;
   bool FRequestLineTooLong = false;
 };

@@ -327,6 +327,17 @@ TEST(HTTPServer, BadClientsAreCutWithoutHarmToOthers) {
        413},
       {"NUL in the path", "GET /a%00b HTTP/1.1\r\n\r\n", 400},
       {"target that is no path", "GET nopath HTTP/1.1\r\n\r\n", 400},
+      // A body framed two ways would hide a second request from one reader or the other.
+      {"coding other than chunked",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nGET /x HTTP/1.1\r\n\r\n", 400},
+      {"chunked not last", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n", 400},
+      {"coding with a length", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello",
+       400},
+      {"length with a coding",
+       "POST / HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\nhello", 400},
+      {"chunked then length",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n", 400},
+      {"chunked in HTTP/1.0", "POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
   };
   ServerFixture f;
   f.server()->setMaxHeaderSize(8192);

@@ -18,11 +18,13 @@ std::string body(std::initializer_list<std::string> Parts) {
 }
 
 TEST(Multipart, FieldsAndFilesAreReadByTheirNames) {
-  const std::string text = body({"Content-Disposition: form-data; name=\"_seq_\"\r\n\r\n1f",
-                                 "Content-Disposition: form-data; name=\"Evt\"\r\n\r\nupload",
-                                 "Content-Disposition: form-data; name=\"file\"; filename=\"a \\\"b\\\".bin\"\r\n"
-                                 "Content-Type: application/octet-stream\r\n\r\n"s + std::string("\x00\x01\r\n--x\r\nend", 11),
-                                 "content-disposition: form-data; name=empty\r\n\r\n"});
+  const std::string text =
+      body({"Content-Disposition: form-data; name=\"_seq_\"\r\n\r\n1f",
+            "Content-Disposition: form-data; name=\"Evt\"\r\n\r\nupload",
+            "Content-Disposition: form-data; name=\"file\"; filename=\"a \\\"b\\\".bin\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\n"s +
+                std::string("\x00\x01\r\n--x\r\nend", 11),
+            "content-disposition: form-data; name=empty\r\n\r\n"});
   const auto parts = plat::ParseMultipart(kType, std::string_view(text));
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(parts[0].Name, "_seq_");
@@ -44,7 +46,8 @@ TEST(Multipart, FieldsAndFilesAreReadByTheirNames) {
 }
 
 TEST(Multipart, APreambleAndQuotedBoundaryAreAccepted) {
-  const std::string text = "ignored preamble\r\n--q b\r\nContent-Disposition: form-data; name=a\r\n\r\n1\r\n--q b--";
+  const std::string text =
+      "ignored preamble\r\n--q b\r\nContent-Disposition: form-data; name=a\r\n\r\n1\r\n--q b--";
   const auto parts = plat::ParseMultipart("multipart/form-data; boundary=\"q b\"", text);
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].Data, "1");
@@ -68,8 +71,13 @@ TEST(Multipart, AMalformedBodyGivesNoFields) {
       {"not form-data", kType, body({"Content-Disposition: attachment; name=a\r\n\r\n1"})},
       {"unclosed quote", kType, body({"Content-Disposition: form-data; name=\"a\r\n\r\n1"})},
       {"no header at all", kType, body({"\r\n1"})},
-      {"junk after delimiter", kType, "------b0undaryXX\r\nContent-Disposition: form-data; name=a\r\n\r\n1\r\n------b0undary--"},
+      {"junk after delimiter", kType,
+       "------b0undaryXX\r\nContent-Disposition: form-data; name=a\r\n\r\n1\r\n------b0undary--"},
       {"boundary too long", "multipart/form-data; boundary=" + std::string(71, 'x'), good},
+      // A second disposition would leave the part a field that still names a file.
+      {"two dispositions", kType,
+       body({"Content-Disposition: form-data; name=a; filename=f\r\nContent-Disposition: form-data; "
+             "name=a\r\n\r\n1"})},
   };
   for (const Case& c : cases) {
     plat::TStringList fields;
