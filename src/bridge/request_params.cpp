@@ -5,8 +5,10 @@
 #include "bridge/zolStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace zol {
@@ -76,6 +78,58 @@ TZolParam* TZolStrings::GetParam(const String& Name) {
     FParam = plat::NewObject<TZolParam>();
   FParam->Fill(Values(Name));
   return FParam;
+}
+
+namespace {
+
+bool isAscii(std::string_view S) {
+  return std::all_of(S.begin(), S.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+String nameKey(std::string_view Name, bool CaseSensitive) {
+  String key(Name);
+  if (!CaseSensitive)
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z')
+        c = char(c - 'A' + 'a');
+  return key;
+}
+
+} // namespace
+
+int TZolStrings::IndexOfName(const String& Name) const {
+  if (!FIndexed || FIndexSeparator != NameValueSeparator() || FIndexCaseSensitive != CaseSensitive())
+    buildNameIndex();
+  if (!FIndexUsable || (!FIndexCaseSensitive && !isAscii(Name)))
+    return inherited::IndexOfName(Name);
+  auto found = FNameIndex.find(nameKey(Name, FIndexCaseSensitive));
+  return found == FNameIndex.end() ? -1 : found->second;
+}
+
+void TZolStrings::buildNameIndex() const {
+  FNameIndex.clear();
+  FIndexed = true;
+  FIndexUsable = true;
+  FIndexSeparator = NameValueSeparator();
+  FIndexCaseSensitive = CaseSensitive();
+  for (int i = 0, n = Count(); i < n; ++i) {
+    const String line = Strings(i);
+    const size_t p = line.find(FIndexSeparator);
+    if (p == String::npos)
+      continue;
+    const std::string_view name(line.data(), p);
+    if (!FIndexCaseSensitive && !isAscii(name)) {
+      FIndexUsable = false;
+      FNameIndex.clear();
+      return;
+    }
+    FNameIndex.try_emplace(nameKey(name, FIndexCaseSensitive), i);
+  }
+}
+
+void TZolStrings::Changed() {
+  FIndexed = false;
+  inherited::Changed();
 }
 
 void TZolStrings::Destroy() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace zol {
 
@@ -56,11 +57,26 @@ public:
   TZolParam* GetParam(const String& Name);
   TZolParam* Params(const String& Name) { return GetParam(Name); }
 
+  // The same line as the walk through the list finds, from an index of the names made on the
+  // first look-up after a change: a request's handlers ask for many names in one list.
+  int IndexOfName(const String& Name) const override;
+
 protected:
   void Destroy() override;
+  void Changed() override;
 
 private:
+  void buildNameIndex() const;
+
   TZolParam* FParam = nullptr; // owned, made on the first GetParam
+  // Names (ASCII letters folded unless the list is case-sensitive) to their first line. Case
+  // folding beyond ASCII can make a non-ASCII name equal an ASCII one, so a list with such a
+  // name, or a name asked for with such letters, is walked instead.
+  mutable std::unordered_map<String, int> FNameIndex;
+  mutable bool FIndexed = false;
+  mutable bool FIndexUsable = false;
+  mutable char FIndexSeparator = 0;
+  mutable bool FIndexCaseSensitive = false;
 };
 
 } // namespace zol

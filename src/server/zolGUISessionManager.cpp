@@ -239,6 +239,7 @@ ManagedSession* TZolGUISessions::zolCreateSession(const String& RemoteIP, const 
   plat::ConstructBy(session, &ManagedSession::CreateInitialized, this, SessionId, RemoteIP);
   session->IncBusy();
   ZolLockGuard g(FLockCS);
+  std::unique_lock index(FIndexLock);
   linkSession(session);
   return session;
 }
@@ -247,7 +248,10 @@ ManagedSession* TZolGUISessions::GetSession(const String& SessionId, const Strin
   for (;;) {
     uint64_t settled = 0;
     {
-      ZolLockGuard g(FLockCS);
+      // The index alone, shared: look-ups of different sessions do not wait for each other,
+      // and holding it keeps the purge from deciding on a session between the pending check
+      // and the busy count below.
+      std::shared_lock index(FIndexLock);
       bool inPurge = false;
       const std::vector<ManagedSession*>* candidates = sessionsWithId(SessionId);
       if (!candidates)
@@ -278,7 +282,7 @@ ManagedSession* TZolGUISessions::GetSession(const String& SessionId, const Strin
 bool TZolGUISessions::QuerySession(const String& SessionId) {
   if (SessionId.empty())
     return false;
-  ZolLockGuard g(FLockCS);
+  std::shared_lock index(FIndexLock);
   const std::vector<ManagedSession*>* candidates = sessionsWithId(SessionId);
   return candidates && std::any_of(candidates->begin(), candidates->end(),
                                    [&](ManagedSession* s) { return s->SessionId() == SessionId; });
@@ -313,7 +317,10 @@ void TZolGUISessions::terminateMatching(const String& Key,
 size_t TZolGUISessions::PurgeStaleSessions() {
   std::vector<ManagedSession*> stale;
   {
+    // Exclusive, so that no look-up counts a request into a session between its busy check
+    // and its mark.
     ZolLockGuard g(FLockCS);
+    std::unique_lock index(FIndexLock);
     for (auto it = FSessionsList.rbegin(); it != FSessionsList.rend(); ++it) {
       ManagedSession* session = *it;
       if (!session || session->BusyCount() != 0 || session->FPurgePending || !session->IsStale())
@@ -330,6 +337,7 @@ size_t TZolGUISessions::PurgeStaleSessions() {
       ending.push_back(session);
   {
     ZolLockGuard g(FLockCS);
+    std::unique_lock index(FIndexLock);
     for (ManagedSession* session : ending)
       unlinkSession(session);
     shrinkIndexes();
@@ -472,6 +480,7 @@ void TZolGUISessions::Clear() {
   std::vector<ManagedSession*> all;
   {
     ZolLockGuard g(FLockCS);
+    std::unique_lock index(FIndexLock);
     all.assign(FSessionsList.rbegin(), FSessionsList.rend());
     for (ManagedSession* session : all)
       recordFreed(session);
@@ -519,6 +528,7 @@ bool TZolGUISessions::EndOldestShadowSession(const String& Address) {
   ManagedSession* oldest = nullptr;
   {
     ZolLockGuard g(FLockCS);
+    std::unique_lock index(FIndexLock);
     for (ManagedSession* session : FSessionsList)
       if (isShadow(session) && fromAddress(session, Address) && session->BusyCount() == 0 &&
           !session->FPurgePending) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -115,7 +116,7 @@ private:
   std::mutex FRefusalLock;                   // guards FRefusedFrom
   std::vector<String> FRefusedFrom;          // addresses whose refusal was logged; a few at most
   TZolGUISessionManager* FManager = nullptr; // not owned; the manager outlives its sessions
-  bool FPurgePending = false;                // guarded by the list lock
+  bool FPurgePending = false;                // guarded by the list's index lock
 };
 
 // The server-wide list of sessions: creation with unique ids, look-up by id, counting, the
@@ -178,15 +179,17 @@ private:
   // Schedules the removal of every session that Matches the trimmed Key; nothing for an empty Key.
   void terminateMatching(const String& Key,
                          const std::function<bool(ManagedSession*, const String&)>& Matches);
-  // Puts the session into the list and the id index (the caller holds the list lock).
+  // Puts the session into the list and the id index (the caller holds the list lock and the
+  // index lock exclusive).
   void linkSession(ManagedSession* Session);
-  // Takes the session out of the list and the id index (the caller holds the list lock).
+  // Takes the session out of the list and the id index (the caller holds the list lock and the
+  // index lock exclusive).
   void unlinkSession(ManagedSession* Session);
   // Gives back the room of the list and the id index that far fewer sessions than they hold
-  // no longer need (the caller holds the list lock).
+  // no longer need (the caller holds the list lock and the index lock exclusive).
   void shrinkIndexes();
   // The sessions whose id equals Id without regard to case, in list order; null for none
-  // (the caller holds the list lock).
+  // (the caller holds the index lock).
   const std::vector<ManagedSession*>* sessionsWithId(const String& Id) const;
   // In node mode, notes the id for the front server (the caller holds the list lock).
   void recordFreed(ManagedSession* Session);
@@ -204,7 +207,7 @@ private:
   std::vector<ManagedSession*> FSessionsList; // owned, in order of creation
   // The same sessions by lower-case id, so that a request finds its session without a walk
   // through the list. Sessions made directly with an id may share it: each key keeps its
-  // sessions in list order. Guarded by FLockCS, changed together with FSessionsList.
+  // sessions in list order. Changed together with FSessionsList, under FLockCS and FIndexLock.
   std::unordered_map<String, std::vector<ManagedSession*>> FSessionsById;
   std::unordered_set<String> FSessionIdList; // lower-case: ids compare without regard to case
   // The freed ids, oldest first, each followed by ';', in one block of text from FFreedHead on:
@@ -221,6 +224,13 @@ private:
   void dropOldestFreed();
   TZolCriticalSection FIdListCS;
   TZolCriticalSection FLockCS;
+  // Look-ups, one per request, read the id index under this lock shared, without FLockCS; so
+  // they neither wait for each other nor for those who walk the list. The id index and the
+  // sessions' purge marks change only under FLockCS and this lock exclusive (taken in that
+  // order), so either lock is enough to read them. Whoever decides to end a session checks its
+  // busy count under this lock exclusive, and a look-up counts a request in under it shared:
+  // a session is never ended while a request it let in is inside.
+  mutable std::shared_mutex FIndexLock;
   // A look-up that meets a session whose time-out event is running waits for the purge to
   // settle it.
   std::mutex FSettleLock;

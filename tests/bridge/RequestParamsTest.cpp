@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 
@@ -174,6 +175,86 @@ TEST_F(ZolParamObjects, NameTheSessionsObjects) {
     EXPECT_EQ(p->AsObject(), nullptr) << "without a session no object is looked up";
   }
   EXPECT_EQ(p->AsObject(), proxy);
+}
+
+// The name index answers as the walk through the lines does: the first line of a name, in any
+// ASCII letter case, lines without a separator or with an empty name, letters beyond ASCII
+// (which may fold onto ASCII ones), and again after each kind of change to the list.
+TEST(ZolParam, NamesFoundAsTheWalkFindsThem) {
+  const std::initializer_list<String> lines = {"Obj=a",
+                                               "obj=b",
+                                               "nosep",
+                                               "=empty",
+                                               "Evt=click",
+                                               "\xC4\xB1"
+                                               "d=dotless",
+                                               "\xE2\x84\xAA=kelvin",
+                                               "a=b=c",
+                                               "Stra\xC3\x9F"
+                                               "e=x",
+                                               "x="};
+  const std::initializer_list<String> names = {"OBJ",
+                                               "obj",
+                                               "evt",
+                                               "nosep",
+                                               "",
+                                               "id",
+                                               "ID",
+                                               "k",
+                                               "K",
+                                               "a",
+                                               "a=b",
+                                               "STRASSE",
+                                               "stra\xC3\x9F"
+                                               "e",
+                                               "x",
+                                               "missing",
+                                               "\xC4\xB1"
+                                               "d"};
+  plat::TAutoFree<TZolStrings> indexed = NewParams(lines);
+  plat::TAutoFree<plat::TStringList> walked(plat::NewObject<plat::TStringList>());
+  for (const String& line : lines)
+    walked->Add(line);
+  auto same = [&](const char* Step) {
+    for (const String& name : names)
+      EXPECT_EQ(indexed->IndexOfName(name), walked->IndexOfName(name)) << Step << ": " << name;
+  };
+  struct Change {
+    const char* Step;
+    std::function<void(plat::TStringList*)> Apply;
+  };
+  const Change changes[] = {
+      {"as made", [](plat::TStringList*) {}},
+      {"a line without the non-ASCII names",
+       [](plat::TStringList* L) {
+         L->Delete(L->IndexOf("\xC4\xB1"
+                              "d=dotless"));
+         L->Delete(L->IndexOf("\xE2\x84\xAA=kelvin"));
+         L->Delete(L->IndexOf("Stra\xC3\x9F"
+                              "e=x"));
+       }},
+      {"added", [](plat::TStringList* L) { L->Add("ID=later"); }},
+      {"inserted first", [](plat::TStringList* L) { L->Insert(0, "evt=first"); }},
+      {"replaced", [](plat::TStringList* L) { L->Put(0, "other=1"); }},
+      {"set by name", [](plat::TStringList* L) { L->SetValues("OBJ", "c"); }},
+      {"exchanged", [](plat::TStringList* L) { L->Exchange(0, L->Count() - 1); }},
+      {"sorted", [](plat::TStringList* L) { L->Sort(); }},
+      {"case-sensitive", [](plat::TStringList* L) { L->SetCaseSensitive(true); }},
+      {"case-insensitive", [](plat::TStringList* L) { L->SetCaseSensitive(false); }},
+      {"another separator", [](plat::TStringList* L) { L->SetNameValueSeparator(':'); }},
+      {"a name beyond ASCII again",
+       [](plat::TStringList* L) {
+         L->SetNameValueSeparator('=');
+         L->Add("\xC4\xB1"
+                "d=dotless");
+       }},
+      {"cleared", [](plat::TStringList* L) { L->Clear(); }},
+  };
+  for (const Change& change : changes) {
+    change.Apply(indexed.get());
+    change.Apply(walked.get());
+    same(change.Step);
+  }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <map>
@@ -15,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace zol;
 using namespace sessiontest;
@@ -508,6 +510,62 @@ TEST(SessionPurge, LookUpDuringTheTimeoutEventWaitsForTheDecision) {
       EXPECT_TRUE(WasDestroyed(id));
     }
   }
+}
+
+// Look-ups read the id index without the list lock: a thread that holds the list (to walk it)
+// does not hold up requests.
+TEST(SessionList, LookUpDoesNotWaitForTheListLock) {
+  ListHolder list(NewSessionList());
+  TestSession* session = newSession(list.get());
+  const String id = session->SessionId();
+  list->Lock();
+  auto found = std::make_shared<std::promise<ManagedSession*>>();
+  std::future<ManagedSession*> lookUp = found->get_future();
+  // Detached, so that a look-up that waits for the lock fails this test instead of hanging it.
+  std::thread([found, sessions = list.get(), id] {
+    found->set_value(sessions->GetSession(id, ""));
+  }).detach();
+  const bool answered = lookUp.wait_for(testsupport::kHangGuard) == std::future_status::ready;
+  list->Unlock();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(lookUp.get(), session);
+  session->ReleaseBusy();
+}
+
+// Threads look sessions up and count requests in and out while purge rounds end them: a
+// look-up answers a session only while it is alive and listed, and every session ends.
+TEST(SessionPurge, LookUpsRacingThePurgeNeverMeetAFreedSession) {
+  ScopedManualClock clock;
+  ListHolder list(NewSessionList());
+  std::vector<String> ids;
+  for (int i = 0; i < 40; ++i) {
+    TestSession* session = newSession(list.get());
+    session->TerminateAfterSecs(0);
+    ids.push_back(session->SessionId());
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> requests;
+  for (int t = 0; t < 4; ++t)
+    requests.emplace_back([&, t] {
+      while (!done)
+        for (size_t i = size_t(t); i < ids.size(); i += 2)
+          if (ManagedSession* found = list->GetSession(ids[i], "")) {
+            if (found->SessionId() != ids[i] || found->BusyCount() < 1)
+              ++mismatches;
+            found->ReleaseBusy();
+          }
+    });
+  while (list->Count() > 0) {
+    clock.Clock.Advance(1);
+    list->PurgeStaleSessions();
+  }
+  done = true;
+  for (std::thread& thread : requests)
+    thread.join();
+  EXPECT_EQ(mismatches, 0);
+  for (const String& id : ids)
+    EXPECT_TRUE(WasDestroyed(id)) << id;
 }
 
 // ---------------------------------------------------------------------------------------------
