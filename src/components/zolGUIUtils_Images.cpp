@@ -19,6 +19,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace zol {
@@ -97,19 +100,19 @@ struct CacheFile {
   MemoryStream Bytes;
 };
 
-CacheFile cacheFileOf(plat::TGraphic* SrcImage, bool ForceJpeg, TZolTransparentOption ATransparent) {
-  CacheFile file{"", MemoryStream(plat::NewObject<plat::TMemoryStream>())};
-  plat::TStream* out = file.Bytes.get();
-  const bool png = zolIsPNG(SrcImage);
+std::string cacheFileExt(plat::TGraphic* SrcImage, bool ForceJpeg) {
   if (SrcImage->Is<plat::TIcon>())
-    file.Ext = "ico";
-  else if (png)
-    file.Ext = "png";
-  else if (SrcImage->Is<plat::TGIFImage>())
-    file.Ext = "gif";
-  else
-    file.Ext = SrcImage->Is<plat::TJPEGImage>() || ForceJpeg ? "jpg" : "png";
+    return "ico";
+  if (zolIsPNG(SrcImage))
+    return "png";
+  if (SrcImage->Is<plat::TGIFImage>())
+    return "gif";
+  return SrcImage->Is<plat::TJPEGImage>() || ForceJpeg ? "jpg" : "png";
+}
 
+CacheFile cacheFileOf(plat::TGraphic* SrcImage, bool ForceJpeg, TZolTransparentOption ATransparent) {
+  CacheFile file{cacheFileExt(SrcImage, ForceJpeg), MemoryStream(plat::NewObject<plat::TMemoryStream>())};
+  plat::TStream* out = file.Bytes.get();
   if (file.Ext == "png")
     writeCachePng(out, SrcImage, ATransparent);
   else if (file.Ext == "jpg" && !SrcImage->Is<plat::TJPEGImage>())
@@ -134,13 +137,47 @@ std::string storeCacheFile(IZolResourceCache& Cache, bool Global, CacheFile& Fil
     }
     {
       TZolResourceLockGuard lock(Cache, path, Global, false);
-      if (lock.MustCreate() && zolPublishFile(path, File.Bytes.get(), false))
+      if (lock.MustCreate() && zolPublishFile(path, File.Bytes.get(), false, Global))
         return path;
     }
     if (zolFileHoldsBytes(path, File.Bytes.get()))
       return path;
   }
 }
+
+// The files of the shared cache that pictures named by their content were stored in, by the
+// path that name first asks for and the options of the encoding: every session that shows the
+// same glyph would otherwise encode it again and read the stored file back to compare.
+class StoredPictures {
+public:
+  std::optional<std::string> find(const std::string& Key) {
+    std::lock_guard g(FLock);
+    auto it = FFiles.find(Key);
+    if (it == FFiles.end())
+      return std::nullopt;
+    return it->second;
+  }
+  void add(const std::string& Key, const std::string& File) {
+    // Pictures named by content are the glyphs and icons of the forms: a few hundred at most.
+    constexpr size_t kMaxFiles = 4096;
+    std::lock_guard g(FLock);
+    if (FFiles.size() >= kMaxFiles)
+      FFiles.clear();
+    FFiles[Key] = File;
+  }
+
+private:
+  std::mutex FLock;
+  std::unordered_map<std::string, std::string> FFiles;
+};
+
+StoredPictures& storedPictures() {
+  static StoredPictures* pictures = new StoredPictures; // asked for by sessions until the end
+  return *pictures;
+}
+
+std::string createImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename, bool ForceJpeg,
+                           TZolTransparentOption ATransparent, bool NamedByContent);
 
 // Whether a picture can become a cache file here and now.
 bool cachable(plat::TGraphic* SrcImage) {
@@ -159,7 +196,7 @@ bool zolFileHoldsBytes(const std::string& Path, plat::TMemoryStream* Bytes) {
                              std::memcmp(content.data(), Bytes->Memory(), content.size()) == 0);
 }
 
-bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace) {
+bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace, bool Durable) {
   const std::string target = plat::ToNativePath(Path);
   const std::string temp = target + "." + zolGetRandomFileName() + ".tmp";
   // The folder may be missing: made at start, unless the disk refused it then.
@@ -168,7 +205,7 @@ bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Re
   try {
     plat::TAutoFree<plat::TFileStream> out(plat::NewObject<plat::TFileStream>(temp, plat::fmCreate));
     out->WriteBuffer(Bytes->Memory(), Bytes->Size());
-    if (::fsync(out->Handle()) != 0) {
+    if (Durable && ::fsync(out->Handle()) != 0) {
       const int error = errno;
       throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error), error);
     }
@@ -215,27 +252,52 @@ std::string zolImageToHashURL(bool GlobalCache, plat::TGraphic* SrcImage, std::s
   if (!cachable(SrcImage))
     return "";
   std::string file = zolImageToHash(SrcImage);
-  const std::string url = zolCreateImageURL(GlobalCache, SrcImage, file, ForceJpeg, ATransparent);
+  const std::string url = createImageURL(GlobalCache, SrcImage, file, ForceJpeg, ATransparent, true);
   OutFile = file;
   return url;
 }
 
-std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename,
-                              bool ForceJpeg, TZolTransparentOption ATransparent) {
+namespace {
+
+// NamedByContent: Filename is the hash of the picture's bytes, so that the name and the options
+// decide the file.
+std::string createImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename, bool ForceJpeg,
+                           TZolTransparentOption ATransparent, bool NamedByContent) {
   IZolResourceCache* cache = ZolResourceCache();
   if (!cache || !SrcImage || SrcImage->Empty())
     return "";
+  const std::string folderUrl = GlobalCache ? cache->GetGlobalResourceCacheURL() : cache->GetLocalCacheURL();
+  // A shared file named by its picture's content holds what the same options encode: found
+  // once, it is found again by the name and options alone while it is there.
+  std::string key;
+  if (GlobalCache && NamedByContent && !Filename.empty()) {
+    std::string url;
+    key = cache->NewCacheFileUrl(true, cacheFileExt(SrcImage, ForceJpeg), Filename, "", url, false) + '\n' +
+          std::to_string(int(ForceJpeg)) + '\n' + std::to_string(int(ATransparent));
+    if (std::optional<std::string> stored = storedPictures().find(key); stored && plat::FileExists(*stored)) {
+      Filename = *stored;
+      return folderUrl + plat::ExtractFileName(Filename);
+    }
+  }
   CacheFile file = cacheFileOf(SrcImage, ForceJpeg, ATransparent);
   Filename = storeCacheFile(*cache, GlobalCache, file, Filename);
-  return (GlobalCache ? cache->GetGlobalResourceCacheURL() : cache->GetLocalCacheURL()) +
-         plat::ExtractFileName(Filename);
+  if (!key.empty())
+    storedPictures().add(key, Filename);
+  return folderUrl + plat::ExtractFileName(Filename);
+}
+
+} // namespace
+
+std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename,
+                              bool ForceJpeg, TZolTransparentOption ATransparent) {
+  return createImageURL(GlobalCache, SrcImage, Filename, ForceJpeg, ATransparent, false);
 }
 
 std::string zolIconToURL(plat::TIcon* SrcIcon, const std::string& Filename) {
   if (!cachable(SrcIcon))
     return "";
   std::string file = Filename.empty() ? zolImageToHash(SrcIcon) : Filename;
-  return zolCreateImageURL(true, SrcIcon, file, false, toAuto);
+  return createImageURL(true, SrcIcon, file, false, toAuto, Filename.empty());
 }
 
 void zolCreateCachePNGImage(const std::string& AFileName, plat::TGraphic* SrcImage,
