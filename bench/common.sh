@@ -44,7 +44,7 @@ http {
 $2
 }
 CONF
-  nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' 3>&- &
+  taskset -c "${server_cpus:-0-7}" nginx -p "$work" -c "$work/nginx.conf" -g 'daemon off;' 3>&- &
   nginx_pid=$!
   sleep 1
 }

@@ -120,7 +120,10 @@ run() { # binary
   bad=$(awk '/^wrk [0-9]+ starts/{print $4}' <<<"$out")
   rate=$(awk -v s="$starts" -v d="$seconds" 'BEGIN{printf "%.0f", s / d}')
   local calls=""
-  [ -z "$tracer" ] || calls=$(awk -v r="$starts" '/total$/{printf "%.0f", $4 / r}' "$work/strace"); head -n 22 "$work/strace" >&2
+  if [ -n "$tracer" ]; then
+    calls=$(awk -v r="$starts" '/total$/{printf "%.0f", $4 / r}' "$work/strace")
+    head -n 22 "$work/strace" >&2
+  fi
   printf '%-40s %9s %12s %10s %s\n' "$binary" "$rate" \
     "$(awk -v t=$((ticks1 - ticks0)) -v hz="$hz" -v r="$starts" 'BEGIN{printf "%.2f", t * 1000 / hz / r}')" \
     "${calls:--}" "$([ "${bad:-0}" = 0 ] || echo "($bad failed)")"

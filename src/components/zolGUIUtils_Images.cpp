@@ -18,9 +18,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 #include <mutex>
 #include <optional>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 

@@ -390,8 +390,8 @@ void ZolSetName(plat::TReader* Reader, plat::TComponent* Component, String& Name
 
 namespace {
 
-std::string convertResource(plat::TClass ClassType, uint8_t Flags, bool Inherited, const plat::TStrings* propList,
-                            const TZolThemeSizes& Sizes);
+std::string convertResource(plat::TClass ClassType, uint8_t Flags, bool Inherited,
+                            const plat::TStrings* propList, const TZolThemeSizes& Sizes);
 
 // The binary form of a class's resource as the conversion below leaves it, by everything the
 // conversion reads: every session that opens a form would otherwise convert its resource to text,
@@ -455,7 +455,8 @@ bool ZolInternalReadComponent(plat::TClass ClassType, plat::TComponent* Instance
   const std::string key = convertedFormKey(*found, Flags, Inherited, propList, sizes);
   std::shared_ptr<const std::string> converted = convertedForms().Find(key);
   if (!converted) {
-    converted = std::make_shared<const std::string>(convertResource(ClassType, Flags, Inherited, propList, sizes));
+    converted =
+        std::make_shared<const std::string>(convertResource(ClassType, Flags, Inherited, propList, sizes));
     convertedForms().Add(key, converted);
   }
   plat::TAutoFree<plat::TMemoryStream> binary(plat::NewObject<plat::TMemoryStream>());
@@ -469,8 +470,8 @@ bool ZolInternalReadComponent(plat::TClass ClassType, plat::TComponent* Instance
 namespace {
 
 // The class's resource, converted as ZolConvertResource does, in its binary form.
-std::string convertResource(plat::TClass ClassType, uint8_t Flags, bool Inherited, const plat::TStrings* propList,
-                            const TZolThemeSizes& Sizes) {
+std::string convertResource(plat::TClass ClassType, uint8_t Flags, bool Inherited,
+                            const plat::TStrings* propList, const TZolThemeSizes& Sizes) {
   plat::TAutoFree<plat::TResourceStream> resource(plat::NewObject<plat::TResourceStream>(ClassType->Name));
   plat::TAutoFree<plat::TMemoryStream> text(plat::NewObject<plat::TMemoryStream>());
   if (FirstCall.load()) {

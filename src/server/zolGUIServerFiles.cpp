@@ -54,7 +54,6 @@ std::string realFolder(const std::string& Folder) {
   return real.empty() ? real : plat::IncludeTrailingPathDelimiter(real);
 }
 
-
 // Whether the path's folder (its last element, or an element anywhere with Anywhere) is Name.
 bool inFolderNamed(const std::string& Path, const std::string& Name, bool Anywhere) {
   for (const char* d : {"/", "\\"}) {
@@ -281,7 +280,7 @@ std::string servedFileRulesSignature(const TZolServedFolders& Folders) {
 } // namespace
 
 struct TZolFileRoad::TCompressedBody {
-  FileStamp Stamp;
+  FileStamp EntryStamp; // of the entry the bytes were read from
   std::string Bytes;
 };
 
@@ -413,8 +412,8 @@ bool TZolFileRoad::AvoidCache(const std::string& Path) {
 bool TZolFileRoad::CheckIfFileIsModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
                                          const std::string& MimeType, plat::TDateTime& FileDate,
                                          bool& IsDownload) {
-  return isFileModified(ARequestInfo, FileName, MimeType, [&] { return zolFileAge(FileName); }, FileDate,
-                        IsDownload);
+  return isFileModified(
+      ARequestInfo, FileName, MimeType, [&] { return zolFileAge(FileName); }, FileDate, IsDownload);
 }
 
 bool TZolFileRoad::isFileModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
@@ -561,32 +560,36 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
                                                   const FileStamp& Stamp, const std::string& Mime,
                                                   std::string& Encoding) {
   TZolHTTPCompression& compression = *FSetup.Compression;
-  if (!compression.CompressesFile(Flags, Mime) || plat::IsPathBelow(File, realFolder(Folders.CacheRoot)))
+  if (!compression.CompressesFile(Flags, Mime))
     return compression.CompressFileStream(Flags, File, Encoding, Mime);
   const std::string coding = TZolHTTPCompression::CodingName(Flags);
-  // The script and style files of the start page go with every session start: their bodies are
-  // kept in memory as long as the file keeps its size and time.
-  const std::string memoryKey = File + '\n' + coding + '\n' + std::to_string(compression.ZlibLevel());
-  auto answer = [&](std::shared_ptr<const std::string> Body) {
-    compression.AddTraffic(Stamp.Size, int64_t(Body->size()));
-    compression.CalcAvg();
-    Encoding = coding;
-    return plat::NewObject<TSharedBytesStream>(std::move(Body));
-  };
-  {
-    std::lock_guard g(FCompressedBodiesLock);
-    auto it = FCompressedBodies.find(memoryKey);
-    if (it != FCompressedBodies.end() && it->second->Stamp == Stamp)
-      return answer(std::shared_ptr<const std::string>(it->second, &it->second->Bytes));
-  }
   const std::string key = File + '\n' + std::to_string(Stamp.Size) + '\n' + std::to_string(Stamp.ModifiedNs) +
                           '\n' + coding + '\n' + std::to_string(compression.ZlibLevel());
+  const std::string folder = plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
+  const std::string entry = folder + keyHash(key) + "." + coding;
+  auto answer = [&](const std::shared_ptr<const TCompressedBody>& Body) {
+    compression.AddTraffic(Stamp.Size, int64_t(Body->Bytes.size()));
+    compression.CalcAvg();
+    Encoding = coding;
+    return plat::NewObject<TSharedBytesStream>(std::shared_ptr<const std::string>(Body, &Body->Bytes));
+  };
+  // The script and style files of the start page go with every session start: the entry's
+  // bytes are kept in memory as long as the entry keeps its size and time, one look at it instead
+  // of opening and reading it. Only files found outside the cache folders have entries, so a body
+  // found here needs no second look at those.
+  const std::optional<FileStamp> entryStamp = fileStamp(entry);
+  if (entryStamp) {
+    std::lock_guard g(FCompressedBodiesLock);
+    auto it = FCompressedBodies.find(key);
+    if (it != FCompressedBodies.end() && it->second->EntryStamp == *entryStamp)
+      return answer(it->second);
+  }
+  if (plat::IsPathBelow(File, realFolder(Folders.CacheRoot)))
+    return compression.CompressFileStream(Flags, File, Encoding, Mime);
   try {
-    const std::string folder = plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
-    if (!plat::DirectoryExists(folder))
-      plat::ForceDirectories(folder);
-    const std::string entry = folder + keyHash(key) + "." + coding;
-    if (!plat::FileExists(entry)) {
+    if (!entryStamp) {
+      if (!plat::DirectoryExists(folder))
+        plat::ForceDirectories(folder);
       if (ResourceLock(entry, true, false)) {
         try {
           makeCompressedEntry(compression, Flags, File, Stamp, entry);
@@ -597,9 +600,10 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
         ResourceUnlock(entry, true);
       }
     }
-    if (plat::FileExists(entry)) {
+    // Its time before its bytes: an entry replaced meanwhile is read again at the next request.
+    if (const std::optional<FileStamp> made = fileStamp(entry)) {
       auto body = std::make_shared<TCompressedBody>();
-      body->Stamp = Stamp;
+      body->EntryStamp = *made;
       {
         plat::TAutoFree<plat::TFileStream> in(
             plat::NewObject<plat::TFileStream>(entry, uint16_t(plat::fmOpenRead | plat::fmShareDenyNone)));
@@ -607,8 +611,8 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
         in->ReadBuffer(body->Bytes.data(), int64_t(body->Bytes.size()));
       }
       ++FCompressedBodiesLoaded;
-      keepCompressedBody(memoryKey, body);
-      return answer(std::shared_ptr<const std::string>(body, &body->Bytes));
+      keepCompressedBody(key, body);
+      return answer(body);
     }
   } catch (...) {
     if (FSetup.Log)
@@ -620,7 +624,8 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
 
 // A body too big for its share of the limit is sent from its entry each time; to make room, the
 // others go in no particular order: the files of the start pages are few and soon back.
-void TZolFileRoad::keepCompressedBody(const std::string& Key, const std::shared_ptr<const TCompressedBody>& Body) {
+void TZolFileRoad::keepCompressedBody(const std::string& Key,
+                                      const std::shared_ptr<const TCompressedBody>& Body) {
   const size_t size = Body->Bytes.size();
   if (size > kCompressedBodiesLimit / 4)
     return;

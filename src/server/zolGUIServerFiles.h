@@ -87,8 +87,8 @@ public:
   // How often the files never served and the program's folders were resolved: once, and again
   // only after a setting they come from changed.
   uint64_t ServedFileRulesBuilt() const { return FServedFileRulesBuilt.load(); }
-  // How often a compressed body was read into memory: once per file, coding and level, and
-  // again after the file changed in size or time.
+  // How often a compressed form was read into memory: once per file, coding and level, and
+  // again after the file or the form's entry changed in size or time.
   uint64_t CompressedBodiesLoaded() const { return FCompressedBodiesLoaded.load(); }
   // What the compressed bodies kept in memory may hold at most, in bytes.
   static constexpr size_t kCompressedBodiesLimit = 32 * 1024 * 1024;
@@ -136,7 +136,7 @@ private:
   std::mutex FRefusalLogLock;
   std::unordered_map<std::string, TRefusalLogWindow> FRefusalLogWindows; // guarded by FRefusalLogLock
   std::mutex FCompressedBodiesLock;
-  // By file, coding and level; guarded by FCompressedBodiesLock.
+  // By file, its size and time, coding and level; guarded by FCompressedBodiesLock.
   std::unordered_map<std::string, std::shared_ptr<const TCompressedBody>> FCompressedBodies;
   size_t FCompressedBodiesBytes = 0; // guarded by FCompressedBodiesLock
   std::atomic<uint64_t> FCompressedBodiesLoaded{0};
