@@ -20,6 +20,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -145,30 +146,53 @@ std::string storeCacheFile(IZolResourceCache& Cache, bool Global, CacheFile& Fil
   }
 }
 
-// The files of the shared cache that pictures named by their content were stored in, by the
-// path that name first asks for and the options of the encoding: every session that shows the
-// same glyph would otherwise encode it again and read the stored file back to compare.
+// The files of the shared cache that pictures were stored in, by the picture's own bytes, the
+// path its name first asks for and the options of the encoding: every session that shows the
+// same glyph would otherwise encode it again and read the stored file back to compare. The names
+// are a weak sum of the bytes, so the bytes themselves are the key; a file that changed in size
+// or time since is no longer trusted.
 class StoredPictures {
 public:
+  // Pictures above this size are encoded each time: glyphs and icons are far smaller.
+  static constexpr int64_t kMaxBytes = 16 * 1024;
+
   std::optional<std::string> find(const std::string& Key) {
-    std::lock_guard g(FLock);
-    auto it = FFiles.find(Key);
-    if (it == FFiles.end())
+    std::optional<Stored> stored;
+    {
+      std::lock_guard g(FLock);
+      if (auto it = FFiles.find(Key); it != FFiles.end())
+        stored = it->second;
+    }
+    if (!stored || stampOf(stored->File) != std::pair{stored->Size, stored->ModifiedNs})
       return std::nullopt;
-    return it->second;
+    return stored->File;
   }
   void add(const std::string& Key, const std::string& File) {
-    // Pictures named by content are the glyphs and icons of the forms: a few hundred at most.
-    constexpr size_t kMaxFiles = 4096;
+    constexpr size_t kMaxFiles = 512;
+    const auto [size, time] = stampOf(File);
+    if (size < 0)
+      return;
     std::lock_guard g(FLock);
     if (FFiles.size() >= kMaxFiles)
       FFiles.clear();
-    FFiles[Key] = File;
+    FFiles[Key] = Stored{File, size, time};
   }
 
 private:
+  struct Stored {
+    std::string File;
+    int64_t Size = -1;
+    int64_t ModifiedNs = -1;
+  };
+  static std::pair<int64_t, int64_t> stampOf(const std::string& File) {
+    struct stat st {};
+    if (::stat(plat::ToNativePath(File).c_str(), &st) != 0)
+      return {-1, -1};
+    return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+
   std::mutex FLock;
-  std::unordered_map<std::string, std::string> FFiles;
+  std::unordered_map<std::string, Stored> FFiles;
 };
 
 StoredPictures& storedPictures() {
@@ -268,13 +292,21 @@ std::string createImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::stri
     return "";
   const std::string folderUrl = GlobalCache ? cache->GetGlobalResourceCacheURL() : cache->GetLocalCacheURL();
   // A shared file named by its picture's content holds what the same options encode: found
-  // once, it is found again by the name and options alone while it is there.
+  // once, it is found again by the picture's bytes and the options while it stays as written.
   std::string key;
   if (GlobalCache && NamedByContent && !Filename.empty()) {
-    std::string url;
-    key = cache->NewCacheFileUrl(true, cacheFileExt(SrcImage, ForceJpeg), Filename, "", url, false) + '\n' +
-          std::to_string(int(ForceJpeg)) + '\n' + std::to_string(int(ATransparent));
-    if (std::optional<std::string> stored = storedPictures().find(key); stored && plat::FileExists(*stored)) {
+    MemoryStream bytes(plat::NewObject<plat::TMemoryStream>());
+    SrcImage->SaveToStream(bytes.get());
+    if (bytes->Size() <= StoredPictures::kMaxBytes) {
+      std::string url;
+      key = cache->NewCacheFileUrl(true, cacheFileExt(SrcImage, ForceJpeg), Filename, "", url, false) + '\n' +
+            std::to_string(int(ForceJpeg)) + '\n' + std::to_string(int(ATransparent)) + '\n' +
+            SrcImage->ClassName() + '\n' +
+            std::string(reinterpret_cast<const char*>(bytes->Memory()), size_t(bytes->Size()));
+    }
+  }
+  if (!key.empty()) {
+    if (std::optional<std::string> stored = storedPictures().find(key)) {
       Filename = *stored;
       return folderUrl + plat::ExtractFileName(Filename);
     }
