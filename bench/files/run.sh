@@ -7,7 +7,10 @@
 #   small 100 B, 5 KB    files of 100 bytes and of 5 KB, asked for without compression;
 #   script, style sheet  a 1.5 MB script and a 500 KB style sheet asked for again and again with
 #                        gzip at the default level (9), nginx compressing at the same level;
-# the last two with 16 connections. The machine's load (uptime) and the answers of both servers,
+#   script, style gzip_static  the same two with nginx sending the files' compressed forms that
+#                        lie beside them (gzip_static), made by gzip at the same level;
+# the last four with 16 connections; servers on cores ZOL_BENCH_SERVER_CPUS (default 0-3), wrk
+# on ZOL_BENCH_LOAD_CPUS (default 4-7); ZOL_FILE_SERVER names another build of the server. The machine's load (uptime) and the answers of both servers,
 # checked before each case, go to stderr. Installs wrk and nginx (Debian) when missing.
 #   bench/files/run.sh [seconds per run, default 5] [connections, default 20] [file]
 # The file is the installed Ext JS script when there is one, else a text of the same size made
@@ -18,9 +21,17 @@ root=$bench_root
 seconds=${1:-5}
 connections=${2:-20}
 file=${3:-}
+# Servers on these cores, wrk on the others.
+server_cpus=${ZOL_BENCH_SERVER_CPUS:-0-3}
+load_cpus=${ZOL_BENCH_LOAD_CPUS:-4-7}
 
 bench_tools wrk:wrk nginx:nginx-light curl:curl
-bench_build
+# Another build of the server (ZOL_FILE_SERVER=<file_bench_server>) lets two be compared.
+server=${ZOL_FILE_SERVER:-}
+if [ -z "$server" ]; then
+  bench_build
+  server=$root/build/bench/bench/file_bench_server
+fi
 
 work=$(mktemp -d /tmp/zol-file-bench-XXXXXX)
 chmod 755 "$work"
@@ -82,7 +93,7 @@ head -c 5120 "$file" >"$work/small-5k.js"
 rps() { # connections url [wrk options]
   local connections=$1 url=$2 out
   shift 2
-  out=$(wrk -t2 -c"$connections" -d"${seconds}s" "$@" "$url" 2>/dev/null)
+  out=$(taskset -c "$load_cpus" wrk -t2 -c"$connections" -d"${seconds}s" "$@" "$url" 2>/dev/null)
   grep '^ *Socket errors:' <<<"$out" | sed "s|^ *|$url: |" >&2 || true
   if grep -q '^ *Non-2xx or 3xx responses:' <<<"$out"; then
     echo bad
@@ -132,7 +143,7 @@ for level in max fastest; do
   # Our server, in a folder of its own.
   rm -rf "$work/zol" && mkdir -p "$work/zol" "$work/fw"
   rm -f "$work/in" && mkfifo "$work/in"
-  ZOLGUI_HOME="$work/fw/" "$root/build/bench/bench/file_bench_server" "$work/zol" "$level" \
+  ZOLGUI_HOME="$work/fw/" taskset -c "$server_cpus" "$server" "$work/zol" "$level" \
     <"$work/in" >"$work/ports" &
   server_pid=$!
   exec 3>"$work/in"
@@ -142,12 +153,18 @@ for level in max fastest; do
   mkdir -p "$ext_dir/build"
   cp "$file" "$ext_dir/build/ext-all.js"
   cp "$work/style.css" "$work/small-100.js" "$work/small-5k.js" "$ext_dir/build/"
+  # The same script and style sheet with their compressed forms beside them, which nginx sends
+  # as they are (gzip_static); our server keeps its own compressed forms.
+  mkdir -p "$ext_dir/static"
+  cp "$file" "$ext_dir/static/ext-all.js"
+  cp "$work/style.css" "$ext_dir/static/"
+  gzip -k -"$zlib_level" "$ext_dir/static/ext-all.js" "$ext_dir/static/style.css"
   ext_path="/$(basename "$ext_dir")"
 
   # nginx, serving the same folder with gzip at the same level.
   nginx_port=$(free_port)
   chmod -R a+rX "$work/fw"
-  bench_nginx "$work" "
+  bench_pin=$server_cpus bench_nginx "$work" "
   types { application/javascript js; text/css css; }
   gzip on;
   gzip_comp_level $zlib_level;
@@ -155,6 +172,7 @@ for level in max fastest; do
   server {
     listen 127.0.0.1:$nginx_port;
     root $work/fw;
+    location $ext_path/static/ { gzip_static on; }
   }"
 
   bench_case "gzip level $zlib_level" "$connections" build/ext-all.js gzip
@@ -163,6 +181,8 @@ for level in max fastest; do
     bench_case "small 5 KB" 16 build/small-5k.js
     bench_case "script gzip 9" 16 build/ext-all.js gzip
     bench_case "style sheet gzip 9" 16 build/style.css gzip
+    bench_case "script gzip_static" 16 static/ext-all.js gzip
+    bench_case "style gzip_static" 16 static/style.css gzip
   fi
 
   stop_server

@@ -186,8 +186,10 @@ void zolCreateCachePNGImage(const std::string& AFileName, plat::TGraphic* SrcIma
 plat::TColor zolGetTransparentColor(plat::TCanvas* ACanvas, int Width, int Height);
 // Writes Bytes as the file Path so that it appears whole or not at all: into a new file of a
 // random name in the same folder, which is then renamed. Without Replace an existing file is
-// left as it is and the answer is false. EWriteError when writing fails.
-bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace);
+// left as it is and the answer is false. EWriteError when writing fails. Durable writes the
+// bytes to the disk before the rename, for files trusted after a crash of the machine; a
+// session's own files end with the session and need not wait for the disk.
+bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace, bool Durable = true);
 // Whether the file holds exactly these bytes.
 bool zolFileHoldsBytes(const std::string& Path, plat::TMemoryStream* Bytes);
 // Whether the picture is a PNG image, or of a class whose name holds "png" in any case.

@@ -18,7 +18,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace zol {
@@ -97,19 +101,19 @@ struct CacheFile {
   MemoryStream Bytes;
 };
 
-CacheFile cacheFileOf(plat::TGraphic* SrcImage, bool ForceJpeg, TZolTransparentOption ATransparent) {
-  CacheFile file{"", MemoryStream(plat::NewObject<plat::TMemoryStream>())};
-  plat::TStream* out = file.Bytes.get();
-  const bool png = zolIsPNG(SrcImage);
+std::string cacheFileExt(plat::TGraphic* SrcImage, bool ForceJpeg) {
   if (SrcImage->Is<plat::TIcon>())
-    file.Ext = "ico";
-  else if (png)
-    file.Ext = "png";
-  else if (SrcImage->Is<plat::TGIFImage>())
-    file.Ext = "gif";
-  else
-    file.Ext = SrcImage->Is<plat::TJPEGImage>() || ForceJpeg ? "jpg" : "png";
+    return "ico";
+  if (zolIsPNG(SrcImage))
+    return "png";
+  if (SrcImage->Is<plat::TGIFImage>())
+    return "gif";
+  return SrcImage->Is<plat::TJPEGImage>() || ForceJpeg ? "jpg" : "png";
+}
 
+CacheFile cacheFileOf(plat::TGraphic* SrcImage, bool ForceJpeg, TZolTransparentOption ATransparent) {
+  CacheFile file{cacheFileExt(SrcImage, ForceJpeg), MemoryStream(plat::NewObject<plat::TMemoryStream>())};
+  plat::TStream* out = file.Bytes.get();
   if (file.Ext == "png")
     writeCachePng(out, SrcImage, ATransparent);
   else if (file.Ext == "jpg" && !SrcImage->Is<plat::TJPEGImage>())
@@ -134,13 +138,70 @@ std::string storeCacheFile(IZolResourceCache& Cache, bool Global, CacheFile& Fil
     }
     {
       TZolResourceLockGuard lock(Cache, path, Global, false);
-      if (lock.MustCreate() && zolPublishFile(path, File.Bytes.get(), false))
+      if (lock.MustCreate() && zolPublishFile(path, File.Bytes.get(), false, Global))
         return path;
     }
     if (zolFileHoldsBytes(path, File.Bytes.get()))
       return path;
   }
 }
+
+// The files of the shared cache that pictures were stored in, by the picture's own bytes, the
+// path its name first asks for and the options of the encoding: every session that shows the
+// same glyph would otherwise encode it again and read the stored file back to compare. The names
+// are a weak sum of the bytes, so the bytes themselves are the key; a file that changed in size
+// or time since is no longer trusted.
+class StoredPictures {
+public:
+  // Pictures above this size are encoded each time: glyphs and icons are far smaller.
+  static constexpr int64_t kMaxBytes = 16 * 1024;
+
+  std::optional<std::string> find(const std::string& Key) {
+    std::optional<Stored> stored;
+    {
+      std::lock_guard g(FLock);
+      if (auto it = FFiles.find(Key); it != FFiles.end())
+        stored = it->second;
+    }
+    if (!stored || stampOf(stored->File) != std::pair{stored->Size, stored->ModifiedNs})
+      return std::nullopt;
+    return stored->File;
+  }
+  void add(const std::string& Key, const std::string& File) {
+    constexpr size_t kMaxFiles = 512;
+    const auto [size, time] = stampOf(File);
+    if (size < 0)
+      return;
+    std::lock_guard g(FLock);
+    if (FFiles.size() >= kMaxFiles)
+      FFiles.clear();
+    FFiles[Key] = Stored{File, size, time};
+  }
+
+private:
+  struct Stored {
+    std::string File;
+    int64_t Size = -1;
+    int64_t ModifiedNs = -1;
+  };
+  static std::pair<int64_t, int64_t> stampOf(const std::string& File) {
+    struct stat st {};
+    if (::stat(plat::ToNativePath(File).c_str(), &st) != 0)
+      return {-1, -1};
+    return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+
+  std::mutex FLock;
+  std::unordered_map<std::string, Stored> FFiles;
+};
+
+StoredPictures& storedPictures() {
+  static StoredPictures* pictures = new StoredPictures; // asked for by sessions until the end
+  return *pictures;
+}
+
+std::string createImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename, bool ForceJpeg,
+                           TZolTransparentOption ATransparent, bool NamedByContent);
 
 // Whether a picture can become a cache file here and now.
 bool cachable(plat::TGraphic* SrcImage) {
@@ -159,7 +220,7 @@ bool zolFileHoldsBytes(const std::string& Path, plat::TMemoryStream* Bytes) {
                              std::memcmp(content.data(), Bytes->Memory(), content.size()) == 0);
 }
 
-bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace) {
+bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Replace, bool Durable) {
   const std::string target = plat::ToNativePath(Path);
   const std::string temp = target + "." + zolGetRandomFileName() + ".tmp";
   // The folder may be missing: made at start, unless the disk refused it then.
@@ -168,7 +229,7 @@ bool zolPublishFile(const std::string& Path, plat::TMemoryStream* Bytes, bool Re
   try {
     plat::TAutoFree<plat::TFileStream> out(plat::NewObject<plat::TFileStream>(temp, plat::fmCreate));
     out->WriteBuffer(Bytes->Memory(), Bytes->Size());
-    if (::fsync(out->Handle()) != 0) {
+    if (Durable && ::fsync(out->Handle()) != 0) {
       const int error = errno;
       throw plat::EWriteError("Cannot write the file " + Path + ": " + std::strerror(error), error);
     }
@@ -215,27 +276,60 @@ std::string zolImageToHashURL(bool GlobalCache, plat::TGraphic* SrcImage, std::s
   if (!cachable(SrcImage))
     return "";
   std::string file = zolImageToHash(SrcImage);
-  const std::string url = zolCreateImageURL(GlobalCache, SrcImage, file, ForceJpeg, ATransparent);
+  const std::string url = createImageURL(GlobalCache, SrcImage, file, ForceJpeg, ATransparent, true);
   OutFile = file;
   return url;
 }
 
-std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename,
-                              bool ForceJpeg, TZolTransparentOption ATransparent) {
+namespace {
+
+// NamedByContent: Filename is the hash of the picture's bytes, so that the name and the options
+// decide the file.
+std::string createImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename, bool ForceJpeg,
+                           TZolTransparentOption ATransparent, bool NamedByContent) {
   IZolResourceCache* cache = ZolResourceCache();
   if (!cache || !SrcImage || SrcImage->Empty())
     return "";
+  const std::string folderUrl = GlobalCache ? cache->GetGlobalResourceCacheURL() : cache->GetLocalCacheURL();
+  // A shared file named by its picture's content holds what the same options encode: found
+  // once, it is found again by the picture's bytes and the options while it stays as written.
+  std::string key;
+  if (GlobalCache && NamedByContent && !Filename.empty()) {
+    MemoryStream bytes(plat::NewObject<plat::TMemoryStream>());
+    SrcImage->SaveToStream(bytes.get());
+    if (bytes->Size() <= StoredPictures::kMaxBytes) {
+      std::string url;
+      key = cache->NewCacheFileUrl(true, cacheFileExt(SrcImage, ForceJpeg), Filename, "", url, false) + '\n' +
+            std::to_string(int(ForceJpeg)) + '\n' + std::to_string(int(ATransparent)) + '\n' +
+            SrcImage->ClassName() + '\n' +
+            std::string(reinterpret_cast<const char*>(bytes->Memory()), size_t(bytes->Size()));
+    }
+  }
+  if (!key.empty()) {
+    if (std::optional<std::string> stored = storedPictures().find(key)) {
+      Filename = *stored;
+      return folderUrl + plat::ExtractFileName(Filename);
+    }
+  }
   CacheFile file = cacheFileOf(SrcImage, ForceJpeg, ATransparent);
   Filename = storeCacheFile(*cache, GlobalCache, file, Filename);
-  return (GlobalCache ? cache->GetGlobalResourceCacheURL() : cache->GetLocalCacheURL()) +
-         plat::ExtractFileName(Filename);
+  if (!key.empty())
+    storedPictures().add(key, Filename);
+  return folderUrl + plat::ExtractFileName(Filename);
+}
+
+} // namespace
+
+std::string zolCreateImageURL(bool GlobalCache, plat::TGraphic* SrcImage, std::string& Filename,
+                              bool ForceJpeg, TZolTransparentOption ATransparent) {
+  return createImageURL(GlobalCache, SrcImage, Filename, ForceJpeg, ATransparent, false);
 }
 
 std::string zolIconToURL(plat::TIcon* SrcIcon, const std::string& Filename) {
   if (!cachable(SrcIcon))
     return "";
   std::string file = Filename.empty() ? zolImageToHash(SrcIcon) : Filename;
-  return zolCreateImageURL(true, SrcIcon, file, false, toAuto);
+  return createImageURL(true, SrcIcon, file, false, toAuto, Filename.empty());
 }
 
 void zolCreateCachePNGImage(const std::string& AFileName, plat::TGraphic* SrcImage,

@@ -96,7 +96,8 @@ void TZolCustomBitBtn::DoGlyphChanged() {
   FTempFile = FTempName + ".bmp";
   plat::TAutoFree<plat::TMemoryStream> bytes(plat::NewObject<plat::TMemoryStream>());
   FGlyph->SaveToStream(bytes.get());
-  zolPublishFile(FTempFile, bytes.get(), true);
+  // The session's own copy, read back when the glyph is needed again.
+  zolPublishFile(FTempFile, bytes.get(), true, false);
 }
 
 void TZolCustomBitBtn::LoadCompleted() {

@@ -16,6 +16,10 @@
 #include "server/zolGUIServer.h"
 #include "server/zolGUITheme.h"
 
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -384,10 +388,90 @@ void ZolSetName(plat::TReader* Reader, plat::TComponent* Component, String& Name
     Reader->OnFindComponentInstance = &zFindComponentInstance;
 }
 
+namespace {
+
+std::string convertResource(plat::TClass ClassType, uint8_t Flags, bool Inherited,
+                            const plat::TStrings* propList, const TZolThemeSizes& Sizes);
+
+// The binary form of a class's resource as the conversion below leaves it, by everything the
+// conversion reads: every session that opens a form would otherwise convert its resource to text,
+// adjust it and convert it back, the larger part of a session start.
+class TConvertedForms {
+public:
+  std::shared_ptr<const std::string> Find(const std::string& Key) {
+    std::lock_guard g(FLock);
+    auto it = FForms.find(Key);
+    return it == FForms.end() ? nullptr : it->second;
+  }
+  void Add(const std::string& Key, std::shared_ptr<const std::string> Binary) {
+    // Forms times themes and flags: a few hundred in a large application.
+    constexpr size_t kMaxForms = 2048;
+    std::lock_guard g(FLock);
+    if (FForms.size() >= kMaxForms)
+      FForms.clear();
+    FForms[Key] = std::move(Binary);
+  }
+
+private:
+  std::mutex FLock;
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> FForms;
+};
+
+TConvertedForms& convertedForms() {
+  static TConvertedForms* forms = new TConvertedForms; // forms are read until the very end
+  return *forms;
+}
+
+// The resource's own bytes (an embedded array, fixed for the program's life, found again by its
+// address), the flags, the form class's property list and the theme's sizes.
+std::string convertedFormKey(const plat::TResourceData& Resource, uint8_t Flags, bool Inherited,
+                             const plat::TStrings* PropList, const TZolThemeSizes& Sizes) {
+  std::string key = std::to_string(reinterpret_cast<uintptr_t>(Resource.Data)) + ':' +
+                    std::to_string(Resource.Size) + ':' + std::to_string(Flags) + ':' +
+                    std::to_string(int(Inherited));
+  for (int32_t size : {Sizes.BandHeight, Sizes.BorderWidth, Sizes.BorderBottomWidth, Sizes.NoBorderBandHeight,
+                       Sizes.NoBorderBorderWidth, Sizes.NoBorderBorderBottomWidth, Sizes.MenuBandHeight,
+                       Sizes.MobileBandHeight, Sizes.MobileBorderWidth})
+    key += ':' + std::to_string(size);
+  if (PropList)
+    key += '\n' + PropList->Text();
+  return key;
+}
+
+} // namespace
+
 bool ZolInternalReadComponent(plat::TClass ClassType, plat::TComponent* Instance, uint8_t Flags,
                               bool Inherited) {
-  if (!ClassType || !plat::FindResource(ClassType->Name))
+  const plat::TResourceData* found = ClassType ? plat::FindResource(ClassType->Name) : nullptr;
+  if (!found)
     return false;
+  const plat::TStrings* propList = nullptr;
+  if (const TZolFormClassOps* ops = ZolFormClassOps(Instance->ClassType()); ops && ops->GetJSFormPropList)
+    propList = ops->GetJSFormPropList();
+  const TZolThemeProps* theme = nullptr;
+  if (IZolModuleSession* session = CurrentModuleSession())
+    theme = session->ModuleSessionTheme();
+  const TZolThemeSizes sizes = ZolThemeSizesOf(theme);
+  const std::string key = convertedFormKey(*found, Flags, Inherited, propList, sizes);
+  std::shared_ptr<const std::string> converted = convertedForms().Find(key);
+  if (!converted) {
+    converted =
+        std::make_shared<const std::string>(convertResource(ClassType, Flags, Inherited, propList, sizes));
+    convertedForms().Add(key, converted);
+  }
+  plat::TAutoFree<plat::TMemoryStream> binary(plat::NewObject<plat::TMemoryStream>());
+  binary->WriteBuffer(converted->data(), int64_t(converted->size()));
+  binary->SetPosition(0);
+  plat::TAutoFree<TZolReader> reader(plat::NewObject<TZolReader>(binary.get(), 4096));
+  reader->ReadRootComponent(Instance);
+  return true;
+}
+
+namespace {
+
+// The class's resource, converted as ZolConvertResource does, in its binary form.
+std::string convertResource(plat::TClass ClassType, uint8_t Flags, bool Inherited,
+                            const plat::TStrings* propList, const TZolThemeSizes& Sizes) {
   plat::TAutoFree<plat::TResourceStream> resource(plat::NewObject<plat::TResourceStream>(ClassType->Name));
   plat::TAutoFree<plat::TMemoryStream> text(plat::NewObject<plat::TMemoryStream>());
   if (FirstCall.load()) {
@@ -408,22 +492,15 @@ bool ZolInternalReadComponent(plat::TClass ClassType, plat::TComponent* Instance
     plat::ObjectBinaryToText(resource.get(), text.get());
   }
 
-  const plat::TStrings* propList = nullptr;
-  if (const TZolFormClassOps* ops = ZolFormClassOps(Instance->ClassType()); ops && ops->GetJSFormPropList)
-    propList = ops->GetJSFormPropList();
-  const TZolThemeProps* theme = nullptr;
-  if (IZolModuleSession* session = CurrentModuleSession())
-    theme = session->ModuleSessionTheme();
   String rootName;
-  ZolConvertResource(text.get(), Flags, Inherited, rootName, propList, ZolThemeSizesOf(theme));
+  ZolConvertResource(text.get(), Flags, Inherited, rootName, propList, Sizes);
 
   plat::TAutoFree<plat::TMemoryStream> binary(plat::NewObject<plat::TMemoryStream>());
   plat::ObjectTextToBinary(text.get(), binary.get());
-  binary->SetPosition(0);
-  plat::TAutoFree<TZolReader> reader(plat::NewObject<TZolReader>(binary.get(), 4096));
-  reader->ReadRootComponent(Instance);
-  return true;
+  return std::string(reinterpret_cast<const char*>(binary->Memory()), size_t(binary->Size()));
 }
+
+} // namespace
 
 namespace {
 

@@ -54,7 +54,6 @@ std::string realFolder(const std::string& Folder) {
   return real.empty() ? real : plat::IncludeTrailingPathDelimiter(real);
 }
 
-
 // Whether the path's folder (its last element, or an element anywhere with Anywhere) is Name.
 bool inFolderNamed(const std::string& Path, const std::string& Name, bool Anywhere) {
   for (const char* d : {"/", "\\"}) {
@@ -186,19 +185,47 @@ PLAT_IMPLEMENT_CLASS(TFilePartStream, plat::TStream)
 // ---------------------------------------------------------------------------------------------
 // Compressed forms of served files
 
-// What decides a file's compressed bytes besides the coding and the level.
-struct FileStamp {
-  int64_t Size = -1;
-  int64_t ModifiedNs = -1;
-  bool operator==(const FileStamp&) const = default;
-};
+using FileStamp = TZolFileRoad::TFileStamp;
+
+FileStamp stampOf(const struct stat& St) {
+  return FileStamp{int64_t(St.st_size), int64_t(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec};
+}
 
 std::optional<FileStamp> fileStamp(const std::string& Path) {
   struct stat st {};
   if (::stat(plat::ToNativePath(Path).c_str(), &st) != 0)
     return std::nullopt;
-  return FileStamp{int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  return stampOf(st);
 }
+
+// A compressed body kept in memory, read-only and shared by the answers that send it.
+class TSharedBytesStream : public plat::TStream {
+  PLAT_CLASS(TSharedBytesStream, plat::TStream)
+public:
+  virtual void Create(std::shared_ptr<const std::string> Bytes) { FBytes = std::move(Bytes); }
+  int64_t Read(void* Buffer, int64_t Count) override {
+    Count = std::max<int64_t>(0, std::min(Count, Size() - FPosition));
+    if (Count > 0)
+      std::memcpy(Buffer, FBytes->data() + FPosition, size_t(Count));
+    FPosition += Count;
+    return Count;
+  }
+  int64_t Write(const void*, int64_t) override { throw plat::EStreamError("A shared body is read-only"); }
+  int64_t Seek(int64_t Offset, plat::TSeekOrigin Origin) override {
+    int64_t base = Origin == plat::soBeginning ? 0 : Origin == plat::soCurrent ? FPosition : Size();
+    if (base + Offset < 0)
+      return -1;
+    FPosition = base + Offset;
+    return FPosition;
+  }
+  int64_t Size() override { return int64_t(FBytes->size()); }
+
+private:
+  std::shared_ptr<const std::string> FBytes;
+  int64_t FPosition = 0;
+};
+
+PLAT_IMPLEMENT_CLASS(TSharedBytesStream, plat::TStream)
 
 // FNV-1a: stable from run to run, so that a node keeps its entries when it starts again.
 std::string keyHash(const std::string& Key) {
@@ -251,6 +278,11 @@ std::string servedFileRulesSignature(const TZolServedFolders& Folders) {
 }
 
 } // namespace
+
+struct TZolFileRoad::TCompressedBody {
+  FileStamp EntryStamp; // of the entry the bytes were read from
+  std::string Bytes;
+};
 
 TZolFileRoad::TZolFileRoad(TSetup Setup)
     : FSetup(std::move(Setup)), FGlobalFileList(plat::NewObject<plat::TStringList>()) {}
@@ -380,6 +412,13 @@ bool TZolFileRoad::AvoidCache(const std::string& Path) {
 bool TZolFileRoad::CheckIfFileIsModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
                                          const std::string& MimeType, plat::TDateTime& FileDate,
                                          bool& IsDownload) {
+  return isFileModified(
+      ARequestInfo, FileName, MimeType, [&] { return zolFileAge(FileName); }, FileDate, IsDownload);
+}
+
+bool TZolFileRoad::isFileModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
+                                  const std::string& MimeType, const std::function<plat::TDateTime()>& Age,
+                                  plat::TDateTime& FileDate, bool& IsDownload) {
   FileDate = 0;
   IsDownload = false;
   if (plat::SameText(MimeType, "text/cache-manifest"))
@@ -387,7 +426,7 @@ bool TZolFileRoad::CheckIfFileIsModified(plat::TIdHTTPRequestInfo* ARequestInfo,
   IsDownload = inFolderNamed(FileName, kDownloadFolder, false);
   if (IsDownload)
     return true;
-  FileDate = zolFileAge(FileName);
+  FileDate = Age();
   // A date that cannot be read says nothing about the browser's copy: the file goes again.
   std::optional<plat::TDateTime> since = ARequestInfo ? ARequestInfo->IfModifiedSince() : std::nullopt;
   if (!since || *since == 0)
@@ -439,15 +478,19 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
     denied();
     return false;
   }
-  std::error_code ec;
-  if (real.empty() || !fs::is_regular_file(real, ec)) {
+  // One look at the file gives its kind, its date and what its compressed forms are kept by.
+  struct stat st {};
+  if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     notFound();
     return false;
   }
 
   plat::TDateTime fileDate = 0;
   bool download = false;
-  if (!CheckIfFileIsModified(ARequestInfo, served.Path, mime, fileDate, download)) {
+  const auto age = [&] {
+    return plat::UnixToLocalDateTime(int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+  };
+  if (!isFileModified(ARequestInfo, served.Path, mime, age, fileDate, download)) {
     AResponseInfo->SetResponseNo(304);
     return false;
   }
@@ -475,7 +518,7 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
   if (!AResponseInfo->ContentStream()) {
     TZolCompressFlags flags;
     FSetup.Compression->InitCompress(flags, ARequestInfo->AcceptEncoding());
-    AResponseInfo->SetContentStream(compressedFileStream(folders, flags, real, mime, encoding));
+    AResponseInfo->SetContentStream(compressedFileStream(folders, flags, real, stampOf(st), mime, encoding));
   }
   AResponseInfo->SetFreeContentStream(true);
   AResponseInfo->SetContentLength(AResponseInfo->ContentStream()->Size());
@@ -514,24 +557,42 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
 // any file whose entry cannot be made.
 plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folders,
                                                   const TZolCompressFlags& Flags, const std::string& File,
-                                                  const std::string& Mime, std::string& Encoding) {
+                                                  const FileStamp& Stamp, const std::string& Mime,
+                                                  std::string& Encoding) {
   TZolHTTPCompression& compression = *FSetup.Compression;
-  const std::optional<FileStamp> stamp = fileStamp(File);
-  if (!stamp || !compression.CompressesFile(Flags, Mime) || plat::IsPathBelow(File, realFolder(Folders.CacheRoot)))
+  if (!compression.CompressesFile(Flags, Mime))
     return compression.CompressFileStream(Flags, File, Encoding, Mime);
   const std::string coding = TZolHTTPCompression::CodingName(Flags);
-  const std::string key = File + '\n' + std::to_string(stamp->Size) + '\n' +
-                          std::to_string(stamp->ModifiedNs) + '\n' + coding + '\n' +
-                          std::to_string(compression.ZlibLevel());
+  const std::string key = File + '\n' + std::to_string(Stamp.Size) + '\n' + std::to_string(Stamp.ModifiedNs) +
+                          '\n' + coding + '\n' + std::to_string(compression.ZlibLevel());
+  const std::string folder = plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
+  const std::string entry = folder + keyHash(key) + "." + coding;
+  auto answer = [&](const std::shared_ptr<const TCompressedBody>& Body) {
+    compression.AddTraffic(Stamp.Size, int64_t(Body->Bytes.size()));
+    compression.CalcAvg();
+    Encoding = coding;
+    return plat::NewObject<TSharedBytesStream>(std::shared_ptr<const std::string>(Body, &Body->Bytes));
+  };
+  // The script and style files of the start page go with every session start: the entry's
+  // bytes are kept in memory as long as the entry keeps its size and time, one look at it instead
+  // of opening and reading it. Only files found outside the cache folders have entries, so a body
+  // found here needs no second look at those.
+  const std::optional<FileStamp> entryStamp = fileStamp(entry);
+  if (entryStamp) {
+    std::lock_guard g(FCompressedBodiesLock);
+    auto it = FCompressedBodies.find(key);
+    if (it != FCompressedBodies.end() && it->second->EntryStamp == *entryStamp)
+      return answer(it->second);
+  }
+  if (plat::IsPathBelow(File, realFolder(Folders.CacheRoot)))
+    return compression.CompressFileStream(Flags, File, Encoding, Mime);
   try {
-    const std::string folder = plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
-    if (!plat::DirectoryExists(folder))
-      plat::ForceDirectories(folder);
-    const std::string entry = folder + keyHash(key) + "." + coding;
-    if (!plat::FileExists(entry)) {
+    if (!entryStamp) {
+      if (!plat::DirectoryExists(folder))
+        plat::ForceDirectories(folder);
       if (ResourceLock(entry, true, false)) {
         try {
-          makeCompressedEntry(compression, Flags, File, *stamp, entry);
+          makeCompressedEntry(compression, Flags, File, Stamp, entry);
         } catch (...) {
           ResourceUnlock(entry, true);
           throw;
@@ -539,13 +600,19 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
         ResourceUnlock(entry, true);
       }
     }
-    if (plat::FileExists(entry)) {
-      plat::TAutoFree<plat::TFileStream> body(
-          plat::NewObject<plat::TFileStream>(entry, uint16_t(plat::fmOpenRead | plat::fmShareDenyNone)));
-      compression.AddTraffic(stamp->Size, body->Size());
-      compression.CalcAvg();
-      Encoding = coding;
-      return body.release();
+    // Its time before its bytes: an entry replaced meanwhile is read again at the next request.
+    if (const std::optional<FileStamp> made = fileStamp(entry)) {
+      auto body = std::make_shared<TCompressedBody>();
+      body->EntryStamp = *made;
+      {
+        plat::TAutoFree<plat::TFileStream> in(
+            plat::NewObject<plat::TFileStream>(entry, uint16_t(plat::fmOpenRead | plat::fmShareDenyNone)));
+        body->Bytes.resize(size_t(in->Size()));
+        in->ReadBuffer(body->Bytes.data(), int64_t(body->Bytes.size()));
+      }
+      ++FCompressedBodiesLoaded;
+      keepCompressedBody(key, body);
+      return answer(body);
     }
   } catch (...) {
     if (FSetup.Log)
@@ -553,6 +620,26 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
                  "Compressed copy of " + File + ": " + exceptionText(std::current_exception()));
   }
   return compression.CompressFileStream(Flags, File, Encoding, Mime);
+}
+
+// A body too big for its share of the limit is sent from its entry each time; to make room, the
+// others go in no particular order: the files of the start pages are few and soon back.
+void TZolFileRoad::keepCompressedBody(const std::string& Key,
+                                      const std::shared_ptr<const TCompressedBody>& Body) {
+  const size_t size = Body->Bytes.size();
+  if (size > kCompressedBodiesLimit / 4)
+    return;
+  std::lock_guard g(FCompressedBodiesLock);
+  if (auto it = FCompressedBodies.find(Key); it != FCompressedBodies.end()) {
+    FCompressedBodiesBytes -= it->second->Bytes.size();
+    FCompressedBodies.erase(it);
+  }
+  while (FCompressedBodiesBytes + size > kCompressedBodiesLimit && !FCompressedBodies.empty()) {
+    FCompressedBodiesBytes -= FCompressedBodies.begin()->second->Bytes.size();
+    FCompressedBodies.erase(FCompressedBodies.begin());
+  }
+  FCompressedBodies.emplace(Key, Body);
+  FCompressedBodiesBytes += size;
 }
 
 // ---------------------------------------------------------------------------------------------

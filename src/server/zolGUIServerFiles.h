@@ -57,6 +57,12 @@ public:
     TZolHTTPCompression* Compression = nullptr;                                  // not owned
     std::function<void(const std::string& Source, const std::string& Line)> Log; // may be empty
   };
+  // What decides a file's compressed bytes besides the coding and the level.
+  struct TFileStamp {
+    int64_t Size = -1;
+    int64_t ModifiedNs = -1;
+    bool operator==(const TFileStamp&) const = default;
+  };
   explicit TZolFileRoad(TSetup Setup);
   ~TZolFileRoad();
   TZolFileRoad(const TZolFileRoad&) = delete;
@@ -81,6 +87,11 @@ public:
   // How often the files never served and the program's folders were resolved: once, and again
   // only after a setting they come from changed.
   uint64_t ServedFileRulesBuilt() const { return FServedFileRulesBuilt.load(); }
+  // How often a compressed form was read into memory: once per file, coding and level, and
+  // again after the file or the form's entry changed in size or time.
+  uint64_t CompressedBodiesLoaded() const { return FCompressedBodiesLoaded.load(); }
+  // What the compressed bodies kept in memory may hold at most, in bytes.
+  static constexpr size_t kCompressedBodiesLimit = 32 * 1024 * 1024;
   // Refusals (401) and misses (404) logged per client address and minute of the interval clock;
   // the next one gets a line saying that further ones are not logged.
   static constexpr int kFileRefusalLogsPerMinute = 20;
@@ -98,6 +109,7 @@ public:
 
 private:
   struct TServedFileRules;
+  struct TCompressedBody;
   struct TRefusalLogWindow {
     uint64_t Start = 0; // interval clock, ms
     int32_t Count = 0;
@@ -107,9 +119,15 @@ private:
   // Whether a refusal for the address may be logged; Note receives the line that says further
   // ones are not, when this one is the first beyond the limit.
   bool refusalLogAllowed(const std::string& Address, std::string& Note);
+  // File is resolved and Stamp its size and time as the request found them.
   plat::TStream* compressedFileStream(const TZolServedFolders& Folders, const TZolCompressFlags& Flags,
-                                      const std::string& File, const std::string& Mime,
-                                      std::string& Encoding);
+                                      const std::string& File, const TFileStamp& Stamp,
+                                      const std::string& Mime, std::string& Encoding);
+  void keepCompressedBody(const std::string& Key, const std::shared_ptr<const TCompressedBody>& Body);
+  // CheckIfFileIsModified with the file's date asked of Age, when it is needed.
+  static bool isFileModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
+                             const std::string& MimeType, const std::function<plat::TDateTime()>& Age,
+                             plat::TDateTime& FileDate, bool& IsDownload);
 
   TSetup FSetup;
   std::mutex FServedFileRulesLock;
@@ -117,6 +135,11 @@ private:
   std::atomic<uint64_t> FServedFileRulesBuilt{0};
   std::mutex FRefusalLogLock;
   std::unordered_map<std::string, TRefusalLogWindow> FRefusalLogWindows; // guarded by FRefusalLogLock
+  std::mutex FCompressedBodiesLock;
+  // By file, its size and time, coding and level; guarded by FCompressedBodiesLock.
+  std::unordered_map<std::string, std::shared_ptr<const TCompressedBody>> FCompressedBodies;
+  size_t FCompressedBodiesBytes = 0; // guarded by FCompressedBodiesLock
+  std::atomic<uint64_t> FCompressedBodiesLoaded{0};
   TZolCriticalSection FGlobalListLock;
   plat::TStringList* FGlobalFileList; // owned; the shared files being created, guarded by FGlobalListLock
 };

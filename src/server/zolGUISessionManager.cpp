@@ -819,6 +819,9 @@ void TZolSessionWorkerThread::Destroy() {
 
 void TZolGUISessionManager::Create(TZolGUIServerModule* Server) {
   inherited::Create(false);
+  // Purge rounds, the eraser and the connection threads that end give the free heap back; the
+  // heap trimming itself on the frees of every request cost more than a third of a session start.
+  plat::KeepFreeHeapUntilReleased();
   FOwner = Server;
   FNodeMode = Server && Server->NodeMode();
   FLink = std::make_unique<WorkerLink>();

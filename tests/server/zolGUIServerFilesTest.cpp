@@ -1029,3 +1029,46 @@ TEST_F(FileServingTest, TheRulesAreResolvedOncePerSetting) {
     EXPECT_EQ(Get("/private/new.txt")->ResponseNo(), 401);
   EXPECT_EQ(Road->ServedFileRulesBuilt(), before + 2);
 }
+
+// A compressed form goes out of memory while the file and its entry keep their sizes and times;
+// a change of either, in size or in time alone, is noticed at the next request.
+TEST_F(FileServingTest, CompressedFormsAreReadOnceWhileTheirFilesStayTheSame) {
+  const std::string css = Write(Files() + "m.css", text(5000, "p { color: red }"));
+  auto get = [&] {
+    Response r = Get("/files/m.css", {{"Accept-Encoding", "gzip"}});
+    EXPECT_EQ(r->ContentEncoding(), "gzip");
+    return decodedBody(r.get());
+  };
+  const uint64_t first = Road->CompressedBodiesLoaded();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(get(), text(5000, "p { color: red }"));
+  EXPECT_EQ(Road->CompressedBodiesLoaded(), first + 1);
+
+  struct Case {
+    const char* Name;
+    std::string Content;
+    bool Later;
+  };
+  const Case cases[] = {
+      {"size", text(4000, "p { color: blue }"), false},
+      {"time alone", text(4000, "p { color: gray }"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto before = std::filesystem::last_write_time(css);
+    Write(css, c.Content);
+    if (c.Later)
+      std::filesystem::last_write_time(css, before + std::chrono::seconds(10));
+    const uint64_t loaded = Road->CompressedBodiesLoaded();
+    EXPECT_EQ(get(), c.Content);
+    EXPECT_EQ(get(), c.Content);
+    EXPECT_EQ(Road->CompressedBodiesLoaded(), loaded + 1);
+  }
+
+  // The entry rewritten under its name is read again, as it would be without the memory.
+  std::vector<std::string> entries = folderEntries(Folders.Cache + "zip/");
+  ASSERT_FALSE(entries.empty());
+  for (const std::string& name : entries)
+    Write(Folders.Cache + "zip/" + name, plat::compressBytes("rewritten", plat::CompressionFormat::Gzip, 9));
+  EXPECT_EQ(get(), "rewritten");
+}

@@ -31,6 +31,11 @@ public:
   void write(const void* data, size_t size, std::string& out);
   // Ends the stream; nothing may be written after it.
   void finish(std::string& out);
+  // Starts a new stream with the same coding and level, keeping the state's memory; false when
+  // zlib found the state broken.
+  bool reset();
+  CompressionFormat format() const;
+  int level() const;
 
 private:
   struct State;

@@ -98,6 +98,21 @@ bool ReleaseFreeHeap() {
   return malloc_trim(0) != 0;
 }
 
+void KeepFreeHeapUntilReleased() {
+  if (__sanitizer_get_current_allocated_bytes)
+    return;
+  static const bool done = [] {
+    // Above anything a request frees at once; the top is given back by ReleaseFreeHeap.
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    // Setting the trim threshold stops glibc from raising the mapping threshold as blocks are
+    // freed, which would leave every compressed file or long answer above 128 KiB to its own
+    // mmap and munmap. Blocks up to this size come from the arenas, and go back with them.
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    return true;
+  }();
+  (void)done;
+}
+
 std::optional<CpuTimes> ParseCpuTimes(const std::string& Text) {
   std::istringstream in(Text);
   std::string label;

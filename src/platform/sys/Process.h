@@ -27,6 +27,12 @@ uint64_t HeapBytesInUse();
 // after much was freed; answers whether any went back. Costs a walk over the free lists.
 bool ReleaseFreeHeap();
 
+// Stops the heap from giving pages back by itself whenever a free leaves much at the top of an
+// arena, and from mapping middle-sized blocks of their own, so that a program that calls
+// ReleaseFreeHeap at quiet moments does not pay for a system call and fresh page faults on
+// almost every request. Idempotent; does nothing under a sanitizer's allocator.
+void KeepFreeHeapUntilReleased();
+
 // Processor times of the whole machine, in the kernel's ticks: Total counts every state,
 // idle ones included, so Idle / Total is the idle share.
 struct CpuTimes {

@@ -65,3 +65,45 @@ TEST(Compression, LevelsOutsideZlibsAreRefused) {
   EXPECT_THROW(ZlibCompressor(CompressionFormat::Gzip, 10), EArgumentException);
   EXPECT_THROW(ZlibCompressor(CompressionFormat::Gzip, -2), EArgumentException);
 }
+
+namespace {
+
+// Takes the first bytes, then refuses the rest as a full disk would.
+class TFullStream : public TMemoryStream {
+public:
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    if (Size() > 0)
+      throw EWriteError("disk full");
+    return TMemoryStream::Write(Buffer, std::min<int64_t>(Count, 10));
+  }
+};
+
+std::string fresh(std::string_view text, CompressionFormat format, int level) {
+  ZlibCompressor c(format, level);
+  std::string out;
+  c.write(text.data(), text.size(), out);
+  c.finish(out);
+  return out;
+}
+
+} // namespace
+
+// Answers share compressors: one given back after a finished stream, or in the middle of one
+// whose destination failed, starts the next stream as a new one would.
+TEST(Compression, ReusedCompressorsGiveTheBytesOfNewOnes) {
+  const std::string text = sampleText();
+  const std::string other = "another answer " + text.substr(0, 3000);
+  for (CompressionFormat format : {CompressionFormat::Gzip, CompressionFormat::Deflate})
+    for (int level : {kDefaultCompressionLevel, 1, 9}) {
+      SCOPED_TRACE(std::string(contentCodingName(format)) + " level " + std::to_string(level));
+      EXPECT_EQ(compressBytes(text, format, level), fresh(text, format, level));
+      TStringStream* source = NewObject<TStringStream>(text);
+      TFullStream* full = NewObject<TFullStream>();
+      EXPECT_THROW(compressStream(*source, *full, format, level), EWriteError);
+      full->Free();
+      source->Free();
+      EXPECT_EQ(compressBytes(other, format, level), fresh(other, format, level));
+      EXPECT_EQ(httptest::inflateBody(compressBytes(other, format, level), format == CompressionFormat::Gzip),
+                other);
+    }
+}
