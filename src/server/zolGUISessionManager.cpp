@@ -819,9 +819,9 @@ void TZolSessionWorkerThread::Destroy() {
 
 void TZolGUISessionManager::Create(TZolGUIServerModule* Server) {
   inherited::Create(false);
-  // Purge rounds, the eraser and the connection threads that end give the free heap back; the
-  // heap trimming itself on the frees of every request cost more than a third of a session start.
-  plat::KeepFreeHeapUntilReleased();
+  // Purge rounds, the eraser and the connection threads that end give the free heap back;
+  // middle-sized answers and files come from the heap instead of a mapping each.
+  plat::MapOnlyLargeBlocks();
   FOwner = Server;
   FNodeMode = Server && Server->NodeMode();
   FLink = std::make_unique<WorkerLink>();

@@ -98,15 +98,15 @@ bool ReleaseFreeHeap() {
   return malloc_trim(0) != 0;
 }
 
-void KeepFreeHeapUntilReleased() {
+void MapOnlyLargeBlocks() {
   if (__sanitizer_get_current_allocated_bytes)
     return;
   static const bool done = [] {
-    // Above anything a request frees at once; the top is given back by ReleaseFreeHeap.
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    // Setting the trim threshold stops glibc from raising the mapping threshold as blocks are
-    // freed, which would leave every compressed file or long answer above 128 KiB to its own
-    // mmap and munmap. Blocks up to this size come from the arenas, and go back with them.
+    // A fixed mapping threshold, so that a compressed file or a long answer above 128 KiB does
+    // not get a mapping of its own and its munmap at every request: blocks up to this size come
+    // from the arenas, and go back with them. The trim threshold stays glibc's: a thread's arena
+    // gives its top back only as blocks are freed (a trim of the whole heap does not reach it),
+    // so a high one would keep the peak of every arena resident after the sessions have gone.
     mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
     return true;
   }();

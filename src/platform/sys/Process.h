@@ -27,11 +27,10 @@ uint64_t HeapBytesInUse();
 // after much was freed; answers whether any went back. Costs a walk over the free lists.
 bool ReleaseFreeHeap();
 
-// Stops the heap from giving pages back by itself whenever a free leaves much at the top of an
-// arena, and from mapping middle-sized blocks of their own, so that a program that calls
-// ReleaseFreeHeap at quiet moments does not pay for a system call and fresh page faults on
-// almost every request. Idempotent; does nothing under a sanitizer's allocator.
-void KeepFreeHeapUntilReleased();
+// Stops the heap from giving middle-sized blocks (up to 8 MiB) mappings of their own, so that an
+// answer of that size does not pay for a mapping, its page faults and its unmapping on every
+// request. Idempotent; does nothing under a sanitizer's allocator.
+void MapOnlyLargeBlocks();
 
 // Processor times of the whole machine, in the kernel's ticks: Total counts every state,
 // idle ones included, so Idle / Total is the idle share.
