@@ -6,21 +6,17 @@
 #include "bridge/ExtWend.h"
 #include "bridge/ExtWendUtils.h"
 #include "controls/zolLabel.h"
-#include "forms/framework_units.h"
+#include "forms/framework_program.h"
 #include "forms/zolGUIForm.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/rtl/System.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
-#include "platform/vcl/Application.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 
 namespace benchapp {
@@ -83,33 +79,11 @@ PLAT_IMPLEMENT_PUBLISHED(TBenchForm, zol::TZolForm) {
   P.Method("ClickButtonClick", &TBenchForm::ClickButtonClick);
 }
 
-void finalizeUnits() {
-  zol::finalizeFrameworkUnits();
-  plat::DoneApplication();
-}
-
 } // namespace benchapp
 
 int main(int argc, char** argv) {
   using namespace benchapp;
-  plat::SetProgramArguments(argc, argv);
-  RegisterFormResources();
-  zol::RegisterBuildVersion();
-  zol::initializeFrameworkUnits();
-  zol::RegisterServerModuleClass(TZolServerModule::StaticClass());
-  zol::RegisterMainModuleClass(TZolMainModule::StaticClass());
-  zol::RegisterAppFormClass(TBenchForm::StaticClass(), false, false);
-  plat::AddExitProc(&finalizeUnits);
-  plat::ReportMemoryLeaksOnShutdown = true;
-
-  plat::TApplication* app = plat::CreateApplication();
-  app->Initialize();
-  try {
-    plat::NewComponent<TZolServerModule>(app);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zol_bench_app: %s\n", e.what());
-    plat::Halt(1);
-  }
-  app->Run();
-  plat::Halt(plat::ExitCode);
+  zol::RunServerProgram<TZolServerModule, TZolMainModule>(
+      argc, argv, "zol_bench_app", &RegisterFormResources,
+      [] { zol::RegisterAppFormClass(TBenchForm::StaticClass(), false, false); });
 }

@@ -16,7 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pellumtest::Pellum;
 
 const std::string kExt = std::string("/ext-") + ZOL_EXTJS_VERSION + "/";
 const std::string kThemeCss = "build/classic/theme-triton/resources/theme-triton-all.css";
@@ -35,30 +34,24 @@ std::string text(size_t Lines, const std::string& Line) {
 }
 
 // One program for the suite, its framework folder (ZOLGUI_HOME) in a folder of the test's own.
-class PellumFilesTest : public ::testing::Test {
+class PellumFilesTest : public pellumtest::PellumSuite {
 protected:
   static void SetUpTestSuite() {
     Framework = new testsupport::TempDir;
     write(Framework->Path + kExt.substr(1) + kThemeCss, Css);
     write(Framework->Path + kExt.substr(1) + "build/ext-all.js", "Ext={};");
     setenv("ZOLGUI_HOME", Framework->Path.c_str(), 1);
-    Server = new Pellum({});
+    Start({});
     unsetenv("ZOLGUI_HOME");
   }
   static void TearDownTestSuite() {
-    delete Server;
+    PellumSuite::TearDownTestSuite();
     delete Framework;
   }
-  void SetUp() override { ASSERT_TRUE(Server->ready()); }
 
   static std::string folder() { return Server->folder(); }
-  static httptest::Response get(const std::string& Target, const std::string& Headers = "") {
-    std::optional<httptest::Response> r = Server->get(Target, Headers);
-    return r ? *r : httptest::Response{};
-  }
 
   static inline testsupport::TempDir* Framework = nullptr;
-  static inline Pellum* Server = nullptr;
   static inline const std::string Css = text(400, ".x-btn { color: #123456; }");
 };
 

@@ -28,17 +28,9 @@
 
 namespace {
 
+using namespace pellumtest;
 using httptest::Response;
 using httptest::TestClient;
-using pellumtest::Answered;
-using pellumtest::CookieHeader;
-using pellumtest::EventTarget;
-using pellumtest::GetFrom;
-using pellumtest::kAjax;
-using pellumtest::kOwner;
-using pellumtest::OpenTab;
-using pellumtest::Pellum;
-using pellumtest::Tab;
 
 // Markup and quotes that would end an attribute, a string or an element if they came back as
 // they were sent; percent-encoded for a URL, as sent in a header or cookie.
@@ -74,30 +66,7 @@ RawOutcome sendRaw(uint16_t Port, const std::string& Bytes) {
   return out;
 }
 
-class PellumHostileInput : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { Server = new Pellum({}); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(Server->ready()); }
-
-  static uint16_t port() { return Server->port(); }
-  static Response get(const std::string& Target, const std::string& Headers = "") {
-    std::optional<Response> r = Server->get(Target, Headers);
-    return r ? *r : Response{};
-  }
-  // A tab whose session took its first event, as a browser's does.
-  static Tab usedTab(const std::string& Address = kOwner) {
-    Tab t = OpenTab(port(), Address);
-    EXPECT_FALSE(t.id.empty());
-    EXPECT_TRUE(Answered(pellumtest::Event(port(), t, t.panel, "vpsize")));
-    return t;
-  }
-
-  static inline Pellum* Server = nullptr;
-};
+class PellumHostileInput : public PellumSuite {};
 
 TEST_F(PellumHostileInput, FramingPastItsLimitsGetsAWholeErrorAndNothingBehindItIsServed) {
   const std::string smuggled = "GET /files/smuggled.txt HTTP/1.1\r\nHost: test\r\n\r\n";
@@ -213,7 +182,7 @@ TEST_F(PellumHostileInput, NoVirtualFolderLeadsOutOfItself) {
 }
 
 TEST_F(PellumHostileInput, GuessedMalformedAndStolenIdsRunNothing) {
-  Tab owner = usedTab();
+  Tab owner = UsedTab(port());
   const std::string stolenCookie = "ZOL_SK_" + owner.id + "=" + std::string(32, 'A');
   // Each request asks for the session's end if it ran.
   const std::string end = "&X_PLAYBACK_TERM=1";
@@ -255,8 +224,8 @@ TEST_F(PellumHostileInput, GuessedMalformedAndStolenIdsRunNothing) {
 }
 
 TEST_F(PellumHostileInput, EventsNamingObjectsTheSessionDoesNotHaveChangeNothing) {
-  Tab mine = usedTab();
-  Tab other = usedTab();
+  Tab mine = UsedTab(port());
+  Tab other = UsedTab(port());
   ASSERT_NE(mine.id, other.id);
   struct Row {
     const char* Label;
@@ -287,7 +256,7 @@ TEST_F(PellumHostileInput, EventsNamingObjectsTheSessionDoesNotHaveChangeNothing
 // Every place a request's text could come back in: the start pages, an event's answer, the page
 // for an unknown session, the answers for files missing or refused, and what answers no road.
 TEST_F(PellumHostileInput, ScriptInParametersHeadersAndCookiesNeverComesBackAsMarkup) {
-  Tab tab = usedTab();
+  Tab tab = UsedTab(port());
   const std::string headerMark = "X-Mark: " + kMarkRaw + "\r\nUser-Agent: " + kMarkRaw +
                                  "\r\nAccept-Language: " + kMarkRaw + "\r\nX-Forwarded-For: " + kMarkRaw +
                                  "\r\nReferer: javascript:" + kMarkRaw + "\r\n";
@@ -368,16 +337,16 @@ TEST_F(PellumHostileInput, ManyIdleConnectionsLeaveOthersServed) {
   if (crowded) {
     EXPECT_TRUE(crowded->status == 503 || crowded->status == 404) << crowded->status;
   }
-  Tab tab = usedTab();
+  Tab tab = UsedTab(port());
   EXPECT_TRUE(Answered(pellumtest::Event(port(), tab, tab.panel, "vpsize")));
-  Tab elsewhere = usedTab("127.0.0.22");
+  Tab elsewhere = UsedTab(port(), "127.0.0.22");
   EXPECT_FALSE(elsewhere.id.empty());
 }
 
 // Runs last in the suite (gtest keeps the order of definition): after everything above, a new
 // browser gets a session that works.
 TEST_F(PellumHostileInput, AfterItAllANormalSessionIsServed) {
-  Tab tab = usedTab();
+  Tab tab = UsedTab(port());
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(Answered(pellumtest::Event(port(), tab, tab.panel, "vpsize"))) << i;
   const Response page = get("/");

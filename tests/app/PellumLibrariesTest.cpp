@@ -16,7 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pellumtest::Pellum;
 
 const std::string kWeb = std::string(ZOL_SOURCE_DIR) + "/web/";
 const std::string kExt = std::string("ext-") + ZOL_EXTJS_VERSION + "/";
@@ -35,28 +34,17 @@ std::string readFile(const std::string& Path) {
   return s.str();
 }
 
-class PellumLibrariesTest : public ::testing::Test {
+class PellumLibrariesTest : public pellumtest::PellumSuite {
 protected:
   static void SetUpTestSuite() {
     setenv("ZOLGUI_HOME", kWeb.c_str(), 1);
-    Server = new Pellum({});
-  }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
+    Start({});
   }
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kWeb + kExt + "build/ext-all.js"))
         << kWeb << kExt << " is missing: scripts/install-deps.sh lays it out";
-    ASSERT_TRUE(Server->ready());
+    PellumSuite::SetUp();
   }
-
-  static httptest::Response get(const std::string& Target, const std::string& Headers = "") {
-    std::optional<httptest::Response> r = Server->get(Target, Headers);
-    return r ? *r : httptest::Response{};
-  }
-
-  static inline Pellum* Server = nullptr;
 };
 
 TEST_F(PellumLibrariesTest, EveryLibraryIsServedUnderItsPageNameWithItsTypeAndGzipForText) {
@@ -77,16 +65,16 @@ TEST_F(PellumLibrariesTest, EveryLibraryIsServedUnderItsPageNameWithItsTypeAndGz
        kExt + "build/modern/theme-triton/resources/theme-triton-all.css", "text/css; charset=utf-8", true},
       {kExt + "build/classic/theme-triton/resources/theme-triton-all.css",
        kExt + "build/classic/theme-triton/resources/theme-triton-all.css", "text/css; charset=utf-8", true},
-      {kExt + "build/classic/theme-triton/theme-triton.js", kExt + "build/classic/theme-triton/theme-triton.js",
-       js, true},
+      {kExt + "build/classic/theme-triton/theme-triton.js",
+       kExt + "build/classic/theme-triton/theme-triton.js", js, true},
       {kExt + watermark + "selection.json", kExt + watermark + "selection.json", "application/json", true},
       {kExt + watermark + "fonts/ext-watermark.svg", kExt + watermark + "fonts/ext-watermark.svg",
        "image/svg+xml", true},
       {kExt + "build/modern/theme-triton/resources/images/togglebg.png",
        kExt + "build/modern/theme-triton/resources/images/togglebg.png", "image/png", false},
       {zol + "jQuery/jquery-1.11.2.min.js", "zol/jQuery/jquery-1.11.2.min.js", js, true},
-      {zol + "jQuery/MaskedInput/jquery.inputmask.min.js", "zol/jQuery/MaskedInput/jquery.inputmask.min.js", js,
-       true},
+      {zol + "jQuery/MaskedInput/jquery.inputmask.min.js", "zol/jQuery/MaskedInput/jquery.inputmask.min.js",
+       js, true},
       {zol + "jQuery/autoNumeric/autoNumeric-1.9.35.js", "zol/jQuery/autoNumeric/autoNumeric-1.9.35.js", js,
        true},
   };

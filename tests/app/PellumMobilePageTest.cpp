@@ -60,20 +60,28 @@ struct TMainForm {
 TMainForm mainForm(const std::string& Script) {
   TMainForm f;
   const std::string name = R"re(([A-Z]\w*))re";
-  if (auto m = match(Script, name + R"re(=new Ext\.Container\(\{id:"\1_id",[^}]*fullscreen:true[^}]*\}\);)re"); !m.empty())
+  if (auto m =
+          match(Script, name + R"re(=new Ext\.Container\(\{id:"\1_id",[^}]*fullscreen:true[^}]*\}\);)re");
+      !m.empty())
     f.Window = m[1];
-  if (auto m = match(Script, name + R"re(=new Ext\.form\.Panel\(\{id:"\1_id",flex:1,scrollable:false,hidden:true,)re"
-                                    R"re(style:"",fieldStyle:""\}\);\1\.nm="\1";_cdo_\(null,\1,"form",MainmForm\);)re");
+  if (auto m = match(
+          Script, name + R"re(=new Ext\.form\.Panel\(\{id:"\1_id",flex:1,scrollable:false,hidden:true,)re"
+                         R"re(style:"",fieldStyle:""\}\);\1\.nm="\1";_cdo_\(null,\1,"form",MainmForm\);)re");
       !m.empty())
     f.Panel = m[1];
-  if (auto m = match(Script, name + R"re(=new Ext\.Toolbar\(\{id:"\1_id",titleAlign:"center",cls:"x-zol-window-header",)re"
-                                    R"re(docked:"top",height:44,title:"MainmForm",style:"",fieldStyle:""\}\);)re"
-                                    R"re(\1\.nm="\1";_cdo_\(null,\1,"titlebar",MainmForm\);)re");
+  if (auto m =
+          match(Script,
+                name + R"re(=new Ext\.Toolbar\(\{id:"\1_id",titleAlign:"center",cls:"x-zol-window-header",)re"
+                       R"re(docked:"top",height:44,title:"MainmForm",style:"",fieldStyle:""\}\);)re"
+                       R"re(\1\.nm="\1";_cdo_\(null,\1,"titlebar",MainmForm\);)re");
       !m.empty())
     f.TitleBar = m[1];
-  if (auto m = match(Script, name + R"re(=new Ext\.Button\(\{id:"\1_id",text:"ZolmBitBtn1",tabIndex:11,)re"
-                                    R"re(icon:"(/m/cache/pellum/n\d+/res/__[0-9A-F]+\.png)",iconCls:"x-zol-btn-icon",)re"
-                                    R"re(width:225,height:113,x:48,y:88\}\);\1\.nm="\1";_cdo_\("ZolmBitBtn1",\1,null,MainmForm\);)re");
+  if (auto m = match(
+          Script,
+          name +
+              R"re(=new Ext\.Button\(\{id:"\1_id",text:"ZolmBitBtn1",tabIndex:11,)re"
+              R"re(icon:"(/m/cache/pellum/n\d+/res/__[0-9A-F]+\.png)",iconCls:"x-zol-btn-icon",)re"
+              R"re(width:225,height:113,x:48,y:88\}\);\1\.nm="\1";_cdo_\("ZolmBitBtn1",\1,null,MainmForm\);)re");
       !m.empty()) {
     f.Button = m[1];
     f.Icon = m[2];
@@ -91,27 +99,20 @@ std::vector<fs::path> swapFiles(const fs::path& Folder) {
   return found;
 }
 
-class PellumMobilePageTest : public ::testing::Test {
+class PellumMobilePageTest : public pellumtest::PellumSuite {
 protected:
-  static void SetUpTestSuite() { Node = new Pellum({"/mode=node", "/node_id=" + kNodeId}); }
-  static void TearDownTestSuite() {
-    delete Node;
-    Node = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(Node->ready()); }
-
-  static inline Pellum* Node = nullptr;
+  static void SetUpTestSuite() { Start({"/mode=node", "/node_id=" + kNodeId}); }
 };
 
 TEST_F(PellumMobilePageTest, TheStartPageCreatesTheFullScreenFormWithItsImageButton) {
-  const std::set<std::string> before = SessionList(*Node, "all_sessions");
-  auto page = Node->get("/m");
+  const std::set<std::string> before = SessionList(*Server, "all_sessions");
+  auto page = Server->get("/m");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   const std::string id = page->header("session_id");
   ASSERT_FALSE(id.empty());
   EXPECT_EQ(id.substr(id.size() - 1 - kNodeId.size()), "_" + kNodeId);
-  std::set<std::string> after = SessionList(*Node, "all_sessions");
+  std::set<std::string> after = SessionList(*Server, "all_sessions");
   EXPECT_EQ(after.erase(id), 1u);
   EXPECT_EQ(after, before);
 
@@ -124,11 +125,15 @@ TEST_F(PellumMobilePageTest, TheStartPageCreatesTheFullScreenFormWithItsImageBut
   ASSERT_FALSE(f.TitleBar.empty()) << script;
   ASSERT_FALSE(f.Button.empty()) << script;
   // How the objects hang together, and the viewport report that will show the hidden panel.
-  const std::string statements[] = {
-       "_cdo_(\"MainmForm\");", "_cdo_(null," + f.Window + ",\"window\",MainmForm);",
-        "zolVars._mFrm_=" + f.Window + ";", "ajaxRequest(" + f.Panel + ",\"vpsize\",Ext.Viewport.getSize());",
-        f.Panel + ".add([" + f.Button + "]);", f.Panel + ".add(" + f.TitleBar + ");",
-        f.Window + ".add(" + f.Panel + ");", "handleWinScroll(" + f.Window + ");", f.Window + ".show();"};
+  const std::string statements[] = {"_cdo_(\"MainmForm\");",
+                                    "_cdo_(null," + f.Window + ",\"window\",MainmForm);",
+                                    "zolVars._mFrm_=" + f.Window + ";",
+                                    "ajaxRequest(" + f.Panel + ",\"vpsize\",Ext.Viewport.getSize());",
+                                    f.Panel + ".add([" + f.Button + "]);",
+                                    f.Panel + ".add(" + f.TitleBar + ");",
+                                    f.Window + ".add(" + f.Panel + ");",
+                                    "handleWinScroll(" + f.Window + ");",
+                                    f.Window + ".show();"};
   for (const std::string& statement : statements)
     EXPECT_TRUE(has(script, statement)) << statement << "\n" << script;
   // The button has no handler and no modal result: nothing listens to it in the browser.

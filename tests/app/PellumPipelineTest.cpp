@@ -24,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using pellumtest::BrowserPlayer;
-using pellumtest::Pellum;
 using pellumtest::PlayedAnswer;
 
 // Bounds that only keep a broken program from hanging the suite.
@@ -102,15 +101,8 @@ private:
   bool FOpen = false;
 };
 
-class PellumPipeline : public ::testing::Test {
+class PellumPipeline : public pellumtest::PellumSuite {
 protected:
-  static void SetUpTestSuite() { Server = new Pellum({}); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(Server->ready()); }
-
   // A new mobile session and a browser that plays it.
   static BrowserPlayer openSession() {
     auto page = Server->get("/m");
@@ -129,11 +121,7 @@ protected:
     EXPECT_FALSE(cookie.empty());
     return BrowserPlayer(Server->port(), id, "/m", cookie);
   }
-
-  static Pellum* Server;
 };
-
-Pellum* PellumPipeline::Server = nullptr;
 
 TEST_F(PellumPipeline, NumberSentBeforeItsPredecessorWaitsForItThenBothRun) {
   BrowserPlayer browser = openSession();
@@ -144,15 +132,17 @@ TEST_F(PellumPipeline, NumberSentBeforeItsPredecessorWaitsForItThenBothRun) {
   std::atomic<bool> oneSent{false};
   std::promise<uint16_t> twoPort;
   auto two = std::async(std::launch::async, [&] {
-    auto answer = browser.send(browser.eventTarget(2, "xyz", "click"), [&](uint16_t P) { twoPort.set_value(P); });
+    auto answer =
+        browser.send(browser.eventTarget(2, "xyz", "click"), [&](uint16_t P) { twoPort.set_value(P); });
     return std::make_pair(pellumtest::ReadAnswer(answer), oneSent.load());
   });
   const uint16_t port = twoPort.get_future().get();
   ASSERT_TRUE(testsupport::Eventually([&] { return takenIn(Server->port(), port); }, kGuard));
   EXPECT_FALSE(ready(two)) << "2 was answered before 1 was sent";
   oneSent = true;
-  auto one = std::async(std::launch::async,
-                        [&] { return pellumtest::ReadAnswer(browser.send(browser.eventTarget(1, "abc", "change"))); });
+  auto one = std::async(std::launch::async, [&] {
+    return pellumtest::ReadAnswer(browser.send(browser.eventTarget(1, "abc", "change")));
+  });
 
   ASSERT_EQ(one.wait_for(kGuard), std::future_status::ready);
   ASSERT_EQ(two.wait_for(kGuard), std::future_status::ready);
@@ -254,12 +244,12 @@ TEST(BrowserPlayerDecoding, Base64AndPercentEscapes) {
     std::string in;
     std::optional<std::string> out;
   };
-  const std::vector<Case> base64{{"", ""}, {"YQ==", "a"}, {"YWI=", "ab"}, {"YWJj", "abc"},
-                                 {"Pz8+", "?\?>"}, {"YQ=", std::nullopt}, {"Y!==", std::nullopt},
-                                 {"YQ===", std::nullopt}};
+  const std::vector<Case> base64{
+      {"", ""},         {"YQ==", "a"},         {"YWI=", "ab"},         {"YWJj", "abc"},
+      {"Pz8+", "?\?>"}, {"YQ=", std::nullopt}, {"Y!==", std::nullopt}, {"YQ===", std::nullopt}};
   for (const Case& c : base64)
     EXPECT_EQ(pellumtest::DecodeBase64Text(c.in), c.out) << c.in;
-  const std::vector<Case> percent{{"a%20b", "a b"}, {"a+b", "a+b"}, {"%22%3b", "\";"},
+  const std::vector<Case> percent{{"a%20b", "a b"},    {"a+b", "a+b"},       {"%22%3b", "\";"},
                                   {"%", std::nullopt}, {"%2", std::nullopt}, {"%zz", std::nullopt}};
   for (const Case& c : percent)
     EXPECT_EQ(pellumtest::DecodePercent(c.in), c.out) << c.in;

@@ -27,19 +27,7 @@ std::string messagePage(const std::string& Template, const std::string& Message,
 }
 
 // The test client names the host "test".
-class PellumTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { Server = new Pellum({}); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(Server->ready()); }
-
-  static Pellum* Server;
-};
-
-Pellum* PellumTest::Server = nullptr;
+class PellumTest : public pellumtest::PellumSuite {};
 
 TEST_F(PellumTest, DesktopEntryAnswersTheRedirectToTheMobileEntry) {
   auto r = Server->get("/");

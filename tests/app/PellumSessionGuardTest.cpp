@@ -23,17 +23,8 @@
 
 namespace {
 
-using pellumtest::Pellum;
-
+using namespace pellumtest;
 using Reply = httptest::Response;
-using pellumtest::Answered;
-using pellumtest::CookieHeader;
-using pellumtest::EventTarget;
-using pellumtest::GetFrom;
-using pellumtest::kAjax;
-using pellumtest::kOwner;
-using pellumtest::OpenTab;
-using pellumtest::Tab;
 
 // Every header of that name (letter case ignored), in order.
 std::vector<std::string> allHeaders(const Reply& R, const std::string& Name) {

@@ -185,4 +185,11 @@ bool Answered(const std::optional<httptest::Response>& R) {
          R->body.find("<!DOCTYPE") == std::string::npos;
 }
 
+Tab UsedTab(uint16_t Port, const std::string& Address) {
+  Tab t = OpenTab(Port, Address);
+  EXPECT_FALSE(t.id.empty());
+  EXPECT_TRUE(Answered(Event(Port, t, t.panel, "vpsize")));
+  return t;
+}
+
 } // namespace pellumtest

@@ -4,6 +4,8 @@
 #include "platform/http/TestClient.h"
 #include "support/ProgramRunner.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -42,6 +44,28 @@ public:
 private:
   testsupport::ProgramRunner FProgram;
   uint16_t FPort = 0;
+};
+
+// A suite whose tests share one program: started before its first test (with no arguments unless
+// the suite's own SetUpTestSuite calls Start with others) and ended after its last.
+class PellumSuite : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Start({}); }
+  static void TearDownTestSuite() {
+    delete Server;
+    Server = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(Server->ready()); }
+
+  static void Start(const std::vector<std::string>& Arguments) { Server = new Pellum(Arguments); }
+  static uint16_t port() { return Server->port(); }
+  // The answer to a GET; one of status 0 when none came.
+  static httptest::Response get(const std::string& Target, const std::string& Headers = "") {
+    std::optional<httptest::Response> r = Server->get(Target, Headers);
+    return r ? *r : httptest::Response{};
+  }
+
+  static inline Pellum* Server = nullptr;
 };
 
 // The session's secret cookie that a page answer sets, as the browser sends it back
@@ -85,5 +109,7 @@ std::optional<httptest::Response> Event(uint16_t Port, Tab& T, const std::string
                                         const std::string& Jar = "");
 // An ordinary answer to an event: a script, not a page.
 bool Answered(const std::optional<httptest::Response>& R);
+// A tab whose session took its first event (the viewport's size), as a browser's does.
+Tab UsedTab(uint16_t Port, const std::string& Address = kOwner);
 
 } // namespace pellumtest

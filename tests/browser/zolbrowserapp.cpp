@@ -15,7 +15,7 @@
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/ExtWend.h"
 #include "bridge/ExtWendUtils.h"
-#include "forms/framework_units.h"
+#include "forms/framework_program.h"
 #include "forms/zolGUIForm.h"
 #include "forms/zolGUImForm.h"
 #include "platform/rtl/SysUtils.h"
@@ -23,14 +23,11 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
-#include "platform/vcl/Application.h"
 #include "server/ZolGUIVars.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIServer.h"
 
-#include <cstdio>
-#include <exception>
 #include <string>
 
 namespace browserapp {
@@ -184,36 +181,15 @@ void TEchoObject::openForm() {
       form->ShowForm();
 }
 
-void finalizeUnits() {
-  zol::finalizeFrameworkUnits();
-  plat::DoneApplication();
-}
-
 } // namespace browserapp
 
 int main(int argc, char** argv) {
   using namespace browserapp;
-  plat::SetProgramArguments(argc, argv);
-  RegisterFormResources();
-  zol::RegisterBuildVersion();
-  zol::initializeFrameworkUnits();
-  zol::RegisterServerModuleClass(TZolServerModule::StaticClass());
-  zol::RegisterMainModuleClass(TZolMainModule::StaticClass());
-  // The desktop form takes the class operations of the framework's desktop forms.
-  zol::RegisterAppFormClass(TEchoForm::StaticClass(), false, false);
-  // The mobile forms take the class operations of the framework's mobile forms.
-  zol::RegisterAppFormClass(TEchoMobileForm::StaticClass(), false, true);
-  plat::AddExitProc(&finalizeUnits);
-  plat::ReportMemoryLeaksOnShutdown = true;
-
-  plat::TApplication* app = plat::CreateApplication();
-  app->Initialize();
-  try {
-    plat::NewComponent<TZolServerModule>(app);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zolbrowserapp: %s\n", e.what());
-    plat::Halt(1);
-  }
-  app->Run();
-  plat::Halt(plat::ExitCode);
+  zol::RunServerProgram<TZolServerModule, TZolMainModule>(
+      argc, argv, "zolbrowserapp", &RegisterFormResources, [] {
+        // The desktop form takes the class operations of the framework's desktop forms.
+        zol::RegisterAppFormClass(TEchoForm::StaticClass(), false, false);
+        // The mobile forms take the class operations of the framework's mobile forms.
+        zol::RegisterAppFormClass(TEchoMobileForm::StaticClass(), false, true);
+      });
 }
