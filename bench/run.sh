@@ -32,34 +32,14 @@ seconds=${ZOL_BENCH_SECONDS:-$seconds}
 # The commit measured, taken before the build.
 commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo -)
 connections=50
-cores=$(nproc)
-half=$((cores / 2 > 0 ? cores / 2 : 1))
-server_cpus=${ZOL_BENCH_SERVER_CPUS:-0-$((half - 1))}
-load_cpus=${ZOL_BENCH_LOAD_CPUS:-$((cores > 1 ? half : 0))-$((cores - 1))}
+bench_cpus
 load_count=$(bench_cpu_count "$load_cpus")
 
 bench_tools wrk:wrk nginx:nginx-light curl:curl python3:python3 gzip:gzip taskset:util-linux gcc:gcc
 bench_build >"$root/build/bench-build.log" 2>&1 || { cat "$root/build/bench-build.log" >&2; exit 1; }
 app_binary=$root/build/bench/bench/zol_bench_app
-pellum_binary=$root/build/bench/pellum
 
-work=$(mktemp -d /tmp/zol-bench-XXXXXX)
-chmod 755 "$work"
-pellum_pid=""; nginx_pid=""
-stop_server() {
-  if [ -n "$pellum_pid" ]; then
-    kill "$pellum_pid" 2>/dev/null || true
-    wait "$pellum_pid" 2>/dev/null || true
-    pellum_pid=""
-  fi
-}
-cleanup() {
-  stop_server
-  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work bench
 
 load() { taskset -c "$load_cpus" "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.4g", a / b; else print "-" }'; }
@@ -101,13 +81,7 @@ start_app "$work/app"
 base=http://127.0.0.1:$port
 
 # The start page's session: "id secret"; the page itself goes to <page>.
-new_session() { # page
-  local headers id secret
-  headers=$(curl -s -D - -o "$1" "$base/" | tr -d '\r')
-  id=$(awk 'tolower($1)=="session_id:"{print $2}' <<<"$headers")
-  secret=$(awk 'tolower($1)=="set-cookie:"{sub(/;.*/, "", $2); print $2}' <<<"$headers" | grep '^ZOL_SK_' | head -n 1)
-  echo "$id $secret"
-}
+new_session() { bench_session "$base/" "$1"; } # page
 read -r sid secret < <(new_session "$work/page.html")
 # The browser objects of the page's first event (the client's information, sent once the page is
 # up; chromium's values), of the button and of the statements' object, as their events name them.
@@ -392,10 +366,10 @@ note "figure 6: microseconds per statement in answers of 1,000, 10,000 and 100,0
   "linear when the 100,000 case is within 1.5x the 1,000 case"
 figure 6 "us per statement at 100,000 / 1,000" "${per[2]}" "1,000: ${per[0]}" "$r6" "linear: <= 1.5" \
   "$(verdict at_most "$r6" 1.5)"
-stop_server
+bench_stop_pellum
 
 # Figure 4: memory per established session of pellum, and after they ended (memory.sh).
-ZOL_BENCH_FIGURES=$work/memory.figures PELLUM=$pellum_binary bench_pin=$server_cpus \
+ZOL_BENCH_FIGURES=$work/memory.figures PELLUM=$bench_pellum_binary bench_pin=$server_cpus \
   load bash "$root/bench/sessions/memory.sh" "$idle" "$((2 * load_count))" held >"$work/memory.out" 2>&1 ||
   { cat "$work/memory.out" >&2; exit 1; }
 read -r _ mem_start mem_warm mem_held mem_end <"$work/memory.figures"

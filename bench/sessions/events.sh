@@ -3,8 +3,10 @@
 # is one session made as a browser makes it (start page, first event), sending numbered clicks on
 # the main form's button with its own id and cookie; the answers' status and shape are checked in
 # a sample. Optionally many idle sessions are made first. nginx answers a file of the same size
-# of 100 bytes over as many connections. Servers run on cores 0-3, the load drivers on 4-7; each pellum binary
-# given runs in turn in the same run, so that builds compare side by side on a shared machine.
+# of 100 bytes over as many connections. Servers run on the cores of ZOL_BENCH_SERVER_CPUS, the load
+# drivers on ZOL_BENCH_LOAD_CPUS (or ZOL_BENCH_DRIVER_CPUS; by default the first half of the cores
+# and the other half); each pellum binary given runs in turn in the same run, so that builds
+# compare side by side on a shared machine.
 # With ZOL_BENCH_PERF=1 the context switches and futex calls of the server per event are counted
 # (perf stat); with ZOL_BENCH_RECORD=<file> the server is profiled instead (perf record with DWARF call graphs, into
 # <file>.<binary name>). Installs wrk, nginx, curl and python3 (Debian) when missing.
@@ -18,31 +20,22 @@ connections=${2:-50}
 idle=${3:-0}
 shift $(($# < 3 ? $# : 3))
 binaries=("$@")
-servers=${ZOL_BENCH_SERVER_CPUS:-0-3}
-drivers=${ZOL_BENCH_DRIVER_CPUS:-4-7}
+bench_cpus
+load_cpus=${ZOL_BENCH_DRIVER_CPUS:-$load_cpus}
+bench_pin=$server_cpus
 
 bench_tools wrk:wrk nginx:nginx-light curl:curl python3:python3
-if [ ${#binaries[@]} -eq 0 ]; then
-  bench_build
-  binaries=("$root/build/bench/pellum")
-fi
+bench_binaries binaries
 
-work=$(mktemp -d /tmp/zol-events-bench-XXXXXX)
-chmod 755 "$work"
-pellum_pid=""; nginx_pid=""; perf_pid=""
-cleanup() {
-  [ -n "$perf_pid" ] && kill "$perf_pid" 2>/dev/null || true
-  [ -n "$pellum_pid" ] && kill "$pellum_pid" 2>/dev/null || true
-  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work events-bench
+perf_pid=""
+stop_perf() { [ -z "$perf_pid" ] || kill "$perf_pid" 2>/dev/null || true; }
+bench_on_exit=stop_perf
 
 # Runs wrk on the drivers' cores: prints "<requests/s> <requests> <bad answers>".
 rps() { # url [extra wrk args]
   local url=$1; shift
-  taskset -c "$drivers" wrk -t"$connections" -c"$connections" -d"${seconds}s" "$@" "$url" 2>/dev/null |
+  taskset -c "$load_cpus" wrk -t"$connections" -c"$connections" -d"${seconds}s" "$@" "$url" 2>/dev/null |
     awk '/^Requests\/sec:/{r=$2} / requests in /{n=$1} /Non-2xx/{bad+=$NF} /^bad answers:/{bad+=$3}
          END{printf "%.0f %d %d", r, n, bad}'
 }
@@ -96,8 +89,7 @@ run_pellum() { # binary
   # As a node, so that it takes more sessions than its default at once.
   bench_pellum "$work/pellum" "$1" "$work/pellum.out" /mode=node /node_id=1 \
     /max_sessions=$((idle + connections + 100))
-  taskset -pc "$servers" "$pellum_pid" >/dev/null
-  [ "$idle" -eq 0 ] || (cd "$root/bench/sessions" && taskset -c "$drivers" python3 sessions.py "$port" "$idle" 8 quiet)
+  [ "$idle" -eq 0 ] || (cd "$root/bench/sessions" && taskset -c "$load_cpus" python3 sessions.py "$port" "$idle" 8 quiet)
   (cd "$root/bench/sessions" && python3 sessions.py "$port" "$connections" 8) >"$work/sessions.txt"
   if [ -n "${ZOL_BENCH_RECORD:-}" ]; then
     perf record -q -F 499 --call-graph dwarf,16384 -p "$pellum_pid" -o "$ZOL_BENCH_RECORD.$(basename "$1")" 2>/dev/null &
@@ -121,29 +113,15 @@ run_pellum() { # binary
       "$work/perf.txt")
     rm -f "$work/perf.txt"
   fi
-  kill "$pellum_pid"
-  wait "$pellum_pid" 2>/dev/null || true
-  pellum_pid=""
+  bench_stop_pellum
   echo "$line$per"
 }
 
 nginx_port=$(free_port)
-mkdir -p "$work/www"
-head -c 100 /dev/zero | tr '\0' x >"$work/www/answer.js"
-chmod -R a+rX "$work/www"
-bench_nginx "$work" "
-  default_type text/javascript;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    location / { root $work/www; try_files /answer.js =404; }
-  }"
-sed -i 's/^worker_processes auto;/worker_processes 4;/' "$work/nginx.conf"
-kill -HUP "$nginx_pid"
-sleep 1
-for pid in $(pgrep -P "$nginx_pid") "$nginx_pid"; do taskset -pc "$servers" "$pid" >/dev/null; done
+bench_nginx_answer "$nginx_port" "$(head -c 100 /dev/zero | tr '\0' x)"
 
 printf '%d connections, one session each, %d idle sessions, %d s per run; servers on cores %s, drivers on %s\n' \
-  "$connections" "$idle" "$seconds" "$servers" "$drivers"
+  "$connections" "$idle" "$seconds" "$server_cpus" "$load_cpus"
 read -r nginx_rps _ nginx_bad <<<"$(rps "http://127.0.0.1:$nginx_port/")"
 printf '%-40s %10s\n' "nginx file" "$nginx_rps"
 for binary in "${binaries[@]}"; do

@@ -30,16 +30,9 @@ if [ -z "$jemalloc" ]; then
   $SUDO apt-get install -y -q --no-install-recommends libjemalloc2 >/dev/null
   jemalloc=$(ls /usr/lib/*/libjemalloc.so.2 | head -n 1)
 fi
-[ -n "${PELLUM:-}" ] || { bench_build; PELLUM=$root/build/bench/pellum; }
+[ -n "${PELLUM:-}" ] || { bench_build; PELLUM=$bench_pellum_binary; }
 
-work=$(mktemp -d /tmp/zol-memory-bench-XXXXXX)
-pellum_pid=""
-cleanup() {
-  [ -n "$pellum_pid" ] && kill "$pellum_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work memory-bench
 
 printf 'int malloc_trim(unsigned long pad) { (void)pad; return 0; }\n' >"$work/notrim.c"
 gcc -shared -fPIC -O2 -o "$work/notrim.so" "$work/notrim.c"
@@ -68,11 +61,10 @@ run_variant() { # name
   start_kb=$(rss_kb)
   [ -z "${ZOL_BENCH_SMAPS:-}" ] || cp "/proc/$pellum_pid/smaps" "$ZOL_BENCH_SMAPS.$name.start"
   # One session that stays: a node whose last session ends takes no new ones.
-  local keeper_page keeper panel
-  keeper_page=$(curl -s -D "$work/keeper.h" "http://127.0.0.1:$port/m")
-  keeper=$(awk 'tolower($1)=="session_id:"{print $2}' "$work/keeper.h" | tr -d '\r')
-  panel=$(printf '%s' "$keeper_page" | grep -o '[A-Za-z0-9_]*=new Ext\.form\.Panel' | head -n 1 | cut -d= -f1)
-  curl -s -b "$work/keeper.h" -H 'X-Requested-With: XMLHttpRequest' \
+  local keeper secret panel
+  read -r keeper secret < <(bench_session "http://127.0.0.1:$port/m" "$work/keeper.html")
+  panel=$(grep -o '[A-Za-z0-9_]*=new Ext\.form\.Panel' "$work/keeper.html" | head -n 1 | cut -d= -f1)
+  curl -s -H "Cookie: $secret" -H 'X-Requested-With: XMLHttpRequest' \
     "http://127.0.0.1:$port/m/HandleEvent?_S_ID=$keeper&IsEvent=1&Obj=$panel&Evt=vpsize&width=375&height=667&_seq_=0" \
     >/dev/null
   warm=$(rss)
@@ -128,9 +120,7 @@ LUA
   [ "$held_kb" = 0 ] || held_lines+=("$(awk -v w="$warm_kb" -v h="$held_kb" -v n="$sessions" \
     'BEGIN{printf "%.0f MB with the %d sessions held: %.1f KiB per session", h / 1024, n, (h - w) / n}')")
   [ -z "${ZOL_BENCH_FIGURES:-}" ] || echo "$name $start_kb $warm_kb $held_kb $end_kb" >>"$ZOL_BENCH_FIGURES"
-  kill "$pellum_pid"
-  wait "$pellum_pid" 2>/dev/null || true
-  pellum_pid=""
+  bench_stop_pellum
 }
 held_lines=()
 

@@ -14,28 +14,19 @@ connections=${2:-8}
 bench_tools wrk:wrk nginx:nginx-light curl:curl
 bench_build
 
-work=$(mktemp -d /tmp/zol-session-bench-XXXXXX)
-chmod 755 "$work"
-pellum_pid=""; nginx_pid=""
-cleanup() {
-  [ -n "$pellum_pid" ] && kill "$pellum_pid" 2>/dev/null || true
-  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work session-bench
 
 # Pellum from a folder of its own, so that its log and cache go there; it takes the port the
 # system gives it and names it on standard output.
-bench_pellum "$work/pellum" "$root/build/bench/pellum" "$work/pellum.out"
+bench_pellum "$work/pellum" "$bench_pellum_binary" "$work/pellum.out"
 
 # One session per connection: wrk gives each thread one connection and its own session id.
 # Each session's requests carry the secret cookie its start page set.
 sessions=(); secrets=()
 for _ in $(seq "$connections"); do
-  headers=$(curl -s -D - -o /dev/null "http://127.0.0.1:$port/m" | tr -d '\r')
-  sessions+=("$(awk 'tolower($1)=="session_id:"{print $2}' <<<"$headers")")
-  secrets+=("$(awk 'tolower($1)=="set-cookie:"{sub(/;.*/, "", $2); print $2}' <<<"$headers" | grep '^ZOL_SK_' | head -1)")
+  read -r id secret < <(bench_session "http://127.0.0.1:$port/m" /dev/null)
+  sessions+=("$id")
+  secrets+=("$secret")
 done
 answer=$(curl -s -H 'X-Requested-With: XMLHttpRequest' -H "Cookie: ${secrets[0]}" \
   "http://127.0.0.1:$port/m/HandleEvent?_S_ID=${sessions[0]}&IsEvent=1&Obj=bench&Evt=click")
@@ -65,15 +56,7 @@ LUA
 } >"$work/events.lua"
 
 nginx_port=$(free_port)
-mkdir -p "$work/www"
-printf '%s' "$answer" >"$work/www/answer.js"
-chmod -R a+rX "$work/www"
-bench_nginx "$work" "
-  default_type text/javascript;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    location / { root $work/www; try_files /answer.js =404; }
-  }"
+bench_nginx_answer "$nginx_port" "$answer"
 
 rps() { # url [extra wrk args]; answers other than 200 are named after the figure
   local url=$1; shift

@@ -6,8 +6,8 @@
 # that the load of a shared machine falls on each alike). Prints starts per second, the server's
 # CPU time per start and, with ZOL_BENCH_STRACE=1, the system calls per start.
 #   bench/sessions/starts.sh [seconds, default 5] [connections, default 8] [rounds, default 1] [pellum...]
-# Servers run on the cores of ZOL_BENCH_SERVER_CPUS (default 0-3), wrk on ZOL_BENCH_LOAD_CPUS
-# (default 4-7). Pellum runs as a node, which takes as many sessions as it is told.
+# Servers run on the cores of ZOL_BENCH_SERVER_CPUS, wrk on ZOL_BENCH_LOAD_CPUS (by default the
+# first half of the cores and the other half). Pellum runs as a node, which takes as many sessions as it is told.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 root=$bench_root
@@ -16,24 +16,14 @@ connections=${2:-8}
 rounds=${3:-1}
 shift $(($# < 3 ? $# : 3))
 binaries=("$@")
-server_cpus=${ZOL_BENCH_SERVER_CPUS:-0-3}
-load_cpus=${ZOL_BENCH_LOAD_CPUS:-4-7}
+bench_cpus
+bench_pin=$server_cpus
 
 bench_tools wrk:wrk curl:curl
-if [ ${#binaries[@]} -eq 0 ]; then
-  bench_build
-  binaries=("$root/build/bench/pellum")
-fi
+bench_binaries binaries
 [ -z "${ZOL_BENCH_STRACE:-}" ] || bench_tools strace:strace
 
-work=$(mktemp -d /tmp/zol-starts-bench-XXXXXX)
-pellum_pid=""
-cleanup() {
-  [ -n "$pellum_pid" ] && kill "$pellum_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work starts-bench
 
 # Each thread: the start page (no cookie: a new browser), then the viewport event of the form
 # panel it names, with the session's id and cookies; the count of starts is half the requests.
@@ -96,8 +86,6 @@ run() { # binary
   local binary=$1 out ticks0 ticks1 requests hz
   rm -rf "$work/pellum"
   bench_pellum "$work/pellum" "$binary" "$work/pellum.out" /mode=node /node_id=1 /max_sessions=1000000
-  taskset -pc "$server_cpus" "$pellum_pid" >/dev/null
-  for t in /proc/$pellum_pid/task/*; do taskset -pc "$server_cpus" "${t##*/}" >/dev/null 2>&1 || true; done
   # A first session pages in the program and fills the shared caches.
   curl -s -o /dev/null "http://127.0.0.1:$port/m"
   local tracer=""
@@ -127,9 +115,7 @@ run() { # binary
   printf '%-40s %9s %12s %10s %s\n' "$binary" "$rate" \
     "$(awk -v t=$((ticks1 - ticks0)) -v hz="$hz" -v r="$starts" 'BEGIN{printf "%.2f", t * 1000 / hz / r}')" \
     "${calls:--}" "$([ "${bad:-0}" = 0 ] || echo "($bad failed)")"
-  kill "$pellum_pid"
-  wait "$pellum_pid" 2>/dev/null || true
-  pellum_pid=""
+  bench_stop_pellum
 }
 
 uptime
