@@ -1094,8 +1094,9 @@ TEST_F(ResolvedFileTest, AFileIsResolvedOnceAndAgainAsSoonAsItChanges) {
   auto get = [&](int Status, const std::string& Body) {
     Response r = Get("/files/r.txt");
     EXPECT_EQ(r->ResponseNo(), Status);
-    if (Status == 200)
+    if (Status == 200) {
       EXPECT_EQ(body(r.get()), Body);
+    }
   };
   Write(path, "first");
   const uint64_t first = Road->FilesResolved();

@@ -435,6 +435,12 @@ TEST(HTTPServer, ConnectionsOverTheLimitGet503) {
 // A head written apart from its body is a small segment; with Nagle's algorithm the body then
 // waits for the client's delayed acknowledgement. The client here keeps the kernel's defaults.
 TEST(HTTPServer, HeadAndBodyLeaveInOneSegment) {
+  testsupport::TempDir dir;
+  const std::string disk = dir.Path + "disk.bin";
+  {
+    TAutoFree<TFileStream> out(NewObject<TFileStream>(disk, fmCreate));
+    out->WriteBuffer(std::string(100, 'd').data(), 100);
+  }
   ServerFixture f;
   std::atomic<int> noDelay{-1};
   f.sink().onGet = [&](TIdContext* c, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
@@ -455,12 +461,6 @@ TEST(HTTPServer, HeadAndBodyLeaveInOneSegment) {
     file->WriteBuffer(std::string(100, 'f').data(), 100);
     rs->SetContentStream(file);
   };
-  testsupport::TempDir dir;
-  const std::string disk = dir.Path + "disk.bin";
-  {
-    TAutoFree<TFileStream> out(NewObject<TFileStream>(disk, fmCreate));
-    out->WriteBuffer(std::string(100, 'd').data(), 100);
-  }
   TestClient client(f.start(), false, 0, /*noDelay=*/false);
   const long before = dataSegmentsIn(client.socket());
   ASSERT_GE(before, 0) << "the kernel counts no segments";
@@ -528,7 +528,7 @@ TEST(HTTPServer, FileBodiesArriveWholeOrEndTheConnection) {
   }
   TestClient cut(port);
   ASSERT_TRUE(cut.send("GET /beyond HTTP/1.1\r\nHost: a\r\n\r\n"));
-  EXPECT_TRUE(cut.closedByServer());
+  EXPECT_FALSE(cut.readResponse()) << "the connection ends before the announced length";
   EXPECT_GT(cut.bytesReceived(), content.size() - 7) << "the file's bytes up to its end went out";
 }
 
