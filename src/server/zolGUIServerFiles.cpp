@@ -6,6 +6,7 @@
 #include "bridge/zolStrUtils.h"
 #include "components/session_classes.h"
 #include "components/zolGUIUtils.h"
+#include "platform/http/FileBody.h"
 #include "platform/http/MimeTable.h"
 #include "platform/http/RequestInfo.h"
 #include "platform/http/ResponseInfo.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,19 +200,35 @@ std::optional<FileStamp> fileStamp(const std::string& Path) {
   return stampOf(st);
 }
 
-// A compressed body kept in memory, read-only and shared by the answers that send it.
-class TSharedBytesStream : public plat::TStream {
-  PLAT_CLASS(TSharedBytesStream, plat::TStream)
+// A compressed form's entry, kept open while it keeps its size and time: the answers that send
+// it share the descriptor, read it at offsets of their own, and on a plain connection let the
+// kernel send it from the page cache.
+struct KeptEntry {
+  explicit KeptEntry(int AFile) : File(AFile) {}
+  ~KeptEntry() { ::close(File); }
+  KeptEntry(const KeptEntry&) = delete;
+  KeptEntry& operator=(const KeptEntry&) = delete;
+
+  const int File;
+  FileStamp Stamp; // as the open entry had it
+};
+
+// One answer's read of a kept entry.
+class TKeptEntryStream : public plat::TStream, public plat::TIdFileBody {
+  PLAT_CLASS(TKeptEntryStream, plat::TStream)
 public:
-  virtual void Create(std::shared_ptr<const std::string> Bytes) { FBytes = std::move(Bytes); }
+  virtual void Create(std::shared_ptr<const KeptEntry> Entry) { FEntry = std::move(Entry); }
   int64_t Read(void* Buffer, int64_t Count) override {
     Count = std::max<int64_t>(0, std::min(Count, Size() - FPosition));
-    if (Count > 0)
-      std::memcpy(Buffer, FBytes->data() + FPosition, size_t(Count));
-    FPosition += Count;
-    return Count;
+    if (Count == 0)
+      return 0;
+    const ssize_t n = ::pread(FEntry->File, Buffer, size_t(Count), off_t(FPosition));
+    if (n < 0)
+      return -1;
+    FPosition += n;
+    return n;
   }
-  int64_t Write(const void*, int64_t) override { throw plat::EStreamError("A shared body is read-only"); }
+  int64_t Write(const void*, int64_t) override { throw plat::EStreamError("A kept entry is read-only"); }
   int64_t Seek(int64_t Offset, plat::TSeekOrigin Origin) override {
     int64_t base = Origin == plat::soBeginning ? 0 : Origin == plat::soCurrent ? FPosition : Size();
     if (base + Offset < 0)
@@ -218,14 +236,16 @@ public:
     FPosition = base + Offset;
     return FPosition;
   }
-  int64_t Size() override { return int64_t(FBytes->size()); }
+  int64_t Size() override { return FEntry->Stamp.Size; }
+  int FileHandle() const override { return FEntry->File; }
+  int64_t FileOffset() const override { return 0; }
 
 private:
-  std::shared_ptr<const std::string> FBytes;
+  std::shared_ptr<const KeptEntry> FEntry;
   int64_t FPosition = 0;
 };
 
-PLAT_IMPLEMENT_CLASS(TSharedBytesStream, plat::TStream)
+PLAT_IMPLEMENT_CLASS(TKeptEntryStream, plat::TStream)
 
 // FNV-1a: stable from run to run, so that a node keeps its entries when it starts again.
 std::string keyHash(const std::string& Key) {
@@ -279,9 +299,8 @@ std::string servedFileRulesSignature(const TZolServedFolders& Folders) {
 
 } // namespace
 
-struct TZolFileRoad::TCompressedBody {
-  FileStamp EntryStamp; // of the entry the bytes were read from
-  std::string Bytes;
+struct TZolFileRoad::TCompressedBody : KeptEntry {
+  using KeptEntry::KeptEntry;
 };
 
 TZolFileRoad::TZolFileRoad(TSetup Setup)
@@ -403,6 +422,68 @@ plat::TIdMimeTable* TZolFileRoad::NewMimeTable() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Resolved files
+
+// A file as a full resolution found it: where its links lead, and its identity and status then.
+// Its change time moves with every rename and new link of the file itself, so a file moved
+// elsewhere and linked back is another file to this look.
+struct TZolFileRoad::TResolvedFile {
+  TResolvedFile(std::string ARealPath, std::shared_ptr<const TServedFileRules> ARules, std::string AMime,
+                const struct stat& St)
+      : Real(std::move(ARealPath)), Rules(std::move(ARules)), Mime(std::move(AMime)), Device(St.st_dev),
+        Inode(St.st_ino), Stamp(stampOf(St)),
+        ChangedNs(int64_t(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec),
+        Resolved(plat::CurrentIntervalClock().Now()) {}
+
+  bool IsSame(const struct stat& St) const {
+    return S_ISREG(St.st_mode) && St.st_dev == Device && St.st_ino == Inode && stampOf(St) == Stamp &&
+           int64_t(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec == ChangedNs;
+  }
+
+  const std::string Real;
+  const std::shared_ptr<const TServedFileRules> Rules; // that let it through
+  const std::string Mime;                              // of the requested path, then
+  const dev_t Device;
+  const ino_t Inode;
+  const FileStamp Stamp;
+  const int64_t ChangedNs;
+  const uint64_t Resolved; // interval clock, ms
+};
+
+std::shared_ptr<const TZolFileRoad::TResolvedFile> TZolFileRoad::resolvedFile(const std::string& Key,
+                                                                              const TServedFileRules* Rules,
+                                                                              const std::string& Mime,
+                                                                              const struct stat& St) {
+  std::shared_ptr<const TResolvedFile> file;
+  {
+    std::lock_guard g(FResolvedFilesLock);
+    auto it = FResolvedFiles.find(Key);
+    if (it == FResolvedFiles.end())
+      return nullptr;
+    file = it->second;
+  }
+  if (file->Rules.get() != Rules || file->Mime != Mime || !file->IsSame(St) ||
+      plat::CurrentIntervalClock().Now() - file->Resolved >= kResolvedFileLifeMs)
+    return nullptr;
+  return file;
+}
+
+void TZolFileRoad::keepResolvedFile(const std::string& Key, std::shared_ptr<const TResolvedFile> File) {
+  // The files of the start pages are few; the many files of sessions' cache folders come and go,
+  // and an entry past its life is of no use.
+  constexpr size_t kMaxResolvedFiles = 4096;
+  const uint64_t now = plat::CurrentIntervalClock().Now();
+  std::lock_guard g(FResolvedFilesLock);
+  if (FResolvedFiles.size() >= kMaxResolvedFiles) {
+    std::erase_if(FResolvedFiles,
+                  [&](const auto& f) { return now - f.second->Resolved >= kResolvedFileLifeMs; });
+    if (FResolvedFiles.size() >= kMaxResolvedFiles)
+      FResolvedFiles.clear();
+  }
+  FResolvedFiles.insert_or_assign(Key, std::move(File));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Files of the served folders
 
 bool TZolFileRoad::AvoidCache(const std::string& Path) {
@@ -465,25 +546,35 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
     notFound();
     return false;
   }
-  const std::string real = plat::RealPath(served.Path);
-  if (!real.empty() && !plat::IsPathBelow(real, realFolder(served.Root))) {
-    notFound();
-    return false;
-  }
-
   const std::string mime = FSetup.MimeTable->GetFileMIMEType(served.Path);
   const std::shared_ptr<const TServedFileRules> rules = servedFileRules(folders);
-  if (rules->Refuses(served.Path, mime) ||
-      (!real.empty() && rules->Refuses(real, FSetup.MimeTable->GetFileMIMEType(real)))) {
-    denied();
-    return false;
-  }
-  // One look at the file gives its kind, its date and what its compressed forms are kept by.
+  // One look at the file gives its kind, its date and what its compressed forms are kept by; a
+  // file served a moment ago that the path still leads to unchanged needs no resolving again.
   struct stat st {};
-  if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    notFound();
-    return false;
+  const std::string key = served.Path + '\n' + served.Root;
+  std::shared_ptr<const TResolvedFile> resolved;
+  if (::stat(plat::ToNativePath(served.Path).c_str(), &st) == 0)
+    resolved = resolvedFile(key, rules.get(), mime, st);
+  if (!resolved) {
+    std::string real = plat::RealPath(served.Path);
+    if (!real.empty() && !plat::IsPathBelow(real, realFolder(served.Root))) {
+      notFound();
+      return false;
+    }
+    if (rules->Refuses(served.Path, mime) ||
+        (!real.empty() && rules->Refuses(real, FSetup.MimeTable->GetFileMIMEType(real)))) {
+      denied();
+      return false;
+    }
+    if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      notFound();
+      return false;
+    }
+    ++FFilesResolved;
+    resolved = std::make_shared<const TResolvedFile>(std::move(real), rules, mime, st);
+    keepResolvedFile(key, resolved);
   }
+  const std::string& real = resolved->Real;
 
   plat::TDateTime fileDate = 0;
   bool download = false;
@@ -568,20 +659,20 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
   const std::string folder = plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
   const std::string entry = folder + keyHash(key) + "." + coding;
   auto answer = [&](const std::shared_ptr<const TCompressedBody>& Body) {
-    compression.AddTraffic(Stamp.Size, int64_t(Body->Bytes.size()));
+    compression.AddTraffic(Stamp.Size, Body->Stamp.Size);
     compression.CalcAvg();
     Encoding = coding;
-    return plat::NewObject<TSharedBytesStream>(std::shared_ptr<const std::string>(Body, &Body->Bytes));
+    return plat::NewObject<TKeptEntryStream>(std::shared_ptr<const KeptEntry>(Body));
   };
-  // The script and style files of the start page go with every session start: the entry's
-  // bytes are kept in memory as long as the entry keeps its size and time, one look at it instead
-  // of opening and reading it. Only files found outside the cache folders have entries, so a body
-  // found here needs no second look at those.
+  // The script and style files of the start page go with every session start: the entry is kept
+  // open as long as it keeps its size and time, one look at it instead of opening it. Only files
+  // found outside the cache folders have entries, so an entry found here needs no second look
+  // at those.
   const std::optional<FileStamp> entryStamp = fileStamp(entry);
   if (entryStamp) {
     std::lock_guard g(FCompressedBodiesLock);
     auto it = FCompressedBodies.find(key);
-    if (it != FCompressedBodies.end() && it->second->EntryStamp == *entryStamp)
+    if (it != FCompressedBodies.end() && it->second->Stamp == *entryStamp)
       return answer(it->second);
   }
   if (plat::IsPathBelow(File, realFolder(Folders.CacheRoot)))
@@ -600,19 +691,18 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
         ResourceUnlock(entry, true);
       }
     }
-    // Its time before its bytes: an entry replaced meanwhile is read again at the next request.
-    if (const std::optional<FileStamp> made = fileStamp(entry)) {
-      auto body = std::make_shared<TCompressedBody>();
-      body->EntryStamp = *made;
-      {
-        plat::TAutoFree<plat::TFileStream> in(
-            plat::NewObject<plat::TFileStream>(entry, uint16_t(plat::fmOpenRead | plat::fmShareDenyNone)));
-        body->Bytes.resize(size_t(in->Size()));
-        in->ReadBuffer(body->Bytes.data(), int64_t(body->Bytes.size()));
+    // The stamp of the entry opened, so that one replaced meanwhile is opened again at the next
+    // request.
+    const int fd = ::open(plat::ToNativePath(entry).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      auto body = std::make_shared<TCompressedBody>(fd);
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        body->Stamp = stampOf(st);
+        ++FCompressedBodiesLoaded;
+        keepCompressedBody(key, body);
+        return answer(body);
       }
-      ++FCompressedBodiesLoaded;
-      keepCompressedBody(key, body);
-      return answer(body);
     }
   } catch (...) {
     if (FSetup.Log)
@@ -622,24 +712,15 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
   return compression.CompressFileStream(Flags, File, Encoding, Mime);
 }
 
-// A body too big for its share of the limit is sent from its entry each time; to make room, the
-// others go in no particular order: the files of the start pages are few and soon back.
+// To make room, the others go in no particular order: the files of the start pages are few and
+// soon back. An entry that goes stays open for the answers still sending it.
 void TZolFileRoad::keepCompressedBody(const std::string& Key,
                                       const std::shared_ptr<const TCompressedBody>& Body) {
-  const size_t size = Body->Bytes.size();
-  if (size > kCompressedBodiesLimit / 4)
-    return;
   std::lock_guard g(FCompressedBodiesLock);
-  if (auto it = FCompressedBodies.find(Key); it != FCompressedBodies.end()) {
-    FCompressedBodiesBytes -= it->second->Bytes.size();
-    FCompressedBodies.erase(it);
-  }
-  while (FCompressedBodiesBytes + size > kCompressedBodiesLimit && !FCompressedBodies.empty()) {
-    FCompressedBodiesBytes -= FCompressedBodies.begin()->second->Bytes.size();
+  FCompressedBodies.erase(Key);
+  while (FCompressedBodies.size() >= kCompressedFormsKept)
     FCompressedBodies.erase(FCompressedBodies.begin());
-  }
   FCompressedBodies.emplace(Key, Body);
-  FCompressedBodiesBytes += size;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct stat;
+
 namespace plat {
 class TIdHTTPRequestInfo;
 class TIdHTTPResponseInfo;
@@ -87,11 +89,18 @@ public:
   // How often the files never served and the program's folders were resolved: once, and again
   // only after a setting they come from changed.
   uint64_t ServedFileRulesBuilt() const { return FServedFileRulesBuilt.load(); }
-  // How often a compressed form was read into memory: once per file, coding and level, and
-  // again after the file or the form's entry changed in size or time.
+  // How often a compressed form's entry was opened: once per file, coding and level, and again
+  // after the file or the entry changed in size or time.
   uint64_t CompressedBodiesLoaded() const { return FCompressedBodiesLoaded.load(); }
-  // What the compressed bodies kept in memory may hold at most, in bytes.
-  static constexpr size_t kCompressedBodiesLimit = 32 * 1024 * 1024;
+  // How often a requested file was resolved in full (its links, its folder and the rules): once
+  // per path, and again when the file the path leads to is another or changed, when the rules
+  // changed, or after kResolvedFileLifeMs.
+  uint64_t FilesResolved() const { return FFilesResolved.load(); }
+  // How long a resolved file is taken as it is while one look at it finds it unchanged, in ms of
+  // the interval clock: a folder on its way swapped for a link is noticed within this time.
+  static constexpr uint64_t kResolvedFileLifeMs = 1000;
+  // How many compressed forms' entries are kept open at most.
+  static constexpr size_t kCompressedFormsKept = 128;
   // Refusals (401) and misses (404) logged per client address and minute of the interval clock;
   // the next one gets a line saying that further ones are not logged.
   static constexpr int kFileRefusalLogsPerMinute = 20;
@@ -110,6 +119,7 @@ public:
 private:
   struct TServedFileRules;
   struct TCompressedBody;
+  struct TResolvedFile;
   struct TRefusalLogWindow {
     uint64_t Start = 0; // interval clock, ms
     int32_t Count = 0;
@@ -124,6 +134,12 @@ private:
                                       const std::string& File, const TFileStamp& Stamp,
                                       const std::string& Mime, std::string& Encoding);
   void keepCompressedBody(const std::string& Key, const std::shared_ptr<const TCompressedBody>& Body);
+  // The file the key's path was last resolved to, when the rules are the same, the path still
+  // leads to that very file unchanged (St: its status as the path gives it now) and its life
+  // has not run out; nullptr otherwise.
+  std::shared_ptr<const TResolvedFile> resolvedFile(const std::string& Key, const TServedFileRules* Rules,
+                                                    const std::string& Mime, const struct stat& St);
+  void keepResolvedFile(const std::string& Key, std::shared_ptr<const TResolvedFile> File);
   // CheckIfFileIsModified with the file's date asked of Age, when it is needed.
   static bool isFileModified(plat::TIdHTTPRequestInfo* ARequestInfo, const std::string& FileName,
                              const std::string& MimeType, const std::function<plat::TDateTime()>& Age,
@@ -138,8 +154,11 @@ private:
   std::mutex FCompressedBodiesLock;
   // By file, its size and time, coding and level; guarded by FCompressedBodiesLock.
   std::unordered_map<std::string, std::shared_ptr<const TCompressedBody>> FCompressedBodies;
-  size_t FCompressedBodiesBytes = 0; // guarded by FCompressedBodiesLock
   std::atomic<uint64_t> FCompressedBodiesLoaded{0};
+  std::mutex FResolvedFilesLock;
+  // By requested path and folder; guarded by FResolvedFilesLock.
+  std::unordered_map<std::string, std::shared_ptr<const TResolvedFile>> FResolvedFiles;
+  std::atomic<uint64_t> FFilesResolved{0};
   TZolCriticalSection FGlobalListLock;
   plat::TStringList* FGlobalFileList; // owned; the shared files being created, guarded by FGlobalListLock
 };

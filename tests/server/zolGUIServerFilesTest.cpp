@@ -28,6 +28,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -1071,4 +1072,78 @@ TEST_F(FileServingTest, CompressedFormsAreReadOnceWhileTheirFilesStayTheSame) {
   for (const std::string& name : entries)
     Write(Folders.Cache + "zip/" + name, plat::compressBytes("rewritten", plat::CompressionFormat::Gzip, 9));
   EXPECT_EQ(get(), "rewritten");
+}
+
+namespace {
+
+class ResolvedFileTest : public FileServingTest {
+protected:
+  testsupport::ScopedManualClock Clock;
+};
+
+} // namespace
+
+// A path is resolved (its links, its folder, the rules) once, and again at the first request
+// after the file it leads to is another or changed, or the rules changed; what a request finds
+// is what a full resolution would have found.
+TEST_F(ResolvedFileTest, AFileIsResolvedOnceAndAgainAsSoonAsItChanges) {
+  testsupport::TempDir outside;
+  Write(outside.Path + "o.txt", "outside");
+  Write(Files() + "inner.pem", "key");
+  const std::string path = Files() + "r.txt";
+  auto get = [&](int Status, const std::string& Body) {
+    Response r = Get("/files/r.txt");
+    EXPECT_EQ(r->ResponseNo(), Status);
+    if (Status == 200) {
+      EXPECT_EQ(body(r.get()), Body);
+    }
+  };
+  Write(path, "first");
+  const uint64_t first = Road->FilesResolved();
+  for (int i = 0; i < 3; ++i)
+    get(200, "first");
+  EXPECT_EQ(Road->FilesResolved(), first + 1);
+
+  struct Case {
+    const char* Name;
+    std::function<void()> Change;
+    int Status;
+    std::string Body;
+  };
+  const Case cases[] = {
+      {"rewritten", [&] { Write(path, "second one"); }, 200, "second one"},
+      {"a link out of its folder",
+       [&] {
+         fs::remove(path);
+         fs::create_symlink(outside.Path + "o.txt", path);
+       },
+       404, ""},
+      {"a link to a refused file",
+       [&] {
+         fs::remove(path);
+         fs::create_symlink(Files() + "inner.pem", path);
+       },
+       401, ""},
+      {"removed", [&] { fs::remove(path); }, 404, ""},
+      {"back", [&] { Write(path, "third"); }, 200, "third"},
+      {"named by the rules", [&] { Folders.KeyFiles = {"files/r.txt"}; }, 401, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Change();
+    get(c.Status, c.Body);
+    get(c.Status, c.Body);
+  }
+}
+
+// A folder on the way to a resolved file, swapped for a link that leads out of the served folder
+// to the very same file, is noticed once the resolved file's life ran out.
+TEST_F(ResolvedFileTest, AFolderSwappedForALinkIsNoticedWithinTheLife) {
+  testsupport::TempDir outside;
+  Write(Files() + "d/f.txt", "inside");
+  EXPECT_EQ(Get("/files/d/f.txt")->ResponseNo(), 200);
+  fs::rename(Files() + "d", outside.Path + "d");
+  fs::create_symlink(outside.Path + "d", Files() + "d");
+  Clock.Clock.Advance(TZolFileRoad::kResolvedFileLifeMs);
+  EXPECT_EQ(Get("/files/d/f.txt")->ResponseNo(), 404);
 }

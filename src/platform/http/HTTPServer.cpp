@@ -1,7 +1,9 @@
 #include "platform/http/HTTPServer.h"
 
+#include "platform/http/FileBody.h"
 #include "platform/http/RequestParser.h"
 #include "platform/http/TimedSocket.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Process.h"
@@ -23,6 +25,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -703,6 +706,20 @@ bool TIdHTTPServer::Impl::writeResponse(Stream& stream, TimedSocket& timer, TIdH
     return !ec;
   }
   try {
+    // A body that lies in a file goes from the file to the socket in the kernel, behind the head,
+    // on a connection without TLS (whose records are made here).
+    if constexpr (std::is_same_v<Stream, TimedSocket>) {
+      int file = -1;
+      int64_t offset = 0;
+      if (const auto* body = dynamic_cast<const TIdFileBody*>(content)) {
+        file = body->FileHandle();
+        offset = body->FileOffset();
+      } else if (const auto* plain = dynamic_cast<const TFileStream*>(content)) {
+        file = plain->Handle();
+      }
+      if (file >= 0 && length > 0)
+        return stream.sendHeadAndFile(head, file, offset, length, ec);
+    }
     content->SetPosition(0);
     std::vector<char> chunk(head.begin(), head.end());
     chunk.resize(head.size() + kStreamChunk);

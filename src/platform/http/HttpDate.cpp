@@ -103,13 +103,15 @@ std::optional<int64_t> toUnix(int y, int m, int d, int h, int n, int s) {
 
 } // namespace
 
+// By the calendar's arithmetic: gmtime_r would take the C library's zone lock, on which every
+// answer's Date header would wait in turn.
 std::string formatHttpDate(int64_t unixSeconds) {
-  const time_t t = static_cast<time_t>(unixSeconds);
-  struct tm tm {};
-  gmtime_r(&t, &tm);
+  const TDateTime value = UnixToDateTime(unixSeconds);
+  int y, m, d, h, n, s, ms;
+  DecodeDateTime(value, y, m, d, h, n, s, ms);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDayNames[tm.tm_wday], tm.tm_mday,
-                kMonthNames[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDayNames[DayOfWeek(value) - 1], d,
+                kMonthNames[m - 1], y, h, n, s);
   return buf;
 }
 
@@ -146,18 +148,16 @@ std::optional<int64_t> parseHttpDate(std::string_view text) {
   return toUnix(y, m, d, h, n, s);
 }
 
+// Without mktime, which reads the zone's file again at every call under the C library's zone
+// lock: the offset is that of the instant the local time names. A time that a change of the
+// clocks skips counts with the offset before it (02:30 is 03:30 after a change at 02:00); one
+// that the change repeats is its later occurrence.
 int64_t localDateTimeToUnix(TDateTime local) {
   int y, m, d, h, n, s, ms;
   DecodeDateTime(local, y, m, d, h, n, s, ms);
-  struct tm tm {};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = m - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = n;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&tm));
+  const int64_t asUtc = DateTimeToUnix(EncodeDateTime(y, m, d, h, n, s, 0));
+  auto offsetAt = [](int64_t Unix) { return DateTimeToUnix(UnixToLocalDateTime(Unix * 1000)) - Unix; };
+  return asUtc - offsetAt(asUtc - offsetAt(asUtc));
 }
 
 TDateTime unixToLocalDateTime(int64_t unixSeconds) {

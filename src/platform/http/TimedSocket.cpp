@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdint>
 #include <poll.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
 
 namespace plat::httpwire {
 
@@ -56,6 +58,44 @@ TimedSocket::Clock::time_point TimedSocket::deadline() const {
 bool TimedSocket::wouldBlock(const boost::system::error_code& ec) {
   return ec == boost::asio::error::would_block || ec == boost::asio::error::try_again ||
          ec == boost::asio::error::interrupted;
+}
+
+bool TimedSocket::sendHeadAndFile(std::string_view Head, int File, std::int64_t Offset, std::int64_t Count,
+                                  boost::system::error_code& ec) {
+  ec = {};
+  const int socket = FSocket.native_handle();
+  auto failed = [&](int error) {
+    if (error == EINTR)
+      return false;
+    if (error != EAGAIN && error != EWOULDBLOCK) {
+      ec = boost::system::error_code(error, boost::system::system_category());
+      return true;
+    }
+    return !wait(false, ec);
+  };
+  while (!Head.empty()) {
+    const ssize_t n = ::send(socket, Head.data(), Head.size(), MSG_NOSIGNAL | (Count > 0 ? MSG_MORE : 0));
+    if (n >= 0) {
+      Head.remove_prefix(std::size_t(n));
+      moved(std::size_t(n), false);
+    } else if (failed(errno)) {
+      return false;
+    }
+  }
+  off_t at = off_t(Offset);
+  while (Count > 0) {
+    const ssize_t n = ::sendfile(socket, File, &at, std::size_t(std::min<std::int64_t>(Count, INT_MAX)));
+    if (n > 0) {
+      Count -= n;
+      moved(std::size_t(n), false);
+    } else if (n == 0) {
+      ec = boost::asio::error::eof;
+      return false;
+    } else if (failed(errno)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void TimedSocket::throwIf(const boost::system::error_code& ec) {

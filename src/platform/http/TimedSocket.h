@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 namespace plat::httpwire {
 
@@ -70,6 +71,12 @@ public:
         return 0;
     }
   }
+
+  // Sends Head, then Count bytes of the open file from Offset through the kernel; the head is
+  // held back to go out with the file's first bytes. False with ec set when the deadline passed,
+  // the connection failed, or the file ended early (eof).
+  bool sendHeadAndFile(std::string_view Head, int File, std::int64_t Offset, std::int64_t Count,
+                       boost::system::error_code& ec);
 
   template <class MutableBuffers> std::size_t read_some(const MutableBuffers& buffers) {
     boost::system::error_code ec;

@@ -1,8 +1,11 @@
 #include "platform/rtl/DateTime.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace plat {
 
@@ -170,15 +173,55 @@ TDateTime MillisecondsToDateTime(int64_t ms) {
   return day < 0 ? double(day) - time : double(day) + time;
 }
 
-TDateTime UnixToLocalDateTime(int64_t milliseconds) {
-  const time_t secs = time_t(floorDiv(milliseconds, 1000));
-  const int ms = int(milliseconds - int64_t(secs) * 1000);
+namespace {
+
+// The local time's offset from UTC at the second, as localtime_r finds it. localtime_r takes the C
+// library's one zone lock, on which every thread that stamps an answer would wait in turn; zones
+// move their offsets only at whole quarters of an hour, so a thread asks once per quarter, and
+// again when TZ names another zone. False when the system cannot tell.
+bool localOffset(int64_t secs, int64_t& offset) {
+  constexpr int64_t kQuarter = 900;
+  thread_local int64_t cachedQuarter = INT64_MIN;
+  thread_local int64_t cachedOffset = 0;
+  thread_local std::string cachedZone;
+  const char* tz = std::getenv("TZ");
+  // An unset TZ and an empty one name different zones.
+  const std::string zone = tz ? std::string("=") + tz : std::string();
+  const int64_t quarter = floorDiv(secs, kQuarter);
+  if (quarter == cachedQuarter && zone == cachedZone) {
+    offset = cachedOffset;
+    return true;
+  }
+  const time_t t = time_t(secs);
   std::tm tm{};
-  if (!localtime_r(&secs, &tm))
+  if (!localtime_r(&t, &tm))
+    return false;
+  offset = tm.tm_gmtoff;
+  // Offsets of old local mean times are no whole quarters, and neither are their changes.
+  if (offset % kQuarter == 0) {
+    cachedQuarter = quarter;
+    cachedOffset = offset;
+    cachedZone = zone;
+  }
+  return true;
+}
+
+} // namespace
+
+TDateTime UnixToLocalDateTime(int64_t milliseconds) {
+  const int64_t secs = floorDiv(milliseconds, 1000);
+  const int ms = int(milliseconds - secs * 1000);
+  int64_t offset = 0;
+  if (!localOffset(secs, offset))
     return MillisecondsToDateTime(milliseconds + kUnixDay * kMSecsPerDay);
+  const int64_t local = secs + offset;
+  const int64_t days = floorDiv(local, 86400);
+  const int64_t second = local - days * 86400;
+  int year = 0, month = 0, day = 0;
+  civilFromDays(days, year, month, day);
   TDateTime value;
-  if (!TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                         std::min(tm.tm_sec, 59), ms, value))
+  if (!TryEncodeDateTime(year, month, day, int(second / 3600), int(second / 60 % 60), int(second % 60), ms,
+                         value))
     return 0;
   return value;
 }

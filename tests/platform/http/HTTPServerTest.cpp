@@ -5,6 +5,7 @@
 #include "TestClient.h"
 
 #include "platform/http/Compression.h"
+#include "platform/http/FileBody.h"
 #include "platform/rtl/Stream.h"
 #include "support/SysTestSupport.h"
 
@@ -434,6 +435,12 @@ TEST(HTTPServer, ConnectionsOverTheLimitGet503) {
 // A head written apart from its body is a small segment; with Nagle's algorithm the body then
 // waits for the client's delayed acknowledgement. The client here keeps the kernel's defaults.
 TEST(HTTPServer, HeadAndBodyLeaveInOneSegment) {
+  testsupport::TempDir dir;
+  const std::string disk = dir.Path + "disk.bin";
+  {
+    TAutoFree<TFileStream> out(NewObject<TFileStream>(disk, fmCreate));
+    out->WriteBuffer(std::string(100, 'd').data(), 100);
+  }
   ServerFixture f;
   std::atomic<int> noDelay{-1};
   f.sink().onGet = [&](TIdContext* c, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
@@ -445,16 +452,20 @@ TEST(HTTPServer, HeadAndBodyLeaveInOneSegment) {
       answerText(rs, std::string(100, 't'));
       return;
     }
+    rs->SetContentType("application/octet-stream");
+    if (rq->Document() == "/disk") { // sent by the kernel from the file
+      rs->SetContentStream(NewObject<TFileStream>(disk, fmOpenRead));
+      return;
+    }
     TMemoryStream* file = NewObject<TMemoryStream>();
     file->WriteBuffer(std::string(100, 'f').data(), 100);
-    rs->SetContentType("application/octet-stream");
     rs->SetContentStream(file);
   };
   TestClient client(f.start(), false, 0, /*noDelay=*/false);
   const long before = dataSegmentsIn(client.socket());
   ASSERT_GE(before, 0) << "the kernel counts no segments";
   long expected = before;
-  for (const char* target : {"/file", "/text", "/file"}) {
+  for (const char* target : {"/file", "/text", "/file", "/disk", "/disk"}) {
     SCOPED_TRACE(target);
     auto r = client.request("GET", target);
     ASSERT_TRUE(r);
@@ -462,6 +473,63 @@ TEST(HTTPServer, HeadAndBodyLeaveInOneSegment) {
     EXPECT_EQ(dataSegmentsIn(client.socket()), ++expected) << "head and body in one segment";
   }
   EXPECT_EQ(noDelay, 1) << "accepted sockets send at once";
+}
+
+namespace {
+
+// A part of a file from an offset, sent by the kernel.
+class TFilePart : public TFileStream, public TIdFileBody {
+  PLAT_CLASS(TFilePart, TFileStream)
+public:
+  using TFileStream::Create;
+  int64_t Size() override { return FAnnounced; }
+  int FileHandle() const override { return Handle(); }
+  int64_t FileOffset() const override { return 7; }
+  int64_t FAnnounced = 0;
+};
+PLAT_IMPLEMENT_CLASS(TFilePart, TFileStream)
+
+} // namespace
+
+// Bodies that lie in files go from the file to the socket in the kernel: whole, also far beyond
+// what the socket buffers, from the offset a stream names, and a file that turns out shorter than
+// its announced length ends the connection instead of leaving the client waiting.
+TEST(HTTPServer, FileBodiesArriveWholeOrEndTheConnection) {
+  testsupport::TempDir dir;
+  const std::string path = dir.Path + "body.bin";
+  std::string content(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < content.size(); ++i)
+    content[i] = char('a' + i * 7 % 26);
+  {
+    TAutoFree<TFileStream> out(NewObject<TFileStream>(path, fmCreate));
+    out->WriteBuffer(content.data(), int64_t(content.size()));
+  }
+  ServerFixture f;
+  f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    rs->SetContentType("application/octet-stream");
+    if (rq->Document() == "/whole") {
+      rs->SetContentStream(NewObject<TFileStream>(path, fmOpenRead));
+      return;
+    }
+    auto* part = NewObject<TFilePart>(path, fmOpenRead);
+    part->FAnnounced = rq->Document() == "/part" ? 1000 : int64_t(content.size());
+    rs->SetContentStream(part);
+  };
+  const uint16_t port = f.start();
+  TestClient client(port);
+  for (int round = 0; round < 2; ++round) { // the connection stays usable after each
+    auto whole = client.request("GET", "/whole");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->header("Content-Length"), std::to_string(content.size()));
+    EXPECT_TRUE(whole->body == content);
+    auto part = client.request("GET", "/part");
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->body, content.substr(7, 1000));
+  }
+  TestClient cut(port);
+  ASSERT_TRUE(cut.send("GET /beyond HTTP/1.1\r\nHost: a\r\n\r\n"));
+  EXPECT_FALSE(cut.readResponse()) << "the connection ends before the announced length";
+  EXPECT_GT(cut.bytesReceived(), content.size() - 7) << "the file's bytes up to its end went out";
 }
 
 TEST(HTTPServer, TrickledBodyIsCutAtItsRateDeadline) {

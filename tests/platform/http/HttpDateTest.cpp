@@ -80,6 +80,32 @@ TEST(HttpDate, TextThatIsNoDateIsReportedAsSuch) {
   }
 }
 
+// Times the clocks skip or repeat convert as one rule says, and a thread that converted in one
+// zone converts in the next zone it is given.
+TEST(HttpDate, LocalTimesAtClockChangesAndInAnotherZone) {
+  const TDateTime summer = EncodeDateTime(2020, 7, 1, 14, 0, 0, 0);
+  {
+    ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Case {
+      TDateTime Local;
+      const char* Http;
+    };
+    const Case cases[] = {
+        {EncodeDateTime(2020, 3, 29, 2, 30, 0, 0), "Sun, 29 Mar 2020 01:30:00 GMT"},  // skipped
+        {EncodeDateTime(2020, 10, 25, 2, 30, 0, 0), "Sun, 25 Oct 2020 01:30:00 GMT"}, // repeated
+        {EncodeDateTime(2020, 10, 25, 1, 59, 59, 0), "Sat, 24 Oct 2020 23:59:59 GMT"},
+        {EncodeDateTime(2020, 10, 25, 3, 0, 0, 0), "Sun, 25 Oct 2020 02:00:00 GMT"},
+        {summer, "Wed, 01 Jul 2020 12:00:00 GMT"},
+    };
+    for (const Case& c : cases)
+      EXPECT_EQ(localDateTimeToHttpStr(c.Local), c.Http);
+    EXPECT_DOUBLE_EQ(UnixToLocalDateTime(1593604800000), summer);
+  }
+  ZoneGuard zone("JST-9");
+  EXPECT_EQ(localDateTimeToHttpStr(summer), "Wed, 01 Jul 2020 05:00:00 GMT");
+  EXPECT_DOUBLE_EQ(UnixToLocalDateTime(1593604800000), EncodeDateTime(2020, 7, 1, 21, 0, 0, 0));
+}
+
 TEST(HttpDate, LocalDateTimesConvertThroughTheTimeZone) {
   ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
   // Winter: one hour ahead of UTC; summer: two.
