@@ -141,12 +141,8 @@ TExtFunction* TExtUtilObservable::call(plat::TClass Class, const char* Method, T
   return this;
 }
 
-TExtObject* TExtUtilObservable::internalObject(const String& Attribute) {
-  return NewExt<TExtObject>(&TExtObject::CreateInternal, this, Attribute);
-}
-
-TExtObjectList* TExtUtilObservable::arrayObject(const String& Attribute) {
-  return NewExt<TExtObjectList>(&TExtObjectList::Create, this, Attribute);
+void TExtUtilObservable::deferArray(detail::TExtSubObject<TExtObjectList>& Field) {
+  Field.DeferArray(CheckSession()->ReserveSequence());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,7 +155,7 @@ void TExtUtilObservable::Create() {
 
 void TExtUtilObservable::InitDefaults() {
   inherited::InitDefaults();
-  FListeners = internalObject("listeners");
+  deferInternal(FListeners);
 }
 
 void TExtUtilObservable::Destroy() {
@@ -223,15 +219,15 @@ TExtFunction* TExtUtilObservable::Un(const String& EventName, TExtFunction* Hand
 
 void TExtAbstractComponent::InitDefaults() {
   inherited::InitDefaults();
-  FBubbleEvents = arrayObject("bubbleEvents");
-  FHtmlObject = internalObject("html");
-  FPlugins = internalObject("plugins");
-  FPluginsArray = arrayObject("plugins");
-  FStateEvents = arrayObject("stateEvents");
-  FInitialConfig = internalObject("initialConfig");
-  FOwnerCt = NewExt<TExtContainer>(&TExtObject::CreateInternal, this, "ownerCt");
-  FRefOwner = NewExt<TExtContainer>(&TExtObject::CreateInternal, this, "refOwner");
-  FStyleExtObject = internalObject("style");
+  deferArray(FBubbleEvents);
+  deferInternal(FHtmlObject);
+  deferInternal(FPlugins);
+  deferArray(FPluginsArray);
+  deferArray(FStateEvents);
+  deferInternal(FInitialConfig);
+  deferInternal(FOwnerCt);
+  deferInternal(FRefOwner);
+  deferInternal(FStyleExtObject);
   FAllowDomMove = true;
   FClearCls = "x-form-clear-left";
   FDisabledClass = "x-item-disabled";
@@ -400,13 +396,13 @@ TExtFunction* TExtComponent::UpdateBox(TExtObject* Box) {
 
 void TExtContainer::InitDefaults() {
   inherited::InitDefaults();
-  FBubbleEvents = arrayObject("bubbleEvents");
-  FDefaults = internalObject("defaults");
-  FItems = arrayObject("items");
-  FItemsArray = arrayObject("items");
-  FItems_ = arrayObject("items");
-  FLayoutObject = internalObject("layout");
-  FLayoutConfig = internalObject("layoutConfig");
+  deferArray(FBubbleEvents);
+  deferInternal(FDefaults);
+  deferArray(FItems);
+  deferArray(FItemsArray);
+  deferArray(FItems_);
+  deferInternal(FLayoutObject);
+  deferInternal(FLayoutConfig);
   FAutoDestroy = true;
 }
 

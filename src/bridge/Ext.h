@@ -5,6 +5,10 @@
 // writes the call. The component model drives controls and containers through them.
 #include "bridge/ExtWend.h"
 
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
 namespace zol {
 
 class TExtComponent;
@@ -108,17 +112,91 @@ String EnumToJSString(TExtAbstractComponentXtype Value);
 
 namespace detail {
 
+// A proxy property's field: a reference to the proxy it holds, or a sub-object that stands for
+// the attribute of the same name on the owner's browser object (its listeners, its items ...)
+// and is made when the property is first read. Most controls never read most of them; a
+// deferred array keeps the name number it was given when its owner was made, so the names of
+// everything made later stay as they were.
+template <class T> class TExtSubObject {
+public:
+  TExtSubObject& operator=(T* Value) {
+    FRef = Value;
+    FDeferred = kNone;
+    return *this;
+  }
+  // An object proxy named after the owner and the attribute.
+  void DeferInternal() { FDeferred = kInternal; }
+  // An array proxy with the name number Number.
+  void DeferArray(uint32_t Number) {
+    FDeferred = kArray;
+    FNumber = Number;
+  }
+  // What is held; a deferred sub-object stays unmade.
+  T* Made() const { return FRef.Get(); }
+  T* Read(const TExtObject* Owner, const char* Attribute) const {
+    if (FDeferred != kNone)
+      make(const_cast<TExtObject*>(Owner), Attribute);
+    return FRef.Get();
+  }
+
+private:
+  enum : uint8_t { kNone, kInternal, kArray };
+  void make(TExtObject* Owner, const char* Attribute) const {
+    if constexpr (std::is_base_of_v<TExtObjectList, T>) {
+      if (FDeferred == kArray)
+        FRef = NewExt<T>(&TExtObjectList::CreateNumbered, Owner, String(Attribute), FNumber);
+    } else {
+      if (FDeferred == kInternal)
+        FRef = NewExt<T>(&TExtObject::CreateInternal, Owner, String(Attribute));
+    }
+    FDeferred = kNone;
+  }
+
+  mutable TExtRef<T> FRef;
+  mutable uint32_t FNumber = 0;
+  mutable uint8_t FDeferred = kNone;
+};
+
+// A text property's field: most options of a proxy are never set, so an unset one costs a
+// pointer instead of a string.
+class TExtText {
+public:
+  TExtText& operator=(const String& Value) {
+    if (Value.empty())
+      FText.reset();
+    else if (FText)
+      *FText = Value;
+    else
+      FText = std::make_unique<String>(Value);
+    return *this;
+  }
+  const String& Get() const {
+    static const String empty;
+    return FText ? *FText : empty;
+  }
+
+private:
+  std::unique_ptr<String> FText;
+};
+
 // How a property of type T is kept and read: values as they are, proxies as references that read
 // null once the proxy is gone.
 template <class T> struct ExtProperty {
   using Field = T;
   using Param = const T&;
-  static const T& Read(const T& F) { return F; }
+  static const T& Read(const T& F, const TExtObject*, const char*) { return F; }
+};
+template <> struct ExtProperty<String> {
+  using Field = TExtText;
+  using Param = const String&;
+  static const String& Read(const TExtText& F, const TExtObject*, const char*) { return F.Get(); }
 };
 template <class T> struct ExtProperty<T*> {
-  using Field = TExtRef<T>;
+  using Field = TExtSubObject<T>;
   using Param = T*;
-  static T* Read(const TExtRef<T>& F) { return F.Get(); }
+  static T* Read(const Field& F, const TExtObject* Owner, const char* Attribute) {
+    return F.Read(Owner, Attribute);
+  }
 };
 
 } // namespace detail
@@ -269,7 +347,7 @@ template <class T> struct ExtProperty<T*> {
 #define ZOL_EXT_DECLARE_PROPERTY(Name, Type, Kind, Client, Extra)                                            \
 public:                                                                                                      \
   decltype(auto) Name() const {                                                                              \
-    return ::zol::detail::ExtProperty<Type>::Read(F##Name);                                                  \
+    return ::zol::detail::ExtProperty<Type>::Read(F##Name, this, Client);                                    \
   }                                                                                                          \
   void SetF##Name(::zol::detail::ExtProperty<Type>::Param Value);                                            \
                                                                                                              \
@@ -320,11 +398,12 @@ protected:
   void writeAssignment(const char* Client, const plat::TVarRec& Value);
   void writeAssignment(const char* Client, TExtObject* Value);
 
-  TExtObject* internalObject(const String& Attribute);
-  TExtObjectList* arrayObject(const String& Attribute);
+  // Sub-objects made when their property is first read.
+  template <class T> void deferInternal(detail::TExtSubObject<T>& Field) { Field.DeferInternal(); }
+  void deferArray(detail::TExtSubObject<TExtObjectList>& Field);
   // Releases what a field refers to, without writing its destruction.
-  template <class T> static void release(const TExtRef<T>& Field) {
-    if (T* obj = Field.Get())
+  template <class T> static void release(const detail::TExtSubObject<T>& Field) {
+    if (T* obj = Field.Made())
       obj->Free(false);
   }
 };

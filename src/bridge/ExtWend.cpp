@@ -400,8 +400,11 @@ int TExtObject::GetJSSeq() const {
 }
 
 void TExtObject::CreateJSName() {
-  TExtThread* session = CheckSession();
-  FJSName = String("O") + IdentDelim + session->GetSequence() + IdentDelim;
+  FJSName = SequenceJSName(CheckSession()->ReserveSequence());
+}
+
+String TExtObject::SequenceJSName(uint32_t Number) {
+  return String("O") + IdentDelim + plat::IntToHex(Number, 1) + IdentDelim;
 }
 
 void TExtObject::CreateExt(const String& AExtClassName) {

@@ -114,6 +114,8 @@ public:
 
   // The next name number as upper-case hexadecimal; the counter moves on.
   String GetSequence();
+  // The next name number itself, for a proxy made later under it; the counter moves on.
+  uint32_t ReserveSequence() { return Sequence++; }
   void JSCode(const String& JS, const String& JSClassName, const String& JSName, const String& Owner);
   // I is the 1-based position just behind the text that referred to the moved object.
   void RelocateVar(const String& JS, const String& JSName, int I);
@@ -230,6 +232,8 @@ public:
   bool Created() const { return FCreated; }
 
   void CreateJSName();
+  // The name that the name number Number gives.
+  static String SequenceJSName(uint32_t Number);
   void CreateExt(const String& AExtClassName);
   void CreateVar(const String& JS);
   void JSCode(const String& JS, const String& pJSName = String(), const String& pOwner = String());
@@ -361,9 +365,9 @@ private:
   // The first tracked statement, as ExtractJSCommand would take it.
   String firstJSCommand();
 
-  uint64_t FJSCommandRequest = 0; // the request whose statements FJSCommand tracks
+  uint64_t FJSCommandRequest = 0;     // the request whose statements FJSCommand tracks
   plat::TLifeToken<TExtObject> FLife; // ended as the proxy starts to go
-  TExtArena* FArena = nullptr; // not owned: the arena that owns this proxy, null outside sessions
+  TExtArena* FArena = nullptr;        // not owned: the arena that owns this proxy, null outside sessions
   TExtObject* FArenaOlder = nullptr;
   TExtObject* FArenaNewer = nullptr;
 };
@@ -383,6 +387,8 @@ class TExtObjectList : public TExtFunction {
 public:
   // Named from the session counter but not registered; an owner of null makes an array variable.
   void Create(TExtObject* pOwner, const String& pAttribute);
+  // The same with the name number Number, reserved from the session counter before.
+  void CreateNumbered(TExtObject* pOwner, const String& pAttribute, uint32_t Number);
   // No name and no owner: the attribute only.
   void CreateSingleton(const String& pAttribute);
 

@@ -237,6 +237,13 @@ void TExtObjectList::Create(TExtObject* pOwner, const String& pAttribute) {
   CreateJSName();
 }
 
+void TExtObjectList::CreateNumbered(TExtObject* pOwner, const String& pAttribute, uint32_t Number) {
+  FAttribute = pAttribute;
+  FOwner = pOwner;
+  FCreated = true;
+  FJSName = SequenceJSName(Number);
+}
+
 void TExtObjectList::CreateSingleton(const String& pAttribute) {
   FAttribute = pAttribute;
 }

@@ -97,6 +97,36 @@ TEST_F(ExtWrappers, AContainersSubObjectsAndDefaults) {
   TakeResponse("container");
 }
 
+// The sub-objects come to exist when first read, not with their wrapper: read in any order they
+// carry the names drawn for them when the wrapper was made, so everything made after the wrapper
+// is named as before.
+TEST_F(ExtWrappers, SubObjectsAreMadeOnFirstReadUnderTheNamesDrawnForThem) {
+  TExtContainer* c = New<TExtContainer>();
+  EXPECT_EQ(NewProxy()->JSName(), ObjectName(8));
+  const int before = session->Arena().Count();
+  const std::pair<std::function<TExtObject*()>, const char*> reads[] = {
+      {[&] { return c->Items_(); }, "O^7^"},
+      {[&] { return c->TExtAbstractComponent::BubbleEvents(); }, "O^1^"},
+      {[&] { return c->OwnerCt(); }, "O^0^.ownerCt"},
+      {[&] { return c->Listeners(); }, "O^0^.listeners"},
+  };
+  int made = 0;
+  for (const auto& [read, name] : reads) {
+    TExtObject* obj = read();
+    ASSERT_NE(obj, nullptr) << name;
+    EXPECT_EQ(obj->JSName(), Marks(name));
+    EXPECT_EQ(session->Arena().Count(), before + ++made) << name;
+    EXPECT_EQ(read(), obj) << "made once: " << name;
+  }
+  // One freed elsewhere stays gone; one set before it was read is never made.
+  c->OwnerCt()->Free(false);
+  EXPECT_EQ(c->OwnerCt(), nullptr);
+  c->SetFRefOwner(nullptr);
+  EXPECT_EQ(c->RefOwner(), nullptr);
+  EXPECT_EQ(session->Arena().Count(), before + made - 1);
+  TakeResponse("container");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Properties: every member, the client name it writes, in the request that creates the object
 
