@@ -3,6 +3,7 @@
 #include "bridge/Ext.h"
 #include "components/zolGUIClasses.h"
 #include "components/zolGUIUtils.h"
+#include "platform/rtl/ObjectCast.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -18,7 +19,7 @@ struct HiddenMark : TExtAbstractComponent {
 };
 
 bool hasWebFormIntf(plat::TComponent* C) {
-  return plat::Supports<IZolWebForm>(C) != nullptr;
+  return plat::SupportsKept<IZolWebForm>(C) != nullptr;
 }
 
 } // namespace
@@ -50,29 +51,40 @@ plat::TComponent* TZolContainer::walkRoot() {
 // handler are visited too. When a handler changed the list in front of the position (a
 // component freed or moved), the walk starts over and skips what it visited already; the life
 // tokens it holds keep those records apart from any later component at the same address.
+// Components are only ever appended to a list, so until the first start-over everything behind
+// the position is unvisited: the set of visited records is built only then.
 void TZolContainer::walkComponents(const std::function<void(IZolCoreNotify*)>& Phase) {
   plat::TComponentRef<plat::TComponent> root(walkRoot());
   std::vector<std::shared_ptr<plat::TComponent*>> tokens;
   std::unordered_set<const void*> visited;
+  bool restarted = false;
   int i = 0;
+  if (plat::TComponent* r = root.Get())
+    tokens.reserve(size_t(r->ComponentCount()));
   for (plat::TComponent* r = root.Get(); r && i < r->ComponentCount(); r = root.Get()) {
     plat::TComponent* c = r->Components(i);
     const std::shared_ptr<plat::TComponent*>& token = c->LifeToken();
-    if (!visited.insert(token.get()).second) {
+    if (restarted && !visited.insert(token.get()).second) {
       ++i;
       continue;
     }
     tokens.push_back(token);
     ++i;
-    if (c == this || plat::Supports<IZolWebForm>(c))
+    if (c == this || plat::SupportsKept<IZolWebForm>(c))
       continue;
-    IZolCoreNotify* notify = plat::Supports<IZolCoreNotify>(c);
+    IZolCoreNotify* notify = plat::SupportsKept<IZolCoreNotify>(c);
     if (!notify)
       continue;
     Phase(notify);
     r = root.Get();
-    if (r && (i > r->ComponentCount() || r->Components(i - 1) != c))
+    if (r && (i > r->ComponentCount() || r->Components(i - 1) != c)) {
       i = 0;
+      if (!restarted) {
+        restarted = true;
+        for (const auto& t : tokens)
+          visited.insert(t.get());
+      }
+    }
   }
 }
 

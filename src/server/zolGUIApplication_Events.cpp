@@ -3,6 +3,7 @@
 #include "server/zolGUIApplication.h"
 
 #include "bridge/ExtWendUtils.h"
+#include "platform/rtl/ObjectCast.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/SyncObjs.h"
@@ -35,7 +36,7 @@ template <class F> void eachForm(plat::TComponent& Owner, const ComponentRefs& R
     plat::TComponent* component = ref.Get();
     if (!component || component->Owner() != &Owner)
       continue;
-    if (auto* form = plat::Supports<IZolForm>(component))
+    if (auto* form = plat::SupportsKept<IZolForm>(component))
       Phase(*form);
   }
 }

@@ -1,10 +1,14 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ObjectCast.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace plat;
@@ -348,5 +352,83 @@ TEST(Exceptions, ClassNamesAndMessages) {
     base.Raise();
   } catch (const EStringListError& e) {
     EXPECT_STREQ(e.ClassName(), "EStringListError");
+  }
+}
+
+namespace {
+
+// Classes for the casts: a polymorphic base held twice (once beside each interface), so that the
+// same class is reached through pointers at different offsets, and many classes besides, more
+// than the casts' table of remembered answers holds.
+struct INode {
+  virtual ~INode() = default;
+  int Pad = 0;
+};
+struct IFirst {
+  virtual ~IFirst() = default;
+};
+struct ISecond {
+  virtual ~ISecond() = default;
+};
+struct IThird {
+  virtual ~IThird() = default;
+};
+struct TLeft : INode, IFirst {};
+struct TRight : INode, ISecond {};
+struct TBoth : TLeft, TRight {};
+template <int N> struct TMany : INode, std::conditional_t<N % 2 == 0, IFirst, ISecond> {};
+
+// Every answer of SupportsKept checked against dynamic_cast, twice (the second from what was kept).
+template <class I> void expectCastsAsDynamicCast(INode* Node, const char* What) {
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(SupportsKept<I>(Node), dynamic_cast<I*>(Node)) << What << ", round " << round;
+}
+
+template <int... N> void expectManyCasts(std::integer_sequence<int, N...>) {
+  std::tuple<TMany<N>...> objects;
+  for (int round = 0; round < 2; ++round)
+    std::apply(
+        [](auto&... o) {
+          (expectCastsAsDynamicCast<IFirst>(static_cast<INode*>(&o), "many, first"), ...);
+          (expectCastsAsDynamicCast<ISecond>(static_cast<INode*>(&o), "many, second"), ...);
+        },
+        objects);
+}
+
+} // namespace
+
+TEST(Object, KeptCastsAnswerAsDynamicCastForEverySubobject) {
+  TBoth both;
+  TLeft left;
+  TRight right;
+  const struct {
+    INode* Node;
+    const char* What;
+  } cases[] = {
+      {static_cast<TLeft*>(&both), "both through its left node"},
+      {static_cast<TRight*>(&both), "both through its right node"},
+      {&left, "left"},
+      {&right, "right"},
+  };
+  // Interleaved, so that an answer kept for one pointer is never taken for another.
+  for (int round = 0; round < 3; ++round)
+    for (const auto& c : cases) {
+      expectCastsAsDynamicCast<IFirst>(c.Node, c.What);
+      expectCastsAsDynamicCast<ISecond>(c.Node, c.What);
+      expectCastsAsDynamicCast<IThird>(c.Node, c.What);
+      expectCastsAsDynamicCast<TBoth>(c.Node, c.What);
+    }
+  EXPECT_EQ(SupportsKept<IFirst>(static_cast<INode*>(static_cast<TRight*>(&both))),
+            static_cast<IFirst*>(&both));
+  EXPECT_EQ(SupportsKept<IFirst>(static_cast<INode*>(nullptr)), nullptr);
+
+  expectManyCasts(std::make_integer_sequence<int, 200>());
+
+  TAutoFree<TComponent> base(NewComponent<TBase>(nullptr));
+  TAutoFree<TComponent> derived(NewComponent<TDerived>(nullptr));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(SupportsKept<TDerived>(base.get()), nullptr);
+    EXPECT_EQ(SupportsKept<TDerived>(derived.get()), derived.get());
+    EXPECT_EQ(SupportsKept<TBase>(derived.get()), derived.get());
   }
 }
