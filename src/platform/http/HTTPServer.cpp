@@ -18,6 +18,7 @@
 #include <boost/beast/http/read.hpp>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -105,7 +106,8 @@ struct Connection {
   explicit Connection(asio::io_context& io) : socket(io) {}
 
   tcp::socket socket;
-  State state = State::Opening;
+  // Set by the connection's thread without the server's lock; see waitForRequest.
+  std::atomic<State> state{State::Opening};
   bool refused = false;
   bool tls = false;
   String address; // the client's, as counted against the cap per address
@@ -132,11 +134,14 @@ struct TIdHTTPServer::Impl {
   std::list<Listener> listeners;
   int stopEvent = -1; // an eventfd that wakes the listener threads
 
+  // Read without the lock on every request; set under it, so that the threads waiting for work
+  // see it change.
+  std::atomic<bool> stopping{false};
+
   // Everything below is guarded by mutex.
   std::mutex mutex;
   std::condition_variable changed;
   bool active = false;
-  bool stopping = false;
   std::list<Connection> connections;
   int serving = 0;
   int refusing = 0;
@@ -446,23 +451,20 @@ void TIdHTTPServer::Impl::work(std::list<std::thread>::iterator self, Connection
 }
 
 bool TIdHTTPServer::Impl::waitForRequest(Connection& c) {
-  // One step with the check, so that close() either sees the connection waiting and stops its
-  // reading, or the connection sees the server stopping.
-  std::lock_guard lock(mutex);
-  if (stopping)
-    return false;
-  c.state = Connection::State::Idle;
-  return true;
+  // The mark first, then the check; close() sets the flag first, then looks at the marks. Both in
+  // one total order (sequentially consistent), so at least one side sees the other: close()
+  // sees the connection waiting and stops its reading, or the connection sees the server
+  // stopping.
+  c.state.store(Connection::State::Idle);
+  return !stopping.load();
 }
 
 bool TIdHTTPServer::Impl::isStopping() {
-  std::lock_guard lock(mutex);
-  return stopping;
+  return stopping.load();
 }
 
 void TIdHTTPServer::Impl::setState(Connection& c, Connection::State s) {
-  std::lock_guard lock(mutex);
-  c.state = s;
+  c.state.store(s);
 }
 
 // --- one connection ---
@@ -579,6 +581,7 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
   try {
     fire(server.FOnConnect, ctx);
     boost::beast::flat_buffer buffer;
+    bool first = true;
     for (;;) {
       if (!waitForRequest(c))
         break;
@@ -591,7 +594,15 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
         timer.expiresAfterFirstByte(milliseconds(server.FRequestTimeout));
       }
       error_code ec;
-      const size_t headerBytes = http::read_header(stream, buffer, parser, ec);
+      // On a kept connection the next request is seldom there yet: wait for it instead of trying
+      // a read that fails first. Over TLS the stream may hold bytes already, so it reads first.
+      if constexpr (std::is_same_v<Stream, TimedSocket>)
+        if (!pipelined && !first)
+          timer.waitReadable(ec);
+      first = false;
+      size_t headerBytes = 0;
+      if (!ec)
+        headerBytes = http::read_header(stream, buffer, parser, ec);
       if (!ec) {
         setState(c, Connection::State::Active);
         if (parser.expectsContinue() && !parser.is_done()) {

@@ -36,6 +36,10 @@ public:
   // Whether bytes were received since the last call of one of the three above.
   bool receivedSinceArm() const { return FReceived; }
 
+  // Waits until the socket can be read (data, its end or an error) or the deadline passes
+  // (timed_out). Counts as no byte received.
+  bool waitReadable(boost::system::error_code& ec) { return wait(true, ec); }
+
   template <class MutableBuffers>
   std::size_t read_some(const MutableBuffers& buffers, boost::system::error_code& ec) {
     if (boost::asio::buffer_size(buffers) == 0) {
