@@ -72,35 +72,55 @@ struct ServedPath {
   std::string Root;
 };
 
-// The document mapped to its file by the first virtual folder whose URL prefix it begins with;
-// any other document is a path below the server root.
-ServedPath mapDocument(const TZolServedFolders& Folders, const std::string& Doc, bool Mobile) {
+} // namespace
+
+// The virtual folders: URL prefixes and the folders they lead to, in the order they are tried.
+// Made once per setting of the folders, not per request.
+struct TZolFileRoad::TFolderMap {
   struct Road {
-    bool Open;
+    bool MobileOnly;
     std::string Sig;
     std::string Folder;
+    std::string Root; // Folder in its normal form
   };
-  const Road roads[] = {
-      {Folders.Records, "records/", TranslateFullPath(Folders.StartPath, "records\\", true)},
-      {Mobile, "/zolm-" + FrameWorkversion + "/", Folders.ZolmPath},
-      {true, "/zolpackages-" + ZolThemeVersion + "/", Folders.ZolPackagesPath},
-      {true, "/zol-" + FrameWorkversion + "/", Folders.ZolPath},
-      {true, Folders.ExtSig, Folders.ExtPath},
-      {true, "/cache/", Folders.CacheRoot},
-      {true, "/temp/", Folders.Temp},
-      {true, "/files/", Folders.Files},
-  };
-  const std::string& root = Folders.ServerRoot;
-  for (const Road& road : roads) {
-    if (!road.Open)
-      continue;
-    std::string path = zolAdjustSpecialPath(root, road.Folder, Doc, road.Sig, "");
-    if (!path.empty())
-      return {path, folderForm(road.Folder)};
+
+  explicit TFolderMap(const TZolServedFolders& AFolders) : Folders(AFolders), Root(folderForm(AFolders.ServerRoot)) {
+    auto add = [&](bool MobileOnly, std::string Sig, const std::string& Folder) {
+      Roads.push_back({MobileOnly, std::move(Sig), Folder, folderForm(Folder)});
+    };
+    if (Folders.Records)
+      add(false, "records/", TranslateFullPath(Folders.StartPath, "records\\", true));
+    add(true, "/zolm-" + FrameWorkversion + "/", Folders.ZolmPath);
+    add(false, "/zolpackages-" + ZolThemeVersion + "/", Folders.ZolPackagesPath);
+    add(false, "/zol-" + FrameWorkversion + "/", Folders.ZolPath);
+    add(false, Folders.ExtSig, Folders.ExtPath);
+    add(false, "/cache/", Folders.CacheRoot);
+    add(false, "/temp/", Folders.Temp);
+    add(false, "/files/", Folders.Files);
   }
-  return {plat::ExpandFileName(TranslateFullPath(root, RemoveLeadingChar(Doc, '/'), false)),
-          folderForm(root)};
-}
+
+  // The document mapped to its file by the first virtual folder whose URL prefix it begins with;
+  // any other document is a path below the server root.
+  ServedPath Map(const std::string& Doc, bool Mobile) const {
+    const std::string& root = Folders.ServerRoot;
+    for (const Road& road : Roads) {
+      if (road.MobileOnly && !Mobile)
+        continue;
+      std::string path = zolAdjustSpecialPath(root, road.Folder, Doc, road.Sig, "");
+      if (!path.empty())
+        return {path, road.Root};
+    }
+    return {plat::ExpandFileName(TranslateFullPath(root, RemoveLeadingChar(Doc, '/'), false)), Root};
+  }
+
+  const TZolServedFolders Folders; // that the map was made of
+
+private:
+  const std::string Root;
+  std::vector<Road> Roads;
+};
+
+namespace {
 
 // A Range header "bytes=first-[last]" against a file of Size bytes. Suffix ranges, lists of
 // ranges, other units and malformed values ask for nothing: the whole file is the answer.
@@ -371,6 +391,19 @@ private:
   std::vector<std::string> FProgramFolders; // nothing directly in them is served
 };
 
+std::shared_ptr<const TZolFileRoad::TFolderMap> TZolFileRoad::folderMap(const TZolServedFolders& Folders) {
+  {
+    std::lock_guard g(FFolderMapLock);
+    if (FFolderMap && FFolderMap->Folders == Folders)
+      return FFolderMap;
+  }
+  auto map = std::make_shared<const TFolderMap>(Folders);
+  ++FFolderMapsBuilt;
+  std::lock_guard g(FFolderMapLock);
+  FFolderMap = map;
+  return map;
+}
+
 std::shared_ptr<const TZolFileRoad::TServedFileRules>
 TZolFileRoad::servedFileRules(const TZolServedFolders& Folders) {
   const std::string signature = servedFileRulesSignature(Folders);
@@ -522,7 +555,7 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
   plat::TClass sessionClass = nullptr;
   const std::string doc = zolRemoveSessionSig(ARequestInfo->Document(), sessionClass);
   const bool mobile = IsMobileSessionClass(sessionClass ? sessionClass : DesktopSessionClass());
-  const ServedPath served = mapDocument(folders, doc, mobile);
+  const ServedPath served = folderMap(folders)->Map(doc, mobile);
   const std::string shown = htmlEscape(RemoveSpecialChars(plat::ExtractFileName(served.Path)));
   const std::string source = "HandleFileRequest[" + ARequestInfo->RemoteIP() + "]";
   auto answer = [&](int Status, const std::string& Text, const std::string& LogLine) {
@@ -656,8 +689,6 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
   const std::string coding = TZolHTTPCompression::CodingName(Flags);
   const std::string key = File + '\n' + std::to_string(Stamp.Size) + '\n' + std::to_string(Stamp.ModifiedNs) +
                           '\n' + coding + '\n' + std::to_string(compression.ZlibLevel());
-  const std::string folder = plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
-  const std::string entry = folder + keyHash(key) + "." + coding;
   auto answer = [&](const std::shared_ptr<const TCompressedBody>& Body) {
     compression.AddTraffic(Stamp.Size, Body->Stamp.Size);
     compression.CalcAvg();
@@ -665,16 +696,25 @@ plat::TStream* TZolFileRoad::compressedFileStream(const TZolServedFolders& Folde
     return plat::NewObject<TKeptEntryStream>(std::shared_ptr<const KeptEntry>(Body));
   };
   // The script and style files of the start page go with every session start: the entry is kept
-  // open as long as it keeps its size and time, one look at it instead of opening it. Only files
-  // found outside the cache folders have entries, so an entry found here needs no second look
-  // at those.
-  const std::optional<FileStamp> entryStamp = fileStamp(entry);
-  if (entryStamp) {
+  // open as long as it keeps its size and time. The look goes to the open entry, which spares
+  // walking its path again: an entry rewritten in place shows there, and one put under its name
+  // anew holds the same bytes, since the name comes from the file's size and time, the coding
+  // and the level. Only files found outside the cache folders have entries, so an entry found
+  // here needs no second look at those.
+  std::shared_ptr<const TCompressedBody> kept;
+  {
     std::lock_guard g(FCompressedBodiesLock);
-    auto it = FCompressedBodies.find(key);
-    if (it != FCompressedBodies.end() && it->second->Stamp == *entryStamp)
-      return answer(it->second);
+    if (auto it = FCompressedBodies.find(key); it != FCompressedBodies.end())
+      kept = it->second;
   }
+  if (kept) {
+    struct stat st {};
+    if (::fstat(kept->File, &st) == 0 && stampOf(st) == kept->Stamp)
+      return answer(kept);
+  }
+  const std::string folder = plat::IncludeTrailingPathDelimiter(Folders.Cache + kCompressedFolder);
+  const std::string entry = folder + keyHash(key) + "." + coding;
+  const std::optional<FileStamp> entryStamp = fileStamp(entry);
   if (plat::IsPathBelow(File, realFolder(Folders.CacheRoot)))
     return compression.CompressFileStream(Flags, File, Encoding, Mime);
   try {

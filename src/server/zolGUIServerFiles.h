@@ -48,6 +48,8 @@ struct TZolServedFolders {
   std::string ProcessName;
   std::vector<std::string> KeyFiles;
   std::string LogFolder;
+
+  bool operator==(const TZolServedFolders&) const = default;
 };
 
 class TZolFileRoad {
@@ -89,6 +91,9 @@ public:
   // How often the files never served and the program's folders were resolved: once, and again
   // only after a setting they come from changed.
   uint64_t ServedFileRulesBuilt() const { return FServedFileRulesBuilt.load(); }
+  // How often the virtual folders were mapped to their folders: once, and again only after one
+  // of the folders changed.
+  uint64_t FolderMapsBuilt() const { return FFolderMapsBuilt.load(); }
   // How often a compressed form's entry was opened: once per file, coding and level, and again
   // after the file or the entry changed in size or time.
   uint64_t CompressedBodiesLoaded() const { return FCompressedBodiesLoaded.load(); }
@@ -117,6 +122,7 @@ public:
   void ResourceUnlock(const std::string& FileName, bool CheckAge);
 
 private:
+  struct TFolderMap;
   struct TServedFileRules;
   struct TCompressedBody;
   struct TResolvedFile;
@@ -126,6 +132,8 @@ private:
   };
   // The rules for the current settings, resolved again when one of them changed.
   std::shared_ptr<const TServedFileRules> servedFileRules(const TZolServedFolders& Folders);
+  // The virtual folders of the current settings, mapped again when one of them changed.
+  std::shared_ptr<const TFolderMap> folderMap(const TZolServedFolders& Folders);
   // Whether a refusal for the address may be logged; Note receives the line that says further
   // ones are not, when this one is the first beyond the limit.
   bool refusalLogAllowed(const std::string& Address, std::string& Note);
@@ -149,6 +157,9 @@ private:
   std::mutex FServedFileRulesLock;
   std::shared_ptr<const TServedFileRules> FServedFileRules; // guarded by FServedFileRulesLock
   std::atomic<uint64_t> FServedFileRulesBuilt{0};
+  std::mutex FFolderMapLock;
+  std::shared_ptr<const TFolderMap> FFolderMap; // guarded by FFolderMapLock
+  std::atomic<uint64_t> FFolderMapsBuilt{0};
   std::mutex FRefusalLogLock;
   std::unordered_map<std::string, TRefusalLogWindow> FRefusalLogWindows; // guarded by FRefusalLogLock
   std::mutex FCompressedBodiesLock;

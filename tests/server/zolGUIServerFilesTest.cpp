@@ -1031,6 +1031,48 @@ TEST_F(FileServingTest, TheRulesAreResolvedOncePerSetting) {
   EXPECT_EQ(Road->ServedFileRulesBuilt(), before + 2);
 }
 
+// The virtual folders are mapped once per setting; a changed folder is followed from the next
+// request on, and the old one is no longer reached.
+TEST_F(FileServingTest, TheVirtualFoldersFollowAChangedSettingAtTheNextRequest) {
+  const std::string zolUri = "/zol-" + FrameWorkversion + "/a.css";
+  const std::string other = Dir.Path + "fw/other/";
+  Write(Folders.ZolPath + "a.css", "old zol");
+  Write(other + "a.css", "new zol");
+  Write(Folders.ExtPath + "e.js", "ext");
+  Write(other + "e.js", "other ext");
+  const uint64_t before = Road->FolderMapsBuilt();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(decodedBody(Get(zolUri).get()), "old zol");
+  EXPECT_EQ(Road->FolderMapsBuilt(), before + 1);
+
+  struct Case {
+    const char* Name;
+    std::function<void()> Change;
+    std::string Uri;
+    int Status;
+    std::string Body;
+  };
+  const Case cases[] = {
+      {"the folder of a prefix", [&] { Folders.ZolPath = other; }, zolUri, 200, "new zol"},
+      {"back again", [&] { Folders.ZolPath = Dir.Path + "fw/zol/"; }, zolUri, 200, "old zol"},
+      {"the prefix itself", [&] { Folders.ExtSig = "/ext-7.0.0/"; }, "/ext-7.0.0/e.js", 200, "ext"},
+      {"the old prefix is a plain path", [] {}, "/ext-6.2.0/e.js", 404, ""},
+      {"the folder of the new prefix", [&] { Folders.ExtPath = other; }, "/ext-7.0.0/e.js", 200, "other ext"},
+  };
+  uint64_t maps = Road->FolderMapsBuilt();
+  for (const Case& c : cases) {
+    const TZolServedFolders was = Folders;
+    c.Change();
+    maps += Folders == was ? 0 : 1;
+    Response r = Get(c.Uri);
+    EXPECT_EQ(r->ResponseNo(), c.Status) << c.Name;
+    if (c.Status == 200)
+      EXPECT_EQ(decodedBody(r.get()), c.Body) << c.Name;
+    Get(c.Uri);
+    EXPECT_EQ(Road->FolderMapsBuilt(), maps) << c.Name;
+  }
+}
+
 // A compressed form goes out of memory while the file and its entry keep their sizes and times;
 // a change of either, in size or in time alone, is noticed at the next request.
 TEST_F(FileServingTest, CompressedFormsAreReadOnceWhileTheirFilesStayTheSame) {
