@@ -1,6 +1,8 @@
 #include "platform/http/HttpDate.h"
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -101,11 +103,9 @@ std::optional<int64_t> toUnix(int y, int m, int d, int h, int n, int s) {
   return daysFromCivil(y, m, d) * 86400 + h * 3600 + n * 60 + s;
 }
 
-} // namespace
-
 // By the calendar's arithmetic: gmtime_r would take the C library's zone lock, on which every
 // answer's Date header would wait in turn.
-std::string formatHttpDate(int64_t unixSeconds) {
+std::string calendarHttpDate(int64_t unixSeconds) {
   const TDateTime value = UnixToDateTime(unixSeconds);
   int y, m, d, h, n, s, ms;
   DecodeDateTime(value, y, m, d, h, n, s, ms);
@@ -113,6 +113,28 @@ std::string formatHttpDate(int64_t unixSeconds) {
   std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDayNames[DayOfWeek(value) - 1], d,
                 kMonthNames[m - 1], y, h, n, s);
   return buf;
+}
+
+} // namespace
+
+// An answer names the seconds the answers before it named (now, a month from now, the times of
+// the same few files), so each thread keeps its last texts.
+std::string formatHttpDate(int64_t unixSeconds) {
+  struct Kept {
+    int64_t Seconds = INT64_MIN;
+    std::string Text;
+  };
+  constexpr size_t kKept = 16;
+  thread_local std::array<Kept, kKept> kept;
+  thread_local size_t next = 0;
+  for (const Kept& k : kept)
+    if (k.Seconds == unixSeconds)
+      return k.Text;
+  Kept& slot = kept[next];
+  next = (next + 1) % kKept;
+  slot.Seconds = unixSeconds;
+  slot.Text = calendarHttpDate(unixSeconds);
+  return slot.Text;
 }
 
 std::optional<int64_t> parseHttpDate(std::string_view text) {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 using namespace plat;
 
@@ -38,6 +40,22 @@ private:
 TEST(HttpDate, WritesRfc1123) {
   EXPECT_EQ(formatHttpDate(kExample), "Sun, 06 Nov 1994 08:49:37 GMT");
   EXPECT_EQ(formatHttpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+}
+
+// Texts made before are kept per thread: asked again in any order, and after more seconds than
+// are kept came between, every second still gets its own text.
+TEST(HttpDate, EverySecondGetsItsOwnTextWhateverWasAskedBefore) {
+  std::vector<std::string> first;
+  for (int64_t i = 0; i < 40; ++i)
+    first.push_back(formatHttpDate(kExample + i * 86401));
+  for (int pass = 0; pass < 2; ++pass)
+    for (int64_t i = 39; i >= 0; --i) {
+      const std::string again = formatHttpDate(kExample + i * 86401);
+      EXPECT_EQ(again, first[size_t(i)]) << i;
+      EXPECT_EQ(parseHttpDate(again), kExample + i * 86401) << again;
+    }
+  EXPECT_EQ(formatHttpDate(kExample + 86401), "Mon, 07 Nov 1994 08:49:38 GMT");
+  EXPECT_EQ(formatHttpDate(kExample), "Sun, 06 Nov 1994 08:49:37 GMT");
 }
 
 TEST(HttpDate, ReadsTheThreeFormsAndTheirVariants) {
