@@ -391,34 +391,38 @@ private:
   std::vector<std::string> FProgramFolders; // nothing directly in them is served
 };
 
-std::shared_ptr<const TZolFileRoad::TFolderMap> TZolFileRoad::folderMap(const TZolServedFolders& Folders) {
+namespace {
+
+// What is made of the folders' settings, kept while it fits them. Made outside the lock: two
+// threads that both find it stale both make it, which costs less than holding every file request
+// while one does.
+template <class T, class Fits>
+std::shared_ptr<const T> madeFor(const TZolServedFolders& Folders, std::mutex& Lock, std::shared_ptr<const T>& Kept,
+                                 std::atomic<uint64_t>& Made, Fits fits) {
   {
-    std::lock_guard g(FFolderMapLock);
-    if (FFolderMap && FFolderMap->Folders == Folders)
-      return FFolderMap;
+    std::lock_guard g(Lock);
+    if (Kept && fits(*Kept))
+      return Kept;
   }
-  auto map = std::make_shared<const TFolderMap>(Folders);
-  ++FFolderMapsBuilt;
-  std::lock_guard g(FFolderMapLock);
-  FFolderMap = map;
-  return map;
+  auto made = std::make_shared<const T>(Folders);
+  ++Made;
+  std::lock_guard g(Lock);
+  Kept = made;
+  return made;
+}
+
+} // namespace
+
+std::shared_ptr<const TZolFileRoad::TFolderMap> TZolFileRoad::folderMap(const TZolServedFolders& Folders) {
+  return madeFor(Folders, FFolderMapLock, FFolderMap, FFolderMapsBuilt,
+                 [&](const TFolderMap& Map) { return Map.Folders == Folders; });
 }
 
 std::shared_ptr<const TZolFileRoad::TServedFileRules>
 TZolFileRoad::servedFileRules(const TZolServedFolders& Folders) {
   const std::string signature = servedFileRulesSignature(Folders);
-  {
-    std::lock_guard g(FServedFileRulesLock);
-    if (FServedFileRules && FServedFileRules->Signature == signature)
-      return FServedFileRules;
-  }
-  // Resolved outside the lock: two threads that both find the rules stale both resolve them,
-  // which costs less than holding every file request while one does.
-  auto rules = std::make_shared<const TServedFileRules>(Folders);
-  ++FServedFileRulesBuilt;
-  std::lock_guard g(FServedFileRulesLock);
-  FServedFileRules = rules;
-  return rules;
+  return madeFor(Folders, FServedFileRulesLock, FServedFileRules, FServedFileRulesBuilt,
+                 [&](const TServedFileRules& Rules) { return Rules.Signature == signature; });
 }
 
 bool TZolFileRoad::refusalLogAllowed(const std::string& Address, std::string& Note) {
