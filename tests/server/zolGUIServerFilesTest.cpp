@@ -1066,8 +1066,9 @@ TEST_F(FileServingTest, TheVirtualFoldersFollowAChangedSettingAtTheNextRequest) 
     maps += Folders == was ? 0 : 1;
     Response r = Get(c.Uri);
     EXPECT_EQ(r->ResponseNo(), c.Status) << c.Name;
-    if (c.Status == 200)
+    if (c.Status == 200) {
       EXPECT_EQ(decodedBody(r.get()), c.Body) << c.Name;
+    }
     Get(c.Uri);
     EXPECT_EQ(Road->FolderMapsBuilt(), maps) << c.Name;
   }
