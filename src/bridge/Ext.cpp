@@ -1,5 +1,7 @@
 #include "bridge/Ext.h"
 
+#include <algorithm>
+#include <new>
 #include <string_view>
 
 namespace zol {
@@ -74,7 +76,7 @@ String EnumToJSString(TExtAbstractComponentXtype Value) {
 
 #define ZOL_EXT_DEFINE_PROPERTY(Class, Name, Type, Kind, Client, Extra)                                      \
   void Class::SetF##Name(::zol::detail::ExtProperty<Type>::Param Value) {                                    \
-    F##Name = Value;                                                                                         \
+    storeOption<Type>(kOption##Name, Value);                                                                 \
     ZOL_EXT_WRITE_##Kind(Client, Extra);                                                                     \
   }
 
@@ -87,6 +89,11 @@ ZOL_EXT_UTIL_OBSERVABLE_PROPERTIES(ZOL_EXT_DEFINE_UTIL_OBSERVABLE)
 ZOL_EXT_ABSTRACT_COMPONENT_PROPERTIES(ZOL_EXT_DEFINE_ABSTRACT_COMPONENT)
 ZOL_EXT_COMPONENT_PROPERTIES(ZOL_EXT_DEFINE_COMPONENT)
 ZOL_EXT_CONTAINER_PROPERTIES(ZOL_EXT_DEFINE_CONTAINER)
+
+void TExtAbstractComponent::SetFHidden(bool Value) {
+  FHidden = Value;
+  writeOption("hidden", Value);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The methods without parameters, from the tables
@@ -104,6 +111,220 @@ ZOL_EXT_UTIL_OBSERVABLE_CALLS(ZOL_EXT_DEFINE_UTIL_OBSERVABLE_CALL)
 ZOL_EXT_ABSTRACT_COMPONENT_CALLS(ZOL_EXT_DEFINE_ABSTRACT_COMPONENT_CALL)
 ZOL_EXT_COMPONENT_CALLS(ZOL_EXT_DEFINE_COMPONENT_CALL)
 ZOL_EXT_CONTAINER_CALLS(ZOL_EXT_DEFINE_CONTAINER_CALL)
+
+// ---------------------------------------------------------------------------------------------
+// The option store
+
+namespace detail {
+
+TExtOptions::Slot::Slot(uint16_t AId, uint8_t AKind) : Id(AId), Kind(AKind) {
+  if (Kind == kRef)
+    new (&Ref) TExtRef<TExtObject>();
+  else if (Kind == kText)
+    Text = new String();
+  else
+    Bits = 0;
+}
+
+TExtOptions::Slot::Slot(Slot&& Other) noexcept : Id(Other.Id), Kind(Other.Kind) {
+  take(Other);
+}
+
+TExtOptions::Slot& TExtOptions::Slot::operator=(Slot&& Other) noexcept {
+  if (this != &Other) {
+    clear();
+    Id = Other.Id;
+    Kind = Other.Kind;
+    take(Other);
+  }
+  return *this;
+}
+
+TExtOptions::Slot::~Slot() {
+  clear();
+}
+
+// Moves what Other holds into this slot, whose own value is gone; Other keeps nothing to free.
+void TExtOptions::Slot::take(Slot& Other) noexcept {
+  if (Kind == kRef) {
+    new (&Ref) TExtRef<TExtObject>(std::move(Other.Ref));
+  } else if (Kind == kText) {
+    Text = Other.Text;
+    Other.Text = nullptr;
+  } else {
+    Bits = Other.Bits;
+  }
+}
+
+void TExtOptions::Slot::clear() noexcept {
+  if (Kind == kRef)
+    Ref.~TExtRef<TExtObject>();
+  else if (Kind == kText)
+    delete Text;
+  Kind = kBits;
+  Bits = 0;
+}
+
+const TExtOptions::Slot* TExtOptions::find(uint16_t Id) const {
+  auto it = std::lower_bound(FSlots.begin(), FSlots.end(), Id,
+                             [](const Slot& S, uint16_t Key) { return S.Id < Key; });
+  return it != FSlots.end() && it->Id == Id ? &*it : nullptr;
+}
+
+TExtOptions::Slot& TExtOptions::place(uint16_t Id, uint8_t Kind) {
+  auto it = std::lower_bound(FSlots.begin(), FSlots.end(), Id,
+                             [](const Slot& S, uint16_t Key) { return S.Id < Key; });
+  if (it != FSlots.end() && it->Id == Id) {
+    if (it->Kind != Kind)
+      *it = Slot(Id, Kind);
+    return *it;
+  }
+  // Proxies set few options: grow a little at a time rather than doubling.
+  if (FSlots.size() == FSlots.capacity()) {
+    const size_t at = size_t(it - FSlots.begin());
+    FSlots.reserve(FSlots.size() + 4);
+    it = FSlots.begin() + ptrdiff_t(at);
+  }
+  return *FSlots.emplace(it, Id, Kind);
+}
+
+const int64_t* TExtOptions::Bits(uint16_t Id) const {
+  const Slot* slot = find(Id);
+  return slot && slot->Kind == Slot::kBits ? &slot->Bits : nullptr;
+}
+
+void TExtOptions::SetBits(uint16_t Id, int64_t Value) {
+  place(Id, Slot::kBits).Bits = Value;
+}
+
+const String* TExtOptions::Text(uint16_t Id) const {
+  const Slot* slot = find(Id);
+  return slot && slot->Kind == Slot::kText ? slot->Text : nullptr;
+}
+
+void TExtOptions::SetText(uint16_t Id, const String& Value) {
+  *place(Id, Slot::kText).Text = Value;
+}
+
+const TExtRef<TExtObject>* TExtOptions::Ref(uint16_t Id) const {
+  const Slot* slot = find(Id);
+  return slot && slot->Kind == Slot::kRef ? &slot->Ref : nullptr;
+}
+
+void TExtOptions::SetRef(uint16_t Id, TExtObject* Value) {
+  place(Id, Slot::kRef).Ref = Value;
+}
+
+void TExtOptions::Erase(uint16_t Id) {
+  if (const Slot* slot = find(Id))
+    FSlots.erase(FSlots.begin() + (slot - FSlots.data()));
+}
+
+} // namespace detail
+
+namespace {
+
+using TSubObject = TExtUtilObservable::TSubObject;
+using TOptionDefault = TExtUtilObservable::TOptionDefault;
+constexpr int8_t kObject = -1;
+
+// Each class's sub-objects, in the order in which they are made ready and released; the arrays
+// number on from the base class's.
+constexpr TSubObject kObservableSubObjects[] = {{TExtUtilObservable::kOptionListeners, kObject}};
+
+constexpr TSubObject kAbstractComponentSubObjects[] = {
+    {TExtAbstractComponent::kOptionBubbleEvents, 0},  {TExtAbstractComponent::kOptionHtmlObject, kObject},
+    {TExtAbstractComponent::kOptionPlugins, kObject}, {TExtAbstractComponent::kOptionPluginsArray, 1},
+    {TExtAbstractComponent::kOptionStateEvents, 2},   {TExtAbstractComponent::kOptionInitialConfig, kObject},
+    {TExtAbstractComponent::kOptionOwnerCt, kObject}, {TExtAbstractComponent::kOptionRefOwner, kObject},
+    {TExtAbstractComponent::kOptionStyleExtObject, kObject}};
+
+constexpr TSubObject kContainerSubObjects[] = {
+    {TExtContainer::kOptionBubbleEvents, 3},         {TExtContainer::kOptionDefaults, kObject},
+    {TExtContainer::kOptionItems, 4},                {TExtContainer::kOptionItemsArray, 5},
+    {TExtContainer::kOptionItems_, 6},               {TExtContainer::kOptionLayoutObject, kObject},
+    {TExtContainer::kOptionLayoutConfig, kObject}};
+
+constexpr TOptionDefault kAbstractComponentDefaults[] = {
+    {TExtAbstractComponent::kOptionAllowDomMove, 1, nullptr},
+    {TExtAbstractComponent::kOptionClearCls, 0, "x-form-clear-left"},
+    {TExtAbstractComponent::kOptionDisabledClass, 0, "x-item-disabled"},
+    {TExtAbstractComponent::kOptionLabelSeparator, 0, ":"}};
+
+constexpr TOptionDefault kContainerDefaults[] = {{TExtContainer::kOptionAutoDestroy, 1, nullptr}};
+
+constexpr std::span<const TSubObject> kSubObjects[] = {kObservableSubObjects, kAbstractComponentSubObjects,
+                                                       kContainerSubObjects};
+constexpr std::span<const TOptionDefault> kDefaults[] = {kAbstractComponentDefaults, kContainerDefaults};
+
+const TOptionDefault* findDefault(uint16_t Id) {
+  for (auto table : kDefaults)
+    for (const TOptionDefault& d : table)
+      if (d.Id == Id)
+        return &d;
+  return nullptr;
+}
+
+} // namespace
+
+void TExtUtilObservable::initOptions(std::span<const TSubObject> SubObjects,
+                                     std::span<const TOptionDefault> Defaults) {
+  FDefaults = true;
+  for (const TSubObject& sub : SubObjects) {
+    FOptions.Erase(sub.Id);
+    if (sub.Array >= 0) {
+      const uint32_t number = CheckSession()->ReserveSequence();
+      if (sub.Array == 0)
+        FArrayBase = number;
+    }
+  }
+  for (const TOptionDefault& d : Defaults)
+    FOptions.Erase(d.Id);
+}
+
+void TExtUtilObservable::releaseSubObjects(std::span<const TSubObject> SubObjects) {
+  for (const TSubObject& sub : SubObjects)
+    if (const TExtRef<TExtObject>* ref = FOptions.Ref(sub.Id))
+      if (TExtObject* obj = ref->Get())
+        obj->Free(false);
+}
+
+TExtUtilObservable::TDeferral TExtUtilObservable::deferral(uint16_t Id, uint32_t& Number) const {
+  if (!FDefaults)
+    return TDeferral::None;
+  for (auto table : kSubObjects)
+    for (const TSubObject& sub : table)
+      if (sub.Id == Id) {
+        if (sub.Array == kObject)
+          return TDeferral::Internal;
+        Number = FArrayBase + uint32_t(sub.Array);
+        return TDeferral::Array;
+      }
+  return TDeferral::None;
+}
+
+int64_t TExtUtilObservable::defaultBits(uint16_t Id) const {
+  const TOptionDefault* d = FDefaults ? findDefault(Id) : nullptr;
+  return d ? d->Bits : 0;
+}
+
+// The default texts, one copy for all proxies.
+const String& TExtUtilObservable::defaultText(uint16_t Id) const {
+  static const String empty;
+  static const std::vector<std::pair<uint16_t, String>> texts = [] {
+    std::vector<std::pair<uint16_t, String>> all;
+    for (auto table : kDefaults)
+      for (const TOptionDefault& d : table)
+        if (d.Text)
+          all.emplace_back(d.Id, d.Text);
+    return all;
+  }();
+  if (FDefaults)
+    for (const auto& [id, text] : texts)
+      if (id == Id)
+        return text;
+  return empty;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TExtUtilObservable: the shared writers
@@ -141,10 +362,6 @@ TExtFunction* TExtUtilObservable::call(plat::TClass Class, const char* Method, T
   return this;
 }
 
-void TExtUtilObservable::deferArray(detail::TExtSubObject<TExtObjectList>& Field) {
-  Field.DeferArray(CheckSession()->ReserveSequence());
-}
-
 // ---------------------------------------------------------------------------------------------
 // TExtUtilObservable
 
@@ -155,11 +372,11 @@ void TExtUtilObservable::Create() {
 
 void TExtUtilObservable::InitDefaults() {
   inherited::InitDefaults();
-  deferInternal(FListeners);
+  initOptions(kObservableSubObjects);
 }
 
 void TExtUtilObservable::Destroy() {
-  release(FListeners);
+  releaseSubObjects(kObservableSubObjects);
   inherited::Destroy();
 }
 
@@ -219,31 +436,11 @@ TExtFunction* TExtUtilObservable::Un(const String& EventName, TExtFunction* Hand
 
 void TExtAbstractComponent::InitDefaults() {
   inherited::InitDefaults();
-  deferArray(FBubbleEvents);
-  deferInternal(FHtmlObject);
-  deferInternal(FPlugins);
-  deferArray(FPluginsArray);
-  deferArray(FStateEvents);
-  deferInternal(FInitialConfig);
-  deferInternal(FOwnerCt);
-  deferInternal(FRefOwner);
-  deferInternal(FStyleExtObject);
-  FAllowDomMove = true;
-  FClearCls = "x-form-clear-left";
-  FDisabledClass = "x-item-disabled";
-  FLabelSeparator = ":";
+  initOptions(kAbstractComponentSubObjects, kAbstractComponentDefaults);
 }
 
 void TExtAbstractComponent::Destroy() {
-  release(FBubbleEvents);
-  release(FHtmlObject);
-  release(FPlugins);
-  release(FPluginsArray);
-  release(FStateEvents);
-  release(FInitialConfig);
-  release(FOwnerCt);
-  release(FRefOwner);
-  release(FStyleExtObject);
+  releaseSubObjects(kAbstractComponentSubObjects);
   inherited::Destroy();
 }
 
@@ -396,25 +593,12 @@ TExtFunction* TExtComponent::UpdateBox(TExtObject* Box) {
 
 void TExtContainer::InitDefaults() {
   inherited::InitDefaults();
-  deferArray(FBubbleEvents);
-  deferInternal(FDefaults);
-  deferArray(FItems);
-  deferArray(FItemsArray);
-  deferArray(FItems_);
-  deferInternal(FLayoutObject);
-  deferInternal(FLayoutConfig);
-  FAutoDestroy = true;
+  initOptions(kContainerSubObjects, kContainerDefaults);
 }
 
 // The defaults function is not released here: it is written as a function, not held.
 void TExtContainer::Destroy() {
-  release(FBubbleEvents);
-  release(FDefaults);
-  release(FItems);
-  release(FItemsArray);
-  release(FItems_);
-  release(FLayoutObject);
-  release(FLayoutConfig);
+  releaseSubObjects(kContainerSubObjects);
   inherited::Destroy();
 }
 

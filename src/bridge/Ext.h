@@ -5,9 +5,11 @@
 // writes the call. The component model drives controls and containers through them.
 #include "bridge/ExtWend.h"
 
+#include <bit>
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <type_traits>
+#include <vector>
 
 namespace zol {
 
@@ -112,91 +114,67 @@ String EnumToJSString(TExtAbstractComponentXtype Value);
 
 namespace detail {
 
-// A proxy property's field: a reference to the proxy it holds, or a sub-object that stands for
-// the attribute of the same name on the owner's browser object (its listeners, its items ...)
-// and is made when the property is first read. Most controls never read most of them; a
-// deferred array keeps the name number it was given when its owner was made, so the names of
-// everything made later stay as they were.
-template <class T> class TExtSubObject {
+// The options set on one proxy, sorted by option number. A proxy has about a hundred options and
+// sets a handful, so one never set costs nothing and reads its default.
+class TExtOptions {
 public:
-  TExtSubObject& operator=(T* Value) {
-    FRef = Value;
-    FDeferred = kNone;
-    return *this;
-  }
-  // An object proxy named after the owner and the attribute.
-  void DeferInternal() { FDeferred = kInternal; }
-  // An array proxy with the name number Number.
-  void DeferArray(uint32_t Number) {
-    FDeferred = kArray;
-    FNumber = Number;
-  }
-  // What is held; a deferred sub-object stays unmade.
-  T* Made() const { return FRef.Get(); }
-  T* Read(const TExtObject* Owner, const char* Attribute) const {
-    if (FDeferred != kNone)
-      make(const_cast<TExtObject*>(Owner), Attribute);
-    return FRef.Get();
-  }
+  TExtOptions() = default;
+  TExtOptions(const TExtOptions&) = delete;
+  TExtOptions& operator=(const TExtOptions&) = delete;
+
+  // A flag, number or enumeration as its bits; null when unset.
+  const int64_t* Bits(uint16_t Id) const;
+  void SetBits(uint16_t Id, int64_t Value);
+  // A text; null when unset.
+  const String* Text(uint16_t Id) const;
+  void SetText(uint16_t Id, const String& Value);
+  // A proxy reference; null when unset. A set one reads null once set to null or its proxy is gone.
+  const TExtRef<TExtObject>* Ref(uint16_t Id) const;
+  void SetRef(uint16_t Id, TExtObject* Value);
+  // Unsets the option.
+  void Erase(uint16_t Id);
 
 private:
-  enum : uint8_t { kNone, kInternal, kArray };
-  void make(TExtObject* Owner, const char* Attribute) const {
-    if constexpr (std::is_base_of_v<TExtObjectList, T>) {
-      if (FDeferred == kArray)
-        FRef = NewExt<T>(&TExtObjectList::CreateNumbered, Owner, String(Attribute), FNumber);
-    } else {
-      if (FDeferred == kInternal)
-        FRef = NewExt<T>(&TExtObject::CreateInternal, Owner, String(Attribute));
-    }
-    FDeferred = kNone;
-  }
+  struct Slot {
+    enum : uint8_t { kBits, kText, kRef };
+    Slot(uint16_t AId, uint8_t AKind);
+    Slot(Slot&& Other) noexcept;
+    Slot& operator=(Slot&& Other) noexcept;
+    ~Slot();
 
-  mutable TExtRef<T> FRef;
-  mutable uint32_t FNumber = 0;
-  mutable uint8_t FDeferred = kNone;
+    uint16_t Id;
+    uint8_t Kind;
+    union {
+      int64_t Bits;
+      String* Text; // owned
+      TExtRef<TExtObject> Ref;
+    };
+
+  private:
+    void take(Slot& Other) noexcept;
+    void clear() noexcept;
+  };
+
+  const Slot* find(uint16_t Id) const;
+  // The slot of Id made to hold Kind, inserted where it sorts when missing.
+  Slot& place(uint16_t Id, uint8_t Kind);
+
+  std::vector<Slot> FSlots;
 };
 
-// A text property's field: most options of a proxy are never set, so an unset one costs a
-// pointer instead of a string.
-class TExtText {
-public:
-  TExtText& operator=(const String& Value) {
-    if (Value.empty())
-      FText.reset();
-    else if (FText)
-      *FText = Value;
-    else
-      FText = std::make_unique<String>(Value);
-    return *this;
-  }
-  const String& Get() const {
-    static const String empty;
-    return FText ? *FText : empty;
-  }
-
-private:
-  std::unique_ptr<String> FText;
-};
-
-// How a property of type T is kept and read: values as they are, proxies as references that read
-// null once the proxy is gone.
+// The types a setter takes and a getter gives: values by reference and copy, texts by reference,
+// proxies as pointers.
 template <class T> struct ExtProperty {
-  using Field = T;
   using Param = const T&;
-  static const T& Read(const T& F, const TExtObject*, const char*) { return F; }
+  using Result = T;
 };
 template <> struct ExtProperty<String> {
-  using Field = TExtText;
   using Param = const String&;
-  static const String& Read(const TExtText& F, const TExtObject*, const char*) { return F.Get(); }
+  using Result = const String&;
 };
 template <class T> struct ExtProperty<T*> {
-  using Field = TExtSubObject<T>;
   using Param = T*;
-  static T* Read(const Field& F, const TExtObject* Owner, const char* Attribute) {
-    return F.Read(Owner, Attribute);
-  }
+  using Result = T*;
 };
 
 } // namespace detail
@@ -222,7 +200,6 @@ template <class T> struct ExtProperty<T*> {
   P(Disabled, bool, OptionOrCall, "disabled", SetDisabled)                                                   \
   P(DisabledClass, String, Option, "disabledClass", )                                                        \
   P(FieldLabel, String, Option, "fieldLabel", )                                                              \
-  P(Hidden, bool, Option, "hidden", )                                                                        \
   P(HideLabel, bool, Option, "hideLabel", )                                                                  \
   P(HideMode, String, Option, "hideMode", )                                                                  \
   P(HideParent, bool, Option, "hideParent", )                                                                \
@@ -343,16 +320,18 @@ template <class T> struct ExtProperty<T*> {
 
 #define ZOL_EXT_DECLARE_CALL(Name, Client) TExtFunction* Name();
 
-// One property: the getter Name(), the setter SetFName() and the field FName.
+// One property: the getter Name() and the setter SetFName(); its value is kept under the option
+// number kOptionName.
 #define ZOL_EXT_DECLARE_PROPERTY(Name, Type, Kind, Client, Extra)                                            \
 public:                                                                                                      \
-  decltype(auto) Name() const {                                                                              \
-    return ::zol::detail::ExtProperty<Type>::Read(F##Name, this, Client);                                    \
-  }                                                                                                          \
-  void SetF##Name(::zol::detail::ExtProperty<Type>::Param Value);                                            \
-                                                                                                             \
-protected:                                                                                                   \
-  ::zol::detail::ExtProperty<Type>::Field F##Name{};
+  decltype(auto) Name() const { return readOption<Type>(kOption##Name, Client); }                            \
+  void SetF##Name(::zol::detail::ExtProperty<Type>::Param Value);
+
+// The option numbers of a class, following its base's.
+#define ZOL_EXT_OPTION_NUMBER(Name, Type, Kind, Client, Extra) kOption##Name,
+#define ZOL_EXT_DECLARE_OPTION_NUMBERS(Table, Before)                                                        \
+public:                                                                                                      \
+  enum { kOptionsBefore = (Before), Table(ZOL_EXT_OPTION_NUMBER) kOptionsEnd };
 
 // Ext.util.Observable: the base of the wrappers; it holds the writers that the setters and
 // methods of all four share.
@@ -379,7 +358,24 @@ public:
   TExtFunction* Un(const String& EventName, TExtFunction* Handler, TExtObject* Scope);
 
   ZOL_EXT_UTIL_OBSERVABLE_CALLS(ZOL_EXT_DECLARE_CALL)
+  ZOL_EXT_DECLARE_OPTION_NUMBERS(ZOL_EXT_UTIL_OBSERVABLE_PROPERTIES, -1)
   ZOL_EXT_UTIL_OBSERVABLE_PROPERTIES(ZOL_EXT_DECLARE_PROPERTY)
+
+  // A sub-object: the proxy of a property that stands for the attribute of the same name on the
+  // owner's browser object (its listeners, its items ...), made when the property is first read.
+  // An array takes the name number drawn for it when its owner was made (Array: its place among
+  // the owner's arrays), so everything made later is named as before; an object (Array -1) is
+  // named after the owner and the attribute.
+  struct TSubObject {
+    uint16_t Id;
+    int8_t Array;
+  };
+  // An option whose default is not false, zero or empty.
+  struct TOptionDefault {
+    uint16_t Id;
+    int64_t Bits;
+    const char* Text;
+  };
 
 protected:
   void Destroy() override;
@@ -398,14 +394,86 @@ protected:
   void writeAssignment(const char* Client, const plat::TVarRec& Value);
   void writeAssignment(const char* Client, TExtObject* Value);
 
-  // Sub-objects made when their property is first read.
-  template <class T> void deferInternal(detail::TExtSubObject<T>& Field) { Field.DeferInternal(); }
-  void deferArray(detail::TExtSubObject<TExtObjectList>& Field);
-  // Releases what a field refers to, without writing its destruction.
-  template <class T> static void release(const detail::TExtSubObject<T>& Field) {
-    if (T* obj = Field.Made())
-      obj->Free(false);
+  // The options once the class's InitDefaults has run: the sub-objects are made on first read,
+  // the defaults read as set; options set before are unset.
+  void initOptions(std::span<const TSubObject> SubObjects, std::span<const TOptionDefault> Defaults = {});
+  // Releases the sub-objects held, made or set, without writing their destruction.
+  void releaseSubObjects(std::span<const TSubObject> SubObjects);
+
+  template <class T> typename detail::ExtProperty<T>::Result readOption(uint16_t Id, const char* Attribute) const {
+    if constexpr (std::is_same_v<T, String>) {
+      const String* text = FOptions.Text(Id);
+      return text ? *text : defaultText(Id);
+    } else if constexpr (std::is_pointer_v<T>) {
+      return subObject<std::remove_pointer_t<T>>(Id, Attribute);
+    } else {
+      const int64_t* bits = FOptions.Bits(Id);
+      return fromBits<T>(bits ? *bits : defaultBits(Id));
+    }
   }
+  // A value equal to the default is kept as unset; a proxy reference is always kept.
+  template <class T> void storeOption(uint16_t Id, typename detail::ExtProperty<T>::Param Value) {
+    if constexpr (std::is_same_v<T, String>) {
+      if (Value == defaultText(Id))
+        FOptions.Erase(Id);
+      else
+        FOptions.SetText(Id, Value);
+    } else if constexpr (std::is_pointer_v<T>) {
+      FOptions.SetRef(Id, Value);
+    } else {
+      const int64_t bits = toBits(Value);
+      if (bits == defaultBits(Id))
+        FOptions.Erase(Id);
+      else
+        FOptions.SetBits(Id, bits);
+    }
+  }
+
+private:
+  enum class TDeferral : uint8_t { None, Internal, Array };
+  // How the sub-object Id is made on first read; Number is an array's name number.
+  TDeferral deferral(uint16_t Id, uint32_t& Number) const;
+  int64_t defaultBits(uint16_t Id) const;
+  const String& defaultText(uint16_t Id) const;
+
+  template <class T> static int64_t toBits(T Value) {
+    if constexpr (std::is_same_v<T, double>)
+      return std::bit_cast<int64_t>(Value);
+    else
+      return int64_t(Value);
+  }
+  template <class T> static T fromBits(int64_t Bits) {
+    if constexpr (std::is_same_v<T, double>)
+      return std::bit_cast<double>(Bits);
+    else if constexpr (std::is_same_v<T, bool>)
+      return Bits != 0;
+    else
+      return T(Bits);
+  }
+
+  template <class T> T* subObject(uint16_t Id, const char* Attribute) const {
+    if (const TExtRef<TExtObject>* ref = FOptions.Ref(Id))
+      return static_cast<T*>(ref->Get());
+    uint32_t number = 0;
+    const TDeferral how = deferral(Id, number);
+    if (how == TDeferral::None)
+      return nullptr;
+    auto* self = const_cast<TExtUtilObservable*>(this);
+    T* made = nullptr;
+    if constexpr (std::is_base_of_v<TExtObjectList, T>) {
+      if (how == TDeferral::Array)
+        made = NewExt<T>(&TExtObjectList::CreateNumbered, self, String(Attribute), number);
+    } else {
+      if (how == TDeferral::Internal)
+        made = NewExt<T>(&TExtObject::CreateInternal, self, String(Attribute));
+    }
+    FOptions.SetRef(Id, made);
+    return made;
+  }
+
+  mutable detail::TExtOptions FOptions; // sub-objects join it when first read
+  uint32_t FArrayBase = 0;              // the name number of the first array sub-object
+  bool FDefaults = false;               // InitDefaults has run
 };
 
 // Ext.AbstractComponent.
@@ -445,10 +513,18 @@ public:
   TExtFunction* Update(const String& HtmlOrData, bool LoadScripts, TExtFunction* Callback);
 
   ZOL_EXT_ABSTRACT_COMPONENT_CALLS(ZOL_EXT_DECLARE_CALL)
+  ZOL_EXT_DECLARE_OPTION_NUMBERS(ZOL_EXT_ABSTRACT_COMPONENT_PROPERTIES, inherited::kOptionsEnd - 1)
   ZOL_EXT_ABSTRACT_COMPONENT_PROPERTIES(ZOL_EXT_DECLARE_PROPERTY)
+
+  // The hidden mark is set from outside without writing anything (see the containers), so it
+  // stays a field of its own.
+  bool Hidden() const { return FHidden; }
+  void SetFHidden(bool Value);
 
 protected:
   void Destroy() override;
+
+  bool FHidden = false;
 };
 
 // Ext.Component: the browser object of a control.
@@ -469,6 +545,7 @@ public:
   TExtFunction* UpdateBox(TExtObject* Box);
 
   ZOL_EXT_COMPONENT_CALLS(ZOL_EXT_DECLARE_CALL)
+  ZOL_EXT_DECLARE_OPTION_NUMBERS(ZOL_EXT_COMPONENT_PROPERTIES, inherited::kOptionsEnd - 1)
   ZOL_EXT_COMPONENT_PROPERTIES(ZOL_EXT_DECLARE_PROPERTY)
 };
 
@@ -497,6 +574,7 @@ public:
   TExtFunction* RemoveAll(bool AutoDestroy);
 
   ZOL_EXT_CONTAINER_CALLS(ZOL_EXT_DECLARE_CALL)
+  ZOL_EXT_DECLARE_OPTION_NUMBERS(ZOL_EXT_CONTAINER_PROPERTIES, inherited::kOptionsEnd - 1)
   ZOL_EXT_CONTAINER_PROPERTIES(ZOL_EXT_DECLARE_PROPERTY)
 
 protected:

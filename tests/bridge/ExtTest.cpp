@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace zol;
@@ -314,6 +316,121 @@ TEST_F(ExtWrappers, AfterTheCreatingRequest) {
                   "handler.<br/>Use equivalent Public Property or Method instead.");
     EXPECT_EQ(session->Response, "");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Option storage: a wrapper keeps only the options set on it
+
+namespace {
+
+// A value of an option's type made from N, and its text for comparing; proxies are left to the
+// sub-object tests.
+template <class T> T optionValue(int N) {
+  if constexpr (std::is_same_v<T, bool>)
+    return N % 2 == 1;
+  else if constexpr (std::is_same_v<T, double>)
+    return N + 0.25;
+  else if constexpr (std::is_same_v<T, String>)
+    return N == 0 ? String() : "v" + std::to_string(N);
+  else if constexpr (std::is_enum_v<T>)
+    return T(N % 5);
+  else
+    return T(N);
+}
+
+template <class T> String optionText(const T& Value) {
+  if constexpr (std::is_same_v<T, String>)
+    return "\"" + Value + "\"";
+  else if constexpr (std::is_enum_v<T>)
+    return std::to_string(int(Value));
+  else
+    return std::to_string(Value);
+}
+
+struct StoredOption {
+  String label;
+  std::function<void(int)> set;
+  std::function<String()> read;
+  std::function<String(int)> expected;
+};
+
+template <class T, class Set, class Read>
+void addOption(std::vector<StoredOption>& Options, const char* Label, Set SetValue, Read ReadValue) {
+  if constexpr (!std::is_pointer_v<T>)
+    Options.push_back({Label, [=](int n) { SetValue(optionValue<T>(n)); },
+                       [=] { return optionText<T>(ReadValue()); },
+                       [](int n) { return optionText<T>(optionValue<T>(n)); }});
+}
+
+} // namespace
+
+// Every value option of a container, set in one order, then half of them back to false, zero or
+// empty while the rest change, then all again in the other order: each reads what was set on it
+// last, whatever happens beside it. Empty texts and false flags whose defaults are not empty or
+// false read as set, not as the default.
+TEST_F(ExtWrappers, EveryOptionReadsWhatWasSetLastBesideTheOthers) {
+  TExtContainer* c = New<TExtContainer>();
+  std::vector<StoredOption> options;
+#define ZOL_TEST_OPTION(Class, Name, Type, Kind, Client, Extra)                                              \
+  addOption<Type>(                                                                                           \
+      options, #Class "::" #Name, [c](::zol::detail::ExtProperty<Type>::Param v) { c->Class::SetF##Name(v); }, \
+      [c] { return c->Class::Name(); });
+#define ZOL_TEST_OBSERVABLE(...) ZOL_TEST_OPTION(TExtUtilObservable, __VA_ARGS__)
+#define ZOL_TEST_ABSTRACT_COMPONENT(...) ZOL_TEST_OPTION(TExtAbstractComponent, __VA_ARGS__)
+#define ZOL_TEST_COMPONENT(...) ZOL_TEST_OPTION(TExtComponent, __VA_ARGS__)
+#define ZOL_TEST_CONTAINER(...) ZOL_TEST_OPTION(TExtContainer, __VA_ARGS__)
+  ZOL_EXT_UTIL_OBSERVABLE_PROPERTIES(ZOL_TEST_OBSERVABLE)
+  ZOL_EXT_ABSTRACT_COMPONENT_PROPERTIES(ZOL_TEST_ABSTRACT_COMPONENT)
+  ZOL_EXT_COMPONENT_PROPERTIES(ZOL_TEST_COMPONENT)
+  ZOL_EXT_CONTAINER_PROPERTIES(ZOL_TEST_CONTAINER)
+#undef ZOL_TEST_OPTION
+  ASSERT_GT(options.size(), 60u);
+  const int n = int(options.size());
+  std::vector<int> last(size_t(n), -1);
+  auto set = [&](int i, int value) {
+    options[size_t(i)].set(value);
+    last[size_t(i)] = value;
+  };
+  auto check = [&](const char* round) {
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(options[size_t(i)].read(), options[size_t(i)].expected(last[size_t(i)]))
+          << round << ": " << options[size_t(i)].label;
+  };
+  for (int i = n - 1; i >= 0; --i)
+    set(i, i + 1);
+  check("all set, last first");
+  for (int i = 0; i < n; ++i)
+    set(i, i % 2 == 0 ? 0 : i + 100);
+  check("half unset");
+  for (int i = 0; i < n; ++i)
+    set(i, 2 * i + 3);
+  check("all set again");
+  TakeResponse("options");
+}
+
+// The defaults come with the wrapper made as such, one copy for all: a wrapper changes its own
+// only, and one that only stands for another object's attribute has none.
+TEST_F(ExtWrappers, DefaultsAreSharedUntilChangedAndOnlyForWrappersMadeAsSuch) {
+  TExtContainer* a = New<TExtContainer>();
+  TExtContainer* b = New<TExtContainer>();
+  a->SetFLabelSeparator("-");
+  a->SetFAllowDomMove(false);
+  EXPECT_EQ(a->LabelSeparator(), "-");
+  EXPECT_FALSE(a->AllowDomMove());
+  EXPECT_EQ(b->LabelSeparator(), ":");
+  EXPECT_TRUE(b->AllowDomMove());
+  EXPECT_EQ(&a->ClearCls(), &b->ClearCls());
+  a->SetFLabelSeparator(":");
+  EXPECT_EQ(a->LabelSeparator(), ":");
+
+  TExtContainer* attribute = a->OwnerCt();
+  ASSERT_NE(attribute, nullptr);
+  EXPECT_FALSE(attribute->AllowDomMove());
+  EXPECT_FALSE(attribute->AutoDestroy());
+  EXPECT_EQ(attribute->ClearCls(), "");
+  EXPECT_EQ(attribute->Items(), nullptr);
+  EXPECT_EQ(attribute->Listeners(), nullptr);
+  TakeResponse("defaults");
 }
 
 // ---------------------------------------------------------------------------------------------
