@@ -204,10 +204,6 @@ void TZolControl::Create(plat::TComponent* AOwner) {
   FJSObjectList->SetIsMobile(ownerForm && ownerForm->IsMobileForm());
   inherited::Create(AOwner);
   ConfigJSClasses();
-  if (GetIsMobile())
-    FLayoutConfig = plat::NewObject<TZolmLayoutConfig>(static_cast<plat::TControl*>(this));
-  else
-    FLayoutConfig = plat::NewObject<TZolLayoutConfig>(static_cast<plat::TControl*>(this));
   FTabStop = FVisible = FEnabled = true;
   FColor = plat::clWindow;
   FClientEvents = plat::NewObject<TZolClientEvents>(static_cast<plat::TComponent*>(this));
