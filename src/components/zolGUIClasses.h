@@ -517,7 +517,8 @@ public:
   // Whether the owner form is a mobile form.
   bool GetIsMobile() const override;
 
-  TZolMask* GetScreenMask() override { return FScreenMask; }
+  // Made on first use: most controls never mask.
+  TZolMask* GetScreenMask() override;
   void SetScreenMask(TZolMask* Value) override;
   // ---- masks (control) ----
   // Shows or hides the screen mask in the browser.
@@ -941,7 +942,7 @@ protected:
   plat::TRect FFirstRect = ZolNullRect;
   bool FIsDestroying = false;
   TZolClientEvents* FClientEvents = nullptr; // owned
-  TZolMask* FScreenMask = nullptr;           // owned
+  TZolMask* FScreenMask = nullptr;           // owned; null until first used
   int32_t FWebTabIndex = 0;
   int16_t FTabOrder = 0;
   bool FRemoveAmp = false;
