@@ -204,14 +204,9 @@ void TZolControl::Create(plat::TComponent* AOwner) {
   FJSObjectList->SetIsMobile(ownerForm && ownerForm->IsMobileForm());
   inherited::Create(AOwner);
   ConfigJSClasses();
-  if (GetIsMobile())
-    FLayoutConfig = plat::NewObject<TZolmLayoutConfig>(static_cast<plat::TControl*>(this));
-  else
-    FLayoutConfig = plat::NewObject<TZolLayoutConfig>(static_cast<plat::TControl*>(this));
   FTabStop = FVisible = FEnabled = true;
   FColor = plat::clWindow;
   FClientEvents = plat::NewObject<TZolClientEvents>(static_cast<plat::TComponent*>(this));
-  FScreenMask = plat::NewObject<TZolMask>(static_cast<plat::TComponent*>(this));
   FJSHelper = plat::NewObject<TZolJSHelper>(static_cast<plat::TObject*>(this));
   FParentRTL = true;
   FSilent = true;
@@ -477,8 +472,14 @@ bool TZolControl::GetIsMobile() const {
   return FJSObjectList && FJSObjectList->IsMobile();
 }
 
+TZolMask* TZolControl::GetScreenMask() {
+  if (!FScreenMask)
+    FScreenMask = plat::NewObject<TZolMask>(static_cast<plat::TComponent*>(this));
+  return FScreenMask;
+}
+
 void TZolControl::SetScreenMask(TZolMask* Value) {
-  FScreenMask->Assign(Value);
+  GetScreenMask()->Assign(Value);
 }
 
 void TZolControl::SetClientEvents(TZolClientEvents* Value) {

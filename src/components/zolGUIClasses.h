@@ -502,7 +502,7 @@ public:
   // Queues the client events of ClientEvents for the browser objects they name.
   void AssignClientEvents();
   // Parses line Index of List ("[key.]OnEvent=function"): false for an empty line.
-  static bool GetFn(plat::TStrings* List, int Index, String& Key, String& Event, String& Fn);
+  static bool GetFn(const plat::TStrings* List, int Index, String& Key, String& Event, String& Fn);
   // Whether configuration can still be written into AJSComponent (the main object when null).
   bool ConfigAvailable(TExtObject* AJSComponent = nullptr) const;
   bool Rendered() const { return FRendered; }
@@ -517,7 +517,8 @@ public:
   // Whether the owner form is a mobile form.
   bool GetIsMobile() const override;
 
-  TZolMask* GetScreenMask() override { return FScreenMask; }
+  // Made on first use: most controls never mask.
+  TZolMask* GetScreenMask() override;
   void SetScreenMask(TZolMask* Value) override;
   // ---- masks (control) ----
   // Shows or hides the screen mask in the browser.
@@ -582,7 +583,10 @@ public:
   virtual void SetModal(bool Value) { FModal = Value; }
   bool DontInsertJSControl() const { return FDontInsertJSControl; }
   void SetDontInsertJSControl(bool Value) { FDontInsertJSControl = Value; }
-  TZolCustomLayoutConfig* GetLayoutConfig() const { return FLayoutConfig; }
+  // The control's own layout settings, made on first use: most controls keep the defaults.
+  TZolCustomLayoutConfig* GetLayoutConfig();
+  // The settings for reading: the control's own, or the defaults while it has none.
+  const TZolCustomLayoutConfig& LayoutSettings() const;
   // The browser-side event code; descendants publish it.
   TZolClientEvents* ClientEvents() const { return FClientEvents; }
   void SetClientEvents(TZolClientEvents* Value);
@@ -938,7 +942,7 @@ protected:
   plat::TRect FFirstRect = ZolNullRect;
   bool FIsDestroying = false;
   TZolClientEvents* FClientEvents = nullptr; // owned
-  TZolMask* FScreenMask = nullptr;           // owned
+  TZolMask* FScreenMask = nullptr;           // owned; null until first used
   int32_t FWebTabIndex = 0;
   int16_t FTabOrder = 0;
   bool FRemoveAmp = false;
@@ -957,7 +961,9 @@ protected:
   TZolJSHelper* FJSHelper = nullptr;               // owned
   TJSObjectList* FJSObjectList = nullptr;          // owned
   void* FzolTagPtr = nullptr;                      // not owned: the application's
-  TZolCustomLayoutConfig* FLayoutConfig = nullptr; // owned
+  TZolCustomLayoutConfig* FLayoutConfig = nullptr; // owned; null until first used
+  // The first render applied the layout settings: settings made later are applied on making.
+  bool FLayoutApplied = false;
   TZolDraggable* FDraggable = nullptr;             // owned; made on first use
   int32_t FCreateId = 0;
   void* FData = nullptr; // not owned: the application's

@@ -101,8 +101,30 @@ void TZolControl::SetAutoSize(bool Value) {
   inherited::SetAutoSize(Value);
 }
 
+TZolCustomLayoutConfig* TZolControl::GetLayoutConfig() {
+  if (!FLayoutConfig) {
+    auto* owner = static_cast<plat::TControl*>(this);
+    if (GetIsMobile())
+      FLayoutConfig = plat::NewObject<TZolmLayoutConfig>(owner);
+    else
+      FLayoutConfig = plat::NewObject<TZolLayoutConfig>(owner);
+    // Default settings send nothing; applying them only lets later changes reach the browser
+    // objects as they would have from the first render on.
+    if (FLayoutApplied)
+      FLayoutConfig->ApplyTo(this, GetJSControl());
+  }
+  return FLayoutConfig;
+}
+
+const TZolCustomLayoutConfig& TZolControl::LayoutSettings() const {
+  // Never changed, so any thread may read it.
+  static const TZolCustomLayoutConfig* const defaults =
+      plat::NewObject<TZolLayoutConfig>(static_cast<plat::TControl*>(nullptr));
+  return FLayoutConfig ? *FLayoutConfig : *defaults;
+}
+
 void TZolControl::SetLayoutConfig(TZolCustomLayoutConfig* Value) {
-  FLayoutConfig->Assign(Value);
+  GetLayoutConfig()->Assign(Value);
 }
 
 bool TZolControl::IsDocked() {
@@ -258,15 +280,15 @@ void TZolControl::ApplyClientLayout() {
   if (layout.empty())
     return;
   if (layout != "absolute")
-    FIgnorePosition = FLayoutConfig->IgnorePosition();
-  if (FLayoutConfig->ColumnWidth() > 0)
-    JSConfig("columnWidth", {FLayoutConfig->ColumnWidth()}, main);
-  if (FLayoutConfig->DockWhenAligned() && side) {
+    FIgnorePosition = LayoutSettings().IgnorePosition();
+  if (LayoutSettings().ColumnWidth() > 0)
+    JSConfig("columnWidth", {LayoutSettings().ColumnWidth()}, main);
+  if (LayoutSettings().DockWhenAligned() && side) {
     JSConfig("dock", {String(sideName(align))}, main);
     TExtComponent* containerMain = container->GetJSControl();
     const bool plainContainer =
         containerMain && plat::ContainsStr(containerMain->GetExtClassName(), "container.Container");
-    if (!(layout == "border" && !FLayoutConfig->Region().empty()) && !plainContainer) {
+    if (!(layout == "border" && !LayoutSettings().Region().empty()) && !plainContainer) {
       TExtContainer* target = container->GetContainer();
       const TZolControlOptions options = container->ControlOptions();
       if (options.Contains(zoAddChildToItems) || options.Contains(zoAddChildAfter))
@@ -289,7 +311,7 @@ void TZolControl::ApplyClientLayout() {
   if (layout == "vbox" || layout == "hbox")
     return;
   if (layout == "anchor") {
-    const String anchor = plat::Trim(FLayoutConfig->Anchor());
+    const String anchor = plat::Trim(LayoutSettings().Anchor());
     if (!anchor.empty()) {
       FIgnoreWidth = true;
       if (anchor.find(' ') != String::npos)
@@ -298,7 +320,7 @@ void TZolControl::ApplyClientLayout() {
     return;
   }
   if (layout == "border") {
-    const String& region = FLayoutConfig->Region();
+    const String& region = LayoutSettings().Region();
     if (region == "center")
       FIgnoreWidth = FIgnoreHeight = true;
     else if (region == "north" || region == "south")

@@ -307,15 +307,17 @@ void TZolComponent::InitMask() {
 }
 
 void TZolControl::InitMask() {
-  FScreenMask->InitMask(false);
+  // A mask not made yet is switched off: there is nothing to set up.
+  if (FScreenMask)
+    FScreenMask->InitMask(false);
 }
 
 void TZolControl::ShowMask(const String& Msg) {
-  FScreenMask->ShowMask(Msg);
+  GetScreenMask()->ShowMask(Msg);
 }
 
 void TZolControl::HideMask() {
-  FScreenMask->HideMask();
+  GetScreenMask()->HideMask();
 }
 
 } // namespace zol

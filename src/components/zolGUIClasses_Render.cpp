@@ -163,7 +163,7 @@ void TZolControl::SetClientVars(TExtObject* AJSComponent, const String& Name, co
     const String key = FJSObjectList->Names(i);
     String fn;
     if (FClientEvents->Enabled()) {
-      fn = FClientEvents->ZolEvents()->Values(key == "@" ? String("afterCreate") : key + ".afterCreate");
+      fn = FClientEvents->ZolLines().Values(key == "@" ? String("afterCreate") : key + ".afterCreate");
       if (!fn.empty())
         fn = PrepareJSFunction(fn, false);
     }
@@ -173,7 +173,7 @@ void TZolControl::SetClientVars(TExtObject* AJSComponent, const String& Name, co
   }
 }
 
-bool TZolControl::GetFn(plat::TStrings* List, int Index, String& Key, String& Event, String& Fn) {
+bool TZolControl::GetFn(const plat::TStrings* List, int Index, String& Key, String& Event, String& Fn) {
   const String line = List->Strings(Index);
   if (plat::Trim(line).empty())
     return false;
@@ -212,13 +212,13 @@ void TZolControl::AssignClientEvents() {
   };
   auto quotedKey = [](const String& Key) { return Key == "@" ? String("null") : "\"" + Key + "\""; };
   String key, event, fn;
-  plat::TStrings* ext = FClientEvents->ExtEvents();
-  for (int i = 0; i < ext->Count(); ++i)
-    if (GetFn(ext, i, key, event, fn))
+  const plat::TStrings& ext = FClientEvents->ExtLines();
+  for (int i = 0; i < ext.Count(); ++i)
+    if (GetFn(&ext, i, key, event, fn))
       JSAfterCreate("_coe_(" + f + "," + q + "," + quotedKey(key) + "," + event + "," + fn + ");", objectOf(key));
-  plat::TStrings* zol = FClientEvents->ZolEvents();
-  for (int i = 0; i < zol->Count(); ++i) {
-    if (!GetFn(zol, i, key, event, fn) || plat::SameText(event, "\"aftercreate\""))
+  const plat::TStrings& zol = FClientEvents->ZolLines();
+  for (int i = 0; i < zol.Count(); ++i) {
+    if (!GetFn(&zol, i, key, event, fn) || plat::SameText(event, "\"aftercreate\""))
       continue;
     if (plat::SameText(event, "\"beforeinit\"")) {
       if (TExtObject* obj = FJSObjectList->IndexOfName(key) >= 0 ? FJSObjectList->GetObjects(key) : nullptr)
@@ -427,9 +427,12 @@ void TZolControl::LoadCompleted() {
       JSConfig("hideAnimation", {FHideAnimation}, main);
   }
   // 16-17: layout, state, special ids
-  FLayoutConfig->ApplyTo(this, main);
-  TZolContainer* self = plat::ObjectAs<TZolContainer>(this);
-  FLayoutConfig->ApplyToContainer(this, self ? static_cast<TExtObject*>(self->GetContainer()) : main);
+  FLayoutApplied = true;
+  if (FLayoutConfig) {
+    FLayoutConfig->ApplyTo(this, main);
+    TZolContainer* self = plat::ObjectAs<TZolContainer>(this);
+    FLayoutConfig->ApplyToContainer(this, self ? static_cast<TExtObject*>(self->GetContainer()) : main);
+  }
   UpdateState();
   AdjustSpecialId();
   // 18: dragging

@@ -16,8 +16,6 @@ PLAT_IMPLEMENT_PUBLISHED(TZolClientEvents, plat::TPersistent) {
 void TZolClientEvents::Create(plat::TComponent* Owner) {
   Fowner = Owner;
   FEnabled = true;
-  FExtEvents = plat::NewObject<TZolEventStrings>();
-  FZolEvents = plat::NewObject<TZolEventStrings>();
 }
 
 void TZolClientEvents::Destroy() {
@@ -26,16 +24,59 @@ void TZolClientEvents::Destroy() {
   inherited::Destroy();
 }
 
+namespace {
+
+TZolEventStrings* made(TZolEventStrings*& List) {
+  if (!List)
+    List = plat::NewObject<TZolEventStrings>();
+  return List;
+}
+
+const plat::TStrings& lines(const TZolEventStrings* List) {
+  // Never changed, so any thread may read it.
+  static const TZolEventStrings* const empty = plat::NewObject<TZolEventStrings>();
+  return List ? *List : *empty;
+}
+
+// A list that neither side has stays unmade; one that only the target has is emptied as a
+// fresh list would leave it.
+void assignLines(TZolEventStrings*& Target, TZolEventStrings* Source) {
+  if (Source) {
+    made(Target)->Assign(Source);
+  } else if (Target) {
+    plat::TAutoFree<TZolEventStrings> fresh(plat::NewObject<TZolEventStrings>());
+    Target->Assign(fresh.get());
+  }
+}
+
+} // namespace
+
+TZolEventStrings* TZolClientEvents::ExtEvents() {
+  return made(FExtEvents);
+}
+
+TZolEventStrings* TZolClientEvents::ZolEvents() {
+  return made(FZolEvents);
+}
+
+const plat::TStrings& TZolClientEvents::ExtLines() const {
+  return lines(FExtEvents);
+}
+
+const plat::TStrings& TZolClientEvents::ZolLines() const {
+  return lines(FZolEvents);
+}
+
 void TZolClientEvents::SetExtEvents(plat::TStrings* Value) {
-  FExtEvents->Assign(Value);
+  made(FExtEvents)->Assign(Value);
 }
 
 void TZolClientEvents::SetZolEvents(plat::TStrings* Value) {
-  FZolEvents->Assign(Value);
+  made(FZolEvents)->Assign(Value);
 }
 
 bool TZolClientEvents::IsStored() const {
-  return !FEnabled || FExtEvents->Count() > 0 || FZolEvents->Count() > 0;
+  return !FEnabled || ExtLines().Count() > 0 || ZolLines().Count() > 0;
 }
 
 void TZolClientEvents::Assign(plat::TPersistent* Source) {
@@ -44,8 +85,8 @@ void TZolClientEvents::Assign(plat::TPersistent* Source) {
     inherited::Assign(Source);
     return;
   }
-  FExtEvents->Assign(source->FExtEvents);
-  FZolEvents->Assign(source->FZolEvents);
+  assignLines(FExtEvents, source->FExtEvents);
+  assignLines(FZolEvents, source->FZolEvents);
 }
 
 } // namespace zol

@@ -18,11 +18,15 @@ public:
 
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool Value) { FEnabled = Value; }
-  // Owned; the setters copy the given lines into the held list.
-  TZolEventStrings* ExtEvents() const { return FExtEvents; }
+  // Owned, and made on first use: most controls have no code of their own. The setters copy
+  // the given lines into the held list.
+  TZolEventStrings* ExtEvents();
   void SetExtEvents(plat::TStrings* Value);
-  TZolEventStrings* ZolEvents() const { return FZolEvents; }
+  TZolEventStrings* ZolEvents();
   void SetZolEvents(plat::TStrings* Value);
+  // The lists for reading; an empty one while none was made.
+  const plat::TStrings& ExtLines() const;
+  const plat::TStrings& ZolLines() const;
   plat::TComponent* owner() const { return Fowner; }
 
   // Whether a resource needs to keep these settings: some code, or the events switched off.
@@ -36,8 +40,8 @@ protected:
 
 private:
   bool FEnabled = true;
-  TZolEventStrings* FExtEvents = nullptr; // owned
-  TZolEventStrings* FZolEvents = nullptr; // owned
+  TZolEventStrings* FExtEvents = nullptr; // owned; null until first used
+  TZolEventStrings* FZolEvents = nullptr; // owned; null until first used
   plat::TComponent* Fowner = nullptr;
 };
 

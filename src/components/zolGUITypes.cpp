@@ -24,66 +24,109 @@ PLAT_IMPLEMENT_PUBLISHED(TZolServerMessages, plat::TPersistent) {
       .Stored(&T::IsTerminateMessageStored);
 }
 
-namespace {
-
-plat::TStringList* newTemplate(const char* Text) {
+TZolSharedLines::TShared TZolSharedLines::Make(const char* Text) {
   plat::TAutoFree<plat::TStringList> list(plat::NewObject<plat::TStringList>());
   list->SetText(Text);
-  return list.release();
+  return Adopt(list.release());
 }
 
+TZolSharedLines::TShared TZolSharedLines::Adopt(plat::TStringList* List) {
+  return TShared(List, [](const plat::TStringList* L) { const_cast<plat::TStringList*>(L)->Free(); });
+}
+
+TZolSharedLines::~TZolSharedLines() {
+  plat::FreeAndNil(FOwn);
+}
+
+const plat::TStringList& TZolSharedLines::Read() const {
+  static const TShared empty = Make("");
+  if (FOwn)
+    return *FOwn;
+  return FShared ? *FShared : *empty;
+}
+
+plat::TStringList* TZolSharedLines::Edit() {
+  if (!FOwn) {
+    plat::TAutoFree<plat::TStringList> own(plat::NewObject<plat::TStringList>());
+    if (FShared)
+      own->Assign(const_cast<plat::TStringList*>(FShared.get()));
+    FOwn = own.release();
+    FShared.reset();
+  }
+  return FOwn;
+}
+
+void TZolSharedLines::Assign(const TZolSharedLines& Source) {
+  if (&Source == this)
+    return;
+  if (Source.FOwn) {
+    Edit()->Assign(Source.FOwn);
+    return;
+  }
+  plat::FreeAndNil(FOwn);
+  FShared = Source.FShared;
+}
+
+void TZolSharedLines::Assign(plat::TStrings* Value) {
+  Edit()->Assign(Value);
+}
+
+namespace {
+
 // The default goes through a list too, so both texts have the same line breaks.
-bool templateDiffers(const plat::TStrings* List, const char* Default) {
-  plat::TAutoFree<plat::TStringList> def(newTemplate(Default));
-  return plat::Trim(List->Text()) != plat::Trim(def->Text());
+bool templateDiffers(const TZolSharedLines& Lines, const TZolSharedLines::TShared& Default) {
+  return plat::Trim(Lines.Read().Text()) != plat::Trim(Default->Text());
+}
+
+const TZolSharedLines::TShared& defaultExceptionTemplate() {
+  static const TZolSharedLines::TShared lines = TZolSharedLines::Make(kZolExceptionTemplate);
+  return lines;
+}
+
+const TZolSharedLines::TShared& defaultMessageTemplate() {
+  static const TZolSharedLines::TShared lines = TZolSharedLines::Make(kZolMessageTemplate);
+  return lines;
 }
 
 } // namespace
 
 void TZolServerMessages::Create() {
-  FExceptionTemplate = newTemplate(kZolExceptionTemplate);
-  FInvalidSessionTemplate = newTemplate(kZolMessageTemplate);
-  FTerminateTemplate = newTemplate(kZolMessageTemplate);
+  FExceptionTemplate.Assign(TZolSharedLines(defaultExceptionTemplate()));
+  FInvalidSessionTemplate.Assign(TZolSharedLines(defaultMessageTemplate()));
+  FTerminateTemplate.Assign(TZolSharedLines(defaultMessageTemplate()));
   FInvalidSessionMessage = kZolInvalidSessionMessage;
   FTerminateMessage = kZolTerminateMessage;
   FLoadingMessage = kZolLoadingMessage;
   FUnavailableErrMsg = kZolUnavailableErrMsg;
 }
 
-void TZolServerMessages::Destroy() {
-  plat::FreeAndNil(FExceptionTemplate);
-  plat::FreeAndNil(FInvalidSessionTemplate);
-  plat::FreeAndNil(FTerminateTemplate);
-  inherited::Destroy();
-}
-
-plat::TStrings* TZolServerMessages::ExceptionTemplate() const {
-  return FExceptionTemplate;
+plat::TStrings* TZolServerMessages::ExceptionTemplate() {
+  return FExceptionTemplate.Edit();
 }
 void TZolServerMessages::SetExceptionTemplate(plat::TStrings* Value) {
-  FExceptionTemplate->Assign(Value);
+  FExceptionTemplate.Assign(Value);
 }
-plat::TStrings* TZolServerMessages::InvalidSessionTemplate() const {
-  return FInvalidSessionTemplate;
+plat::TStrings* TZolServerMessages::InvalidSessionTemplate() {
+  return FInvalidSessionTemplate.Edit();
 }
 void TZolServerMessages::SetInvalidSessionTemplate(plat::TStrings* Value) {
-  FInvalidSessionTemplate->Assign(Value);
+  FInvalidSessionTemplate.Assign(Value);
 }
-plat::TStrings* TZolServerMessages::TerminateTemplate() const {
-  return FTerminateTemplate;
+plat::TStrings* TZolServerMessages::TerminateTemplate() {
+  return FTerminateTemplate.Edit();
 }
 void TZolServerMessages::SetTerminateTemplate(plat::TStrings* Value) {
-  FTerminateTemplate->Assign(Value);
+  FTerminateTemplate.Assign(Value);
 }
 
 bool TZolServerMessages::IsExceptionTemplateStored() const {
-  return templateDiffers(FExceptionTemplate, kZolExceptionTemplate);
+  return templateDiffers(FExceptionTemplate, defaultExceptionTemplate());
 }
 bool TZolServerMessages::IsInvalidSessionTemplateStored() const {
-  return templateDiffers(FInvalidSessionTemplate, kZolMessageTemplate);
+  return templateDiffers(FInvalidSessionTemplate, defaultMessageTemplate());
 }
 bool TZolServerMessages::IsTerminateTemplateStored() const {
-  return templateDiffers(FTerminateTemplate, kZolMessageTemplate);
+  return templateDiffers(FTerminateTemplate, defaultMessageTemplate());
 }
 bool TZolServerMessages::IsInvalidSessionMessageStored() const {
   return FInvalidSessionMessage != kZolInvalidSessionMessage;
@@ -106,9 +149,9 @@ bool TZolServerMessages::IsDefault() const {
 
 void TZolServerMessages::AssignTo(plat::TPersistent* Dest) {
   if (auto* d = plat::ObjectAs<TZolServerMessages>(Dest)) {
-    d->FExceptionTemplate->Assign(FExceptionTemplate);
-    d->FInvalidSessionTemplate->Assign(FInvalidSessionTemplate);
-    d->FTerminateTemplate->Assign(FTerminateTemplate);
+    d->FExceptionTemplate.Assign(FExceptionTemplate);
+    d->FInvalidSessionTemplate.Assign(FInvalidSessionTemplate);
+    d->FTerminateTemplate.Assign(FTerminateTemplate);
     d->FInvalidSessionMessage = FInvalidSessionMessage;
     d->FTerminateMessage = FTerminateMessage;
     d->FLoadingMessage = FLoadingMessage;

@@ -11,6 +11,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace plat {
@@ -47,6 +48,37 @@ PLAT_ENUM(TZolButtonScale, bbsAuto, bbsSmall, bbsMedium, bbsLarge, bbs48x48, bbs
 PLAT_ENUM(TZolIconFontFamily, zicoPictos, zicoFontAwesome, zicoCustom)
 PLAT_ENUM(TZolSortControls, zolSortNone, zolSortVertical, zolSortHorizontal)
 
+// Lines that many holders share while none of them has changed its own. Shared lines are
+// never changed, so any thread may read them while another holder edits its own copy; Edit
+// makes the holder's own copy on first use.
+class TZolSharedLines {
+public:
+  using TShared = std::shared_ptr<const plat::TStringList>;
+  // Shared lines made once from Text, or taken over from List; neither is changed after.
+  static TShared Make(const char* Text);
+  static TShared Adopt(plat::TStringList* List);
+
+  TZolSharedLines() = default;
+  explicit TZolSharedLines(TShared Shared) : FShared(std::move(Shared)) {}
+  TZolSharedLines(const TZolSharedLines&) = delete;
+  TZolSharedLines& operator=(const TZolSharedLines&) = delete;
+  ~TZolSharedLines();
+
+  // The holder's lines, its own or the shared ones; never copies.
+  const plat::TStringList& Read() const;
+  // The holder's own lines, copied from the shared ones first.
+  plat::TStringList* Edit();
+  // Source's lines: shared while Source has none of its own, else copied.
+  void Assign(const TZolSharedLines& Source);
+  // A copy of Value's lines as the holder's own.
+  void Assign(plat::TStrings* Value);
+  bool HasOwn() const { return FOwn != nullptr; }
+
+private:
+  TShared FShared;
+  plat::TStringList* FOwn = nullptr; // owned
+};
+
 // The texts and page templates that the server sends in place of the application: when a
 // session is invalid or ended, when an exception reaches the browser, and while it loads.
 class TZolServerMessages : public plat::TPersistent {
@@ -58,13 +90,18 @@ public:
   void SetUnavailableErrMsg(const std::string& Value) { FUnavailableErrMsg = Value; }
   const std::string& LoadingMessage() const { return FLoadingMessage; }
   void SetLoadingMessage(const std::string& Value) { FLoadingMessage = Value; }
-  // Owned; the setters copy the given lines.
-  plat::TStrings* ExceptionTemplate() const;
+  // The templates start as the defaults that every holder shares; these accessors give the
+  // holder its own copy to change, and the setters copy the given lines into it.
+  plat::TStrings* ExceptionTemplate();
   void SetExceptionTemplate(plat::TStrings* Value);
-  plat::TStrings* InvalidSessionTemplate() const;
+  plat::TStrings* InvalidSessionTemplate();
   void SetInvalidSessionTemplate(plat::TStrings* Value);
-  plat::TStrings* TerminateTemplate() const;
+  plat::TStrings* TerminateTemplate();
   void SetTerminateTemplate(plat::TStrings* Value);
+  // The templates for reading; these never copy.
+  const TZolSharedLines& ExceptionLines() const { return FExceptionTemplate; }
+  const TZolSharedLines& InvalidSessionLines() const { return FInvalidSessionTemplate; }
+  const TZolSharedLines& TerminateLines() const { return FTerminateTemplate; }
   const std::string& InvalidSessionMessage() const { return FInvalidSessionMessage; }
   void SetInvalidSessionMessage(const std::string& Value) { FInvalidSessionMessage = Value; }
   const std::string& TerminateMessage() const { return FTerminateMessage; }
@@ -83,12 +120,11 @@ public:
 
 protected:
   void AssignTo(plat::TPersistent* Dest) override;
-  void Destroy() override;
 
 private:
-  plat::TStringList* FExceptionTemplate = nullptr;      // owned
-  plat::TStringList* FInvalidSessionTemplate = nullptr; // owned
-  plat::TStringList* FTerminateTemplate = nullptr;      // owned
+  TZolSharedLines FExceptionTemplate;
+  TZolSharedLines FInvalidSessionTemplate;
+  TZolSharedLines FTerminateTemplate;
   std::string FInvalidSessionMessage;
   std::string FTerminateMessage;
   std::string FLoadingMessage;

@@ -133,7 +133,7 @@ std::string zolRestart(const std::string& ACookie, const std::string& AURL);
 // The template's lines with AMsg and AUrl in their places (both as given: a caller with outside
 // text escapes it for HTML first), or a bare page of AMsg without a template.
 std::string zolTerminateMsg(const std::string& AMsg, const std::string& AUrl, const std::string& ACookie,
-                            plat::TStrings* ATemplate, bool IsAjax);
+                            const plat::TStrings* ATemplate, bool IsAjax);
 using plat::htmlEscape;
 
 // ---- The browser's platform, from its user agent ----

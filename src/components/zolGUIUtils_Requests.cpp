@@ -114,7 +114,7 @@ std::string zolRestart(const std::string& ACookie, const std::string& AURL) {
 }
 
 std::string zolTerminateMsg(const std::string& AMsg, const std::string& AUrl, const std::string& ACookie,
-                            plat::TStrings* ATemplate, bool IsAjax) {
+                            const plat::TStrings* ATemplate, bool IsAjax) {
   std::string doc;
   if (ATemplate) {
     std::string page;

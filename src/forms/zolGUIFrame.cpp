@@ -125,7 +125,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolFrame, plat::TCustomFrame) {
   P.Property("ClientEvents", &T::GetClientEvents, &T::SetClientEvents).Stored([](T& F) {
     TZolClientEvents* events = F.GetClientEvents();
     return events &&
-           (events->ExtEvents()->Count() > 0 || events->ZolEvents()->Count() > 0 || !events->Enabled());
+           (events->ExtLines().Count() > 0 || events->ZolLines().Count() > 0 || !events->Enabled());
   });
   P.Property("Background", &T::GetBackground, &T::SetBackground).Stored([](T& F) {
     return F.HasBackground();

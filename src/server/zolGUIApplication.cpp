@@ -29,6 +29,18 @@ const char* const kIgnoredObjectEvents =
     "activate;celldblclick;cellclick;select;blurchange;blur;focus;"
     "activeitemchange";
 
+// The default list of the ignored events, shared by every session that keeps it.
+const TZolSharedLines::TShared& defaultIgnoredObjectEvents() {
+  static const TZolSharedLines::TShared lines = [] {
+    plat::TAutoFree<plat::TStringList> list(plat::NewObject<plat::TStringList>());
+    list->SetDelimiter(';');
+    list->SetStrictDelimiter(true);
+    list->SetDelimitedText(kIgnoredObjectEvents);
+    return TZolSharedLines::Adopt(list.release());
+  }();
+  return lines;
+}
+
 plat::TStringList* newList() {
   return plat::NewObject<plat::TStringList>();
 }
@@ -231,11 +243,7 @@ void TZolGUISession::CreateInitialized(plat::TObject* AOwner, const String& Sess
   HTMLQuirksMode = true;
 
   FRequestQueue = newList();
-  FComponentsList = newList();
-  FUniqueCounterList = newList();
   FQueryParams = plat::NewObject<TZolStrings>();
-  FTerminateTemplate = newList();
-  FCustomFiles = newList();
   FFirstAjaxEvent = true;
 
   TZolGUIServerModule* srv = server();
@@ -247,14 +255,10 @@ void TZolGUISession::CreateInitialized(plat::TObject* AOwner, const String& Sess
     SetSessionTimeout(std::min(timeout, full));
     FNameAsId = srv->Options().Contains(soControlNameAsId);
     FTerminateMessage = srv->ServerMessages()->TerminateMessage();
-    FTerminateTemplate->Assign(srv->ServerMessages()->TerminateTemplate());
+    FTerminateTemplate.Assign(srv->ServerMessages()->TerminateLines());
   }
 
-  FIgnoredObjectEvents = newList();
-  FIgnoredObjectEvents->SetDelimiter(';');
-  FIgnoredObjectEvents->SetStrictDelimiter(true);
-  FIgnoredObjectEvents->SetDelimitedText(kIgnoredObjectEvents);
-  FExceptionChain = newList();
+  FIgnoredObjectEvents.Assign(TZolSharedLines(defaultIgnoredObjectEvents()));
   FZolJSLibraryList.Assign(*GlobalJSLibraryList());
   FZolJSDependencyList.Assign(*GlobalJSDependencyList());
 
@@ -454,7 +458,13 @@ void TZolGUISession::AddException(plat::TObject* Sender, std::exception_ptr E, c
   FAlertString.clear();
   line += " : " + Message;
   HandleException(E, Message, false);
-  FExceptionChain->Add(line);
+  ExceptionChain()->Add(line);
+}
+
+plat::TStringList* TZolGUISession::madeList(plat::TStringList*& List) {
+  if (!List)
+    List = newList();
+  return List;
 }
 
 void TZolGUISession::RunInThreadScope(const std::function<void()>& Work) {
@@ -524,14 +534,11 @@ void TZolGUISession::Destroy() {
   for (auto* c : FCleanupList)
     c->Free();
   FCleanupList.clear();
-  plat::FreeAndNil(FComponentsList);
   plat::FreeAndNil(FUniqueCounterList);
   plat::FreeAndNil(FRequestQueue);
   plat::FreeAndNil(FQueryParams);
-  plat::FreeAndNil(FTerminateTemplate);
   plat::FreeAndNil(FCustomFiles);
   plat::FreeAndNil(FCurrentTheme);
-  plat::FreeAndNil(FIgnoredObjectEvents);
   plat::FreeAndNil(FExceptionChain);
   inherited::Destroy();
   if (failure && !FWebMode)

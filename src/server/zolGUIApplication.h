@@ -257,8 +257,9 @@ public:
   // A server log line: with B, source A and message B; else the client's address (and the
   // forwarded one) and message A.
   void Log(const String& A, const String& B = String(), const String& SubFolder = String());
-  // The name counters; each entry's object is its counter, owned by the list.
-  plat::TStringList* UniqueCounterList() const { return FUniqueCounterList; }
+  // The name counters; each entry's object is its counter, owned by the list. Made on first
+  // use, as are the exception chain and the custom files.
+  plat::TStringList* UniqueCounterList() { return madeList(FUniqueCounterList); }
   void FreeUniqueCounters();
   // ---- end first page ----
 
@@ -275,7 +276,7 @@ public:
   void SetAlertDisabled(bool Value) { FAlertDisabled = Value; }
   const String& AlertString() const { return FAlertString; }
   bool ExceptionOccured() const { return FExceptionOccured; }
-  plat::TStrings* ExceptionChain() const { return FExceptionChain; }
+  plat::TStrings* ExceptionChain() { return madeList(FExceptionChain); }
   bool DataEvent() const { return FDataEvent; }
   bool UploadEvent() const { return FUploadEvent; }
   // Requests of the session inside the sequencing; the session waits for them before it goes.
@@ -298,7 +299,10 @@ public:
   bool IsRecording() const { return FIsRecording; }
   const String& UserTerminateMessage() const { return FUserTerminateMessage; }
   const String& TerminateMessage() const { return FTerminateMessage; }
-  plat::TStrings* TerminateTemplate() const { return FTerminateTemplate; }
+  // The session's own ending page to change (copied from the shared one first), and the page
+  // for reading.
+  plat::TStrings* TerminateTemplate() { return FTerminateTemplate.Edit(); }
+  const plat::TStrings& TerminateLines() const { return FTerminateTemplate.Read(); }
   void AddException(plat::TObject* Sender, std::exception_ptr E, const String& Message) override;
   void RunInThreadScope(const std::function<void()>& Work) override;
   // Frees the application object (with its forms) and the main module, clears the form and
@@ -428,7 +432,7 @@ public:
   void GetAppIcon();
   const String& AppMainIconUrl() const { return FAppMainIconUrl; }
   const String& FaviconLink() const { return FFaviconLink; }
-  plat::TStringList* CustomFiles() const { return FCustomFiles; }
+  plat::TStringList* CustomFiles() { return madeList(FCustomFiles); }
 
 protected:
   // The viewport and chrome settings that both start pages read.
@@ -491,7 +495,9 @@ public:
   uint32_t IdleTimer();
 
   const String& SeqCacheFolder() const { return FSeqCacheFolder; }
-  plat::TStringList* IgnoredObjectEvents() const { return FIgnoredObjectEvents; }
+  // The events of unknown objects that are dropped unanswered: the session's own list to
+  // change (copied from the shared default first).
+  plat::TStringList* IgnoredObjectEvents() { return FIgnoredObjectEvents.Edit(); }
   bool WebMode() const { return FWebMode; }
   bool ShowAjaxErrors() const { return FShowAjaxErrors; }
   bool AllowUIInDataRequest() const { return FAllowUIInDataRequest; }
@@ -537,9 +543,10 @@ private:
   void terminationAnswer(const String& CookieScript);
   // ---- end answer fields ----
 
+  static plat::TStringList* madeList(plat::TStringList*& List);
+
   std::recursive_mutex FCS;
-  plat::TStringList* FComponentsList = nullptr;    // owned
-  plat::TStringList* FUniqueCounterList = nullptr; // owned
+  plat::TStringList* FUniqueCounterList = nullptr; // owned; null until first used
   String FPendingResponse;
   String FUserAgent;
   TZolGUIApplication* FZolGUIApplication = nullptr; // owned
@@ -561,8 +568,8 @@ private:
   String FAuxPath;
   String FTheme;
   String FCustomThemeExtenstion;
-  plat::TStringList* FIgnoredObjectEvents = nullptr; // owned
-  plat::TStringList* FTerminateTemplate = nullptr;   // owned
+  TZolSharedLines FIgnoredObjectEvents;
+  TZolSharedLines FTerminateTemplate;
   uint32_t FLastTime = 0;
   int32_t FAutoSuspendLayouts = 0;
   int32_t FSuspendLayouts = 0;
@@ -596,7 +603,7 @@ private:
   plat::TStringList* FRequestQueue = nullptr; // owned
   bool FUploadEvent = false;
   bool FDataEvent = false;
-  plat::TStringList* FCustomFiles = nullptr; // owned
+  plat::TStringList* FCustomFiles = nullptr; // owned; null until first used
   bool FAdvRecovery = false;
   bool FAdvRecoveryLog = false;
   bool FAdvRecoveryDetailedLog = false;
@@ -614,7 +621,7 @@ private:
   bool FIsIE = false;
   bool FLoginFormCreated = false;
   bool FRTL = false;
-  plat::TStringList* FExceptionChain = nullptr; // owned
+  plat::TStringList* FExceptionChain = nullptr; // owned; null until first used
   TZolLibraryList FZolJSLibraryList;
   TZolLibraryList FZolJSDependencyList;
   TZolPlatforms FZolPlatform;

@@ -158,7 +158,7 @@ void TZolGUISession::AfterHandleRequest() {
     TerminateAfterSecs(2);
   } else if (!dataOrUpload && FZolGUIApplication) {
     FZolGUIApplication->SignalHandled();
-    if (FExceptionChain->Count() > 0) {
+    if (FExceptionChain && FExceptionChain->Count() > 0) {
       String text = FExceptionChain->Text();
       FExceptionChain->Clear();
       if (plat::EndsStr(FExceptionChain->LineBreak(), text))
@@ -185,7 +185,7 @@ void TZolGUISession::AfterHandleRequest() {
 void TZolGUISession::terminationAnswer(const String& CookieScript) {
   const String& message = FUserTerminateMessage.empty() ? FTerminateMessage : FUserTerminateMessage;
   const String url = FUrlReferer.empty() ? GetURL() : FUrlReferer;
-  Response = zolTerminateMsg(message, htmlEscape(url), CookieScript, FTerminateTemplate, true);
+  Response = zolTerminateMsg(message, htmlEscape(url), CookieScript, &FTerminateTemplate.Read(), true);
 }
 
 void TZolGUISession::addStartUpScript() {

@@ -86,7 +86,7 @@ void TZolGUISession::HandleEvent() {
                                                   : nullptr;
     if (messages) {
       FTerminateMessage = messages->InvalidSessionMessage();
-      FTerminateTemplate->Assign(messages->InvalidSessionTemplate());
+      FTerminateTemplate.Assign(messages->InvalidSessionLines());
     }
     FTerminated = true;
     return;
@@ -105,7 +105,7 @@ void TZolGUISession::HandleEvent() {
   }
 
   if (!ExistsReference(Query("Obj"))) {
-    if (FIgnoredObjectEvents->IndexOf(event) >= 0 || silent == "1")
+    if (FIgnoredObjectEvents.Read().IndexOf(event) >= 0 || silent == "1")
       return;
     const String origin = Query("_uo_");
     if (!origin.empty() && !ExistsReference(origin))

@@ -222,7 +222,7 @@ void TZolGUISession::InitApplication() {
   FRTL = FZolMainModule->RTL();
   FLoadingMsg = messages->LoadingMessage();
   FTerminateMessage = messages->TerminateMessage();
-  FTerminateTemplate->Assign(messages->TerminateTemplate());
+  FTerminateTemplate.Assign(messages->TerminateLines());
   FUnavailableErrorMessage = messages->UnavailableErrMsg();
 
   if (!monitor && srv->ServerLimits()->SessionRestrict() == srOnePerPC)

@@ -165,8 +165,8 @@ void TZolGUIServerModule::handleRequestError(plat::TIdHTTPRequestInfo* ARequestI
   if (sessionError && isAjax && FSettings.Options.Contains(soRestartSessionOnTimeout))
     HandleRestart(restartReferer(ARequestInfo, IsSSL, ScriptName),
                   ExtractSessionId(ARequestInfo->UnparsedParams()), restart);
-  plat::TStrings* page =
-      sessionError ? FServerMessages->InvalidSessionTemplate() : FServerMessages->ExceptionTemplate();
+  const plat::TStrings* page =
+      &(sessionError ? FServerMessages->InvalidSessionLines() : FServerMessages->ExceptionLines()).Read();
   // The message and the URL go into an HTML page: neither an exception's text (which may quote
   // the request) nor anything else from outside may add markup to it.
   if (AResponseInfo->ResponseNo() == 200)

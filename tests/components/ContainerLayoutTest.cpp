@@ -114,7 +114,7 @@ TEST_F(ContainerLayoutTest, TheLayoutInterfaceAnswersTheContainersSettings) {
     EXPECT_EQ(layout->GetLayout(), "hbox");
     EXPECT_EQ(layout->GetIsMobile(), box->GetIsMobile());
     EXPECT_EQ(layout->GetLayoutAttribs(), box->GetLayoutAttribs());
-    EXPECT_EQ(layout->GetLayoutConfig(), static_cast<const zol::TZolControl*>(box)->GetLayoutConfig());
+    EXPECT_EQ(layout->GetLayoutConfig(), static_cast<zol::TZolControl*>(box)->GetLayoutConfig());
     auto* attribs = plat::NewObject<zol::TZolLayoutAttribs>(static_cast<plat::TControl*>(nullptr));
     attribs->SetPack("center");
     layout->SetLayoutAttribs(attribs);

@@ -350,4 +350,28 @@ TEST_F(ControlTest, WidthGoesAgainWhileTheObjectTakesConfigurationAndMarginAfter
   EXPECT_EQ(l->Margin(), "1 2");
 }
 
+TEST_F(ControlTest, SettingsAreMadeOnFirstUseAndThoseMadeAfterTheRenderKnowTheRenderedObjects) {
+  auto* early = New<TLayoutControl>("Early", WebForm);
+  auto* late = New<TLayoutControl>("Late", WebForm);
+  EXPECT_EQ(&early->LayoutSettings(), &late->LayoutSettings()) << "both read the shared defaults";
+  EXPECT_TRUE(late->LayoutSettings().IgnorePosition());
+  EXPECT_TRUE(late->LayoutSettings().DockWhenAligned());
+
+  zol::TZolCustomLayoutConfig* own = early->GetLayoutConfig();
+  EXPECT_EQ(&early->LayoutSettings(), own);
+  for (TLayoutControl* c : {early, late}) {
+    c->DoBeforeLoadCompleted();
+    c->DoLoadCompleted(true);
+  }
+  Take("render");
+  EXPECT_EQ(own->AControl(), early);
+  EXPECT_EQ(own->AJSControl(), early->GetJSControl());
+
+  zol::TZolCustomLayoutConfig* made = late->GetLayoutConfig();
+  EXPECT_NE(&late->LayoutSettings(), &early->LayoutSettings());
+  EXPECT_EQ(made->AControl(), late) << "as if they had been there at the render";
+  EXPECT_EQ(made->AJSControl(), late->GetJSControl());
+  EXPECT_EQ(Take("defaults send nothing"), "");
+}
+
 } // namespace controltest

@@ -137,3 +137,28 @@ TEST(ZolClientEvents, ResourcesKeepThemOnlyWhenThereIsCodeOrTheyAreSwitchedOff) 
     EXPECT_EQ(back->ClientEvents()->ZolEvents()->ToStringArray(), c.zol);
   }
 }
+
+TEST(ZolClientEvents, ListsAreMadeOnlyWhenLinesComeAndReadingLeavesThemUnmade) {
+  auto a = holder("A");
+  auto b = holder("B");
+  TZolClientEvents* events = a->ClientEvents();
+  // Unmade lists read as one shared empty list.
+  EXPECT_EQ(&events->ExtLines(), &b->ClientEvents()->ZolLines());
+  EXPECT_FALSE(events->IsStored());
+  b->ClientEvents()->Assign(events);
+  EXPECT_EQ(&b->ClientEvents()->ExtLines(), &events->ZolLines()) << "nothing to copy, nothing made";
+
+  events->ZolEvents()->Add("afterCreate=function(){}");
+  EXPECT_EQ(&events->ZolLines(), events->ZolEvents());
+  EXPECT_EQ(events->ZolLines().Count(), 1);
+  EXPECT_EQ(events->ExtLines().Count(), 0);
+  EXPECT_TRUE(events->IsStored());
+
+  // A target whose source has no list of that kind ends empty.
+  auto c = holder("C");
+  c->ClientEvents()->Assign(events);
+  EXPECT_EQ(c->ClientEvents()->ZolLines().ToStringArray(), std::vector<String>{"afterCreate=function(){}"});
+  events->Assign(b->ClientEvents());
+  EXPECT_EQ(events->ZolLines().Count(), 0);
+  EXPECT_FALSE(events->IsStored());
+}
