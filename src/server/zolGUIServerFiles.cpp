@@ -560,8 +560,8 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
   const std::string doc = zolRemoveSessionSig(ARequestInfo->Document(), sessionClass);
   const bool mobile = IsMobileSessionClass(sessionClass ? sessionClass : DesktopSessionClass());
   const ServedPath served = folderMap(folders)->Map(doc, mobile);
-  const std::string shown = htmlEscape(RemoveSpecialChars(plat::ExtractFileName(served.Path)));
-  const std::string source = "HandleFileRequest[" + ARequestInfo->RemoteIP() + "]";
+  // The name shown and the log's source are made only for a refusal: most requests are served.
+  auto shown = [&] { return htmlEscape(RemoveSpecialChars(plat::ExtractFileName(served.Path))); };
   auto answer = [&](int Status, const std::string& Text, const std::string& LogLine) {
     AResponseInfo->SetResponseNo(Status);
     AResponseInfo->SetContentType("text/html; charset=utf-8");
@@ -570,13 +570,14 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
     std::string note;
     if (!FSetup.Log)
       return;
+    const std::string source = "HandleFileRequest[" + ARequestInfo->RemoteIP() + "]";
     if (refusalLogAllowed(ARequestInfo->RemoteIP(), note))
       FSetup.Log(source, LogLine);
     else if (!note.empty())
       FSetup.Log(source, note);
   };
-  auto notFound = [&] { answer(404, "File " + shown + " not found.", "File not found: " + served.Path); };
-  auto denied = [&] { answer(401, "Access denied: " + shown + ".", "Access denied: " + served.Path + "."); };
+  auto notFound = [&] { answer(404, "File " + shown() + " not found.", "File not found: " + served.Path); };
+  auto denied = [&] { answer(401, "Access denied: " + shown() + ".", "Access denied: " + served.Path + "."); };
 
   // A path that leaves its folder, by its name or through a link, is not there for the client.
   if (!plat::IsPathBelow(served.Path, served.Root)) {
