@@ -141,8 +141,8 @@ bool isPhone(const std::string& Aua);
 bool isTablet(const std::string& Aua);
 TZolPlatforms zolGetPlatforms(const std::string& Aua);
 
-// The file for a URL path under a special folder: when the lower-cased AValue begins with ASig
-// (given a leading "/" when AValue has one), SRoot + SFolder + the rest of AValue resolved
+// The file for a URL path under a special folder: when AValue, its ASCII letters in lower case,
+// begins with ASig (given a leading "/" when AValue has one), SRoot + SFolder + the rest of AValue resolved
 // against ARoot and expanded to an absolute, normalised path; empty otherwise and when SRoot is
 // empty. The result may lie outside SRoot: callers that serve it must check.
 std::string zolAdjustSpecialPath(const std::string& ARoot, const std::string& SRoot,

@@ -310,12 +310,21 @@ void makeCompressedEntry(TZolHTTPCompression& Compression, const TZolCompressFla
 }
 
 // What the rules are resolved from: a change of any of these settings resolves them again.
-std::string servedFileRulesSignature(const TZolServedFolders& Folders) {
-  std::string s = Folders.StartPath + '\n' + Folders.ProcessName;
-  for (const std::string& name : Folders.KeyFiles)
-    s += '\n' + name;
-  return s + '\n' + Folders.LogFolder;
-}
+struct RulesSource {
+  explicit RulesSource(const TZolServedFolders& Folders)
+      : StartPath(Folders.StartPath), ProcessName(Folders.ProcessName), KeyFiles(Folders.KeyFiles),
+        LogFolder(Folders.LogFolder) {}
+  // Asked at every request, so it compares in place rather than copying.
+  bool Fits(const TZolServedFolders& Folders) const {
+    return StartPath == Folders.StartPath && ProcessName == Folders.ProcessName && KeyFiles == Folders.KeyFiles &&
+           LogFolder == Folders.LogFolder;
+  }
+
+  std::string StartPath;
+  std::string ProcessName;
+  std::vector<std::string> KeyFiles;
+  std::string LogFolder;
+};
 
 } // namespace
 
@@ -340,7 +349,7 @@ const char* TZolFileRoad::NoCacheFolder() {
 // kept as named and with its links resolved, so that either form of a requested path is caught.
 // Resolving takes some thirty calls into the file system, so it is done once per setting.
 struct TZolFileRoad::TServedFileRules {
-  explicit TServedFileRules(const TZolServedFolders& Folders) : Signature(servedFileRulesSignature(Folders)) {
+  explicit TServedFileRules(const TZolServedFolders& Folders) : Source(Folders) {
     const std::string& start = Folders.StartPath;
     const std::string program = GetLibraryName();
     addFile("", program);
@@ -368,7 +377,7 @@ struct TZolFileRoad::TServedFileRules {
                        [&](const std::string& f) { return plat::IsPathBelow(Path, f); });
   }
 
-  const std::string Signature;
+  const RulesSource Source;
 
 private:
   // Name relative to Folder, or absolute with an empty Folder.
@@ -420,9 +429,8 @@ std::shared_ptr<const TZolFileRoad::TFolderMap> TZolFileRoad::folderMap(const TZ
 
 std::shared_ptr<const TZolFileRoad::TServedFileRules>
 TZolFileRoad::servedFileRules(const TZolServedFolders& Folders) {
-  const std::string signature = servedFileRulesSignature(Folders);
   return madeFor(Folders, FServedFileRulesLock, FServedFileRules, FServedFileRulesBuilt,
-                 [&](const TServedFileRules& Rules) { return Rules.Signature == signature; });
+                 [&](const TServedFileRules& Rules) { return Rules.Source.Fits(Folders); });
 }
 
 bool TZolFileRoad::refusalLogAllowed(const std::string& Address, std::string& Note) {
@@ -560,8 +568,8 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
   const std::string doc = zolRemoveSessionSig(ARequestInfo->Document(), sessionClass);
   const bool mobile = IsMobileSessionClass(sessionClass ? sessionClass : DesktopSessionClass());
   const ServedPath served = folderMap(folders)->Map(doc, mobile);
-  const std::string shown = htmlEscape(RemoveSpecialChars(plat::ExtractFileName(served.Path)));
-  const std::string source = "HandleFileRequest[" + ARequestInfo->RemoteIP() + "]";
+  // The name shown and the log's source are made only for a refusal: most requests are served.
+  auto shown = [&] { return htmlEscape(RemoveSpecialChars(plat::ExtractFileName(served.Path))); };
   auto answer = [&](int Status, const std::string& Text, const std::string& LogLine) {
     AResponseInfo->SetResponseNo(Status);
     AResponseInfo->SetContentType("text/html; charset=utf-8");
@@ -570,13 +578,14 @@ bool TZolFileRoad::Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPRe
     std::string note;
     if (!FSetup.Log)
       return;
+    const std::string source = "HandleFileRequest[" + ARequestInfo->RemoteIP() + "]";
     if (refusalLogAllowed(ARequestInfo->RemoteIP(), note))
       FSetup.Log(source, LogLine);
     else if (!note.empty())
       FSetup.Log(source, note);
   };
-  auto notFound = [&] { answer(404, "File " + shown + " not found.", "File not found: " + served.Path); };
-  auto denied = [&] { answer(401, "Access denied: " + shown + ".", "Access denied: " + served.Path + "."); };
+  auto notFound = [&] { answer(404, "File " + shown() + " not found.", "File not found: " + served.Path); };
+  auto denied = [&] { answer(401, "Access denied: " + shown() + ".", "Access denied: " + served.Path + "."); };
 
   // A path that leaves its folder, by its name or through a link, is not there for the client.
   if (!plat::IsPathBelow(served.Path, served.Root)) {

@@ -54,6 +54,17 @@ TEST(ZolAdjustSpecialPath, MapsAUrlBelowItsSignatureToAFileBelowTheFolder) {
       {"", "/files/x.txt", "/files/", "", ""},
       {"files\\", "/other/x.txt", "/files/", "", ""},
       {"records\\", "/records/r.urc", "records/", "", "/srv/app/records/r.urc"},
+      {"records\\", "/Records/r.urc", "records/", "", "/srv/app/records/r.urc"},
+      {"records\\", "records/r.urc", "records/", "", "/srv/app/records/r.urc"},
+      // Only the value's case is folded, and only where the signature lies: the rest keeps its own.
+      {"/fw/zol/", "/Zol-1.0/A/B.css", "/zol-1.0/", "", "/fw/zol/A/B.css"},
+      {"/fw/ext/", "/ext-6.2.0/x.js", "/Ext-6.2.0/", "", ""},
+      {"/fw/zol/", "/zol-1.0", "/zol-1.0/", "", ""},
+      {"/fw/zol/", "/zol-1.0x/a.js", "/zol-1.0/", "", ""},
+      {"/fw/zol/", "/ZOL-1.0/../../etc/passwd", "/zol-1.0/", "", "/etc/passwd"},
+      // A non-ASCII letter is no spelling of an ASCII one.
+      {"/fw/zol/", "/zol-1.0/\xC3\x84.css", "/zol-1.0/", "", "/fw/zol/\xC3\x84.css"},
+      {"/fw/pk/", "/zolpac\xE2\x84\xAA" "ages/a.css", "/zolpackages/", "", ""},
       // The result is normalised; whether it stays in its folder is for the caller to check.
       {"files\\", "/files/../key.pem", "/files/", "", "/srv/app/key.pem"},
       {"files\\", "/files//etc/passwd", "/files/", "", "/srv/app/files/etc/passwd"},

@@ -1031,6 +1031,39 @@ TEST_F(FileServingTest, TheRulesAreResolvedOncePerSetting) {
   EXPECT_EQ(Road->ServedFileRulesBuilt(), before + 2);
 }
 
+// Each setting the rules come from resolves them again, and the new rules hold from the next
+// request on; a setting they do not come from leaves them as they are.
+TEST_F(FileServingTest, TheRulesFollowEachSettingTheyComeFrom) {
+  const std::string start = Folders.StartPath;
+  Write(start + "docs/a.txt", "a");
+  Write(start + "logs2/b.txt", "b");
+  Write(start + "keys/c.txt", "c");
+  struct Case {
+    const char* Name;
+    std::function<void(TZolServedFolders&)> Change;
+    bool Resolves;
+    const char* Probe;
+    int Status;
+  };
+  const Case cases[] = {
+      {"log folder", [&](TZolServedFolders& f) { f.LogFolder = start + "logs2/"; }, true, "/logs2/b.txt", 401},
+      {"key file", [](TZolServedFolders& f) { f.KeyFiles.push_back("keys/c.txt"); }, true, "/keys/c.txt", 401},
+      {"key file gone", [](TZolServedFolders& f) { f.KeyFiles.pop_back(); }, true, "/keys/c.txt", 200},
+      {"process name", [](TZolServedFolders& f) { f.ProcessName = "other"; }, true, "/docs/a.txt", 200},
+      {"another folder", [&](TZolServedFolders& f) { f.Temp = start + "temp2/"; }, false, "/docs/a.txt", 200},
+      {"nothing", [](TZolServedFolders&) {}, false, "/logs2/b.txt", 401},
+  };
+  EXPECT_EQ(Get("/logs2/b.txt")->ResponseNo(), 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const uint64_t before = Road->ServedFileRulesBuilt();
+    c.Change(Folders);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Get(c.Probe)->ResponseNo(), c.Status);
+    EXPECT_EQ(Road->ServedFileRulesBuilt(), before + (c.Resolves ? 1 : 0));
+  }
+}
+
 // The virtual folders are mapped once per setting; a changed folder is followed from the next
 // request on, and the old one is no longer reached.
 TEST_F(FileServingTest, TheVirtualFoldersFollowAChangedSettingAtTheNextRequest) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -21,11 +22,38 @@ bool climbs(const fs::path& Path) {
   return std::any_of(Path.begin(), Path.end(), [](const fs::path& e) { return e == ".."; });
 }
 
+// Whether the path is absolute and already in its normal form: "/" delimiters only, none doubled,
+// and no "." or ".." element. Only a trailing delimiter may leave an empty last element.
+bool isPlainAbsolute(std::string_view Path) {
+  if (Path.empty() || Path[0] != '/')
+    return false;
+  size_t start = 1;
+  while (start < Path.size()) {
+    size_t end = Path.find('/', start);
+    if (end == std::string_view::npos)
+      end = Path.size();
+    const std::string_view element = Path.substr(start, end - start);
+    if (element.empty() || element == "." || element == ".." || element.find('\\') != std::string_view::npos)
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 } // namespace
 
 bool IsPathBelow(const std::string& Path, const std::string& Folder) {
   if (Path.empty() || Folder.empty())
     return false;
+  // The paths of served files come this way, and need neither copies nor normalising: Path is
+  // below when Folder's elements begin it and at least one more follows.
+  if (isPlainAbsolute(Path) && isPlainAbsolute(Folder)) {
+    std::string_view folder = Folder;
+    if (folder.back() == '/')
+      folder.remove_suffix(1);
+    return Path.size() > folder.size() + 1 && Path.compare(0, folder.size(), folder) == 0 &&
+           Path[folder.size()] == '/';
+  }
   const fs::path path = fs::path(ToNativePath(Path)).lexically_normal();
   const fs::path folder = fs::path(ToNativePath(Folder)).lexically_normal();
   if (path.is_absolute() != folder.is_absolute() || climbs(path) || climbs(folder))

@@ -43,6 +43,27 @@ TEST(Files, PathBelowFolderTakesTraversalFormsApart) {
       {"/", "/root", false},
       {"//etc/passwd", "/root", false},
       {"/root/a", "/root/a/b", false},
+      // Elements are compared as they are written: case counts.
+      {"/Root/a", "/root", false},
+      {"/root/A", "/root", true},
+      {"/ROOT/a", "/Root", false},
+      {"/root/a", "/root/A", false},
+      // Names that only look like steps, and steps in the folder or with the other delimiter.
+      {"/root/...", "/root", true},
+      {"/root/.a", "/root", true},
+      {"/root/a..", "/root", true},
+      {"/root/a/.", "/root", true},
+      {"/root/a", "/root/.", true},
+      {"/root/a", "/root//", true},
+      {"/root/a", "/x/../root", true},
+      {"/root/a", "/x/../y", false},
+      {"/root/a\\..\\..\\x", "/root", false},
+      {"/root\\a", "/root", true},
+      {"/root/a", "\\root", true},
+      // The root folder.
+      {"/x", "/", true},
+      {"/", "/", false},
+      {"//", "/", false},
       // Climbing relative paths, and relative against absolute.
       {"..", "root", false},
       {"../x", "root", false},
