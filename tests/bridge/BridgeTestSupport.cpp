@@ -1,5 +1,7 @@
 #include "BridgeTestSupport.h"
 
+#include "platform/sys/SigPipeBlock.h"
+
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -113,42 +115,9 @@ process.stdin.on('end', () => process.exit(0));
 
 const char* const kNodeMissing = "node is not installed (scripts/install-deps.sh installs it)";
 
-// Blocks SIGPIPE on this thread while it writes to node, so that a node that has ended shows as
-// EPIPE instead of ending the test program; the signal that the write raised is taken back.
-class SigPipeBlock {
-public:
-  SigPipeBlock() {
-    sigset_t pipeOnly;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeOnly, &FOld);
-    sigset_t pending;
-    sigpending(&pending);
-    FWasPending = sigismember(&pending, SIGPIPE);
-  }
-  ~SigPipeBlock() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!FWasPending && sigismember(&pending, SIGPIPE)) {
-      sigset_t pipeOnly;
-      sigemptyset(&pipeOnly);
-      sigaddset(&pipeOnly, SIGPIPE);
-      const timespec now{};
-      while (sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
-  }
-  SigPipeBlock(const SigPipeBlock&) = delete;
-  SigPipeBlock& operator=(const SigPipeBlock&) = delete;
-
-private:
-  sigset_t FOld;
-  bool FWasPending = false;
-};
 
 bool writeAll(int Fd, const String& Data) {
-  SigPipeBlock block;
+  plat::SigPipeBlock block; // a node that has ended shows as EPIPE
   for (size_t done = 0; done < Data.size();) {
     const ssize_t n = ::write(Fd, Data.data() + done, Data.size() - done);
     if (n < 0 && errno == EINTR)

@@ -1,5 +1,7 @@
 #include "platform/http/TimedSocket.h"
 
+#include "platform/sys/SigPipeBlock.h"
+
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
@@ -83,6 +85,8 @@ bool TimedSocket::sendHeadAndFile(std::string_view Head, int File, std::int64_t 
     }
   }
   off_t at = off_t(Offset);
+  // A client that has gone makes sendfile raise SIGPIPE, which would end the whole program.
+  const plat::SigPipeBlock noSigPipe;
   while (Count > 0) {
     const ssize_t n = ::sendfile(socket, File, &at, std::size_t(std::min<std::int64_t>(Count, INT_MAX)));
     if (n > 0) {

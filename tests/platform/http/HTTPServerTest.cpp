@@ -530,6 +530,22 @@ TEST(HTTPServer, FileBodiesArriveWholeOrEndTheConnection) {
   ASSERT_TRUE(cut.send("GET /beyond HTTP/1.1\r\nHost: a\r\n\r\n"));
   EXPECT_FALSE(cut.readResponse()) << "the connection ends before the announced length";
   EXPECT_GT(cut.bytesReceived(), content.size() - 7) << "the file's bytes up to its end went out";
+
+  // A client that closed its end before the body went out: sending the file fails with EPIPE,
+  // which must not end the program by SIGPIPE.
+  Gate gate;
+  f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo*, TIdHTTPResponseInfo* rs) {
+    gate.hold();
+    rs->SetContentType("application/octet-stream");
+    rs->SetContentStream(NewObject<TFileStream>(path, fmOpenRead));
+  };
+  {
+    TestClient gone(port);
+    ASSERT_TRUE(gone.send("GET /whole HTTP/1.1\r\nHost: a\r\n\r\n"));
+    gate.waitUntilHeld();
+  }
+  gate.open();
+  ASSERT_TRUE(Eventually([&] { return f.server()->connectionCount() == 1; }));
 }
 
 TEST(HTTPServer, TrickledBodyIsCutAtItsRateDeadline) {
