@@ -138,7 +138,7 @@ protected:
 
   plat::TIdHTTPRequestInfo* FCurrentRequest = nullptr; // not owned; set while a request runs
   bool FNewThread = false;
-  TZolStrings* FParams = nullptr; // owned
+  TZolStrings* FParams = nullptr;                     // owned
   plat::TIdHTTPRequestInfo* FParamsRequest = nullptr; // the request FParams was taken from, while it runs
   bool FIsXMLHttp = false;
   bool FIsUpload = false;
@@ -167,8 +167,9 @@ template <class T, class B, class... P, class... A> T* NewExt(void (B::*Step)(P.
   return plat::NewObjectBy<T>(Step, std::forward<A>(args)...);
 }
 
-// The request's parameters as SplitParams splits them (values as they arrived): split on first
-// use and kept with the request, so that the router and the session road share one list.
+// The request's parameters as DecodeRequestParams reads them, in the request's character set:
+// decoded on first use and kept with the request, so that the router, the session road, the
+// handlers and the controls all read the one decoded list and none decodes again.
 TZolStrings* RequestParams(plat::TIdHTTPRequestInfo* ARequest);
 
 // The session that the calling thread serves, or null.

@@ -136,7 +136,7 @@ TZolStrings* RequestParams(plat::TIdHTTPRequestInfo* ARequest) {
   plat::TAutoFree<TZolStrings> list(plat::NewObject<TZolStrings>());
   list->SetDelimiter('&');
   list->SetStrictDelimiter(true);
-  SplitParams(ARequest->UnparsedParams(), list.get());
+  DecodeRequestParams(ARequest->UnparsedParams(), ARequest->CharSet(), list.get());
   ARequest->SetSharedParams(list.get());
   return list.release();
 }

@@ -22,6 +22,11 @@ namespace {
 
 constexpr char kTypeMark = '\3';
 const char* const kZeroWidthSpace = "\xE2\x80\x8B";
+// Request keys whose values are lists of their own with the bridge's marks as separators: the
+// posted field values and a grid's row values. Their readers decide what each mark means.
+bool isMarkedList(const String& Name) {
+  return plat::SameText(Name, "_fp_") || plat::SameText(Name, "vr");
+}
 
 bool isAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -81,13 +86,17 @@ String WithoutRequestMarks(const String& Value) {
   return plat::stripReservedMarks(Value);
 }
 
-void SplitParams(const String& AParams, plat::TStrings* Into) {
+void DecodeRequestParams(const String& AParams, const String& ACharset, plat::TStrings* Into) {
   Into->Clear();
   for (const plat::TWirePair& pair : plat::splitPairs(AParams)) {
-    if (!pair.HasValue)
-      Into->Add(plat::stripReservedMarks(String(pair.Name)));
-    else
-      Into->Add(plat::stripReservedMarks(String(pair.Name)) + "=" + WithoutRequestMarks(String(pair.Value)));
+    const String name = plat::stripReservedMarks(DecodeParamText(String(pair.Name), ACharset));
+    if (!pair.HasValue) {
+      Into->Add(name);
+      continue;
+    }
+    const String value = String(pair.Value);
+    Into->Add(name + "=" +
+              (isMarkedList(name) ? DecodeParamText(value, ACharset) : DecodeParam(value, ACharset)));
   }
 }
 
@@ -101,9 +110,16 @@ RawByteString URIDecode(const RawByteString& Value) {
 
 // The request's values are held as the bytes that arrived, so they need no conversion to bytes
 // before the percent-decoding.
-String DecodeParam(const String& Value, const String& ACharset) {
+String DecodeParamText(const String& Value, const String& ACharset) {
+  if (Value.empty())
+    return String();
   const String text = DecodeCharSet(URIDecode(RawByteString(Value)), ACharset);
-  return WithoutRequestMarks(ZolStringReplace(text, kZeroWidthSpace, "", false));
+  return text.find(kZeroWidthSpace) == String::npos ? text
+                                                    : ZolStringReplace(text, kZeroWidthSpace, "", false);
+}
+
+String DecodeParam(const String& Value, const String& ACharset) {
+  return WithoutRequestMarks(DecodeParamText(Value, ACharset));
 }
 
 plat::Variant DecodeVar(const String& Value) {
@@ -263,7 +279,7 @@ String ExtractSessionId(const String& AParams) {
     }
   }
   plat::TAutoFree<plat::TStringList> list(plat::NewObject<plat::TStringList>());
-  SplitParams(text, list.get());
+  DecodeRequestParams(text, String(), list.get());
   return ExtractSessionId(list.get());
 }
 

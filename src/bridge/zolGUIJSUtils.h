@@ -30,11 +30,15 @@ String URIEncode(const String& Value);
 // %XX becomes its byte; a "%" without two hexadecimal digits stays. "+" stays "+".
 RawByteString URIDecode(const RawByteString& Value);
 
-// One request value as it arrived (its bytes, percent-encoded) to text: percent-decoded, read in
-// ACharset (the request's character set, else UTF-8 when empty), without zero-width spaces and
-// without the bridge's marks (characters 1 to 5). The one mark kept is the prefix of a typed value
-// (character 3, a letter, character 3) when what follows it is letters and digits only, as the
-// typed values are; other text behind such a prefix loses the prefix and stays plain text.
+// One request value as it arrived (its bytes, percent-encoded) to text: percent-decoded ("+"
+// stays "+"), read in ACharset (the request's character set, else UTF-8 when empty), without
+// zero-width spaces. The bridge's marks (characters 1 to 5) stay: the posted field values give
+// characters 2 and 3 a meaning of their own.
+String DecodeParamText(const String& Value, const String& ACharset);
+// DecodeParamText, then without the bridge's marks (characters 1 to 5). The one mark kept is the
+// prefix of a typed value (character 3, a letter, character 3) when what follows it is letters and
+// digits only, as the typed values are; other text behind such a prefix loses the prefix and stays
+// plain text.
 String DecodeParam(const String& Value, const String& ACharset);
 // The typed value behind a prefix of character 3, a type letter and character 3: "b" a Boolean,
 // "d" a date-time from fourteen digits (a malformed date raises EConvertError), any other letter
@@ -43,9 +47,13 @@ plat::Variant DecodeVar(const String& Value);
 
 // The mark rule of DecodeParam on its own, for request text that is already decoded.
 String WithoutRequestMarks(const String& Value);
-// A query or form text split at every "&" (blanks do not split) into name=value lines, as the
-// values arrived but without the bridge's marks (names lose all, values as WithoutRequestMarks).
-void SplitParams(const String& AParams, plat::TStrings* Into);
+// The one reading of a request's parameters (its query, and its form-encoded body after it): the
+// text split at every "&" (blanks do not split), each piece at its first "=", then the name and
+// the value decoded apart, so that an encoded "&" or "=" stays inside its value. Names lose every
+// mark; values are DecodeParam's, but for the lists of their own that use marks as separators (the
+// posted field values "_fp_", whose values are encoded once more, and a grid's row values "vr"),
+// which keep their marks for the list's reader. A piece without "=" is a name with no value.
+void DecodeRequestParams(const String& AParams, const String& ACharset, plat::TStrings* Into);
 
 // The low byte of each character of AValue, read in ACharSet; with an empty ACharSet the current
 // request's character set, else UTF-8.

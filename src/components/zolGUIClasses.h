@@ -964,7 +964,7 @@ protected:
   TZolCustomLayoutConfig* FLayoutConfig = nullptr; // owned; null until first used
   // The first render applied the layout settings: settings made later are applied on making.
   bool FLayoutApplied = false;
-  TZolDraggable* FDraggable = nullptr;             // owned; made on first use
+  TZolDraggable* FDraggable = nullptr; // owned; made on first use
   int32_t FCreateId = 0;
   void* FData = nullptr; // not owned: the application's
   bool FModal = false;
@@ -1137,7 +1137,8 @@ public:
   virtual int RenderTabs(int FirstIndex, std::vector<TZolControl*>* List);
   // Numbers Children in tab order from FirstIndex on, and their children after each; the last
   // number given.
-  static int RenderChildTabs(std::vector<TZolControl*> Children, int FirstIndex, std::vector<TZolControl*>* List);
+  static int RenderChildTabs(std::vector<TZolControl*> Children, int FirstIndex,
+                             std::vector<TZolControl*>* List);
   // A size change realigns the children at once.
   void ZolSetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   // Also on the body element.
@@ -1277,7 +1278,9 @@ public:
   // up to eight hexadecimal digits, character 2, the state value, character 2, the field value)
   // gives the submit state and state value; the field value goes to DoSetRemoteValue. The
   // browser then learns that the submission arrived ("_rsov_"), also when applying raised.
-  // A malformed compound value raises "Invalid Response Format: 2", ": 0" or ": 1".
+  // A malformed compound value raises "Invalid Response Format: 2", ": 0" or ": 1"; a state or
+  // field value that holds a mark with no meaning there (zolHasReservedMarks) raises
+  // kReservedMarkError and is not applied.
   virtual void SetRemoteValue(int Index, const String& Value);
   // The value of field Index as the browser should hold it; empty here.
   virtual String GetRemoteValue(int Index);
@@ -1390,6 +1393,9 @@ protected:
   // ---- form control: posted values (protected) ----
   // The subclass's application of a plain posted value.
   virtual void DoSetRemoteValue(int /*Index*/, const String& /*Value*/) {}
+  // Whether the field reads event values (text wrapped in character 3, with character 3 between
+  // its parts); other fields refuse every mark.
+  virtual bool TakesEventValues() const { return false; }
   uint32_t FSubmitState = 0;
   String FStateValue;
   bool FStateChanged = false;

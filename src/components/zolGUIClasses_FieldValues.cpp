@@ -142,6 +142,10 @@ void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
   String fieldValue = Value;
   zolReadCompoundValue(Value, FSubmitState, FStateValue, fieldValue);
   try {
+    // Refused as a field refuses a value it cannot convert: the browser learns that the
+    // submission arrived, and the field keeps what it held.
+    if (zolHasReservedMarks(FStateValue, false) || zolHasReservedMarks(fieldValue, TakesEventValues()))
+      throw plat::Exception(kReservedMarkError);
     DoSetRemoteValue(Index, fieldValue);
   } catch (...) {
     if (self)

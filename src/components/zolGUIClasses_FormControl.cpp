@@ -457,8 +457,7 @@ bool TZolFormControl::HandleEventIntercept(TExtObject* Sender, const String& Eve
   auto param = [query](const char* Name) { return query ? query->GetParam(Name)->AsString() : String(); };
   const String lower = plat::LowerCase(EventName);
   if (plat::ContainsStr(lower, "keypress")) {
-    // Percent-encoded as posted.
-    const String ch = DecodeParam(param("char"), String());
+    const String ch = param("char");
     size_t pos = 0;
     FLastChar = ch.empty() ? U'\0' : plat::NextCodePoint(ch, pos);
   }

@@ -9,6 +9,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zol {
@@ -19,43 +20,6 @@ namespace {
 constexpr char kCompoundMark = '\x02';
 // The marks around an event value.
 constexpr char kEventMark = '\x03';
-
-void eraseChar(String& Text, char C) {
-  std::erase(Text, C);
-}
-
-// The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for
-// their own code points.
-constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(String& Into, unsigned CodePoint) {
-  if (CodePoint < 0x80) {
-    Into += char(CodePoint);
-  } else if (CodePoint < 0x800) {
-    Into += char(0xC0 | (CodePoint >> 6));
-    Into += char(0x80 | (CodePoint & 0x3F));
-  } else {
-    Into += char(0xE0 | (CodePoint >> 12));
-    Into += char(0x80 | ((CodePoint >> 6) & 0x3F));
-    Into += char(0x80 | (CodePoint & 0x3F));
-  }
-}
-
-// Every byte read as a Windows-1252 character; no byte is refused.
-String windows1252ToText(const std::string& Bytes) {
-  String text;
-  text.reserve(Bytes.size());
-  for (const unsigned char b : Bytes) {
-    if (b >= 0x80 && b < 0xA0)
-      appendUtf8(text, kWindows1252High[b - 0x80]);
-    else
-      appendUtf8(text, b);
-  }
-  return text;
-}
 
 String postedEntryName(const String& Entry) {
   return Entry.substr(0, Entry.find('='));
@@ -111,22 +75,14 @@ std::optional<uint64_t> digits(const String& Text, size_t MaxDigits) {
 
 } // namespace
 
-// One posted value to text: percent-decoded, read in the request's character set, without
-// zero-width spaces. Of the framework's marks only those with a meaning here stay: character 2 as
-// the three separators of a leading compound prefix, character 3 in an event value.
 String zolPostedValueText(const String& Raw) {
-  String text = DecodeCharSet(URIDecode(RawByteString(Raw)), String());
-  text = ZolStringReplace(text, "\xE2\x80\x8B", "", false);
-  for (const char mark : {'\x01', '\x04', '\x05'})
-    eraseChar(text, mark);
-  const size_t prefixEnd = compoundPrefixEnd(text);
-  String prefix = text.substr(0, prefixEnd);
-  String rest = text.substr(prefixEnd);
-  eraseChar(prefix, kEventMark);
-  eraseChar(rest, kCompoundMark);
-  if (!isEventText(rest))
-    eraseChar(rest, kEventMark);
-  return prefix + rest;
+  return DecodeParamText(Raw, String());
+}
+
+bool zolHasReservedMarks(const String& Text, bool EventValue) {
+  const bool event = EventValue && isEventText(Text);
+  return std::any_of(Text.begin(), Text.end(),
+                     [event](char c) { return c >= '\x01' && c <= '\x05' && !(event && c == kEventMark); });
 }
 
 bool zolIsEventValue(const String& Value) {
@@ -141,9 +97,7 @@ int zolFindPostedEntry(plat::TStrings* List, const String& Name) {
 }
 
 void zolSplitPostedValues(const String& Values, plat::TStrings* Into, plat::TStrings* Events) {
-  // The whole list is percent-encoded once more than its values.
-  const String text = windows1252ToText(plat::percentDecode(Values));
-  const std::vector<plat::TWirePair> entries = plat::splitPairs(text);
+  const std::vector<plat::TWirePair> entries = plat::splitPairs(Values);
   std::vector<String> kept;
   for (size_t i = entries.size(); i-- > 0;) {
     const String name = plat::stripReservedMarks(String(entries[i].Name));

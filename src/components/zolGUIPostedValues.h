@@ -14,8 +14,8 @@ namespace zol {
 
 using String = std::string;
 
-// A form's posted values ("_fp_", the whole list percent-encoded once more than its values, read
-// as Windows-1252) as entries name=value in text order, each value as zolPostedValueText makes
+// A form's posted values ("_fp_" as the request's decoded list holds it: a list whose values are
+// encoded once more) as entries name=value in text order, each value as zolPostedValueText makes
 // it; names lose the framework's marks. Empty values are dropped; event values go to Events,
 // where the first of a name in the text wins.
 void zolSplitPostedValues(const String& Values, plat::TStrings* Into, plat::TStrings* Events);
@@ -23,9 +23,17 @@ void zolSplitPostedValues(const String& Values, plat::TStrings* Into, plat::TStr
 int zolFindPostedEntry(plat::TStrings* List, const String& Name);
 
 // One posted value to text: percent-decoded, read in the request's character set, without
-// zero-width spaces. Of the framework's marks only those with a meaning stay: character 2 as the
-// three separators of a leading compound prefix, character 3 around an event value.
+// zero-width spaces. The framework's marks stay as they came: character 2 separates the parts of
+// a compound value, character 3 wraps an event value, and a field refuses any other
+// (zolHasReservedMarks).
 String zolPostedValueText(const String& Raw);
+// Whether a field's text (or a compound value's state) holds a mark of the framework (characters 1
+// to 5) that has no meaning there. With EventValue, character 3 may stand inside an event value,
+// whose parts it separates. Such text would change what the answer's script does, and silently
+// dropping the marks would change the user's value, so the field refuses it.
+bool zolHasReservedMarks(const String& Text, bool EventValue);
+// What a field that refuses a value for its marks raises.
+inline constexpr const char* kReservedMarkError = "Invalid Response Format: reserved character";
 // A field value (behind any compound prefix) wrapped in character 3 at both ends: applied after
 // all other values.
 bool zolIsEventValue(const String& Value);

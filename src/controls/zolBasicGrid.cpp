@@ -44,29 +44,22 @@ struct TOwnerOf : plat::TPersistent {
   static plat::TPersistent* Get(plat::TPersistent* Obj) { return (Obj->*(&TOwnerOf::GetOwner))(); }
 };
 
-// An event parameter as the browser meant it: the listener's values arrive percent-encoded.
+// An event parameter, as the request's decoded list holds it.
 String paramText(TZolStrings* Params, const char* Name) {
-  return DecodeParam(Params->GetParam(Name)->AsRawValue(), String());
+  return Params->GetParam(Name)->AsRawValue();
 }
 
-// A grid's row values as the browser sent them ("{" column=value items joined by character 4
-// "}", percent-encoded), split at the separator, encoded or not, and each item decoded.
-std::vector<String> splitRowValues(const String& Raw) {
+// A grid's row values ("{" column=value items joined by character 4 "}"), which the request's
+// list keeps with their marks, split at the separator. A column that holds a mark is no number;
+// a value's typed prefix is read by DecodeVar, and the cells are written out without marks.
+std::vector<String> splitRowValues(const String& Text) {
   std::vector<String> items;
   size_t start = 0;
-  for (size_t i = 0; i <= Raw.size(); ++i) {
-    size_t width = 0;
-    if (i == Raw.size())
-      width = 1;
-    else if (Raw[i] == '\x04')
-      width = 1;
-    else if (Raw.compare(i, 3, "%04") == 0)
-      width = 3;
-    if (!width)
+  for (size_t i = 0; i <= Text.size(); ++i) {
+    if (i < Text.size() && Text[i] != '\x04')
       continue;
-    items.push_back(DecodeParam(Raw.substr(start, i - start), String()));
-    start = i + width;
-    i = start - 1;
+    items.push_back(Text.substr(start, i - start));
+    start = i + 1;
   }
   return items;
 }
@@ -533,7 +526,6 @@ void TZolBasicGrid::H_OnEdit(TExtObject*, const String&, TZolStrings* Params) {
     SetCellValue(col, r, o, v, auxParam);
     return;
   }
-  // The items are split before the value is decoded: decoding drops character 4, the separator.
   std::vector<String> items = splitRowValues(Params->GetParam("vr")->AsRawValue());
   items.front() = plat::TrimLeft(items.front());
   items.back() = plat::TrimRight(items.back());

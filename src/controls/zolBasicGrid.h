@@ -204,6 +204,8 @@ protected:
   void InternalSetOnClick(bool On) override;
   void InternalSetOnDblClick(bool On) override;
   void DoSetRemoteValue(int Index, const String& Value) override;
+  // The current cell comes as an event value (character 3 around and between its parts).
+  bool TakesEventValues() const override { return true; }
 
   // The JavaScript of the hidden field's value for a cell event: "_src_(" H ","
   String SrcCall() const { return "_src_(" + FHidJSName + ","; }

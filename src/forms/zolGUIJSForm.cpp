@@ -56,9 +56,9 @@ TZolGUISession* sessionOf(TZolGUIApplication* App) {
   return App ? App->ZolSession() : nullptr;
 }
 
-// A text the browser posted with an event: its parameters arrive percent-encoded.
+// A text the browser posted with an event, as the request's decoded list holds it.
 String postedText(TZolStrings* Params, const char* Name) {
-  return Params ? DecodeParam(Params->Values(Name), String()) : String();
+  return Params ? Params->Values(Name) : String();
 }
 
 // A message that starts with "@@" loses the mark and asks the callback for the mask arguments.

@@ -919,8 +919,7 @@ void TZolJSForm::ExtOnKeyUp(TExtObject*, const String&, TZolStrings* Params) {
 }
 
 void TZolJSForm::ExtOnKeyPress(TExtObject*, const String&, TZolStrings* Params) {
-  // Percent-encoded as posted.
-  const String text = Params ? DecodeParam(Params->GetParam("key")->AsString(), String()) : String();
+  const String text = Params ? Params->GetParam("key")->AsString() : String();
   if (text.empty() || !FOnKeyPress)
     return;
   size_t pos = 0;

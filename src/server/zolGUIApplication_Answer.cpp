@@ -325,16 +325,11 @@ void TZolGUISession::JSONDirect(const String& Text) {
   Response = Text;
 }
 
+// The request's list is decoded already (at the edge, once); this list stays equal to it.
 void TZolGUISession::DecodeParams() {
   FQueryParams->Clear();
-  TZolStrings* params = QParams();
-  if (!params)
-    return;
-  const String charSet = FCurrentRequest ? FCurrentRequest->CharSet() : String();
-  for (int i = 0; i < params->Count(); ++i) {
-    const String line = params->Strings(i);
-    FQueryParams->Add(plat::SameText(params->Names(i), "_fp_") ? line : DecodeParam(line, charSet));
-  }
+  if (TZolStrings* params = QParams())
+    FQueryParams->Assign(params);
 }
 
 String TZolGUISession::GetRequestHeader(const String& HeaderName) {
@@ -362,6 +357,5 @@ String TZolGUISession::SafeReferer(const String& Referer) {
     return Referer;
   return GetURL();
 }
-
 
 } // namespace zol

@@ -200,7 +200,7 @@ void TZolGUISession::InitApplication() {
     if (document != "/")
       document = RemoveTrailingChar(document, '/');
     if (document == "/" + GetPlatformPath() && !request->QueryParams().empty())
-      FZolGUIApplication->Parameters()->SetDelimitedText(DecodeParam(request->QueryParams(), CharSet));
+      DecodeRequestParams(request->QueryParams(), CharSet, FZolGUIApplication->Parameters());
   }
 
   // A monitor session is never recorded: its login form carries a password.

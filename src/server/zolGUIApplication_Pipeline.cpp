@@ -143,7 +143,7 @@ TZolGUISession::TSeqKeys TZolGUISession::readSeqKeys(const TZolRequestScope& Sco
     value = [&](const String& Name) { return fields->Values(Name); };
   } else {
     TZolStrings* params = Scope.Params();
-    value = [&, params](const String& Name) { return DecodeParam(params->Values(Name), CharSet); };
+    value = [params](const String& Name) { return params->Values(Name); };
   }
   keys.Seq = plat::StrToIntDef("$" + plat::Trim(value("_seq_")), -1);
   keys.Resend = value("_f_") == "1";

@@ -202,7 +202,7 @@ std::string TZolGUIServerModule::restartReferer(plat::TIdHTTPRequestInfo* AReque
 std::string TZolGUIServerModule::scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const {
   if (!FNodeMode)
     return std::string();
-  std::string name = ARequestInfo->Params()->Values("SCRIPT_NAME");
+  std::string name = RequestParams(ARequestInfo)->Values("SCRIPT_NAME");
   if (name.empty() || name[0] != '/' || !allOf(name, "/._~-"))
     return std::string();
   return name;
@@ -228,11 +228,9 @@ bool TZolGUIServerModule::HandleDocument(plat::TIdHTTPRequestInfo* ARequestInfo,
       }
     }
     if (OnHTTPDocument.Assigned()) {
-      // Decoded from the request's one split list, which the session road takes later.
+      // A copy of the request's one decoded list, which the session road takes later.
       StringListPtr params = newStringList();
-      const plat::TStrings* split = RequestParams(ARequestInfo);
-      for (int i = 0; i < split->Count(); ++i)
-        params->Add(DecodeParam(split->Strings(i), ARequestInfo->CharSet()));
+      params->Assign(RequestParams(ARequestInfo));
       OnHTTPDocument(RemoveEnclosed(ARequestInfo->Document(), '/', '/'), params.get(), ARequestInfo,
                      AResponseInfo, handled);
       if (handled)

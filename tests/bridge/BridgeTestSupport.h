@@ -3,6 +3,7 @@
 // the test chooses, the clean-up that the response pipeline applies before text leaves the
 // server, and a syntax check of that text by node.
 #include "bridge/ExtWend.h"
+#include "bridge/zolGUIJSUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 
@@ -26,8 +27,9 @@ public:
   // Reports as the session layer does: an error box in the buffer.
   void OnError(const plat::Exception* E, const String& Msg) override;
   // The parameters of the request being handled, as the request road splits them ("a=1&b=2").
+  // Query as the browser sends it, read as every request's parameters are.
   void SetRequest(const String& Query, bool Ajax) {
-    FParams->SetDelimitedText(Query);
+    zol::DecodeRequestParams(Query, String(), FParams);
     FIsAjax = Ajax;
   }
 

@@ -230,32 +230,50 @@ TEST_F(SessionRoad, EventErrorsGoToOnErrorOthersPassOnAfterTheEndOfTheRequest) {
   EXPECT_EQ(zol::CurrentFCGIThread(), nullptr);
 }
 
-TEST_F(SessionRoad, ParametersKeepTheFormTheyArrivedInWithoutTheBridgesMarks) {
-  const String body = String("b=two words&c=%41+x&&e=x\1y\5&t=\3b\3true&h=\3b\3a/b&\2n=1");
-  auto x = Run("/?a=1&A2=z", {{"Content-Type", "application/x-www-form-urlencoded"}}, body, "POST");
+// The query and a form-encoded body are read once, at the edge: split first, then each name and
+// value decoded, so that an encoded "&" or "=" stays inside its value and nothing decodes twice.
+TEST_F(SessionRoad, ParametersAreDecodedOnceAfterSplittingWithoutTheBridgesMarks) {
+  const String body = String("b=two words&c=%41+x&&e=x\1y\5&t=\3b\3true&h=\3b\3a/b&\2n=1&k=a%26b%3Dc&p=%2541&"
+                             "%6Eame=v&fp=%03b%03true&_fp_=x%01y&vr=%7B1%3Dv%042%3Dw%7D");
+  auto x = Run("/?a=1&A2=z&k=first", {{"Content-Type", "application/x-www-form-urlencoded"}}, body, "POST");
   const struct {
     const char* name;
     String value;
   } cases[] = {
-      {"a", "1"},   {"B", "two words"}, {"c", "%41+x"}, {"e", "xy"},     {"t", "\3b\3true"},
-      {"h", "a/b"}, {"n", "1"},         {"a2", "z"},    {"missing", ""},
+      {"a", "1"},
+      {"B", "two words"},
+      {"c", "A+x"},
+      {"e", "xy"},
+      {"t", "\3b\3true"},
+      {"h", "a/b"},
+      {"n", "1"},
+      {"a2", "z"},
+      {"k", "first"}, // the query's comes first where both carry a name
+      {"p", "%41"},
+      {"name", "v"},
+      {"fp", "\3b\3true"},
+      {"_fp_", "x\1y"},           // a list of its own: its reader decides on marks
+      {"vr", "{1=v\4" "2=w}"},    // the same
+      {"missing", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(session->Query(c.name), c.value) << c.name;
-  EXPECT_EQ(session->QParams()->Count(), 8);
+  for (const auto& c : cases) {
+    const int i = session->QParams()->IndexOfName(c.name);
+    EXPECT_EQ(i < 0 ? String() : session->QParams()->ValueFromIndex(i), c.value) << c.name;
+  }
+  EXPECT_EQ(session->QParams()->Count(), 15);
 }
 
-// The router reads the parameters before the session does: the request is split once and both
-// read the one list.
+// The router reads the parameters before the session does: the request is read once and both
+// read the one decoded list.
 TEST_F(SessionRoad, RouterAndRoadShareOneParameterList) {
   TestExchange x("/?a=1&_S_ID=S1", {{"Content-Type", "application/x-www-form-urlencoded"}}, "b=%20&\2c=2",
                  "POST");
   zol::TZolStrings* routed = zol::RequestParams(x.Request);
   EXPECT_EQ(zol::RequestParams(x.Request), routed);
-  EXPECT_EQ(routed->Text(), "a=1\r\n_S_ID=S1\r\nb=%20\r\nc=2\r\n");
+  EXPECT_EQ(routed->Text(), "a=1\r\n_S_ID=S1\r\nb= \r\nc=2\r\n");
   session->HandleRequest(x.Request, x.Response);
   EXPECT_EQ(session->QParams(), routed);
-  EXPECT_EQ(session->Query("b"), "%20");
+  EXPECT_EQ(session->Query("b"), " ");
 
   TestExchange next("/?d=4"); // a request the router did not look at is split by the road
   session->HandleRequest(next.Request, next.Response);

@@ -2,7 +2,10 @@
 // input fields of the form through the session's event road.
 #include "InputFieldTestSupport.h"
 
+#include "components/zolGUIPostedValues.h"
 #include "platform/rtl/Exceptions.h"
+
+#include <algorithm>
 
 namespace controltest {
 
@@ -75,7 +78,6 @@ TEST_F(FieldValuesTest, PostedValuesReachTheFieldsInChildOrderOnceEachWithEventV
        {"A <- a", "C <- <3>e<3>"}},
       {"of two event values the first in the text wins", {{"B", "<3>1<3>"}, {"B", "<3>2<3>"}}, {"B <- <3>1<3>"}},
       {"a compound value with an empty text is applied", {{"B", "<2>7<2><2>"}}, {"B <- "}},
-      {"a lone mark 3 is no event value", {{"A", "<3>"}, {"B", "b"}}, {"B <- b"}},
   };
   for (const auto& k : cases) {
     Entries posted = k.Posted;
@@ -96,31 +98,49 @@ TEST_F(FieldValuesTest, AnEmptyPostedTextAppliesNothing) {
   EXPECT_EQ(ZolSession()->BlockingDisabled, 0);
 }
 
-TEST_F(FieldValuesTest, ForgedMarksInPostedValuesAreDropped) {
+// A mark that means nothing where it stands is neither dropped (that would change the user's
+// value: "5", mark 1, "5" would read 55) nor applied (it would change the answer's script): the
+// field refuses the value, as it refuses one it cannot convert, and the later values wait.
+TEST_F(FieldValuesTest, StrayMarksInPostedValuesAreRefused) {
   SetUpForm();
   struct Case {
     const char* Value;
-    const char* Given; // nothing applied when null
+    bool EventValues;  // whether field A reads event values
+    const char* Given; // what A was given; null when it refused the value
+    const char* Error = zol::kReservedMarkError;
   } const cases[] = {
-      {"a<1>b<4>c<5>d", "abcd"},
-      {"x<2>y", "xy"},
-      {"<3>z", "z"},
-      {"a<3>b<3>", "ab"},
-      {"<1><4><5>", nullptr},
-      {"<2>1F<2>s<3>t<2>v<2>w<1>", "vw"},
-      {"<2>1<2>v", "1v"},
-      {"<3>e<2><3>", "<3>e<3>"},
+      {"5<1>5", true, nullptr},
+      {"a<4>b", true, nullptr},
+      {"a<5>", true, nullptr},
+      {"x<2>y", true, nullptr},
+      {"<3>z", true, nullptr},
+      {"<3>", true, nullptr}, // a lone mark 3 is no event value
+      {"a<3>b<3>", true, nullptr},
+      {"<2>1F<2>s<3>t<2>v", true, nullptr},
+      {"<2>1F<2>s<2>v<1>", true, nullptr},
+      {"<3>e<1><3>", true, nullptr},
+      {"<3>e<3>", false, nullptr},
+      {"<2>1<2>v", true, nullptr, "Invalid Response Format: 1"},
+      {"<3>5<3>2<3>", true, "<3>5<3>2<3>", ""},
+      {"<2>1F<2>s<2><3>w<3>", true, "<3>w<3>", ""},
+      {"plain text", false, "plain text", ""},
   };
   for (const auto& k : cases) {
-    const Lines expected = k.Given ? Lines{"A <- " + String(k.Given)} : Lines{};
-    EXPECT_EQ(Given({{"A", k.Value}}), expected) << k.Value;
+    A->EventValues = k.EventValues;
+    Log().clear();
+    const String error = zoltest::ErrorOf([&] { Click(A, Post({{"A", k.Value}, {"C", "c"}})); });
+    const Lines given = Log();
+    Take(k.Value);
+    EXPECT_EQ(error, k.Error) << k.Value;
+    const bool applied = std::any_of(given.begin(), given.end(), [](const String& L) { return L.rfind("A <- ", 0) == 0; });
+    EXPECT_EQ(applied, k.Given != nullptr) << k.Value;
+    if (k.Given) {
+      EXPECT_NE(std::find(given.begin(), given.end(), "A <- " + String(k.Given)), given.end()) << k.Value;
+    }
   }
-  // Marks in a name go too.
+  A->EventValues = true;
+  // Marks in a name go: the name is the field's key.
   EXPECT_EQ(Given({{Marks("<1>") + Key(B) + Marks("<5>"), "b"}}), Lines{"B <- b"});
-  // The state value loses marks 3; the separators stay.
-  Given({{"A", "<2>1F<2>s<3>t<2>v"}});
-  EXPECT_EQ(A->GetStateValue(), "st");
-  EXPECT_EQ(A->SubmitState(), 31u);
 }
 
 TEST_F(FieldValuesTest, AnyBytesInTheOuterEncodingAreReadWithoutFailing) {

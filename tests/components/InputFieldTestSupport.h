@@ -32,8 +32,11 @@ public:
   String RaiseOn;
   // Runs while a value is applied.
   std::function<void()> OnApply;
+  // Whether the field reads event values, as a grid's current cell does.
+  bool EventValues = true;
 
 protected:
+  bool TakesEventValues() const override { return EventValues; }
   void ConfigJSClasses() override;
   void DoSetRemoteValue(int Index, const String& Value) override;
   void Destroy() override;

@@ -2,6 +2,8 @@
 // its three failures, the browser's notice that the value arrived, and the flags around it.
 #include "InputFieldTestSupport.h"
 
+#include "components/zolGUIPostedValues.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -38,11 +40,13 @@ TEST_F(RemoteValueTest, CompoundAndPlainValuesGiveTheFieldItsTextAndTheSubmitSta
     const char* State;    // the state value after the call
   } const cases[] = {
       {"<2>1F<2>abc<2>hello", "", "hello", 31, "abc"},
-      {"<2>", "", "<2>", 31, "abc"},
+      {"<2>", zol::kReservedMarkError, nullptr, 31, "abc"},
       {"plain", "", "plain", 31, "abc"},
       {"", "", "", 31, "abc"},
       {"<2>ff<2><2>", "", "", 255, ""},
-      {"<2>1<2>s<2>a<2>b<2>", "", "a<2>b<2>", 1, "s"},
+      {"<2>1<2>s<2>a<2>b<2>", zol::kReservedMarkError, nullptr, 1, "s"},
+      {"<2>2<2>s<3>t<2>v", zol::kReservedMarkError, nullptr, 2, "s<3>t"},
+      {"<2>3<2>s<2><1>", zol::kReservedMarkError, nullptr, 3, "s"},
       {"<2>FFFFFFFF<2>top<2>v", "", "v", 0xFFFFFFFFu, "top"},
       {"<2>0000000a<2>x<2>v", "", "v", 10, "x"},
       {"<2>12", "Invalid Response Format: 2", nullptr, 10, ""},
@@ -62,10 +66,12 @@ TEST_F(RemoteValueTest, CompoundAndPlainValuesGiveTheFieldItsTextAndTheSubmitSta
     EXPECT_EQ(ShowMarks(F->GetStateValue()), k.State) << k.Value;
     EXPECT_FALSE(F->RemoteUpdate()) << k.Value;
     EXPECT_FALSE(F->SelfUpdating()) << k.Value;
-    // The browser hears of the submission exactly when the value was applied.
+    // The browser hears of the submission exactly when the value was read: applied, or refused
+    // for its marks as a value the field cannot take.
     const String response = Named(k.Value);
     const String notice = "_rsov_(#," + std::to_string(k.SubmitState) + ")";
-    EXPECT_EQ(response.find(notice) != String::npos, k.Given != nullptr) << k.Value << "\n" << response;
+    EXPECT_EQ(response.find(notice) != String::npos, k.Given != nullptr || String(k.Error) == zol::kReservedMarkError)
+        << k.Value << "\n" << response;
   }
 }
 
@@ -94,9 +100,8 @@ TEST_F(RemoteValueTest, AFieldFreedByApplyingItsValueIsNotTouchedAgain) {
 }
 
 TEST_F(RemoteValueTest, APostedCompoundValueComesThroughTheEventRoadAndIsConfirmed) {
-  Click(F, PostedValues({{Key(F), Marks("<2>1F<2>abc<2>hello <2> world")}}));
-  // Character 2 stays only as the separators of the prefix.
-  EXPECT_EQ(Log(), Lines{"F <- hello  world"});
+  Click(F, PostedValues({{Key(F), Marks("<2>1F<2>abc<2>hello world")}}));
+  EXPECT_EQ(Log(), Lines{"F <- hello world"});
   EXPECT_EQ(F->SubmitState(), 31u);
   EXPECT_EQ(F->GetStateValue(), "abc");
   EXPECT_NE(Named("event").find("_rsov_(#,31)"), String::npos);

@@ -80,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   check(!hasMarksPastTypePrefix(decoded));
   check(zol::WithoutRequestMarks(decoded) == decoded);
   TAutoFree<zol::TZolStrings> params(NewObject<zol::TZolStrings>());
-  zol::SplitParams(text, params.get());
+  zol::DecodeRequestParams(text, charset, params.get());
   for (int i = 0; i < params->Count(); ++i) {
     check(!zolfuzz::hasMarks(params->Names(i)));
+    const bool markedList = SameText(params->Names(i), "_fp_") || SameText(params->Names(i), "vr");
+    check(markedList || !hasMarksPastTypePrefix(params->ValueFromIndex(i)));
     zol::TZolParam* p = params->GetParam(params->Names(i));
     try {
       (void)zol::DecodeVar(p->AsRawValue());

@@ -1,6 +1,6 @@
 // Feeds any text to the readers of the values a browser posts for input fields and grids: a
 // form's list of values, the text of a posted value, its compound form and a grid's row and column. Posted
-// text keeps only the marks that mean something, and events are kept apart, one per name; a compound value
+// text keeps its marks for the fields to refuse, and events are kept apart, one per name; a compound value
 // written out again reads back the same; a row or column written out again reads back the same; a malformed
 // value raises only the format error; a number field's whole number reads as itself.
 #include "components/zolGUIPostedValues.h"
@@ -29,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       check(eq != std::string::npos && eq + 1 < entry.size());
       const std::string name = entry.substr(0, eq), value = entry.substr(eq + 1);
       check(name.find_first_of(std::string("\1\2\3\4\5", 5)) == std::string::npos);
-      check(value.find_first_of(std::string("\1\4\5", 3)) == std::string::npos);
       check(zol::zolIsEventValue(value) == (list == events.get()));
       if (list == events.get())
         check(zol::zolFindPostedEntry(list, name) == i);
@@ -37,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
 
   const std::string text = zol::zolPostedValueText(raw);
-  check(text.find_first_of(std::string("\1\4\5", 3)) == std::string::npos);
   check(text.find("\xE2\x80\x8B") == std::string::npos);
+  // An event value may hold more marks than plain text, never fewer; text without marks passes.
+  if (!zol::zolHasReservedMarks(text, false))
+    check(!zol::zolHasReservedMarks(text, true));
+  if (text.find_first_of(std::string("\1\2\3\4\5", 5)) == std::string::npos)
+    check(!zol::zolHasReservedMarks(text, false));
   check(zol::zolPostedValueText(text) == text || text.find('%') != std::string::npos);
 
   for (const std::string& value : {raw, text}) {

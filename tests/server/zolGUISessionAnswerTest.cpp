@@ -633,7 +633,8 @@ TEST_F(SessionAnswerTest, RequestHelpers) {
   // Outside a request there is no header to read.
   EXPECT_EQ(zoltest::ErrorOf([&] { s->GetRequestHeader("HTTP_USER_AGENT"); }), "FRequest = nil");
 
-  // Parameters decoded in the request's character set, but the posted field values.
+  // Parameters decoded once in the request's character set, the posted field values' list too
+  // (its values are encoded once more, for the list's reader).
   std::vector<String> decoded;
   String agent;
   o.OnEvent = [&](const String&) {
@@ -641,10 +642,10 @@ TEST_F(SessionAnswerTest, RequestHelpers) {
       decoded.push_back(s->QueryParams()->Strings(i));
     agent = s->GetRequestHeader("HTTP_USER_AGENT");
   };
-  Ajax(o, "Obj=Known&Evt=click&name=a%20b%C3%A9&_fp_=x%3D1", {{"User-Agent", "probe"}});
+  Ajax(o, "Obj=Known&Evt=click&name=a%20b%C3%A9&_fp_=x%3D1%2525", {{"User-Agent", "probe"}});
   EXPECT_EQ(agent, "probe");
   const std::vector<String> expected = {"_S_ID=" + s->SessionId(), "IsEvent=1", "Obj=Known", "Evt=click",
-                                        "name=a b\xC3\xA9",        "_fp_=x%3D1"};
+                                        "name=a b\xC3\xA9",        "_fp_=x=1%25"};
   EXPECT_EQ(decoded, expected);
 
   // Automatic layout suspensions: only the last one resumes.
