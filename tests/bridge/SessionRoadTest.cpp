@@ -252,8 +252,9 @@ TEST_F(SessionRoad, ParametersAreDecodedOnceAfterSplittingWithoutTheBridgesMarks
       {"p", "%41"},
       {"name", "v"},
       {"fp", "\3b\3true"},
-      {"_fp_", "x\1y"},           // a list of its own: its reader decides on marks
-      {"vr", "{1=v\4" "2=w}"},    // the same
+      {"_fp_", "x\1y"}, // a list of its own: its reader decides on marks
+      {"vr", "{1=v\4"
+             "2=w}"}, // the same
       {"missing", ""},
   };
   for (const auto& c : cases) {

@@ -130,9 +130,8 @@ TEST_F(ButtonItemsTest, EachItemGetsItsPairsInOrderAndOnlyThoseWhoseConditionHol
          i->SetImageIndex(2);
        },
        true, "Ext.Button", ",buttonId:0,iconCls:\"ex x-cls\""},
-      {"the item's own icon class",
-       [](auto*, auto* i, auto*) { i->SetIconCls("x-fa fa-home"); }, true, "Ext.Button",
-       ",buttonId:0,iconCls:\"x-fa fa-home\""},
+      {"the item's own icon class", [](auto*, auto* i, auto*) { i->SetIconCls("x-fa fa-home"); }, true,
+       "Ext.Button", ",buttonId:0,iconCls:\"x-fa fa-home\""},
       {"the list's icon class before the item's own",
        [](auto*, auto* i, auto* list) {
          list->IconClasses.push_back({0, "x-cls"});
@@ -163,11 +162,10 @@ TEST_F(ButtonItemsTest, EachItemGetsItsPairsInOrderAndOnlyThoseWhoseConditionHol
     c.Setup(items, item, Images);
     items->InsertButtons(Target(), c.WithImages ? Images : nullptr, "click", false);
     const String n = NameOf(item->JSItem());
-    EXPECT_EQ(Take(c.Label),
-              Named(String("~=new ") + c.Class + "({id:\"~_id\"" + c.Config +
-                        "});~.nm=\"~\";_cdo_(\"Bar\",~,\"ButtonItem0\",MainForm);" + NameOf(Target()) +
-                        ".add(~);",
-                    n));
+    EXPECT_EQ(Take(c.Label), Named(String("~=new ") + c.Class + "({id:\"~_id\"" + c.Config +
+                                       "});~.nm=\"~\";_cdo_(\"Bar\",~,\"ButtonItem0\",MainForm);" +
+                                       NameOf(Target()) + ".add(~);",
+                                   n));
     EXPECT_EQ(item->JSItem()->AttachedButton(), item);
     plat::FreeAndNil(items);
   }
@@ -183,8 +181,10 @@ TEST_F(ButtonItemsTest, WhileLoadingTheItemsJoinTheTargetsItemsInOrderUnderTheir
   const String out = Take("loading");
   const String an = NameOf(a->JSItem()), bn = NameOf(b->JSItem());
   EXPECT_NE(out.find("items:[" + an + "," + bn + "]"), String::npos) << out;
-  EXPECT_NE(out.find(Named("~=new Ext.Button({id:\"~_id\",buttonId:0,text:\"A\"});", an)), String::npos) << out;
-  EXPECT_NE(out.find(Named("~=new Ext.Button({id:\"~_id\",buttonId:7,text:\"B\"});", bn)), String::npos) << out;
+  EXPECT_NE(out.find(Named("~=new Ext.Button({id:\"~_id\",buttonId:0,text:\"A\"});", an)), String::npos)
+      << out;
+  EXPECT_NE(out.find(Named("~=new Ext.Button({id:\"~_id\",buttonId:7,text:\"B\"});", bn)), String::npos)
+      << out;
   EXPECT_NE(out.find(Named("_cdo_(\"Bar\",~,\"ButtonItem7\",MainForm);", bn)), String::npos) << out;
   EXPECT_EQ(out.find(".add("), String::npos) << out;
 }
@@ -252,7 +252,8 @@ TEST_F(ButtonItemsTest, AClickFiresOnlyForAButtonOfItsOwnCollection) {
   ASSERT_EQ(Clicks->Items.size(), 1u);
   EXPECT_EQ(Clicks->Items[0], mine);
 
-  for (const String& th : {NameOf(others->GetItem(0)->JSItem()), NameOf(Target()), String("O999"), String()}) {
+  for (const String& th :
+       {NameOf(others->GetItem(0)->JSItem()), NameOf(Target()), String("O999"), String()}) {
     SCOPED_TRACE(th);
     Click(Items, th);
   }

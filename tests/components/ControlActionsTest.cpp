@@ -36,9 +36,12 @@ class TActionHandlers : public plat::TComponent {
 public:
   void Execute(plat::TObject* Sender) {
     auto* a = plat::ObjectAs<plat::TBasicAction>(Sender);
-    Log().push_back("execute " + a->Name() + " for " + (a->ActionComponent() ? a->ActionComponent()->Name() : "-"));
+    Log().push_back("execute " + a->Name() + " for " +
+                    (a->ActionComponent() ? a->ActionComponent()->Name() : "-"));
   }
-  void Update(plat::TObject* Sender) { Log().push_back("update " + plat::ObjectAs<plat::TBasicAction>(Sender)->Name()); }
+  void Update(plat::TObject* Sender) {
+    Log().push_back("update " + plat::ObjectAs<plat::TBasicAction>(Sender)->Name());
+  }
   plat::TNotifyEvent ExecuteHandler() { return plat::TNotifyEvent(this, &TActionHandlers::Execute); }
   plat::TNotifyEvent UpdateHandler() { return plat::TNotifyEvent(this, &TActionHandlers::Update); }
 };
@@ -116,7 +119,13 @@ TEST_F(ControlActionsTest, UpdatesAndExecutionsReachTheApplicationOnlyFromTheCon
     Lines Expected;
   };
   const Case cases[] = {
-      {"update of the control's action", [&] { c->UpdateActions(); return true; }, true, {"app: update Act"}},
+      {"update of the control's action",
+       [&] {
+         c->UpdateActions();
+         return true;
+       },
+       true,
+       {"app: update Act"}},
       {"update asked by the platform", [&] { return c->UpdateAction(a); }, false, {}},
       {"execution asked by the platform", [&] { return c->ExecuteAction(a); }, false, {}},
   };
@@ -156,14 +165,11 @@ TEST_F(ControlActionsTest, AnActionGivesItsValuesAndWithTheDefaultsCheckOnlyWher
   };
   const Case cases[] = {
       {"no check, defaults", false, [](TActionControl*) {}, "Go|0|Tip|0|action|4"},
-      {"no check, own values", false,
-       ownValues,
-       "Go|0|Tip|0|action|4"},
+      {"no check, own values", false, ownValues, "Go|0|Tip|0|action|4"},
       {"check, defaults", true, [](TActionControl*) {}, "Go|0|Tip|0|action|4"},
-      {"check, caption equal to the name", true, [](TActionControl* c) { c->SetCaption("Btn"); }, "Go|0|Tip|0|action|4"},
-      {"check, own values", true,
-       ownValues,
-       "Mine|0|Own|0|own|2"},
+      {"check, caption equal to the name", true, [](TActionControl* c) { c->SetCaption("Btn"); },
+       "Go|0|Tip|0|action|4"},
+      {"check, own values", true, ownValues, "Mine|0|Own|0|own|2"},
       {"check, disabled and hidden", true,
        [](TActionControl* c) {
          c->SetEnabled(false);
@@ -212,23 +218,29 @@ TEST_F(ControlActionsTest, OnlyACustomActionGivesValuesAndAControlWithoutImageIn
 TEST_F(ControlActionsTest, ALinkedPropertyFollowsItsActionAndAnUnlinkedOneKeepsItsValue) {
   struct Case {
     const char* Label;
-    std::function<void(TActionControl*)> Diverge;   // the control's own value, unlinking it
-    std::function<void(plat::TAction*)> Change;     // a new value of the action
-    std::function<String(TActionControl*)> Read;    // the control's value
+    std::function<void(TActionControl*)> Diverge; // the control's own value, unlinking it
+    std::function<void(plat::TAction*)> Change;   // a new value of the action
+    std::function<String(TActionControl*)> Read;  // the control's value
     bool (plat::TActionLink::*IsLinked)();
     String Linked, Unlinked;
   };
   using L = plat::TActionLink;
   const Case cases[] = {
-      {"caption", [](TActionControl* c) { c->SetCaption("Mine"); }, [](plat::TAction* a) { a->SetCaption("New"); },
-       [](TActionControl* c) { return c->GetCaption(); }, &L::IsCaptionLinked, "New", "Mine"},
-      {"enabled", [](TActionControl* c) { c->SetEnabled(false); }, [](plat::TAction* a) { a->SetEnabled(false); },
-       [](TActionControl* c) { return String(c->GetEnabled() ? "on" : "off"); }, &L::IsEnabledLinked, "off", "off"},
+      {"caption", [](TActionControl* c) { c->SetCaption("Mine"); },
+       [](plat::TAction* a) { a->SetCaption("New"); }, [](TActionControl* c) { return c->GetCaption(); },
+       &L::IsCaptionLinked, "New", "Mine"},
+      {"enabled", [](TActionControl* c) { c->SetEnabled(false); },
+       [](plat::TAction* a) { a->SetEnabled(false); },
+       [](TActionControl* c) { return String(c->GetEnabled() ? "on" : "off"); }, &L::IsEnabledLinked, "off",
+       "off"},
       {"hint", [](TActionControl* c) { c->SetHint("Own"); }, [](plat::TAction* a) { a->SetHint("New"); },
        [](TActionControl* c) { return c->Hint(); }, &L::IsHintLinked, "New", "Own"},
-      {"visible", [](TActionControl* c) { c->SetVisible(false); }, [](plat::TAction* a) { a->SetVisible(false); },
-       [](TActionControl* c) { return String(c->GetVisible() ? "shown" : "hidden"); }, &L::IsVisibleLinked, "hidden", "hidden"},
-      {"image index", [](TActionControl* c) { c->SetImageIndex(7); }, [](plat::TAction* a) { a->SetImageIndex(5); },
+      {"visible", [](TActionControl* c) { c->SetVisible(false); },
+       [](plat::TAction* a) { a->SetVisible(false); },
+       [](TActionControl* c) { return String(c->GetVisible() ? "shown" : "hidden"); }, &L::IsVisibleLinked,
+       "hidden", "hidden"},
+      {"image index", [](TActionControl* c) { c->SetImageIndex(7); },
+       [](plat::TAction* a) { a->SetImageIndex(5); },
        [](TActionControl* c) { return std::to_string(c->ImageIndex()); }, &L::IsImageIndexLinked, "5", "7"},
   };
   for (const auto& k : cases)

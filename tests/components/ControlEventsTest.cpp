@@ -53,7 +53,8 @@ public:
                     (SizeCallBack() ? " call-back" : ""));
   }
   void Dragged(plat::TObject*, int L, int T) {
-    Log().push_back("drag " + std::to_string(L) + "," + std::to_string(T) + (SizeCallBack() ? " call-back" : ""));
+    Log().push_back("drag " + std::to_string(L) + "," + std::to_string(T) +
+                    (SizeCallBack() ? " call-back" : ""));
   }
   void Any(plat::TObject*, const String& Name, zol::TZolStrings* Params) {
     Log().push_back("ajax " + Name);
@@ -168,8 +169,10 @@ TEST_F(ControlEventsTest, ADisabledControlTakesOnlyDataEventsButItsPostedValuesA
     const char* Event;
     Lines Expected;
   } const cases[] = {
-      {true, "click", {"posted a1", "ajax click"}}, {false, "click", {"posted a1"}},
-      {false, "data", {"posted a1", "ajax data"}},  {false, "LOAD", {"posted a1", "ajax LOAD"}},
+      {true, "click", {"posted a1", "ajax click"}},
+      {false, "click", {"posted a1"}},
+      {false, "data", {"posted a1", "ajax data"}},
+      {false, "LOAD", {"posted a1", "ajax LOAD"}},
       {false, "loaded", {"posted a1"}},
   };
   TEventControl* c = Rendered();
@@ -285,7 +288,7 @@ TEST_F(ControlEventsTest, AssigningAHandlerAfterTheFirstRenderAddsItsListenerAnd
   struct Case {
     const char* Label;
     std::function<void(TEventControl*, bool)> Assign;
-    const char* Params;    // the listener's parameters, "#" the control
+    const char* Params; // the listener's parameters, "#" the control
     const char* Event;
   };
   const Case cases[] = {
@@ -302,7 +305,9 @@ TEST_F(ControlEventsTest, AssigningAHandlerAfterTheFirstRenderAddsItsListenerAnd
        },
        "(P0,P1,P2,P3){return Ext.xR(\"This=\"+P0.nm+\"&X=\"+P1+\"&Y=\"+P2+\"&B=\"+P3", "mousedown"},
       {"mouse up",
-       [](TEventControl* c, bool on) { c->SetOnMouseUp(on ? plat::TMouseEvent(c, &TEventControl::Mouse) : nullptr); },
+       [](TEventControl* c, bool on) {
+         c->SetOnMouseUp(on ? plat::TMouseEvent(c, &TEventControl::Mouse) : nullptr);
+       },
        "(P0,P1,P2,P3){return Ext.xR(\"this=\"+P0.nm+\"&X=\"+P1+\"&Y=\"+P2+\"&B=\"+P3", "mouseup"},
       {"mouse enter",
        [](TEventControl* c, bool on) {
@@ -331,7 +336,8 @@ TEST_F(ControlEventsTest, AssigningAHandlerAfterTheFirstRenderAddsItsListenerAnd
     TEventControl* c = Rendered(String("C") + std::to_string(&k - cases));
     k.Assign(c, true);
     const String on = Named(String(k.Label) + " on", c);
-    const String function = String("=(function") + k.Params + "+\"\"+_gv_(" + formName + "),#,\"" + k.Event + "\");});";
+    const String function =
+        String("=(function") + k.Params + "+\"\"+_gv_(" + formName + "),#,\"" + k.Event + "\");});";
     EXPECT_NE(on.find(function), String::npos) << k.Label << ": " << on;
     EXPECT_NE(on.find(String("#.on(\"") + k.Event + "\","), String::npos) << k.Label << ": " << on;
     k.Assign(c, true);
@@ -387,8 +393,9 @@ TEST_F(ControlEventsTest, MouseParametersReadAsZeroWhenMissingOrGarbled) {
     const char* Query;
     const char* Expected; // button, X, Y
   } const cases[] = {
-      {"X=10&Y=20&B=0", "mouse 0 10 20"}, {"X=10&Y=20&B=2", "mouse 1 10 20"}, {"X=1&Y=2&B=1", "mouse 2 1 2"},
-      {"", "mouse 0 0 0"},                {"X=abc&Y=&B=zz", "mouse 0 0 0"},   {"X=-5&Y=7.9&B=9", "mouse 0 -5 7"},
+      {"X=10&Y=20&B=0", "mouse 0 10 20"}, {"X=10&Y=20&B=2", "mouse 1 10 20"},
+      {"X=1&Y=2&B=1", "mouse 2 1 2"},     {"", "mouse 0 0 0"},
+      {"X=abc&Y=&B=zz", "mouse 0 0 0"},   {"X=-5&Y=7.9&B=9", "mouse 0 -5 7"},
   };
   TEventControl* c = Rendered();
   c->SetOnMouseDown(plat::TMouseEvent(c, &TEventControl::Mouse));

@@ -17,7 +17,8 @@ namespace {
 using zol::TExtObject;
 
 String bare(TExtObject* Obj) {
-  return Obj ? plat::StringReplace(Obj->JSName(), String(1, zol::IdentDelim), "", {plat::TReplaceFlag::rfReplaceAll})
+  return Obj ? plat::StringReplace(Obj->JSName(), String(1, zol::IdentDelim), "",
+                                   {plat::TReplaceFlag::rfReplaceAll})
              : String();
 }
 
@@ -191,10 +192,12 @@ TEST_F(MaskTest, TheMaskObjectCarriesItsSettingsAndAttributesOnlyWhenNotDefault)
        "~.zolMask={ldMask:true,maskMsg:\"Please \\\"wait\\\"\",maskWaitData:true,maskUseMsg:false};"
        "~.zolMask.targetObj=null;"},
       {"opacity", [](auto* m) { m->SetOpacity(0.3f); },
-       "~.zolMask={ldMask:true,maskWaitData:false,maskUseMsg:true,maskAttribs:{color:\"#CCCCCC\",opacity:0.3}};"
+       "~.zolMask={ldMask:true,maskWaitData:false,maskUseMsg:true,maskAttribs:{color:\"#CCCCCC\",opacity:0.3}"
+       "};"
        "~.zolMask.targetObj=null;"},
       {"colour", [](auto* m) { m->SetColor(plat::clRed); },
-       "~.zolMask={ldMask:true,maskWaitData:false,maskUseMsg:true,maskAttribs:{color:\"#FF0000\",opacity:0.5}};"
+       "~.zolMask={ldMask:true,maskWaitData:false,maskUseMsg:true,maskAttribs:{color:\"#FF0000\",opacity:0.5}"
+       "};"
        "~.zolMask.targetObj=null;"},
   };
   for (const Case& k : cases) {
@@ -255,9 +258,11 @@ TEST_F(MaskTest, TheFirstRenderOfAControlOrComponentSetsUpAnEnabledMask) {
 }
 
 TEST_F(MaskTest, OpacityIsClampedOnEverySet) {
-  const std::pair<float, float> cases[] = {
-      {1.5f, 1.0f}, {-2.0f, 0.0f}, {0.3f, 0.3f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f},
-      {std::numeric_limits<float>::infinity(), 1.0f}};
+  const std::pair<float, float> cases[] = {{1.5f, 1.0f},
+                                           {-2.0f, 0.0f},
+                                           {0.3f, 0.3f},
+                                           {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                                           {std::numeric_limits<float>::infinity(), 1.0f}};
   zol::TZolMask* m = Rendered("Btn")->GetScreenMask();
   for (const auto& [set, stored] : cases) {
     m->SetOpacity(set);
@@ -349,9 +354,10 @@ TEST_F(MaskTest, EnablingAfterTheFirstRenderSetsTheMaskUpWithItsTarget) {
   m->SetMessage("Busy");
   EXPECT_EQ(Take("not set up yet: only kept"), "");
   m->SetEnabled(true);
-  EXPECT_EQ(Take("enabled"), Named("~.zolMask={ldMask:true,maskMsg:\"Busy\",maskWaitData:false,maskUseMsg:true};"
-                                   "~.zolMask.targetObj=$;",
-                                   c->GetJSControl(), other->GetJSControl()));
+  EXPECT_EQ(Take("enabled"),
+            Named("~.zolMask={ldMask:true,maskMsg:\"Busy\",maskWaitData:false,maskUseMsg:true};"
+                  "~.zolMask.targetObj=$;",
+                  c->GetJSControl(), other->GetJSControl()));
   m->SetEnabled(false);
   m->SetEnabled(true);
   EXPECT_EQ(Take("off and on"),
@@ -398,7 +404,8 @@ TEST_F(MaskTest, TheMaskTargetOfEachKindOfObject) {
   auto* plain = New<TPlainComponent>("Plain");
   EXPECT_EQ(zol::TZolMask::GetMaskTarget(control), control->GetJSComponent());
   EXPECT_EQ(zol::TZolMask::GetMaskTarget(WebForm), WebForm->GetJSComponent()) << "a web form with a border";
-  EXPECT_EQ(zol::TZolMask::GetMaskTarget(Form), WebForm->GetJSComponent()) << "a form stands for its web form";
+  EXPECT_EQ(zol::TZolMask::GetMaskTarget(Form), WebForm->GetJSComponent())
+      << "a form stands for its web form";
   WebForm->Borderless = true;
   WebForm->FormPanel = panel;
   EXPECT_EQ(zol::TZolMask::GetMaskTarget(WebForm), panel) << "a borderless web form: its panel";
@@ -430,7 +437,8 @@ TEST_F(MaskTest, TheChosenHandlerCarriesTheMaskAndShowAndHideGoToTheOwner) {
                                                nullptr, given));
   c->ShowMask("Saving \"now\"");
   c->HideMask();
-  EXPECT_EQ(Take("show and hide"), Named("~.showMask(\"Saving \\\"now\\\"\");~.hideMask();", c->GetJSControl()));
+  EXPECT_EQ(Take("show and hide"),
+            Named("~.showMask(\"Saving \\\"now\\\"\");~.hideMask();", c->GetJSControl()));
 }
 
 TEST_F(MaskTest, AMaskWithoutABrowserObjectWritesNothing) {
@@ -474,8 +482,9 @@ TEST_F(MaskTest, AssigningAMaskCopiesEverySettingAndSendsTheChangesOfARenderedOw
   EXPECT_EQ(d->GetColor(), plat::clRed);
   EXPECT_EQ(d->GetOpacity(), 0.25f);
   EXPECT_FALSE(d->GetShowMessage());
-  EXPECT_EQ(Take("assigned"), Named("~.zolMask.maskWaitData=true;~.zolMask.maskMsg=\"Busy\";~.zolMask.targetObj=$;",
-                                    dest->GetJSControl(), target->GetJSControl()));
+  EXPECT_EQ(Take("assigned"),
+            Named("~.zolMask.maskWaitData=true;~.zolMask.maskMsg=\"Busy\";~.zolMask.targetObj=$;",
+                  dest->GetJSControl(), target->GetJSControl()));
 }
 
 // ---- dragging

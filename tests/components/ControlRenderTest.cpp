@@ -109,7 +109,9 @@ protected:
   void ApplyIconCls(bool Force) override { Log().push_back(Force ? "ApplyIconCls force" : "ApplyIconCls"); }
   bool GetRTL() override { return RTL; }
   bool GetImplicitRTL() override { return ImplicitRTL; }
-  void AddStyle(const String& N, const String& V, TExtObject*) override { Log().push_back("AddStyle " + N + " " + V); }
+  void AddStyle(const String& N, const String& V, TExtObject*) override {
+    Log().push_back("AddStyle " + N + " " + V);
+  }
   void AddFieldStyle(const String& N, const String& V, TExtObject*) override {
     Log().push_back("AddFieldStyle " + N + " " + V);
   }
@@ -117,7 +119,8 @@ protected:
   void SetDomProperty(const String& N, const plat::TVarRec& V, TExtObject*) override {
     Log().push_back("SetDomProperty " + N + " " + V.VString);
   }
-  void SetDomStyleCSSProperty(const String& N, const plat::TVarRec& V, TExtObject*, const String& Sel) override {
+  void SetDomStyleCSSProperty(const String& N, const plat::TVarRec& V, TExtObject*,
+                              const String& Sel) override {
     Log().push_back("SetDomStyleCSSProperty " + N + " " + V.VString + " " + Sel);
   }
 };
@@ -178,7 +181,13 @@ TEST_F(ControlRenderTest, RegistrationAndClientEventStatementsFollowTheCreationO
   const String createSub = " $=new Ext.Component({id:\"$_id\"});$.nm=\"$\";";
   const Case cases[] = {
       {"plain", "Btn", {}, {}, true, false, create + "_cdo_(\"Btn\",#,null,MainForm);"},
-      {"empty name", "", {"OnShow=function(){a()}"}, {}, true, false, create + "_cdo_(\"#_C\",#,null,MainForm);"},
+      {"empty name",
+       "",
+       {"OnShow=function(){a()}"},
+       {},
+       true,
+       false,
+       create + "_cdo_(\"#_C\",#,null,MainForm);"},
       {"afterCreate of the main object",
        "Btn",
        {"afterCreate=function(){a()}"},
@@ -208,7 +217,8 @@ TEST_F(ControlRenderTest, RegistrationAndClientEventStatementsFollowTheCreationO
        {},
        true,
        false,
-       "#=new Ext.Component({id:\"#_id\",beforeinit:function(){e()}});#.nm=\"#\";_cdo_(\"Btn\",#,null,MainForm);"},
+       "#=new "
+       "Ext.Component({id:\"#_id\",beforeinit:function(){e()}});#.nm=\"#\";_cdo_(\"Btn\",#,null,MainForm);"},
       {"sub-object",
        "Btn",
        {"btn.afterCreate=function(){f()}", "btn.OnToggle=function(){g()}"},
@@ -255,10 +265,11 @@ TEST_F(ControlRenderTest, AGivenObjectIsRegisteredUnderTheGivenNameAndSubObject)
   TExtObject* sub2 = AddSubObject(second, "btn");
   second->SetClientVars(sub2, " Other ", "menu");
   second->SetClientVars(sub2, "", "");
-  EXPECT_EQ(Take("given"),
-            Named("#=new Ext.Component({id:\"#_id\"});#.nm=\"#\"; $=new Ext.Component({id:\"$_id\"});$.nm=\"$\";"
-                  "_cdo_(\"Other\",$,\"menu\",MainForm);_cdo_(\"Second\",$,null,MainForm);",
-                  second->GetJSControl(), sub2));
+  EXPECT_EQ(
+      Take("given"),
+      Named("#=new Ext.Component({id:\"#_id\"});#.nm=\"#\"; $=new Ext.Component({id:\"$_id\"});$.nm=\"$\";"
+            "_cdo_(\"Other\",$,\"menu\",MainForm);_cdo_(\"Second\",$,null,MainForm);",
+            second->GetJSControl(), sub2));
   (void)sub;
 }
 
@@ -361,17 +372,19 @@ TEST_F(ControlRenderTest, AControlWithEverySettingGivesItsConfigurationInStepOrd
   c->SetOnDblClick(c->AHandler());
   Log().clear();
   RenderFirst(c);
-  EXPECT_EQ(Take("full"),
-            Named("#=new Ext.Component({id:\"#_id\",tabIndex:3,border:false,floating:true,modal:true,alwaysOnTop:5,"
-                  "rtl:true,ui:\"small\",disabled:true,constrain:true,draggable:{delegate:1},maxWidth:400,"
-                  "minHeight:20});#.nm=\"#\";_cdo_(\"Btn\",#,null,MainForm,function(){a()});"
-                  "_coe_(MainForm,\"Btn\",null,\"click\",function(){b()});#.addToTab(30);#.show();"
-                  "if(#.liquidLayout)#.initDraggable();",
-                  c->GetJSControl()));
-  EXPECT_EQ(Log(), (Lines{"UpdateActions", "CheckAlignTasks", "BeforeRender", "SetJSTabIndex",
-                          "AddStyle border 1px solid red", "InitMask", "ApplyTo", "ApplyToContainer", "UpdateState",
-                          "OnClick", "OnDblClick", "OnEndDrag", "CheckAlignTasks", "ApplyStyles",
-                          "SetDomProperty title Tip", "ApplyIconCls force", "CheckAlignTasks", "CheckSizeTasks"}));
+  EXPECT_EQ(
+      Take("full"),
+      Named("#=new Ext.Component({id:\"#_id\",tabIndex:3,border:false,floating:true,modal:true,alwaysOnTop:5,"
+            "rtl:true,ui:\"small\",disabled:true,constrain:true,draggable:{delegate:1},maxWidth:400,"
+            "minHeight:20});#.nm=\"#\";_cdo_(\"Btn\",#,null,MainForm,function(){a()});"
+            "_coe_(MainForm,\"Btn\",null,\"click\",function(){b()});#.addToTab(30);#.show();"
+            "if(#.liquidLayout)#.initDraggable();",
+            c->GetJSControl()));
+  EXPECT_EQ(Log(),
+            (Lines{"UpdateActions", "CheckAlignTasks", "BeforeRender", "SetJSTabIndex",
+                   "AddStyle border 1px solid red", "InitMask", "ApplyTo", "ApplyToContainer", "UpdateState",
+                   "OnClick", "OnDblClick", "OnEndDrag", "CheckAlignTasks", "ApplyStyles",
+                   "SetDomProperty title Tip", "ApplyIconCls force", "CheckAlignTasks", "CheckSizeTasks"}));
   EXPECT_TRUE(c->DraggableSent());
   EXPECT_TRUE(c->Rendered());
   EXPECT_FALSE(c->GetIsLoading());
@@ -385,9 +398,15 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
     String Expected; // the creation, # the main object
     Lines Steps;     // what the style, event and mask hooks were asked, in order
   };
-  const auto handler = [](TRenderControl* c) { return zol::TZolResizeEvent(c, &TRenderControl::ResizeHandler); };
+  const auto handler = [](TRenderControl* c) {
+    return zol::TZolResizeEvent(c, &TRenderControl::ResizeHandler);
+  };
   const Case cases[] = {
-      {"nothing set", [](TRenderControl*) {}, false, "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {}},
+      {"nothing set",
+       [](TRenderControl*) {},
+       false,
+       "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
+       {}},
       {"border on the field",
        [](TRenderControl* c) {
          c->Border = "2px dotted";
@@ -395,8 +414,8 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
        },
        false,
        "#=new Ext.Component({id:\"#_id\",border:false});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
-       {"SetDomStyleCSSProperty border none .x-form-text-wrap", "SetDomStyleCSSProperty border none .x-form-trigger-wrap",
-        "AddFieldStyle border 2px dotted"}},
+       {"SetDomStyleCSSProperty border none .x-form-text-wrap",
+        "SetDomStyleCSSProperty border none .x-form-trigger-wrap", "AddFieldStyle border 2px dotted"}},
       {"resize handler: no liquid layout, no draggable init",
        [handler](TRenderControl* c) {
          c->SetOnResize(handler(c));
@@ -418,15 +437,21 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
        {}},
       {"an end-drag handler without dragging",
        [](TRenderControl* c) { c->SetOnEndDrag(zol::TZolEndDragEvent(c, &TRenderControl::DragHandler)); },
-       false, "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {"OnEndDrag"}},
-      {"an action wires the click", [](TRenderControl* c) { c->Action = true; }, false,
-       "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {"OnClick"}},
+       false,
+       "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
+       {"OnEndDrag"}},
+      {"an action wires the click",
+       [](TRenderControl* c) { c->Action = true; },
+       false,
+       "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
+       {"OnClick"}},
       {"mouse handlers",
        [](TRenderControl* c) {
          c->SetOnMouseUp(plat::TMouseEvent(c, &TRenderControl::MouseHandler));
          c->SetOnMouseDown(plat::TMouseEvent(c, &TRenderControl::MouseHandler));
        },
-       false, "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
+       false,
+       "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
        {"OnMouseDown", "OnMouseUp"}},
       {"right-to-left on a mobile form",
        [](TRenderControl* c) {
@@ -436,16 +461,24 @@ TEST_F(ControlRenderTest, EachSettingWritesItsOwnConfiguration) {
        true,
        "#=new Ext.Component({id:\"#_id\",showAnimation:\"fadeIn\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
        {"AddStyle direction rtl", "AddStyle align right"}},
-      {"invisible: created hidden, no later hide", [](TRenderControl* c) { c->SetVisible(false); }, false,
-       "#=new Ext.Component({id:\"#_id\",hidden:true});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {}},
+      {"invisible: created hidden, no later hide",
+       [](TRenderControl* c) { c->SetVisible(false); },
+       false,
+       "#=new Ext.Component({id:\"#_id\",hidden:true});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
+       {}},
       {"a border needed under a borderless theme",
        [this](TRenderControl* c) {
          ZolSession()->Borderless = true;
          c->NeedBorder();
        },
-       false, "#=new Ext.Component({id:\"#_id\",border:true});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {}},
-      {"a hint without show-hint is no title", [](TRenderControl* c) { c->SetHint("Tip"); }, false,
-       "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);", {}},
+       false,
+       "#=new Ext.Component({id:\"#_id\",border:true});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
+       {}},
+      {"a hint without show-hint is no title",
+       [](TRenderControl* c) { c->SetHint("Tip"); },
+       false,
+       "#=new Ext.Component({id:\"#_id\"});#.nm=\"#\";_cdo_(\"Btn\",#,null,F);",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -493,7 +526,8 @@ TEST_F(ControlRenderTest, AControlCreatedDuringARequestRendersFullyInThatRespons
   auto* late = New<TRenderControl>("Late", WebForm);
   late->SetWebTabIndex(2);
   Log().clear();
-  for (zol::IZolCoreNotify* c : {static_cast<zol::IZolCoreNotify*>(first), static_cast<zol::IZolCoreNotify*>(late)})
+  for (zol::IZolCoreNotify* c :
+       {static_cast<zol::IZolCoreNotify*>(first), static_cast<zol::IZolCoreNotify*>(late)})
     RenderRequest(c);
   EXPECT_EQ(Take("request"), Named("#=new Ext.Component({id:\"#_id\",tabIndex:2});#.nm=\"#\";"
                                    "_cdo_(\"Late\",#,null,MainForm);#.addToTab(20);",
@@ -566,10 +600,9 @@ TEST_F(ControlRenderTest, AComponentRunsEachPhaseOnceThenItsPerRequestHooks) {
   RenderRequest(component);
   RenderFirst(component);
   EXPECT_EQ(Take("requests"), "");
-  EXPECT_EQ(Log(), (Lines{"BeforeNotifyAjax", "NotifyAjax", "AfterNotifyAjax", "FinalNotifyAjax", "AfterNotifyAjax",
-                          "FinalNotifyAjax"}));
+  EXPECT_EQ(Log(), (Lines{"BeforeNotifyAjax", "NotifyAjax", "AfterNotifyAjax", "FinalNotifyAjax",
+                          "AfterNotifyAjax", "FinalNotifyAjax"}));
 }
-
 
 TEST_F(ControlRenderTest, AFontSentOnceIsNotSentAgainAndWhatItLostIsReset) {
   auto* c = New<TTestZolControl>("Btn", WebForm);
@@ -579,7 +612,9 @@ TEST_F(ControlRenderTest, AFontSentOnceIsNotSentAgainAndWhatItLostIsReset) {
   NextRequest(true, "");
   c->ZolFont()->SetStyle({plat::fsItalic});
   RenderRequest(c);
-  EXPECT_EQ(Take("bold to italic"), Named("#.setElProp({\"font-style\":\"italic\",\"font-weight\":\"\"},null,0);", c->GetJSControl()));
+  EXPECT_EQ(
+      Take("bold to italic"),
+      Named("#.setElProp({\"font-style\":\"italic\",\"font-weight\":\"\"},null,0);", c->GetJSControl()));
   NextRequest(true, "");
   RenderRequest(c);
   EXPECT_EQ(Take("unchanged"), "");

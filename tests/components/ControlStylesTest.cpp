@@ -42,16 +42,16 @@ std::pair<zol::TExtComponent*, zol::TExtComponent*> AddObjects(zol::TZolControl*
 class TStyledControl : public TTestZolControl {
   PLAT_CLASS(TStyledControl, TTestZolControl)
 public:
-  using zol::TZolControl::InternalApplyStyles;
-  using zol::TZolControl::InternalApplyFont;
-  using zol::TZolControl::FCSSSelector;
-  using zol::TZolControl::FFontRenderMethod;
   using zol::TZolControl::FApplyColorToBody;
   using zol::TZolControl::FApplyColorToElement;
   using zol::TZolControl::FApplyStyleToField;
+  using zol::TZolControl::FCSSSelector;
   using zol::TZolControl::FCursorEl;
+  using zol::TZolControl::FFontRenderMethod;
   using zol::TZolControl::FInnerElement;
   using zol::TZolControl::FNoBodyColor;
+  using zol::TZolControl::InternalApplyFont;
+  using zol::TZolControl::InternalApplyStyles;
 };
 
 PLAT_IMPLEMENT_CLASS(TStyledControl, TTestZolControl)
@@ -82,7 +82,7 @@ TEST_F(ControlTest, StyleListsGoIntoTheCreationOfTheirObjectsAndAreWrittenOnce) 
   c->AddStyle("color", "red");
   c->AddStyle("", "ignored");
   c->AddStyle("width:3px;");
-  c->AddStyle("height:4px"); // raw text gets its separator
+  c->AddStyle("height:4px");    // raw text gets its separator
   c->AddStyle("color", "blue"); // replaces the value
   c->AddStyle("margin", "0");
   c->AddFieldStyle("text-align", "right");
@@ -103,7 +103,8 @@ TEST_F(ControlTest, FurtherObjectsThatRenderStyleTakeTheirStyleEvenWhenEmpty) {
   c->AddStyle("left", "2px");
   c->ApplyStyles();
   auto creation = [](const String& Name, const String& Config) {
-    return Name + "=new Ext.Component({id:\"" + Name + "_id\"" + Config + "});" + Name + ".nm=\"" + Name + "\";";
+    return Name + "=new Ext.Component({id:\"" + Name + "_id\"" + Config + "});" + Name + ".nm=\"" + Name +
+           "\";";
   };
   EXPECT_EQ(Take("first render"), creation(c->GetThisJSName(), ",style:\"left:2px;\"") + " " +
                                       creation(NameOf(styled), ",style:\"top:1px;\",fieldStyle:\"\"") + " " +
@@ -119,15 +120,18 @@ TEST_F(ControlTest, ElementPropertyFormsGiveTheirArgumentLists) {
     String Statement; // "~" is the browser name
   };
   const std::vector<Case> cases = {
-      {"DOM property", [](auto* c) { c->SetDomProperty("title", "a\"b"); }, "~.setElProp(\"title\",\"a\\\"b\",2);"},
-      {"DOM property, number", [](auto* c) { c->SetDomProperty("tabIndex", 3); }, "~.setElProp(\"tabIndex\",3,2);"},
+      {"DOM property", [](auto* c) { c->SetDomProperty("title", "a\"b"); },
+       "~.setElProp(\"title\",\"a\\\"b\",2);"},
+      {"DOM property, number", [](auto* c) { c->SetDomProperty("tabIndex", 3); },
+       "~.setElProp(\"tabIndex\",3,2);"},
       {"DOM property of an element", [](auto* c) { c->SetDomProperty("title", "x", "body", nullptr); },
        "~.setElProp(\"title\",\"x\",2,null,false,\"body\");"},
       {"DOM property, text quoted", [](auto* c) { c->SetDomProperty("title", true, nullptr, "x"); },
        "~.setElProp(\"title\",\"x\",2);"},
       {"DOM property, text as is", [](auto* c) { c->SetDomProperty("title", false, nullptr, "a+b"); },
        "~.setElProp(\"title\",a+b,2);"},
-      {"style property of an element", [](auto* c) { c->SetDomStyleProperty("color", "red", "body", nullptr); },
+      {"style property of an element",
+       [](auto* c) { c->SetDomStyleProperty("color", "red", "body", nullptr); },
        "~.setElProp(\"color\",\"red\",3,null,false,\"body\");"},
       {"style property, text quoted", [](auto* c) { c->SetDomStyleProperty("color", true, nullptr, "red"); },
        "~.setElProp(\"color\",\"red\",3);"},
@@ -137,9 +141,11 @@ TEST_F(ControlTest, ElementPropertyFormsGiveTheirArgumentLists) {
        "~.setElProp(\"color\",\"red\",3);"},
       {"field style property", [](auto* c) { c->SetFieldStyleProperty("border", true, nullptr, "none"); },
        "~.setElProp(\"border\",\"none\",4);"},
-      {"field style property, as is", [](auto* c) { c->SetFieldStyleProperty("border", false, nullptr, "b"); },
+      {"field style property, as is",
+       [](auto* c) { c->SetFieldStyleProperty("border", false, nullptr, "b"); },
        "~.setElProp(\"border\",b,4);"},
-      {"CSS property", [](auto* c) { c->SetDomStyleCSSProperty("border", "none", nullptr, ".x-form-text-wrap"); },
+      {"CSS property",
+       [](auto* c) { c->SetDomStyleCSSProperty("border", "none", nullptr, ".x-form-text-wrap"); },
        "~.setElProp(\"border\",\"none\",1,\".x-form-text-wrap\");"},
   };
   auto* c = New<TStyledControl>("Btn", WebForm);
@@ -160,8 +166,8 @@ TEST_F(ControlTest, ElementPropertiesGoToTheGivenObject) {
   Take("creation");
   c->SetDomProperty("title", "x", other);
   c->SetDomStyleProperty("color", "red", other);
-  EXPECT_EQ(Take("other"),
-            NameOf(other) + ".setElProp(\"title\",\"x\",2);" + NameOf(other) + ".setElProp(\"color\",\"red\",3);");
+  EXPECT_EQ(Take("other"), NameOf(other) + ".setElProp(\"title\",\"x\",2);" + NameOf(other) +
+                               ".setElProp(\"color\",\"red\",3);");
 }
 
 // ---- colour
@@ -187,7 +193,8 @@ TEST_F(ControlTest, TheColourGoesToItsTargetAsStyleAtTheFirstRenderAndAsACallAft
        Creation(",fieldStyle:\"background-color:#FF0000;background-image:none;\""),
        "~.setFieldStyle(\"background-color:#FF0000;background-image:none\");"},
       {"the body", [](auto* c) { c->FApplyColorToBody = true; },
-       Creation(",bodyStyle:\"background-color:#FF0000\""), "~.setBodyProp(\"background-color\",\"#FF0000\");"},
+       Creation(",bodyStyle:\"background-color:#FF0000\""),
+       "~.setBodyProp(\"background-color\",\"#FF0000\");"},
       {"no body colour", [](auto* c) { c->FNoBodyColor = true; }, Creation(""), ""},
   };
   for (const Case& k : cases) {
@@ -202,7 +209,8 @@ TEST_F(ControlTest, TheColourGoesToItsTargetAsStyleAtTheFirstRenderAndAsACallAft
     c->SetColor(plat::clBlue);
     c->SetColor(plat::clRed);
     c->SetColor(plat::clRed); // unchanged
-    const String blue = plat::StringReplace(k.After, "#FF0000", "#0000FF", {plat::TReplaceFlag::rfReplaceAll});
+    const String blue =
+        plat::StringReplace(k.After, "#FF0000", "#0000FF", {plat::TReplaceFlag::rfReplaceAll});
     EXPECT_EQ(Take(String(k.Label) + ", after"), Named(blue + k.After, c)) << k.Label;
     c->Free();
     NextRequest();
@@ -222,8 +230,9 @@ TEST_F(ControlTest, ButtonFaceIsNeverSentButTakesBackAColourSentBefore) {
   c->SetColor(plat::clBtnFace);
   c->SetJSColor(plat::clBtnFace, nullptr);
   c->SetJSColor(-1, nullptr);
-  EXPECT_EQ(Take("sent, then button face"),
-            Named("~.setElProp(\"background-color\",\"#FF0000\",0);~.setElProp(\"background-color\",\"\",0);", c));
+  EXPECT_EQ(
+      Take("sent, then button face"),
+      Named("~.setElProp(\"background-color\",\"#FF0000\",0);~.setElProp(\"background-color\",\"\",0);", c));
 }
 
 TEST_F(ControlTest, TheColourGoesToFurtherObjectsThatRenderStyleFirst) {
@@ -269,7 +278,8 @@ TEST_F(ControlTest, EveryBorderChangeAfterTheFirstRenderIsSentAndTheDefaultTakes
       NextRequest();
       c->SetBorderStyle(k.Border);
       EXPECT_EQ(c->GetBorderStyle(), k.Css.empty() ? zol::zbsDefault : k.Border);
-      EXPECT_EQ(Take("set"), k.Css.empty() ? "" : Named("~.setElProp(\"border\",\"" + k.Css + "\"," + kind + ");", c))
+      EXPECT_EQ(Take("set"),
+                k.Css.empty() ? "" : Named("~.setElProp(\"border\",\"" + k.Css + "\"," + kind + ");", c))
           << k.Css;
       c->SetBorderStyle(k.Border);
       EXPECT_EQ(Take("unchanged"), "") << k.Css;
@@ -305,14 +315,30 @@ TEST_F(ControlTest, TheBorderOfTheFirstRenderIsKnownAfterIt) {
 
 TEST_F(ControlTest, CursorsHaveTheirCSSNamesAndOthersNone) {
   const std::vector<std::pair<plat::TCursor, String>> cases = {
-      {plat::crSizeAll, "move"},        {plat::crDrag, "move"},          {plat::crSizeNESW, "move"},
-      {plat::crHandPoint, "pointer"},   {plat::crHelp, "help"},          {plat::crAppStart, "progress"},
-      {plat::crSQLWait, "wait"},        {plat::crHourGlass, "wait"},     {plat::crVSplit, "row-resize"},
-      {plat::crHSplit, "col-resize"},   {plat::crNoDrop, "no-drop"},     {plat::crUpArrow, "n-resize"},
-      {plat::crSizeWE, "w-resize"},     {plat::crSizeNWSE, "nwse-resize"}, {plat::crSizeNS, "s-resize"},
-      {plat::crIBeam, "text"},          {plat::crCross, "crosshair"},    {plat::crArrow, "default"},
-      {plat::crNone, "default"},        {plat::crDefault, "default"},    {plat::crNo, ""},
-      {plat::crMultiDrag, ""},          {-5, ""},                        {1, ""},
+      {plat::crSizeAll, "move"},
+      {plat::crDrag, "move"},
+      {plat::crSizeNESW, "move"},
+      {plat::crHandPoint, "pointer"},
+      {plat::crHelp, "help"},
+      {plat::crAppStart, "progress"},
+      {plat::crSQLWait, "wait"},
+      {plat::crHourGlass, "wait"},
+      {plat::crVSplit, "row-resize"},
+      {plat::crHSplit, "col-resize"},
+      {plat::crNoDrop, "no-drop"},
+      {plat::crUpArrow, "n-resize"},
+      {plat::crSizeWE, "w-resize"},
+      {plat::crSizeNWSE, "nwse-resize"},
+      {plat::crSizeNS, "s-resize"},
+      {plat::crIBeam, "text"},
+      {plat::crCross, "crosshair"},
+      {plat::crArrow, "default"},
+      {plat::crNone, "default"},
+      {plat::crDefault, "default"},
+      {plat::crNo, ""},
+      {plat::crMultiDrag, ""},
+      {-5, ""},
+      {1, ""},
       {-23, ""},
   };
   auto* c = New<TStyledControl>("Btn", WebForm);
@@ -321,7 +347,8 @@ TEST_F(ControlTest, CursorsHaveTheirCSSNamesAndOthersNone) {
   for (const auto& [cursor, css] : cases) {
     EXPECT_EQ(zol::TZolControl::Cursor2Web(cursor), css) << cursor;
     c->SetJSCursor(cursor);
-    EXPECT_EQ(Take("sent"), css.empty() ? "" : Named("~.setElProp(\"cursor\",\"" + css + "\",3,null,false,\"\");", c))
+    EXPECT_EQ(Take("sent"),
+              css.empty() ? "" : Named("~.setElProp(\"cursor\",\"" + css + "\",3,null,false,\"\");", c))
         << cursor;
   }
 }
@@ -334,7 +361,8 @@ TEST_F(ControlTest, ACursorChangeIsKeptForTheRenderAndGoesToTheCursorElementAndA
   EXPECT_EQ(c->Cursor(), plat::crHandPoint);
   c->ApplyStyles();
   EXPECT_FALSE(c->CursorChanged());
-  EXPECT_EQ(Take("first render"), Named(Creation("") + "~.setElProp(\"cursor\",\"pointer\",3,null,false,\"el\");", c));
+  EXPECT_EQ(Take("first render"),
+            Named(Creation("") + "~.setElProp(\"cursor\",\"pointer\",3,null,false,\"el\");", c));
   c->MarkRendered();
   c->SetCursor(plat::crHandPoint);
   EXPECT_FALSE(c->CursorChanged());
@@ -460,8 +488,9 @@ TEST_F(ControlTest, TextAlignmentIsAStyleBeforeTheFirstRenderAndOnlyTheFieldsAft
     c->FApplyStyleToField = field;
     c->SetAlignment(plat::taRightJustify);
     c->ApplyStyles();
-    EXPECT_EQ(Take("before"),
-              Named(Creation(field ? ",fieldStyle:\"text-align:right;\"" : ",style:\"text-align:right;\""), c));
+    EXPECT_EQ(
+        Take("before"),
+        Named(Creation(field ? ",fieldStyle:\"text-align:right;\"" : ",style:\"text-align:right;\""), c));
     c->MarkRendered();
     c->SetAlignment(plat::taCenter);
     c->SetAlignment(plat::taCenter);
@@ -509,16 +538,20 @@ TEST_F(ControlTest, EachRenderMethodSendsTheChangedFontItsOwnWay) {
        "~.setElProp(" + bold + ",null,0);~.setElProp(" + color + ",null,0);"},
       {"field style", zol::frFieldStyle, "", "", Creation(",fieldStyle:\"font-weight:bold;\""),
        "~.setFieldStyle(" + bold + ");~.setFieldStyle(" + color + ");"},
-      {"inner element", zol::frInnerElement, "el", "", Creation("") + "~.setElProp(" + bold + ",null,0,\"\",false,\"el\");",
-       "~.setElProp(" + bold + ",null,0,\"\",false,\"el\");~.setElProp(" + color + ",null,0,\"\",false,\"el\");"},
+      {"inner element", zol::frInnerElement, "el", "",
+       Creation("") + "~.setElProp(" + bold + ",null,0,\"\",false,\"el\");",
+       "~.setElProp(" + bold + ",null,0,\"\",false,\"el\");~.setElProp(" + color +
+           ",null,0,\"\",false,\"el\");"},
       {"inner element by selector", zol::frInnerElement, "el", ".s",
        Creation("") + "~.setElProp(" + bold + ",null,5,\".s\",false,\"el\");",
-       "~.setElProp(" + bold + ",null,5,\".s\",false,\"el\");~.setElProp(" + color + ",null,5,\".s\",false,\"el\");"},
+       "~.setElProp(" + bold + ",null,5,\".s\",false,\"el\");~.setElProp(" + color +
+           ",null,5,\".s\",false,\"el\");"},
       {"no inner element", zol::frInnerElement, "", ".s", Creation(""), ""},
       {"CSS child", zol::frCSSChild, "", ".s", Creation("") + "~.setElProp(" + bold + ",null,1,\".s\");",
        "~.setElProp(" + bold + ",null,1,\".s\");~.setElProp(" + color + ",null,1,\".s\");"},
       {"CSS child without selector", zol::frCSSChild, "el", "", Creation(""), ""},
-      {"CSS all children", zol::frCSSAllChildren, "", ".s", Creation("") + "~.setElProp(" + bold + ",null,5,\".s\");",
+      {"CSS all children", zol::frCSSAllChildren, "", ".s",
+       Creation("") + "~.setElProp(" + bold + ",null,5,\".s\");",
        "~.setElProp(" + bold + ",null,5,\".s\");~.setElProp(" + color + ",null,5,\".s\");"},
       {"none", zol::frNone, "el", ".s", Creation(""), ""},
   };

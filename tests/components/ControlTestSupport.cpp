@@ -1,7 +1,6 @@
 #include "ControlTestSupport.h"
 
 #include "bridge/Ext.h"
-#include "platform/vcl/ActnList.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -9,6 +8,7 @@
 #include "platform/streaming/Reader.h"
 #include "platform/streaming/Writer.h"
 #include "platform/sys/Threads.h"
+#include "platform/vcl/ActnList.h"
 #include "support/ResourceTextSupport.h"
 
 namespace controltest {
@@ -19,7 +19,8 @@ bool TTestZolSession::ExecuteAction(plat::TBasicAction* Action) {
 }
 
 void TTestZolSession::RelocateObject(zol::TExtObject* A, zol::TExtObject* B) {
-  Relocations.push_back("relocate " + (A ? A->JSName() : String()) + " before " + (B ? B->JSName() : String()));
+  Relocations.push_back("relocate " + (A ? A->JSName() : String()) + " before " +
+                        (B ? B->JSName() : String()));
 }
 
 bool TTestZolSession::UpdateAction(plat::TBasicAction* Action) {

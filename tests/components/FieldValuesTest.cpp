@@ -63,7 +63,8 @@ TEST_F(FieldValuesTest, PostedValuesReachTheFieldsInChildOrderOnceEachWithEventV
     Entries Posted;
     Lines Expected;
   } const cases[] = {
-      {"plain values, nested container depth first", {{"B", "b"}, {"C", "c"}, {"A", "a"}},
+      {"plain values, nested container depth first",
+       {{"B", "b"}, {"C", "c"}, {"A", "a"}},
        {"A <- a", "C <- c", "B <- b"}},
       {"only the session id", {{"_S_ID", "S1"}}, {}},
       {"the session id besides values", {{"_S_ID", "S1"}, {"B", "b"}}, {"B <- b"}},
@@ -76,7 +77,9 @@ TEST_F(FieldValuesTest, PostedValuesReachTheFieldsInChildOrderOnceEachWithEventV
       {"an event value behind a compound prefix",
        {{"C", "<2>1<2>s<2><3>e<3>"}, {"A", "a"}},
        {"A <- a", "C <- <3>e<3>"}},
-      {"of two event values the first in the text wins", {{"B", "<3>1<3>"}, {"B", "<3>2<3>"}}, {"B <- <3>1<3>"}},
+      {"of two event values the first in the text wins",
+       {{"B", "<3>1<3>"}, {"B", "<3>2<3>"}},
+       {"B <- <3>1<3>"}},
       {"a compound value with an empty text is applied", {{"B", "<2>7<2><2>"}}, {"B <- "}},
   };
   for (const auto& k : cases) {
@@ -132,7 +135,8 @@ TEST_F(FieldValuesTest, StrayMarksInPostedValuesAreRefused) {
     const Lines given = Log();
     Take(k.Value);
     EXPECT_EQ(error, k.Error) << k.Value;
-    const bool applied = std::any_of(given.begin(), given.end(), [](const String& L) { return L.rfind("A <- ", 0) == 0; });
+    const bool applied =
+        std::any_of(given.begin(), given.end(), [](const String& L) { return L.rfind("A <- ", 0) == 0; });
     EXPECT_EQ(applied, k.Given != nullptr) << k.Value;
     if (k.Given) {
       EXPECT_NE(std::find(given.begin(), given.end(), "A <- " + String(k.Given)), given.end()) << k.Value;
@@ -191,19 +195,23 @@ TEST_F(FieldValuesTest, ABadCompoundValueStopsTheLaterValuesButNotTheEventValues
     const char* Error;
     Lines Expected;
   } const cases[] = {
-      {"letters as submit state", nullptr,
+      {"letters as submit state",
+       nullptr,
        {{"B", "late"}, {"C", "<2>XYZ<2>s<2>v"}, {"A", "a"}, {"D", "<3>x<3>"}, {"A", "x"}, {"B", "<3>e<3>"}},
        "Invalid Response Format: 0",
        {"A <- a", "B <- <3>e<3>"}},
-      {"an empty submit state", nullptr,
+      {"an empty submit state",
+       nullptr,
        {{"C", "<2><2>s<2>v"}, {"B", "<3>e<3>"}, {"A", "a"}},
        "Invalid Response Format: 0",
        {"A <- a", "B <- <3>e<3>"}},
-      {"nine digits, and the event value raises too", "<3>e<3>",
+      {"nine digits, and the event value raises too",
+       "<3>e<3>",
        {{"C", "<2>123456789<2>s<2>v"}, {"B", "<3>e<3>"}},
        "Invalid Response Format: 0",
        {"B <- <3>e<3>"}},
-      {"only the event value raises", "<3>e<3>",
+      {"only the event value raises",
+       "<3>e<3>",
        {{"B", "<3>e<3>"}, {"A", "a"}},
        "B refused",
        {"A <- a", "B <- <3>e<3>"}},

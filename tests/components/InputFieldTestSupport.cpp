@@ -16,7 +16,8 @@ void TTestInputField::ConfigJSClasses() {
 }
 
 void TTestInputField::DoSetRemoteValue(int Index, const String& Value) {
-  Log().push_back(Name() + (Index ? "[" + std::to_string(Index) + "]" : "") + " <- " + ShowMarks(Value) + (RemoteUpdate() && SelfUpdating() ? "" : " (flags off)"));
+  Log().push_back(Name() + (Index ? "[" + std::to_string(Index) + "]" : "") + " <- " + ShowMarks(Value) +
+                  (RemoteUpdate() && SelfUpdating() ? "" : " (flags off)"));
   if (FreeOnApply) {
     Free();
     return;
@@ -60,7 +61,8 @@ String EncodeComponent(const String& Text) {
   static const String kSafe = "-_.!~*'()";
   String encoded;
   for (const unsigned char c : Text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kSafe.find(char(c)) != String::npos) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        kSafe.find(char(c)) != String::npos) {
       encoded += char(c);
     } else {
       encoded += '%';

@@ -34,8 +34,8 @@ protected:
 TEST_F(RemoteValueTest, CompoundAndPlainValuesGiveTheFieldItsTextAndTheSubmitState) {
   struct Case {
     const char* Value;
-    const char* Error;   // empty when none
-    const char* Given;   // what the field got; null when nothing
+    const char* Error;    // empty when none
+    const char* Given;    // what the field got; null when nothing
     uint32_t SubmitState; // after the call (the earlier one when unchanged)
     const char* State;    // the state value after the call
   } const cases[] = {
@@ -70,8 +70,10 @@ TEST_F(RemoteValueTest, CompoundAndPlainValuesGiveTheFieldItsTextAndTheSubmitSta
     // for its marks as a value the field cannot take.
     const String response = Named(k.Value);
     const String notice = "_rsov_(#," + std::to_string(k.SubmitState) + ")";
-    EXPECT_EQ(response.find(notice) != String::npos, k.Given != nullptr || String(k.Error) == zol::kReservedMarkError)
-        << k.Value << "\n" << response;
+    EXPECT_EQ(response.find(notice) != String::npos,
+              k.Given != nullptr || String(k.Error) == zol::kReservedMarkError)
+        << k.Value << "\n"
+        << response;
   }
 }
 

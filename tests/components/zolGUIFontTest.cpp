@@ -63,7 +63,8 @@ TEST_F(ZolFontTest, WritesTheFontAsCssAndJson) {
        },
        false, "font-weight:bold;font-size:14px;font-family:Arial",
        R"({"font-weight":"bold","font-size":"14px","font-family":"Arial"})"},
-      {"positive height", [](TZolFont& f) { f.SetHeight(12); }, false, "font-size:10px", R"({"font-size":"10px"})"},
+      {"positive height", [](TZolFont& f) { f.SetHeight(12); }, false, "font-size:10px",
+       R"({"font-size":"10px"})"},
       {"positive height half down to even", [](TZolFont& f) { f.SetHeight(15); }, false, "font-size:12px",
        R"({"font-size":"12px"})"},
       {"positive height half up to even", [](TZolFont& f) { f.SetHeight(9); }, false, "font-size:8px",
@@ -76,8 +77,9 @@ TEST_F(ZolFontTest, WritesTheFontAsCssAndJson) {
          f.SetName("Courier New");
          f.SetColor(plat::clRed);
        },
-       true, "font-style:italic;font-weight:bold;font-size:20px;font-family:Courier New;"
-             "text-decoration:line-through underline;color:#FF0000",
+       true,
+       "font-style:italic;font-weight:bold;font-size:20px;font-family:Courier New;"
+       "text-decoration:line-through underline;color:#FF0000",
        R"({"font-style":"italic","font-weight":"bold","font-size":"20px","font-family":"Courier New",)"
        R"("text-decoration":"line-through underline","color":"#FF0000"})"},
       {"colour only", [](TZolFont& f) { f.SetColor(plat::clRed); }, true, "color:#FF0000",
@@ -120,7 +122,8 @@ TEST_F(ZolFontTest, JsonTextIsAnObjectTheBrowserCanRead) {
   const String json = font->ToStyleString(true, true, true);
   // JSON is also a JavaScript object literal; the browser reads the name back unchanged.
   EXPECT_EQ(zoltest::NodeSyntaxErrors(
-                {{"font", "var o = " + json + ";\nif (o['font-family'] !== 'A\"b\\\\c\\n') throw new Error('name');"}},
+                {{"font", "var o = " + json +
+                              ";\nif (o['font-family'] !== 'A\"b\\\\c\\n') throw new Error('name');"}},
                 true),
             "");
 }
@@ -137,15 +140,21 @@ TEST_F(ZolFontTest, ResetsWhatWasSentAndIsNowDefault) {
   const TResetCase cases[] = {
       {"bold removed", [](TZolFont& f) { f.SetStyle({plat::fsBold}); }, [](TZolFont& f) { f.SetStyle({}); },
        "font-weight:", R"({"font-weight":""})"},
-      {"italic removed", [](TZolFont& f) { f.SetStyle({plat::fsItalic}); }, [](TZolFont& f) { f.SetStyle({}); },
-       "font-style:", R"({"font-style":""})"},
+      {"italic removed", [](TZolFont& f) { f.SetStyle({plat::fsItalic}); },
+       [](TZolFont& f) { f.SetStyle({}); }, "font-style:", R"({"font-style":""})"},
       {"size back to default", [](TZolFont& f) { f.SetHeight(-14); }, [](TZolFont& f) { f.SetHeight(-11); },
        "font-size:", R"({"font-size":""})"},
-      {"family back to default", [](TZolFont& f) { f.SetName("Arial"); }, [](TZolFont& f) { f.SetName("Tahoma"); },
-       "font-family:", R"({"font-family":""})"},
-      {"decoration removed", [](TZolFont& f) { f.SetStyle({plat::fsUnderline, plat::fsStrikeOut}); },
+      {"family back to default", [](TZolFont& f) { f.SetName("Arial"); },
+       [](TZolFont& f) { f.SetName("Tahoma"); }, "font-family:", R"({"font-family":""})"},
+      {"decoration removed",
+       [](TZolFont& f) {
+         f.SetStyle({plat::fsUnderline, plat::fsStrikeOut});
+       },
        [](TZolFont& f) { f.SetStyle({}); }, "text-decoration:", R"({"text-decoration":""})"},
-      {"bold kept, italic removed", [](TZolFont& f) { f.SetStyle({plat::fsBold, plat::fsItalic}); },
+      {"bold kept, italic removed",
+       [](TZolFont& f) {
+         f.SetStyle({plat::fsBold, plat::fsItalic});
+       },
        [](TZolFont& f) { f.SetStyle({plat::fsBold}); }, "font-style:;font-weight:bold",
        R"({"font-style":"","font-weight":"bold"})"},
       {"still bold", [](TZolFont& f) { f.SetStyle({plat::fsBold}); }, [](TZolFont&) {}, "font-weight:bold",
@@ -153,8 +162,8 @@ TEST_F(ZolFontTest, ResetsWhatWasSentAndIsNowDefault) {
       {"default sent, default now", [](TZolFont&) {}, [](TZolFont&) {}, "", "{}"},
       {"default sent, size set", [](TZolFont&) {}, [](TZolFont& f) { f.SetHeight(-16); }, "font-size:16px",
        R"({"font-size":"16px"})"},
-      {"size changed, not removed", [](TZolFont& f) { f.SetHeight(-14); }, [](TZolFont& f) { f.SetHeight(-16); },
-       "font-size:16px", R"({"font-size":"16px"})"},
+      {"size changed, not removed", [](TZolFont& f) { f.SetHeight(-14); },
+       [](TZolFont& f) { f.SetHeight(-16); }, "font-size:16px", R"({"font-size":"16px"})"},
       {"forced size kept", [](TZolFont& f) { f.SetHeight(-14); },
        [](TZolFont& f) {
          f.SetHeight(-11);
@@ -227,8 +236,8 @@ TEST(ZolRoundTest, HalvesGoToTheEvenInteger) {
   struct {
     double Value;
     int64_t Rounded;
-  } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},  {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-               {2.4, 2},   {2.6, 3},   {-2.6, -3}, {0, 0},  {7, 7},    {12.5, 12}, {1e12 + 0.5, 1000000000000}};
+  } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2},   {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
+               {2.4, 2}, {2.6, 3}, {-2.6, -3}, {0, 0},   {7, 7},    {12.5, 12}, {1e12 + 0.5, 1000000000000}};
   for (const auto& c : cases)
     EXPECT_EQ(plat::Round(c.Value), c.Rounded) << c.Value;
 }
@@ -381,8 +390,8 @@ TEST_F(ZolFontTest, APlatformFontPointerReachesTheWebValues) {
 // The properties a form resource gets for the font.
 String writtenProperties(TZolFont* Font) {
   String names;
-  for (const char* name : {"Charset", "Color", "Height", "Name", "Orientation", "Pitch", "Size", "Style", "Quality",
-                           "OverrideDefaults"}) {
+  for (const char* name : {"Charset", "Color", "Height", "Name", "Orientation", "Pitch", "Size", "Style",
+                           "Quality", "OverrideDefaults"}) {
     plat::PPropInfo info = plat::GetPropInfo(Font, name);
     if (plat::IsStoredProp(Font, info) && !plat::IsDefaultPropertyValue(Font, info))
       names += String(names.empty() ? "" : " ") + name;
@@ -404,11 +413,13 @@ TEST_F(ZolFontTest, AResourceGetsOnlyWhatDiffersFromTheDefaults) {
          f.SetHeight(-11);
        },
        "Height"},
-      {"every value", [](TZolFont& f) {
+      {"every value",
+       [](TZolFont& f) {
          setEveryValue(f);
          f.SetOrientation(900);
          f.SetQuality(plat::fqDraft);
-       }, "Charset Color Height Name Orientation Pitch Style Quality OverrideDefaults"},
+       },
+       "Charset Color Height Name Orientation Pitch Style Quality OverrideDefaults"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);

@@ -37,7 +37,8 @@ TEST(ZolCellAttribs, LiteralMembers) {
   const TCellCase cases[] = {
       {"nothing changed", [](TZolCellAttribs&) {}, "{}"},
       {"padding", [](TZolCellAttribs& a) { a.Style()->SetPadding("2px"); }, "{fs:'padding:2px;'}"},
-      {"padding trimmed", [](TZolCellAttribs& a) { a.Style()->SetPadding("  2px \t"); }, "{fs:'padding:2px;'}"},
+      {"padding trimmed", [](TZolCellAttribs& a) { a.Style()->SetPadding("  2px \t"); },
+       "{fs:'padding:2px;'}"},
       {"style", [](TZolCellAttribs& a) { a.Style()->SetStyle("color:red"); }, "{fs:'color:red;'}"},
       {"style ending in a semicolon", [](TZolCellAttribs& a) { a.Style()->SetStyle("color:red;"); },
        "{fs:'color:red;'}"},
@@ -49,10 +50,12 @@ TEST(ZolCellAttribs, LiteralMembers) {
        "{fs:'padding:2px;color:red;'}"},
       {"class", [](TZolCellAttribs& a) { a.Style()->SetCls(" x-one x-two "); }, "{fcls:'x-one x-two'}"},
       {"colour", [](TZolCellAttribs& a) { a.SetColor(plat::clRed); }, "{b:'#FF0000'}"},
-      {"colour at the default", [](TZolCellAttribs& a) {
+      {"colour at the default",
+       [](TZolCellAttribs& a) {
          a.SetDefaultColor(plat::clRed);
          a.SetColor(plat::clRed);
-       }, "{}"},
+       },
+       "{}"},
       {"font colour", [](TZolCellAttribs& a) { a.Font()->SetColor(plat::clBlue); }, "{fc:'#0000FF'}"},
       {"bold font and a class",
        [](TZolCellAttribs& a) {

@@ -64,7 +64,10 @@ TEST(ZolAdjustSpecialPath, MapsAUrlBelowItsSignatureToAFileBelowTheFolder) {
       {"/fw/zol/", "/ZOL-1.0/../../etc/passwd", "/zol-1.0/", "", "/etc/passwd"},
       // A non-ASCII letter is no spelling of an ASCII one.
       {"/fw/zol/", "/zol-1.0/\xC3\x84.css", "/zol-1.0/", "", "/fw/zol/\xC3\x84.css"},
-      {"/fw/pk/", "/zolpac\xE2\x84\xAA" "ages/a.css", "/zolpackages/", "", ""},
+      {"/fw/pk/",
+       "/zolpac\xE2\x84\xAA"
+       "ages/a.css",
+       "/zolpackages/", "", ""},
       // The result is normalised; whether it stays in its folder is for the caller to check.
       {"files\\", "/files/../key.pem", "/files/", "", "/srv/app/key.pem"},
       {"files\\", "/files//etc/passwd", "/files/", "", "/srv/app/files/etc/passwd"},

@@ -131,6 +131,34 @@ protected:
   int ModulesMade = 0;
 };
 
+// The start URL's parameters are split first, then each name and value decoded: an encoded "&"
+// or "=" stays inside its value, and nothing is decoded twice.
+TEST_F(SessionHomeTest, StartParametersAreSplitBeforeTheyAreDecoded) {
+  const struct {
+    const char* Wire;
+    std::string Text;
+  } cases[] = {
+      {"a%26b%3Dc", "a&b=c"},
+      {"a+b", "a+b"},
+      {"%2B", "+"},
+      {"%252B", "%2B"},
+      {"100%25%20%zz%", "100% %zz%"},
+      {"%E6%BC%A2%E5%AD%97", "\xE6\xBC\xA2\xE5\xAD\x97"},
+      {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},
+      {"a%01b%05c", "abc"},
+  };
+  std::string query;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    query += (i ? "&v" : "v") + std::to_string(i) + "=" + cases[i].Wire;
+  ASSERT_EQ(Get("/m?" + query + "&%6E%3D=x").status, 200);
+  TZolGUISession* s = OnlySession();
+  ASSERT_NE(s, nullptr);
+  plat::TStringList* parameters = s->ZolGUIApplication()->Parameters();
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(parameters->Values("v" + std::to_string(i)), cases[i].Text) << cases[i].Wire;
+  EXPECT_EQ(parameters->Count(), int(std::size(cases)) + 1);
+}
+
 TEST_F(SessionHomeTest, FirstRequestForMobileShowsTheMainFormOverTheModulesDefaults) {
   routetest::Answer a = Get("/m?a=1&b=x%20y", {{"Cookie", "k=v%20w"}, {"Accept-Language", "de"}});
   EXPECT_EQ(a.status, 200);
