@@ -13,22 +13,6 @@ namespace textinputtest {
 
 namespace {
 
-// Every byte but letters, digits and "-_.!~*'()" as %XX, as encodeURIComponent writes it.
-String encodeComponent(const String& Text) {
-  String out;
-  for (const unsigned char c : Text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-        String("-_.!~*'()").find(char(c)) != String::npos) {
-      out += char(c);
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 String hundredKilobytes() {
   String text;
   while (text.size() < 100 * 1024)

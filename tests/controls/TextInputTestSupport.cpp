@@ -7,9 +7,6 @@
 
 namespace textinputtest {
 
-namespace {
-
-// Every byte but letters, digits and "-_.!~*'()" as %XX, as the browser encodes a URI component.
 String encodeComponent(const String& Text) {
   String out;
   for (const unsigned char c : Text) {
@@ -24,8 +21,6 @@ String encodeComponent(const String& Text) {
   }
   return out;
 }
-
-} // namespace
 
 String TextInputTest::Post(zol::TZolControl* Field, const String& Text, int Submit,
                            const std::function<void()>& Work, bool Runs) {

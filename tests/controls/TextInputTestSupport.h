@@ -12,6 +12,10 @@ namespace textinputtest {
 
 using zol::String;
 
+// Every byte but letters, digits and "-_.!~*'()" as %XX, as the browser's encodeURIComponent
+// writes a value.
+String encodeComponent(const String& Text);
+
 class TextInputTest : public buttontest::ButtonTest {
 protected:
   // Opens a session whose desktop main form holds an input of class C, given to Setup while the
