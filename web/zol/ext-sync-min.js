@@ -16,6 +16,11 @@
  *   other          report it once and go on.
  * While sends keep failing, a connection error covers the page; the next success removes it.
  * Requests made with {notSeq:1} carry no number and go at once, beside the queue.
+ *
+ * A request is a POST: the URL carries only what routes and orders it (the session key, on which a
+ * front server keeps the session on its node, the number, the failure report and the answer's
+ * form); the event's parameters, the posted field values among them, travel in the form-encoded
+ * body, so the URL stays short whatever the user typed.
  */
 (function (g) {
   "use strict";
@@ -153,8 +158,29 @@
     return /(^|&)_S_ID=/.test(params);
   }
 
-  function requestUrl(e) {
-    var p = e.params;
+  // The keys that stay in the URL; every other parameter goes in the body.
+  var URL_KEYS = {
+    _S_ID: 1, _seq_: 1, _f_: 1, _fs_: 1, _fst_: 1, _ft_: 1, _qf_: 1, _qa_: 1, _qr_: 1, _qs_: 1, base64: 1
+  };
+
+  // Splits a ready "name=value&..." text (values already encoded) into the part for the URL and
+  // the part for the body, each in its own order.
+  rt.splitParams = function (params) {
+    var url = [];
+    var body = [];
+    var parts = params ? String(params).split("&") : [];
+    for (var i = 0; i < parts.length; i++) {
+      var p = parts[i];
+      if (!p) continue;
+      var eq = p.indexOf("=");
+      var name = eq < 0 ? p : p.substr(0, eq);
+      (Object.prototype.hasOwnProperty.call(URL_KEYS, name) ? url : body).push(p);
+    }
+    return { url: url.join("&"), body: body.join("&") };
+  };
+
+  function requestUrl(e, urlParams) {
+    var p = urlParams;
     if (e.seq >= 0) p += "&_seq_=" + e.seq.toString(16);
     if (e.report) {
       p += "&_f_=1&_fs_=" + e.report.status + "&_fst_=" + encodeURIComponent(e.report.statusText || "") +
@@ -167,6 +193,7 @@
       }
     }
     if (so.base64) p += "&base64=1";
+    if (p.charAt(0) === "&") p = p.substr(1);
     return e.url + (e.url.indexOf("?") < 0 ? "?" : "&") + p;
   }
 
@@ -175,8 +202,9 @@
     return t > 0 ? t : 30000;
   }
 
-  // One HTTP exchange; done(status, text, statusText, timedOut).
-  rt.transmit = function (url, sync, done) {
+  // One HTTP exchange, a POST of body (form-encoded text; empty: none);
+  // done(status, text, statusText, timedOut).
+  rt.transmit = function (url, body, sync, done) {
     var x = new g.XMLHttpRequest();
     var finished = false;
     function finish(timedOut) {
@@ -187,6 +215,7 @@
     }
     x.open("POST", url, !sync);
     x.setRequestHeader("X-Requested-With", "XMLHttpRequest");
+    if (body) x.setRequestHeader("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
     if (!sync) {
       x.timeout = timeout();
       x.ontimeout = function () { finish(true); };
@@ -195,7 +224,7 @@
       x.onload = function () { finish(false); };
     }
     try {
-      x.send(null);
+      x.send(body || null);
     } catch (err) {
       finish(false);
       return;
@@ -295,9 +324,10 @@
       return;
     }
     if (!hasSessionKey(e.params)) e.params += "&" + g._S_ID;
-    var url = requestUrl(e);
+    var parts = rt.splitParams(e.params);
+    var url = requestUrl(e, parts.url);
     q.nSent++;
-    rt.transmit(url, e.sync, function (status, text, statusText, timedOut) {
+    rt.transmit(url, parts.body, e.sync, function (status, text, statusText, timedOut) {
       if (e.seq < 0) {
         if (q.leaving) return;
         var response = { status: status, responseText: text, statusText: statusText, timedout: timedOut };
@@ -471,6 +501,6 @@
     url += (url.indexOf("?") < 0 ? "?" : "&") + eventParams(main, "bclose") + "&" + g._S_ID;
     var nav = g.navigator;
     if (nav && typeof nav.sendBeacon === "function" && nav.sendBeacon(url, "")) return;
-    rt.transmit(url, true, function () {});
+    rt.transmit(url, "", true, function () {});
   };
 })(typeof window !== "undefined" ? window : globalThis);
