@@ -414,6 +414,14 @@ const placementCases = [
     url: ["x", "_S_ID", "_seq_"],
     body: ["a", "b"],
   },
+  {
+    name: "the filler after 413: only the URL's keys, no body",
+    code: 'Ext.xR("this=O5"+_gv_(O7),O5,"tap")',
+    value: "x",
+    answers: [413],
+    url: ["_S_ID", "_seq_", "_f_", "_fs_", "_fst_", "_ft_"],
+    body: [],
+  },
 ];
 
 for (const c of placementCases) {
@@ -445,3 +453,79 @@ for (const c of placementCases) {
     if (c.value !== undefined && c.body.includes("_fp_")) assert.equal(readPosted(xhr.bodyKeys._fp_).O9.text, c.value);
   });
 }
+
+// A request the HTTP layer refuses (body, request line or header fields too large) never reached
+// the session: it is reported, and its number goes again as a filler without the event, so that
+// later numbers do not wait for it. The first event O5 gets the answers in turn; O6 waits behind.
+const refusedCases = [
+  {
+    name: "413: reported, the filler's answer runs, the next number goes",
+    answers: [[413, "", "Payload Too Large"], [200, count]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["1", "O6", null]],
+    alerts: 1,
+    hits: 1,
+  },
+  { name: "414", answers: [[414, ""], [200, ""]], sends: [["0", "O5", null], ["0", null, "414"], ["1", "O6", null]], alerts: 1, hits: 0 },
+  { name: "431", answers: [[431, ""], [200, ""]], sends: [["0", "O5", null], ["0", null, "431"], ["1", "O6", null]], alerts: 1, hits: 0 },
+  {
+    name: "the filler refused as well: the number is given up, no third try, one report",
+    answers: [[413, ""], [413, ""]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["1", "O6", null]],
+    alerts: 1,
+    hits: 0,
+  },
+  {
+    name: "the filler too early: it goes again as a filler",
+    answers: [[413, ""], [401, ""], [200, count]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["0", null, "401"], ["1", "O6", null]],
+    alerts: 1,
+    hits: 1,
+  },
+  {
+    name: "other statuses keep their meaning: 400 is reported, no filler",
+    answers: [[400, ""]],
+    sends: [["0", "O5", null], ["1", "O6", null]],
+    alerts: 1,
+    hits: 0,
+  },
+];
+
+for (const c of refusedCases) {
+  test(`refused by the HTTP layer: ${c.name}`, () => {
+    const page = pageWithObjects();
+    page.run("_ajxflerr='failed';");
+    page.event("O5");
+    page.event("O6");
+    page.advance();
+    for (const [status, text, statusText] of c.answers) {
+      page.last().respond(status, text, statusText);
+      page.settle();
+    }
+    const sends = page.sent.map((x) => [x.urlKeys._seq_, x.keys.Obj ?? null, x.urlKeys._fs_ ?? null]);
+    assert.deepEqual(sends, c.sends);
+    for (const x of page.sent.filter((x) => x.urlKeys._fs_)) {
+      assert.equal(x.urlKeys._f_, "1");
+      assert.ok(!x.body, "a filler has no body");
+    }
+    assert.equal(page.alerts.length, c.alerts);
+    assert.equal(page.run("hits"), c.hits);
+  });
+}
+
+test("refused by the HTTP layer: outside the order there is no number to fill", () => {
+  const page = pageWithObjects();
+  page.run('ajaxRequest(O5,"timer",{idle:1,notSeq:1});');
+  page.last().respond(413, "");
+  page.settle();
+  assert.equal(page.sent.length, 1);
+  assert.equal(page.alerts.length, 1);
+});
+
+test("refused by the HTTP layer: a synchronous request fills its number before Ext.xR returns", () => {
+  const page = pageWithObjects();
+  page.run("zolVars._zolAsync=false;");
+  page.syncAnswers.push([413, ""], [200, "var done=1;"]);
+  page.event("O5");
+  assert.deepEqual(page.sent.map((x) => [x.urlKeys._seq_, x.urlKeys._fs_, x.body ?? null]).slice(1), [["0", "413", null]]);
+  assert.equal(page.run("typeof done"), "number");
+});

@@ -13,6 +13,8 @@
  *   503            paused or busy: send the same number again later;
  *   no answer      with recovery on, send the same number again (a cached answer comes back);
  *                  with recovery off, report it and go on (a resend would run the event twice);
+ *   413, 414, 431  the HTTP layer refused it before the session saw it: report it, then send the
+ *                  same number once more without the event (see fillNumber);
  *   other          report it once and go on.
  * While sends keep failing, a connection error covers the page; the next success removes it.
  * Requests made with {notSeq:1} carry no number and go at once, beside the queue.
@@ -273,6 +275,24 @@
     }, retryDelay(e.tries));
   }
 
+  // Statuses of a request that the HTTP layer refused before it reached the session: the body,
+  // the request line or the header fields were too large.
+  var REFUSED = { 413: 1, 414: 1, 431: 1 };
+
+  // A refused request's number never reached the session, which would wait for it and then give
+  // it up, refusing every later number meanwhile. So the same number goes once more as a filler:
+  // only the URL's keys (session, number, failure report), an empty body, no event. The session
+  // runs nothing for a request that is no event, answers it, and the queue moves on with no hole
+  // in the numbering. The refused event itself is lost (it has been reported). A filler is tiny;
+  // should it be refused as well, the number is given up as before, so it cannot loop.
+  function fillNumber(e, status, statusText, timedOut) {
+    e.filler = true;
+    e.params = rt.splitParams(e.params).url;
+    e.report = { status: status, statusText: statusText, timedOut: timedOut };
+    q.nRetried++;
+    send(e);
+  }
+
   // What the answer to a sequenced request means for the queue.
   function answered(e, status, text, statusText, timedOut) {
     if (q.leaving) return;
@@ -309,7 +329,15 @@
       return;
     }
     noteSuccess();
+    if (REFUSED[status] && e.filler) {
+      finishEntry(e); // reported with the request it stands for
+      return;
+    }
     callFailure(e, response);
+    if (REFUSED[status]) {
+      fillNumber(e, status, statusText, timedOut);
+      return;
+    }
     finishEntry(e);
   }
 
