@@ -482,6 +482,21 @@ const refusedCases = [
     hits: 1,
   },
   {
+    name: "a second refusal before anything went through is not reported again",
+    answers: [[413, ""], [200, ""], [413, ""], [200, ""]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["1", "O6", null], ["1", null, "413"]],
+    alerts: 1,
+    hits: 0,
+  },
+  {
+    name: "a refusal after an event went through is reported again",
+    third: true,
+    answers: [[413, ""], [200, ""], [200, ""], [413, ""], [200, ""]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["1", "O6", null], ["2", "O5", null], ["2", null, "413"]],
+    alerts: 2,
+    hits: 0,
+  },
+  {
     name: "other statuses keep their meaning: 400 is reported, no filler",
     answers: [[400, ""]],
     sends: [["0", "O5", null], ["1", "O6", null]],
@@ -496,6 +511,7 @@ for (const c of refusedCases) {
     page.run("_ajxflerr='failed';");
     page.event("O5");
     page.event("O6");
+    if (c.third) page.event("O5");
     page.advance();
     for (const [status, text, statusText] of c.answers) {
       page.last().respond(status, text, statusText);
@@ -512,12 +528,14 @@ for (const c of refusedCases) {
   });
 }
 
-test("refused by the HTTP layer: outside the order there is no number to fill", () => {
+test("refused by the HTTP layer: outside the order there is no number to fill; reported once", () => {
   const page = pageWithObjects();
-  page.run('ajaxRequest(O5,"timer",{idle:1,notSeq:1});');
-  page.last().respond(413, "");
-  page.settle();
-  assert.equal(page.sent.length, 1);
+  for (let i = 0; i < 2; i++) {
+    page.run('ajaxRequest(O5,"timer",{idle:1,notSeq:1});');
+    page.last().respond(413, "");
+    page.settle();
+  }
+  assert.equal(page.sent.length, 2);
   assert.equal(page.alerts.length, 1);
 });
 

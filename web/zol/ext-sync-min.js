@@ -13,8 +13,9 @@
  *   503            paused or busy: send the same number again later;
  *   no answer      with recovery on, send the same number again (a cached answer comes back);
  *                  with recovery off, report it and go on (a resend would run the event twice);
- *   413, 414, 431  the HTTP layer refused it before the session saw it: report it, then send the
- *                  same number once more without the event (see fillNumber);
+ *   413, 414, 431  the HTTP layer refused it before the session saw it: report it (once until a
+ *                  request goes through), then send the same number once more without the event
+ *                  (see fillNumber);
  *   other          report it once and go on.
  * While sends keep failing, a connection error covers the page; the next success removes it.
  * Requests made with {notSeq:1} carry no number and go at once, beside the queue.
@@ -57,6 +58,7 @@
     pumpTimer: null,
     leaving: false,
     failures: 0,
+    refusalShown: false,
     nFailed: 0,
     nRetried: 0,
     nSent: 0,
@@ -285,6 +287,15 @@
   // runs nothing for a request that is no event, answers it, and the queue moves on with no hole
   // in the numbering. The refused event itself is lost (it has been reported). A filler is tiny;
   // should it be refused as well, the number is given up as before, so it cannot loop.
+  // A refusal is reported once, until a request goes through again: while a field holds a text
+  // too long to post, every event of its form is refused, among them the window's own
+  // (de)activation as the report's message opens and closes, and each report would bring the next.
+  function reportRefusal(e, response) {
+    if (q.refusalShown) return;
+    q.refusalShown = true;
+    callFailure(e, response);
+  }
+
   function fillNumber(e, status, statusText, timedOut) {
     e.filler = true;
     e.params = rt.splitParams(e.params).url;
@@ -299,6 +310,7 @@
     var response = { status: status, responseText: text, statusText: statusText, timedout: timedOut };
     if (status === 200) {
       noteSuccess();
+      if (!e.filler) q.refusalShown = false;
       q.active = e; // the answer may queue more requests: they wait until it has run
       callSuccess(e, response);
       finishEntry(e);
@@ -333,11 +345,12 @@
       finishEntry(e); // reported with the request it stands for
       return;
     }
-    callFailure(e, response);
     if (REFUSED[status]) {
+      reportRefusal(e, response);
       fillNumber(e, status, statusText, timedOut);
       return;
     }
+    callFailure(e, response);
     finishEntry(e);
   }
 
@@ -360,7 +373,15 @@
         if (q.leaving) return;
         var response = { status: status, responseText: text, statusText: statusText, timedout: timedOut };
         unmaskFor(e);
-        if (status === 200) { noteSuccess(); callSuccess(e, response); } else callFailure(e, response);
+        if (status === 200) {
+          noteSuccess();
+          q.refusalShown = false;
+          callSuccess(e, response);
+        } else if (REFUSED[status]) {
+          reportRefusal(e, response);
+        } else {
+          callFailure(e, response);
+        }
         return;
       }
       answered(e, status, text, statusText, timedOut);
