@@ -1,11 +1,15 @@
 // A desktop test form with the text inputs: an upper-case edit whose changes rename the form to
 // the text the server holds, a number edit limited to 0..10, a masked edit, a formatted number
-// edit, a memo with a button that adds a line to it, and an HTML memo without toolbar. The button
-// "Send" only posts the fields' values; each of its clicks counts up window.__textInputsSent.
+// edit, a memo with a button that adds a line to it, a plain edit, and an HTML memo without
+// toolbar. The button "Send" posts the fields' values; each of its clicks counts up
+// window.__textInputsSent and sets window.__textInputsHeld to what the server then holds: the
+// plain edit's text and the memo's lines, each as the hexadecimal digits of its UTF-8 bytes, so
+// that a suite compares them byte for byte whatever the answer's own escaping does.
 #include "controls/zolEdit.h"
 #include "controls/zolHTMLMemo.h"
 #include "controls/zolMemo.h"
 #include "forms/zolGUIForm.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
 #include "server/zolGUIApplication.h"
@@ -28,11 +32,26 @@ public:
       memo->GetLines()->Add("line " + std::to_string(++FAdded));
   }
   void SendButtonClick(plat::TObject*) {
-    if (zol::TZolGUISession* session = zol::ZolSession())
-      session->AddJS("window.__textInputsSent=(window.__textInputsSent||0)+1;");
+    zol::TZolGUISession* session = zol::ZolSession();
+    if (!session)
+      return;
+    auto* edit = plat::ObjectAs<zol::TZolEdit>(FindComponent("PlainEdit"));
+    String held =
+        "window.__textInputsHeld={plain:" + (edit ? quotedHex(edit->GetText()) : "null") + ",memo:[";
+    if (auto* memo = plat::ObjectAs<zol::TZolMemo>(FindComponent("Memo")))
+      for (int i = 0; i < memo->GetLines()->Count(); ++i)
+        held += (i ? "," : "") + quotedHex(memo->GetLines()->Strings(i));
+    session->AddJS("window.__textInputsSent=(window.__textInputsSent||0)+1;" + held + "]};");
   }
 
 private:
+  static String quotedHex(const String& Text) {
+    String hex = "\"";
+    for (unsigned char c : Text)
+      hex += plat::IntToHex(c, 2);
+    return hex + "\"";
+  }
+
   int FAdded = 0;
 };
 PLAT_IMPLEMENT_PUBLISHED(TTextInputsForm, zol::TZolForm) {

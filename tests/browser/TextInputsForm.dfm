@@ -1,7 +1,7 @@
 object TextInputsForm: TTextInputsForm
   Left = 0
   Top = 0
-  ClientHeight = 440
+  ClientHeight = 472
   ClientWidth = 460
   Caption = 'Text inputs'
   object UpperEdit: TZolEdit
@@ -62,9 +62,16 @@ object TextInputsForm: TTextInputsForm
     Caption = 'Send'
     OnClick = SendButtonClick
   end
+  object PlainEdit: TZolEdit
+    Left = 16
+    Top = 246
+    Width = 300
+    Height = 22
+    FieldLabel = 'Plain'
+  end
   object HTMLMemo: TZolHTMLMemo
     Left = 16
-    Top = 248
+    Top = 280
     Width = 420
     Height = 170
     ShowToolbar = False

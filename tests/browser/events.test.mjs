@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+import { eventParams, isEvent, loadStartPage, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -21,9 +21,9 @@ const pages = [
 // mobile form's "vpsize"; the desktop form's viewport "resize", which its window's first
 // activation asks for and which, unlike the window's own "resize", names no "this".
 function isStartReport(response, path) {
-  const evt = eventOf(response.url());
+  const evt = eventOf(response.request());
   if (path === '/m') return evt === 'vpsize';
-  return evt === 'resize' && !new URL(response.url()).searchParams.has('this');
+  return evt === 'resize' && !eventParams(response.request()).has('this');
 }
 
 // Opens a page of the test program and waits for its echo object. Each main form reports the
@@ -48,13 +48,9 @@ async function echo(page, params) {
   return page.evaluate(() => ({ echoed: window.__echo.slice(), runs: window.__echoRuns, text: window.__echoText }));
 }
 
-function isEvent(url) {
-  return new URL(url).pathname.endsWith('/HandleEvent');
-}
-
 // The event a request of the framework's queue carries; null for other requests.
-function eventOf(url) {
-  return isEvent(url) ? new URL(url).searchParams.get('Evt') : null;
+function eventOf(request) {
+  return isEvent(request.url()) ? eventParams(request).get('Evt') : null;
 }
 
 for (const { name, path, event } of pages) {
@@ -91,18 +87,20 @@ for (const { name, path, event } of pages) {
       const result = await echo(page, numbers.map((n) => ({ n })));
       assert.deepEqual(result.echoed, numbers);
       assert.equal(result.runs, numbers.length);
-      // Events are posts with an empty body and every key in the query string, numbered on
-      // without a gap (a viewport report of the mobile page may come between them).
+      // Events are posts whose URL carries only the session key and the number, the event in
+      // the form-encoded body, numbered on without a gap (a viewport report of the mobile page
+      // may come between them).
       const seqs = sent.map((request) => {
         assert.equal(request.method(), 'POST');
-        assert.equal(request.postData() ?? '', '');
+        assert.equal(request.headers()['content-type'], 'application/x-www-form-urlencoded; charset=UTF-8');
         const query = new URL(request.url()).searchParams;
-        assert.ok(['echo', 'vpsize'].includes(query.get('Evt')), query.get('Evt'));
-        assert.ok(query.get('_S_ID'));
+        assert.deepEqual([...query.keys()], ['_S_ID', '_seq_'], request.url());
+        const evt = new URLSearchParams(request.postData()).get('Evt');
+        assert.ok(['echo', 'vpsize'].includes(evt), evt);
         return parseInt(query.get('_seq_'), 16);
       });
       assert.deepEqual(seqs, seqs.map((_, i) => seqs[0] + i));
-      assert.equal(sent.filter((request) => eventOf(request.url()) === 'echo').length, numbers.length);
+      assert.equal(sent.filter((request) => eventOf(request) === 'echo').length, numbers.length);
     });
   });
 
@@ -117,9 +115,13 @@ for (const { name, path, event } of pages) {
         let droppedBody = null;
         // The request reaches the session, which runs the event; its answer never reaches the page.
         await page.route(
-          (url) => isEvent(url.href) && url.searchParams.get('n') === 'lost',
+          (url) => isEvent(url.href),
           async (route) => {
             const url = route.request().url();
+            if (eventParams(route.request()).get('n') !== 'lost') {
+              await route.continue();
+              return;
+            }
             if (new URL(url).searchParams.get('_f_') === '1') {
               resent.push(url);
               await route.continue();
@@ -160,7 +162,7 @@ for (const { name, path, event } of pages) {
       const texts = ['plain', 'äöü ß € 𝄞', '"quoted" \'single\' <tag> & 100% + more', 'line\nbreak\ttab\\'];
       const answers = [];
       page.on('response', (response) => {
-        if (eventOf(response.url()) === 'echo') answers.push(response);
+        if (eventOf(response.request()) === 'echo') answers.push(response);
       });
       await page.evaluate(() => {
         window.zolSyncObj.base64 = true;

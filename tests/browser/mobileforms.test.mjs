@@ -7,16 +7,16 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { eventParams, isEvent, loadStartPage } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const MAIN_TITLE = 'Echo main';
 const FLOATING_TITLE = 'Echo floating';
 
-function eventOf(url) {
-  const u = new URL(url);
-  return u.pathname.endsWith('/HandleEvent') ? u.searchParams.get('Evt') : null;
+// The event a request of the framework's queue carries; null for other requests.
+function eventOf(request) {
+  return isEvent(request.url()) ? eventParams(request).get('Evt') : null;
 }
 
 // The answer to the request for the close icon name; to be called before the page asks for it.
@@ -68,7 +68,7 @@ async function shownWindow(page, title) {
 // window, and returns the main window and the answer to its icon's request.
 async function openMobilePage(page) {
   const icon = iconAnswer(page, 'power_on.png');
-  const firstReport = page.waitForResponse((response) => eventOf(response.url()) === 'vpsize');
+  const firstReport = page.waitForResponse((response) => eventOf(response.request()) === 'vpsize');
   await loadStartPage(page, suite.server.url, '/m', '/m');
   await firstReport;
   await page.waitForFunction(() => window.__echoObj);
@@ -77,7 +77,7 @@ async function openMobilePage(page) {
 
 // Taps the close button of the window whose element has id and returns the text of the answer.
 async function tapClose(page, id) {
-  const answer = page.waitForResponse((response) => eventOf(response.url()) === 'tap');
+  const answer = page.waitForResponse((response) => eventOf(response.request()) === 'tap');
   await page.locator(`#${id} .x-zol-window-header .x-button`).first().click();
   return (await answer).text();
 }

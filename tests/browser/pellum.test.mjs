@@ -7,7 +7,15 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { CACHE_PATH, loadStartPage, mainFormGlyph, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+import {
+  CACHE_PATH,
+  eventParams,
+  isEvent,
+  loadStartPage,
+  mainFormGlyph,
+  postUnknownEvent,
+  unknownObjectAlert,
+} from './pages.mjs';
 
 const suite = useBrowserSuite();
 
@@ -19,9 +27,9 @@ const PHONE = {
   hasTouch: true,
 };
 
-function eventOf(url) {
-  const u = new URL(url);
-  return u.pathname.endsWith('/HandleEvent') ? u.searchParams.get('Evt') : null;
+// The event a request of the framework's queue carries; null for other requests.
+function eventOf(request) {
+  return isEvent(request.url()) ? eventParams(request).get('Evt') : null;
 }
 
 test('a phone opening / sees the mobile form with its image button; a tap sends nothing, a resize is answered', async () => {
@@ -30,12 +38,12 @@ test('a phone opening / sees the mobile form with its image button; a tap sends 
     async (page) => {
       const events = [];
       page.on('request', (request) => {
-        const evt = eventOf(request.url());
+        const evt = eventOf(request);
         if (evt !== null) events.push(evt);
       });
       // The page's own request for a cached image: the button's glyph, drawn once the form shows.
       const glyphAnswer = page.waitForResponse((response) => new RegExp(CACHE_PATH).test(new URL(response.url()).pathname));
-      const firstReport = page.waitForResponse((response) => eventOf(response.url()) === 'vpsize');
+      const firstReport = page.waitForResponse((response) => eventOf(response.request()) === 'vpsize');
       await loadStartPage(page, suite.server.url, '/', '/m');
       assert.equal((await firstReport).status(), 200);
       const loaded = await glyphAnswer;
@@ -60,11 +68,11 @@ test('a phone opening / sees the mobile form with its image button; a tap sends 
       // Turned sideways: the viewport's new size is reported and answered, and the form stays.
       const sideways = { width: PHONE.viewport.height, height: PHONE.viewport.width };
       const report = page.waitForResponse((response) => {
-        const query = new URL(response.url()).searchParams;
+        const params = eventParams(response.request());
         return (
-          eventOf(response.url()) === 'vpsize' &&
-          query.get('width') === String(sideways.width) &&
-          query.get('height') === String(sideways.height)
+          eventOf(response.request()) === 'vpsize' &&
+          params.get('width') === String(sideways.width) &&
+          params.get('height') === String(sideways.height)
         );
       });
       await page.setViewportSize(sideways);

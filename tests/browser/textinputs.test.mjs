@@ -2,16 +2,21 @@
 // upper-case edit comes back upper-cased from the server (its OnChange names the window after
 // it); a number above the number edit's maximum comes back as the maximum; the masked edit shows
 // its mask; the formatted number edit shows grouped digits; a button's Lines.Add appears at the
-// end of the memo; the HTML memo shows no toolbar. jQuery and both plug-ins are on the page. No
-// page error, console error or failed request on the way. A screenshot of the form is kept in
-// the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
+// end of the memo; the HTML memo shows no toolbar. jQuery and both plug-ins are on the page.
+// Long and awkward texts (4,500 CJK characters in the memo, the form encoding's own characters in
+// an edit) reach the server byte for byte through a short URL, and the session's next click is
+// answered at once; a text over the server's body limit is refused (413) and reported, and the
+// session goes on. No page error, console error or failed request on the way (but the one
+// refusal). Screenshots of the form are kept in the build tree's test-artifacts/
+// (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
 import { useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { isEvent, loadStartPage } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -50,18 +55,80 @@ async function inputOf(page, nm) {
   return page.locator(`#${id}`);
 }
 
+// Types text over the field's text. A field that gets the focus puts its caret at the end a
+// moment later (Ext.asap), which would undo the selection that fill makes first: the field is
+// focused and that moment waited for before.
+async function fillField(page, nm, text) {
+  const input = await inputOf(page, nm);
+  await input.focus();
+  await page.evaluate(() => new Promise((resolve) => Ext.asap(resolve)));
+  await input.fill(text);
+}
+
+// The longest URL a request may have, whatever the user typed.
+const URL_LIMIT = 2000;
+
+// Notes every request the page sends and every answer to an event request (URL, status and the
+// start of the request's body).
+function trackRequests(page) {
+  const track = { urls: [], events: [] };
+  page.on('request', (request) => track.urls.push(request.url()));
+  page.on('response', (response) => {
+    if (isEvent(response.url()))
+      track.events.push({
+        url: new URL(response.url()),
+        status: response.status(),
+        body: (response.request().postData() ?? '').slice(0, 100),
+      });
+  });
+  return track;
+}
+
+function assertShortUrls(track) {
+  const longest = track.urls.reduce((a, b) => (b.length > a.length ? b : a), '');
+  assert.ok(longest.length <= URL_LIMIT, `a URL of ${longest.length} characters: ${longest.slice(0, 200)}...`);
+}
+
+// A text as the test form reports what the server holds: its UTF-8 bytes in hexadecimal.
+function hex(text) {
+  return Buffer.from(text, 'utf8').toString('hex').toUpperCase();
+}
+
+// What the server holds, shortened for a readable failure: each text's length and its bytes'
+// digits with the middle of a long one left out, and a digest of them all.
+function summary(held) {
+  const digest = (h) => createHash('sha256').update(h).digest('hex');
+  const cut = (h) => (h.length > 80 ? `${h.length}:${h.slice(0, 40)}…${h.slice(-40)}:${digest(h)}` : h);
+  return { plain: cut(held.plain), memo: held.memo.map(cut) };
+}
+
+// Opens the test form and waits until it shows.
+async function openForm(page, url) {
+  const start = await loadStartPage(page, url, '/', '/');
+  await page.waitForFunction(() => window.__echoObj && Array.isArray(window.__echo));
+  await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'open', { form: 'TTextInputsForm' }));
+  await shownWindow(page, 'Text inputs');
+  return start;
+}
+
+// Clicks Send and waits until its answer has run (the n-th since the form opened); what the
+// server then holds.
+async function send(page, n) {
+  await page.getByText('Send', { exact: true }).click();
+  await page.waitForFunction((count) => window.__textInputsSent === count, n);
+  return page.evaluate(() => window.__textInputsHeld);
+}
+
 test('the text inputs show their settings and take values through the server', async () => {
   await withPage(
     suite.browser,
     async (page) => {
-      const { scripts } = await loadStartPage(page, suite.server.url, '/', '/');
+      const track = trackRequests(page);
+      const { scripts } = await openForm(page, suite.server.url);
       const jquery = scripts.findIndex((s) => s.endsWith('jQuery/jquery-1.11.2.min.js'));
       const mask = scripts.findIndex((s) => s.endsWith('jQuery/MaskedInput/jquery.inputmask.min.js'));
       const numeric = scripts.findIndex((s) => s.endsWith('jQuery/autoNumeric/autoNumeric-1.9.35.js'));
       assert.ok(jquery >= 0 && jquery < mask && mask < numeric, JSON.stringify(scripts));
-      await page.waitForFunction(() => window.__echoObj && Array.isArray(window.__echo));
-      await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'open', { form: 'TTextInputsForm' }));
-      await shownWindow(page, 'Text inputs');
 
       // Typed lower-case, held upper-case by the server, which names the window after it.
       const upper = await field(page, 'Upper');
@@ -71,9 +138,8 @@ test('the text inputs show their settings and take values through the server', a
 
       // Above the maximum: the server's corrected value comes back.
       const number = await field(page, 'Number');
-      await (await inputOf(page, number)).fill('12');
-      await page.getByText('Send', { exact: true }).click();
-      await page.waitForFunction(() => window.__textInputsSent === 1);
+      await fillField(page, number, '12');
+      await send(page, 1);
       await page.waitForFunction((n) => window[n].getValue() === 10 && window[n].inputEl.dom.value === '10', number);
 
       // The mask shows in the field once it has the focus (the plug-in answers an untouched
@@ -98,10 +164,92 @@ test('the text inputs show their settings and take values through the server', a
       const html = await field(page, 'HTML');
       await page.waitForFunction((n) => window[n].getToolbar().isHidden(), html);
 
+      // The form with its settings, taken before the CJK text below (a test machine's browser may
+      // have no CJK font to draw it with).
       const file = path.join(artifactsFolder(), 'textinputs-form.png');
       await page.screenshot({ path: file });
       console.log(`screenshot: ${file}`);
+
+      // 4,500 CJK characters (67.5 kB once encoded for the post) and the form encoding's own
+      // characters reach the server byte for byte; the URL stays short.
+      const cjk = Array.from({ length: 4500 }, (_, i) => String.fromCodePoint(0x4e00 + ((i * 37) % 0x5000))).join('');
+      const awkward = 'a&b=c%d+e';
+      const plain = await field(page, 'Plain');
+      await fillField(page, memo, cjk);
+      await fillField(page, plain, awkward);
+      assert.deepEqual(summary(await send(page, 2)), summary({ plain: hex(awkward), memo: [hex(cjk)] }));
+
+      // The session's next click is answered at once: every event went through at its first try.
+      assert.deepEqual(summary(await send(page, 3)), summary({ plain: hex(awkward), memo: [hex(cjk)] }));
+      const resent = track.events.filter((e) => e.url.searchParams.has('_f_') || e.status !== 200);
+      assert.deepEqual(resent, [], 'every event answered 200 at its first try');
+      assertShortUrls(track);
+
     },
     { contextOptions },
+  );
+});
+
+// The server's default limit of a body that is no upload is 1 MiB.
+const BODY_LIMIT = 1 << 20;
+
+test('a text over the body limit is refused and reported once, and the session goes on at once', async () => {
+  // The requests whose bodies are over the limit: every event of the form while the memo holds
+  // the text (the click's, and the window's as the failure's message opens and closes).
+  const tooLarge = new Set();
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const track = trackRequests(page);
+      page.on('request', (request) => {
+        if (isEvent(request.url()) && (request.postData()?.length ?? 0) > BODY_LIMIT) tooLarge.add(request.url());
+      });
+      await openForm(page, suite.server.url);
+      await page.evaluate(() => {
+        window.__failuresShown = 0;
+        Ext.Msg.on('show', () => window.__failuresShown++);
+      });
+      const memo = await field(page, 'Memo');
+      await page.waitForFunction((n) => /^first line/.test(window[n].inputEl.dom.value), memo);
+      await fillField(page, memo, 'x'.repeat(BODY_LIMIT + 100000));
+
+      const refused = page.waitForResponse((r) => tooLarge.has(r.url()));
+      await page.getByText('Send', { exact: true }).click();
+      assert.equal((await refused).status(), 413);
+
+      // The page shows the failure; the handler never ran.
+      const message = await page.evaluate(() => window._ajxflerr);
+      await page.getByText(message, { exact: true }).waitFor({ state: 'visible' });
+      const file = path.join(artifactsFolder(), 'textinputs-refused.png');
+      await page.screenshot({ path: file });
+      console.log(`screenshot: ${file}`);
+      await page.getByRole('button', { name: 'OK' }).click();
+      await page.getByText(message, { exact: true }).waitFor({ state: 'hidden' });
+
+      // With a shorter text the next click is answered at once and the server holds the text.
+      await fillField(page, memo, 'short');
+      assert.deepEqual(await send(page, 1), { plain: hex(''), memo: [hex('short')] });
+      assert.equal(await page.evaluate(() => window.__failuresShown), 1, 'the failure is shown once');
+
+      // Each refused number went again, at once, as a filler without the event, and was answered;
+      // every other event went through at its first try.
+      const refusedSeqs = track.events
+        .filter((e) => tooLarge.has(e.url.href))
+        .map((e) => e.url.searchParams.get('_seq_'));
+      assert.ok(refusedSeqs.length >= 1);
+      for (const e of track.events) {
+        const seq = e.url.searchParams.get('_seq_');
+        if (tooLarge.has(e.url.href)) {
+          assert.equal(e.status, 413);
+        } else if (refusedSeqs.includes(seq)) {
+          const keys = e.url.searchParams;
+          assert.deepEqual([e.status, keys.get('_f_'), keys.get('_fs_'), e.body], [200, '1', '413', '']);
+        } else {
+          assert.deepEqual([e.status, e.url.searchParams.get('_f_')], [200, null], e.url.href);
+        }
+      }
+      assertShortUrls(track);
+    },
+    { contextOptions, ignoreRequest: (url) => tooLarge.has(url) },
   );
 });

@@ -3,24 +3,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import { makePage } from "./harness.mjs";
+import { makePage, readPosted } from "./harness.mjs";
 
 const page0 = () => makePage({ loadScripts: ["common", "sync"] });
-
-// How the session reads "_fp_": the whole text percent-decoded once, split at every "&" into
-// name=value, each value percent-decoded as UTF-8; a compound value is char 2, hexadecimal submit
-// number, char 2, state, char 2, text.
-function readPosted(fp) {
-  const out = {};
-  for (const entry of decodeURIComponent(fp).split("&")) {
-    const eq = entry.indexOf("=");
-    const value = decodeURIComponent(entry.slice(eq + 1));
-    const m = /^\x02([0-9a-f]+)\x02([^\x02]*)\x02([\s\S]*)$/.exec(value);
-    assert.ok(m, `compound value of ${entry}`);
-    out[entry.slice(0, eq)] = { submit: parseInt(m[1], 16), text: m[3] };
-  }
-  return out;
-}
 
 function keysOf(text) {
   const keys = {};

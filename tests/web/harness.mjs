@@ -30,7 +30,34 @@ export const classicStandIn = `
   };
 `;
 
-// A request the page sent: its URL split into keys, and a way to answer it.
+// The keys of a "name=value&..." text in their order, each name's first value, not decoded.
+export function splitKeys(text) {
+  const keys = {};
+  for (const part of text ? text.split("&") : []) {
+    if (!part) continue;
+    const eq = part.indexOf("=");
+    const name = eq < 0 ? part : part.slice(0, eq);
+    if (!(name in keys)) keys[name] = eq < 0 ? "" : part.slice(eq + 1);
+  }
+  return keys;
+}
+
+// How the session reads "_fp_": the whole text percent-decoded once, split at every "&" into
+// name=value, each value percent-decoded as UTF-8; a compound value is char 2, hexadecimal submit
+// number, char 2, state, char 2, text.
+export function readPosted(fp) {
+  const out = {};
+  for (const entry of decodeURIComponent(fp).split("&")) {
+    const eq = entry.indexOf("=");
+    const value = decodeURIComponent(entry.slice(eq + 1));
+    const m = /^\x02([0-9a-f]+)\x02([^\x02]*)\x02([\s\S]*)$/.exec(value);
+    if (!m) throw new Error(`no compound value in ${entry}`);
+    out[entry.slice(0, eq)] = { submit: parseInt(m[1], 16), text: m[3] };
+  }
+  return out;
+}
+
+// A request the page sent: the keys of its URL and of its form-encoded body, and a way to answer it.
 class FakeXhr {
   constructor(page) {
     this.page = page;
@@ -52,16 +79,18 @@ class FakeXhr {
     this.page.sent.push(this);
     if (!this.async) this.page.answerSync(this);
   }
-  // The request's keys, decoded once as the server does.
+  // The keys of the URL's query.
+  get urlKeys() {
+    return this.url.indexOf("?") < 0 ? {} : splitKeys(this.url.slice(this.url.indexOf("?") + 1));
+  }
+  // The keys of the body when it is form-encoded.
+  get bodyKeys() {
+    const type = this.headers["Content-Type"] ?? "";
+    return this.body && type.startsWith("application/x-www-form-urlencoded") ? splitKeys(this.body) : {};
+  }
+  // The request's keys as the server reads them: the query's first, then the body's.
   get keys() {
-    const query = this.url.slice(this.url.indexOf("?") + 1);
-    const keys = {};
-    for (const part of query.split("&")) {
-      const eq = part.indexOf("=");
-      const name = eq < 0 ? part : part.slice(0, eq);
-      if (!(name in keys)) keys[name] = eq < 0 ? "" : part.slice(eq + 1);
-    }
-    return keys;
+    return { ...this.bodyKeys, ...this.urlKeys };
   }
   respond(status, text = "", statusText = "") {
     this.status = status;

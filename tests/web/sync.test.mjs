@@ -1,7 +1,7 @@
 // The browser half of the session's request protocol: queue, resends, answers, errors.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { makePage } from "./harness.mjs";
+import { makePage, readPosted } from "./harness.mjs";
 
 // A page with two objects and a way to send their events.
 function pageWithObjects(opts) {
@@ -289,7 +289,8 @@ test("ajaxRequestNoParams: a sequenced event with only the session key", () => {
   const page = pageWithObjects();
   page.run('ajaxRequestNoParams(O6,"_dummy_");');
   page.advance();
-  assert.deepEqual(Object.keys(page.last().keys), ["IsEvent", "Obj", "Evt", "_S_ID", "_seq_"]);
+  assert.deepEqual(Object.keys(page.last().urlKeys), ["_S_ID", "_seq_"]);
+  assert.deepEqual(Object.keys(page.last().bodyKeys), ["IsEvent", "Obj", "Evt"]);
 });
 
 const unloadCases = [
@@ -330,7 +331,7 @@ test("_clat_: timers stop and late answers are ignored", () => {
 });
 
 // A front server keeps a session on its node by the session key in the URL alone: every request
-// the page sends carries it there once, and nothing in a body.
+// the page sends carries it there once, and never in its body.
 const sessionKeyCases = [
   { name: "Ext.xR with the form's values", code: 'Ext.xR("this=O5"+_gv_(null),O5,"tap")' },
   { name: "Ext.xR with the key in the server's text", code: 'Ext.xR("this=O5&"+_S_ID,O5,"tap")' },
@@ -364,7 +365,185 @@ for (const c of sessionKeyCases) {
     for (const [url, body] of all) {
       const query = url.slice(url.indexOf("?") + 1).split("&");
       assert.deepEqual(query.filter((p) => p.startsWith("_S_ID=")), ["_S_ID=Ab1_2"], url);
-      assert.ok(body === null || body === undefined || body === "", `no body: ${body}`);
+      assert.ok(!/(^|&)_S_ID=/.test(body ?? ""), `no session key in the body: ${body}`);
     }
   });
 }
+
+// Where each key of a request travels: the URL keeps what routes and orders it, the form-encoded
+// body carries the rest as the page wrote it. A field with the value is posted with the form O7.
+const longText = "長".repeat(35000); // about 100 kB once encoded, twice over in "_fp_"
+const placementCases = [
+  {
+    name: "an event with the form's posted values",
+    code: 'Ext.xR("this=O5"+_gv_(O7),O5,"tap")',
+    value: "a&b=c%d+e 漢字 😀",
+    url: ["_S_ID", "_seq_"],
+    body: ["IsEvent", "Obj", "Evt", "this", "_fp_"],
+  },
+  {
+    name: "a long text: the URL stays short",
+    code: 'Ext.xR("this=O5"+_gv_(O7),O5,"tap")',
+    value: longText,
+    url: ["_S_ID", "_seq_"],
+    body: ["IsEvent", "Obj", "Evt", "this", "_fp_"],
+  },
+  {
+    name: "the session key written by the server",
+    code: 'Ext.xR("this=O5&"+_S_ID,O5,"tap")',
+    url: ["_S_ID", "_seq_"],
+    body: ["IsEvent", "Obj", "Evt", "this"],
+  },
+  {
+    name: "a resend: the failure report and the queue state join the URL, the body is the same",
+    setup: "zolSyncObj.fModeAdvLog=true;zolSyncObj.base64=true;",
+    code: 'Ext.xR("this=O5&"+_S_ID,O5,"tap")',
+    answers: [401],
+    url: ["_S_ID", "_seq_", "_f_", "_fs_", "_fst_", "_ft_", "_qf_", "_qa_", "_qr_", "_qs_", "base64"],
+    body: ["IsEvent", "Obj", "Evt", "this"],
+  },
+  {
+    name: "outside the order: no number",
+    code: 'ajaxRequest(O5,"timer",{idle:1,notSeq:1})',
+    url: ["_S_ID"],
+    body: ["IsEvent", "Obj", "Evt", "idle"],
+  },
+  {
+    name: "a published method: the URL's own query stays",
+    code: 'Ext.xReq("/m/Published?x=1","a=1&b=%26",O5,"Published")',
+    url: ["x", "_S_ID", "_seq_"],
+    body: ["a", "b"],
+  },
+  {
+    name: "the filler after 413: only the URL's keys, no body",
+    code: 'Ext.xR("this=O5"+_gv_(O7),O5,"tap")',
+    value: "x",
+    answers: [413],
+    url: ["_S_ID", "_seq_", "_f_", "_fs_", "_fst_", "_ft_"],
+    body: [],
+  },
+];
+
+for (const c of placementCases) {
+  test(`URL or body: ${c.name}`, () => {
+    const page = pageWithObjects();
+    page.run('function Field(v){this.isFormField=true;this.v=v;}Field.prototype.getValue=function(){return this.v};');
+    page.run('_cdo_("MainForm");O7={nm:"O7"};_cdo_(null,O7,"form",MainForm);O9=new Field("");O9.nm="O9";_cdo_("Edit1",O9,null,MainForm);');
+    if (c.value !== undefined) page.run(`O9.v=${JSON.stringify(c.value)};`);
+    if (c.setup) page.run(c.setup);
+    page.run("queued=[];(function(r){zolRt.request=function(o){queued.push(o.params);return r(o)}})(zolRt.request);");
+    page.run(c.code);
+    const written = page.run("queued[0]");
+    page.advance();
+    const first = page.last();
+    for (const status of c.answers ?? []) {
+      page.last().respond(status, "");
+      page.settle();
+    }
+    const xhr = page.last();
+    assert.equal(xhr.method, "POST");
+    assert.deepEqual(Object.keys(xhr.urlKeys), c.url, xhr.url);
+    assert.deepEqual(Object.keys(xhr.bodyKeys), c.body);
+    assert.equal(xhr.headers["Content-Type"], c.body.length ? "application/x-www-form-urlencoded; charset=UTF-8" : undefined);
+    if (!c.body.length) assert.ok(!xhr.body, "no body");
+    assert.ok(xhr.url.length < 300, `short URL: ${xhr.url.length}`);
+    if (c.answers?.[0] === 401) assert.equal(xhr.body, first.body, "the resend's body is the first one's");
+    // The body is the text the page wrote, as it was written (the session key aside).
+    if (c.body.length) assert.equal(xhr.body, written.split("&").filter((p) => p && !p.startsWith("_S_ID=")).join("&"));
+    if (c.value !== undefined && c.body.includes("_fp_")) assert.equal(readPosted(xhr.bodyKeys._fp_).O9.text, c.value);
+  });
+}
+
+// A request the HTTP layer refuses (body, request line or header fields too large) never reached
+// the session: it is reported, and its number goes again as a filler without the event, so that
+// later numbers do not wait for it. The first event O5 gets the answers in turn; O6 waits behind.
+const refusedCases = [
+  {
+    name: "413: reported, the filler's answer runs, the next number goes",
+    answers: [[413, "", "Payload Too Large"], [200, count]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["1", "O6", null]],
+    alerts: 1,
+    hits: 1,
+  },
+  { name: "414", answers: [[414, ""], [200, ""]], sends: [["0", "O5", null], ["0", null, "414"], ["1", "O6", null]], alerts: 1, hits: 0 },
+  { name: "431", answers: [[431, ""], [200, ""]], sends: [["0", "O5", null], ["0", null, "431"], ["1", "O6", null]], alerts: 1, hits: 0 },
+  {
+    name: "the filler refused as well: the number is given up, no third try, one report",
+    answers: [[413, ""], [413, ""]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["1", "O6", null]],
+    alerts: 1,
+    hits: 0,
+  },
+  {
+    name: "the filler too early: it goes again as a filler",
+    answers: [[413, ""], [401, ""], [200, count]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["0", null, "401"], ["1", "O6", null]],
+    alerts: 1,
+    hits: 1,
+  },
+  {
+    name: "a second refusal before anything went through is not reported again",
+    answers: [[413, ""], [200, ""], [413, ""], [200, ""]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["1", "O6", null], ["1", null, "413"]],
+    alerts: 1,
+    hits: 0,
+  },
+  {
+    name: "a refusal after an event went through is reported again",
+    third: true,
+    answers: [[413, ""], [200, ""], [200, ""], [413, ""], [200, ""]],
+    sends: [["0", "O5", null], ["0", null, "413"], ["1", "O6", null], ["2", "O5", null], ["2", null, "413"]],
+    alerts: 2,
+    hits: 0,
+  },
+  {
+    name: "other statuses keep their meaning: 400 is reported, no filler",
+    answers: [[400, ""]],
+    sends: [["0", "O5", null], ["1", "O6", null]],
+    alerts: 1,
+    hits: 0,
+  },
+];
+
+for (const c of refusedCases) {
+  test(`refused by the HTTP layer: ${c.name}`, () => {
+    const page = pageWithObjects();
+    page.run("_ajxflerr='failed';");
+    page.event("O5");
+    page.event("O6");
+    if (c.third) page.event("O5");
+    page.advance();
+    for (const [status, text, statusText] of c.answers) {
+      page.last().respond(status, text, statusText);
+      page.settle();
+    }
+    const sends = page.sent.map((x) => [x.urlKeys._seq_, x.keys.Obj ?? null, x.urlKeys._fs_ ?? null]);
+    assert.deepEqual(sends, c.sends);
+    for (const x of page.sent.filter((x) => x.urlKeys._fs_)) {
+      assert.equal(x.urlKeys._f_, "1");
+      assert.ok(!x.body, "a filler has no body");
+    }
+    assert.equal(page.alerts.length, c.alerts);
+    assert.equal(page.run("hits"), c.hits);
+  });
+}
+
+test("refused by the HTTP layer: outside the order there is no number to fill; reported once", () => {
+  const page = pageWithObjects();
+  for (let i = 0; i < 2; i++) {
+    page.run('ajaxRequest(O5,"timer",{idle:1,notSeq:1});');
+    page.last().respond(413, "");
+    page.settle();
+  }
+  assert.equal(page.sent.length, 2);
+  assert.equal(page.alerts.length, 1);
+});
+
+test("refused by the HTTP layer: a synchronous request fills its number before Ext.xR returns", () => {
+  const page = pageWithObjects();
+  page.run("zolVars._zolAsync=false;");
+  page.syncAnswers.push([413, ""], [200, "var done=1;"]);
+  page.event("O5");
+  assert.deepEqual(page.sent.map((x) => [x.urlKeys._seq_, x.urlKeys._fs_, x.body ?? null]).slice(1), [["0", "413", null]]);
+  assert.equal(page.run("typeof done"), "number");
+});

@@ -13,9 +13,17 @@
  *   503            paused or busy: send the same number again later;
  *   no answer      with recovery on, send the same number again (a cached answer comes back);
  *                  with recovery off, report it and go on (a resend would run the event twice);
+ *   413, 414, 431  the HTTP layer refused it before the session saw it: report it (once until a
+ *                  request goes through), then send the same number once more without the event
+ *                  (see fillNumber);
  *   other          report it once and go on.
  * While sends keep failing, a connection error covers the page; the next success removes it.
  * Requests made with {notSeq:1} carry no number and go at once, beside the queue.
+ *
+ * A request is a POST: the URL carries only what routes and orders it (the session key, on which a
+ * front server keeps the session on its node, the number, the failure report and the answer's
+ * form); the event's parameters, the posted field values among them, travel in the form-encoded
+ * body, so the URL stays short whatever the user typed.
  */
 (function (g) {
   "use strict";
@@ -50,6 +58,7 @@
     pumpTimer: null,
     leaving: false,
     failures: 0,
+    refusalShown: false,
     nFailed: 0,
     nRetried: 0,
     nSent: 0,
@@ -153,8 +162,29 @@
     return /(^|&)_S_ID=/.test(params);
   }
 
-  function requestUrl(e) {
-    var p = e.params;
+  // The keys that stay in the URL; every other parameter goes in the body.
+  var URL_KEYS = {
+    _S_ID: 1, _seq_: 1, _f_: 1, _fs_: 1, _fst_: 1, _ft_: 1, _qf_: 1, _qa_: 1, _qr_: 1, _qs_: 1, base64: 1
+  };
+
+  // Splits a ready "name=value&..." text (values already encoded) into the part for the URL and
+  // the part for the body, each in its own order.
+  rt.splitParams = function (params) {
+    var url = [];
+    var body = [];
+    var parts = params ? String(params).split("&") : [];
+    for (var i = 0; i < parts.length; i++) {
+      var p = parts[i];
+      if (!p) continue;
+      var eq = p.indexOf("=");
+      var name = eq < 0 ? p : p.substr(0, eq);
+      (Object.prototype.hasOwnProperty.call(URL_KEYS, name) ? url : body).push(p);
+    }
+    return { url: url.join("&"), body: body.join("&") };
+  };
+
+  function requestUrl(e, urlParams) {
+    var p = urlParams;
     if (e.seq >= 0) p += "&_seq_=" + e.seq.toString(16);
     if (e.report) {
       p += "&_f_=1&_fs_=" + e.report.status + "&_fst_=" + encodeURIComponent(e.report.statusText || "") +
@@ -167,6 +197,7 @@
       }
     }
     if (so.base64) p += "&base64=1";
+    if (p.charAt(0) === "&") p = p.substr(1);
     return e.url + (e.url.indexOf("?") < 0 ? "?" : "&") + p;
   }
 
@@ -175,8 +206,9 @@
     return t > 0 ? t : 30000;
   }
 
-  // One HTTP exchange; done(status, text, statusText, timedOut).
-  rt.transmit = function (url, sync, done) {
+  // One HTTP exchange, a POST of body (form-encoded text; empty: none);
+  // done(status, text, statusText, timedOut).
+  rt.transmit = function (url, body, sync, done) {
     var x = new g.XMLHttpRequest();
     var finished = false;
     function finish(timedOut) {
@@ -187,6 +219,7 @@
     }
     x.open("POST", url, !sync);
     x.setRequestHeader("X-Requested-With", "XMLHttpRequest");
+    if (body) x.setRequestHeader("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
     if (!sync) {
       x.timeout = timeout();
       x.ontimeout = function () { finish(true); };
@@ -195,7 +228,7 @@
       x.onload = function () { finish(false); };
     }
     try {
-      x.send(null);
+      x.send(body || null);
     } catch (err) {
       finish(false);
       return;
@@ -244,12 +277,40 @@
     }, retryDelay(e.tries));
   }
 
+  // Statuses of a request that the HTTP layer refused before it reached the session: the body,
+  // the request line or the header fields were too large.
+  var REFUSED = { 413: 1, 414: 1, 431: 1 };
+
+  // A refused request's number never reached the session, which would wait for it and then give
+  // it up, refusing every later number meanwhile. So the same number goes once more as a filler:
+  // only the URL's keys (session, number, failure report), an empty body, no event. The session
+  // runs nothing for a request that is no event, answers it, and the queue moves on with no hole
+  // in the numbering. The refused event itself is lost (it has been reported). A filler is tiny;
+  // should it be refused as well, the number is given up as before, so it cannot loop.
+  // A refusal is reported once, until a request goes through again: while a field holds a text
+  // too long to post, every event of its form is refused, among them the window's own
+  // (de)activation as the report's message opens and closes, and each report would bring the next.
+  function reportRefusal(e, response) {
+    if (q.refusalShown) return;
+    q.refusalShown = true;
+    callFailure(e, response);
+  }
+
+  function fillNumber(e, status, statusText, timedOut) {
+    e.filler = true;
+    e.params = rt.splitParams(e.params).url;
+    e.report = { status: status, statusText: statusText, timedOut: timedOut };
+    q.nRetried++;
+    send(e);
+  }
+
   // What the answer to a sequenced request means for the queue.
   function answered(e, status, text, statusText, timedOut) {
     if (q.leaving) return;
     var response = { status: status, responseText: text, statusText: statusText, timedout: timedOut };
     if (status === 200) {
       noteSuccess();
+      if (!e.filler) q.refusalShown = false;
       q.active = e; // the answer may queue more requests: they wait until it has run
       callSuccess(e, response);
       finishEntry(e);
@@ -280,6 +341,15 @@
       return;
     }
     noteSuccess();
+    if (REFUSED[status] && e.filler) {
+      finishEntry(e); // reported with the request it stands for
+      return;
+    }
+    if (REFUSED[status]) {
+      reportRefusal(e, response);
+      fillNumber(e, status, statusText, timedOut);
+      return;
+    }
     callFailure(e, response);
     finishEntry(e);
   }
@@ -295,14 +365,23 @@
       return;
     }
     if (!hasSessionKey(e.params)) e.params += "&" + g._S_ID;
-    var url = requestUrl(e);
+    var parts = rt.splitParams(e.params);
+    var url = requestUrl(e, parts.url);
     q.nSent++;
-    rt.transmit(url, e.sync, function (status, text, statusText, timedOut) {
+    rt.transmit(url, parts.body, e.sync, function (status, text, statusText, timedOut) {
       if (e.seq < 0) {
         if (q.leaving) return;
         var response = { status: status, responseText: text, statusText: statusText, timedout: timedOut };
         unmaskFor(e);
-        if (status === 200) { noteSuccess(); callSuccess(e, response); } else callFailure(e, response);
+        if (status === 200) {
+          noteSuccess();
+          q.refusalShown = false;
+          callSuccess(e, response);
+        } else if (REFUSED[status]) {
+          reportRefusal(e, response);
+        } else {
+          callFailure(e, response);
+        }
         return;
       }
       answered(e, status, text, statusText, timedOut);
@@ -471,6 +550,6 @@
     url += (url.indexOf("?") < 0 ? "?" : "&") + eventParams(main, "bclose") + "&" + g._S_ID;
     var nav = g.navigator;
     if (nav && typeof nav.sendBeacon === "function" && nav.sendBeacon(url, "")) return;
-    rt.transmit(url, true, function () {});
+    rt.transmit(url, "", true, function () {});
   };
 })(typeof window !== "undefined" ? window : globalThis);
