@@ -547,3 +547,19 @@ test("refused by the HTTP layer: a synchronous request fills its number before E
   assert.deepEqual(page.sent.map((x) => [x.urlKeys._seq_, x.urlKeys._fs_, x.body ?? null]).slice(1), [["0", "413", null]]);
   assert.equal(page.run("typeof done"), "number");
 });
+
+test("refused by the HTTP layer: the report names the status, other failures keep the plain text", () => {
+  for (const [status, statusText, expected] of [
+    [413, "Content Too Large", "failed (413 Content Too Large)"],
+    [431, "Request Header Fields Too Large", "failed (431 Request Header Fields Too Large)"],
+    [400, "Bad Request", "failed"],
+  ]) {
+    const page = pageWithObjects();
+    page.run("_ajxflerr='failed';");
+    page.event("O5");
+    page.advance();
+    page.last().respond(status, "", statusText);
+    page.settle();
+    assert.equal(String(page.alerts[0]), expected, `status ${status}`);
+  }
+});

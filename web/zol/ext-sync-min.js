@@ -102,14 +102,17 @@
   };
 
   // Failure handler: shows the page's "unavailable" message once; a shown one is not stacked.
-  g.AjaxFailure = function () {
+  g.AjaxFailure = function (response) {
     if (q.leaving || g._ajxerr) return;
     g._ajxerr = true;
     var done = function () { g._ajxerr = false; };
+    var text = g._ajxflerr;
+    // A request the server refused for its size says so: the user can shorten what was typed.
+    if (response && REFUSED[response.status]) text += " (" + response.status + " " + (response.statusText || "") + ")";
     if (Ext && Ext.Msg && typeof Ext.Msg.alert === "function") {
-      Ext.Msg.alert("", g._ajxflerr, done);
+      Ext.Msg.alert("", text, done);
     } else {
-      rt.alert(g._ajxflerr);
+      rt.alert(text);
       done();
     }
   };
