@@ -264,7 +264,11 @@ String ExtractSessionId(plat::TStrings* AParams) {
       id = posted.substr(start, amp == String::npos ? String::npos : amp - start);
     }
   }
-  return plat::Trim(plat::stripReservedMarks(id));
+  // The id arrives decoded: a control character in it (a NUL, say) would otherwise be trimmed
+  // away and leave a real session's id standing.
+  if (std::any_of(id.begin(), id.end(), [](char c) { return (c >= 0 && c < ' ' && c != '\t') || c == '\x7F'; }))
+    return String();
+  return plat::Trim(id);
 }
 
 String ExtractSessionId(const String& AParams) {

@@ -127,7 +127,8 @@ TEST(RequestDecoding, SessionIdInParameters) {
   } lists[] = {
       {{"_S_ID=ABC"}, "ABC"},          {{"_S_ID= ABC "}, "ABC"}, {{"_fp_=a=1&_S_ID=ABC&b=2"}, "ABC"},
       {{"_fp_=a=1&_S_ID=ABC"}, "ABC"}, {{"_fp_=a=1&b=2"}, ""},   {{"x=1"}, ""},
-      {{"_S_ID=A\3B\4C"}, "ABC"},      {{"_fp_=_S_ID"}, ""},
+      {{"_S_ID=A\3B\4C"}, ""},         {{"_fp_=_S_ID"}, ""},
+      {{String("_S_ID=ABC\0", 10)}, ""}, {{"_S_ID=ABC\x7F"}, ""},
   };
   for (const auto& c : lists) {
     plat::TStringList* list = plat::NewObject<plat::TStringList>();
@@ -147,6 +148,9 @@ TEST(RequestDecoding, SessionIdInParameters) {
       {"a=1&_S_ID=A B&b=2", "A B"},
       {"--EXECURL--" + inner + "&z=1", "XYZ"},
       {"--EXECURL--not base64!&_S_ID=ABC", ""},
+      // Decoded before it is looked at: a control character is no blank to trim away.
+      {"a=1&_S_ID=ABC%00", ""},
+      {"_S_ID=%20ABC%20", "ABC"},
   };
   for (const auto& c : texts)
     EXPECT_EQ(zol::ExtractSessionId(c.text), c.id) << c.text;

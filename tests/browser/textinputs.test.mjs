@@ -217,8 +217,8 @@ test('a text over the body limit is refused and reported once, and the session g
       await page.getByText('Send', { exact: true }).click();
       assert.equal((await refused).status(), 413);
 
-      // The page shows the failure; the handler never ran.
-      const message = await page.evaluate(() => window._ajxflerr);
+      // The page shows the failure with its status; the handler never ran.
+      const message = `${await page.evaluate(() => window._ajxflerr)} (413 Content Too Large)`;
       await page.getByText(message, { exact: true }).waitFor({ state: 'visible' });
       const file = path.join(artifactsFolder(), 'textinputs-refused.png');
       await page.screenshot({ path: file });
