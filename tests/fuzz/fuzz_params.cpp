@@ -85,10 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     check(!zolfuzz::hasMarks(params->Names(i)));
     const bool markedList = SameText(params->Names(i), "_fp_") || SameText(params->Names(i), "vr");
     check(markedList || !hasMarksPastTypePrefix(params->ValueFromIndex(i)));
-    zol::TZolParam* p = params->GetParam(params->Names(i));
+    // The values arrive decoded: a malformed date behind a date mark raises the conversion error
+    // on reading, as a posted date does; nothing else raises.
+    zol::TZolParam* p = nullptr;
     try {
-      (void)zol::DecodeVar(p->AsRawValue());
+      p = params->GetParam(params->Names(i));
     } catch (const EConvertError&) {
+      continue;
     }
     (void)p->AsBoolean();
     (void)p->AsInteger(7);
