@@ -36,6 +36,8 @@ bench_cpus
 load_count=$(bench_cpu_count "$load_cpus")
 
 bench_tools wrk:wrk nginx:nginx-light curl:curl python3:python3 gzip:gzip taskset:util-linux gcc:gcc
+# A fresh clone has no build folder yet for the log.
+mkdir -p "$root/build"
 bench_build >"$root/build/bench-build.log" 2>&1 || { cat "$root/build/bench-build.log" >&2; exit 1; }
 app_binary=$root/build/bench/bench/zol_bench_app
 

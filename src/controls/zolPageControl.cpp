@@ -555,7 +555,9 @@ void TZolCustomTabSheet::BLoadCompleted() {
 }
 
 void TZolCustomTabSheet::InitIcon() {
-  if (FImageIndex == -1 && GetIsLoading())
+  // The first render runs after the loading phase has ended: a sheet without an icon then has
+  // nothing to send.
+  if (FImageIndex == -1 && FFirstShow)
     return;
   TZolCustomImageList* images = FPageControl ? FPageControl->GetImages() : nullptr;
   if (!images)

@@ -180,7 +180,7 @@ void TZolBaseForm::DoCreate() {
       inherited::DoCreate();
     return;
   }
-  TZolGUISession* session = sessionForForm();
+  TZolGUISession* session = GetZolSession();
   if (session)
     session->DisableBlocking();
   try {
@@ -244,17 +244,13 @@ void TZolBaseForm::Destroy() {
   plat::FreeAndNil(FClientEvents);
 }
 
-TZolGUISession* TZolBaseForm::sessionForForm() {
+TZolGUISession* TZolBaseForm::GetZolSession() {
   if (!FWebMode)
     return nullptr;
   if (TZolGUISession* s = ZolSession())
     return s;
   auto* app = plat::ObjectAs<TZolGUIApplication>(GetZolApplication());
   return app ? app->ZolSession() : nullptr;
-}
-
-plat::TComponent* TZolBaseForm::GetZolSession() {
-  return plat::ObjectAs<plat::TComponent>(static_cast<plat::TObject*>(sessionForForm()));
 }
 
 plat::TComponent* TZolBaseForm::GetZolApplication() {
@@ -276,7 +272,7 @@ void TZolBaseForm::DoClose(plat::TCloseAction& Action) {
   }
   if (ModalResult() == plat::mrCancel)
     return;
-  TZolGUISession* session = sessionForForm();
+  TZolGUISession* session = GetZolSession();
   auto* app = plat::ObjectAs<TZolGUIApplication>(GetZolApplication());
   if (classIsLoginForm(ClassType())) {
     if (session && ModalResult() == plat::mrOk) {

@@ -86,7 +86,7 @@ public:
   void SetModalResult(int Value) override;
   bool Failed() const { return FFailed; }
   // The calling thread's session in web mode, else the application object's; null outside web mode.
-  plat::TComponent* GetZolSession();
+  TZolGUISession* GetZolSession();
 
   // ---- showing ----
   void Show(const TZolDialogCallBackAnonProc& CallBack);
@@ -195,8 +195,6 @@ public:
   void WebFormClose(plat::TCloseAction& Action) { DoClose(Action); }
 
 protected:
-  // The calling thread's session, else the application object's; null outside web mode.
-  TZolGUISession* sessionForForm();
   void Destroy() override;
   void DoClose(plat::TCloseAction& Action) override;
   void GetChildren(const plat::TGetChildProc& Proc, plat::TComponent* Root) override;

@@ -124,8 +124,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolFrame, plat::TCustomFrame) {
   P.Property("AutoScroll", &T::GetAutoScroll, &T::SetAutoScroll).Default(false);
   P.Property("ClientEvents", &T::GetClientEvents, &T::SetClientEvents).Stored([](T& F) {
     TZolClientEvents* events = F.GetClientEvents();
-    return events &&
-           (events->ExtLines().Count() > 0 || events->ZolLines().Count() > 0 || !events->Enabled());
+    return events && (events->ExtLines().Count() > 0 || events->ZolLines().Count() > 0 || !events->Enabled());
   });
   P.Property("Background", &T::GetBackground, &T::SetBackground).Stored([](T& F) {
     return F.HasBackground();
@@ -172,6 +171,7 @@ void TZolFrame::Create(plat::TComponent* AOwner) {
   Padding()->OnChange = plat::TNotifyEvent(this, &TZolFrame::DoPaddingChange);
   FVisible = true;
   FEnabled = true;
+  const int ownedBeforeRead = ComponentCount();
   try {
     if (!ZolInitInheritedComponent(this, flags, plat::TCustomFrame::StaticClass()))
       throw plat::EResNotFound("Resource " + ClassName() + " not found");
@@ -212,10 +212,17 @@ void TZolFrame::Create(plat::TComponent* AOwner) {
     RemoveControl(panel);
   } catch (...) {
     FICore = nullptr;
-    if (TZolContainer* panel = std::exchange(FFramePanel, nullptr))
-      panel->Free();
-    else if (auto* found = plat::ObjectAs<TZolContainer>(FindComponent(kFramePanelName)))
-      found->Free();
+    FFramePanel = nullptr;
+    // What was read has not joined its browser container yet (children join at the first render),
+    // so the panel's end in the browser would not take it along. It goes last first, each while
+    // its parent still stands, and so ends its own browser objects; the panel, read first, last.
+    for (int count = ComponentCount(); count > ownedBeforeRead;) {
+      Components(count - 1)->Free();
+      const int left = ComponentCount();
+      if (left >= count)
+        break;
+      count = left;
+    }
     throw;
   }
 }

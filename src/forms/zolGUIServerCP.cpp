@@ -173,8 +173,9 @@ void TServerControlPanelForm::UpdateStats() {
   g->SetCells(3, 2, numberText(limits->MaxRequests()));
   g->SetCells(1, 3, intText(stats->FoldersInGarbage()));
   g->SetCells(2, 3, intText(stats->PeakFoldersInGarbage()));
-  g->SetCells(1, 5, kiloText(stats->BytesSent() / 1000));
-  g->SetCells(2, 5, kiloText(stats->BytesReceived() / 1000));
+  // Thousands of bytes, rounded to the nearest: 999 bytes show "1 K".
+  g->SetCells(1, 5, kiloText(stats->BytesSent() / 1000.0L));
+  g->SetCells(2, 5, kiloText(stats->BytesReceived() / 1000.0L));
   g->SetCells(3, 5, plat::Format("%2.1f%%", {stats->CompressRate() * 100}));
 
   g = ZolStringGrid2;

@@ -57,6 +57,9 @@ public:
     (void)Address;
     return true;
   }
+  // The request was let in: the session was used now. Only a request that passed the checks
+  // counts, so that one with a stolen id alone keeps no abandoned session alive.
+  virtual void RefreshAccess() {}
 
 protected:
   ~IZolRoutedSession() = default;
@@ -66,7 +69,8 @@ protected:
 class IZolSessionList {
 public:
   // The session of that id (exactly), from RemoteIP (letter case ignored) unless RemoteIP is
-  // empty; counted busy. Null when there is none.
+  // empty; counted busy, its last access left as it was (IZolRoutedSession::RefreshAccess).
+  // Null when there is none.
   virtual TIdExtSession* GetSession(const std::string& SessionId, const std::string& RemoteIP) = 0;
   // A new session of SessionClass under a new unique id, counted busy. EZolNodePurgedException
   // on a purged node.

@@ -292,6 +292,8 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
   if (session && !holdsSessionSecret(session, ARequestInfo)) {
     ClearSessionBusy(session);
     session = nullptr;
+  } else if (auto* routed = dynamic_cast<IZolRoutedSession*>(session)) {
+    routed->RefreshAccess();
   }
   scope->HoldSession(session);
 

@@ -149,7 +149,7 @@ int64_t ManagedSession::IdleTime() const {
   return clockNow() - FLastAccess;
 }
 
-void ManagedSession::touch() {
+void ManagedSession::RefreshAccess() {
   std::lock_guard g(FTimeLock);
   if (FFrozen)
     return;
@@ -264,7 +264,6 @@ ManagedSession* TZolGUISessions::GetSession(const String& SessionId, const Strin
           inPurge = true;
           break;
         }
-        session->touch();
         session->IncBusy();
         return session;
       }

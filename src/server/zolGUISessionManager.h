@@ -71,6 +71,8 @@ public:
   String SecretCookieName() const { return ZolSecretCookieName(SessionId()); }
   bool HoldsSecret(const plat::TIdHTTPRequestInfo* Request) const override;
   bool FirstRefusalFrom(const std::string& Address) override;
+  // Restarts the idle time, unless frozen.
+  void RefreshAccess() override;
 
   // The worker serving the session's events, if one is attached.
   TZolSessionWorkerThread* Worker() const { return FWorker.load(); }
@@ -100,7 +102,6 @@ private:
   friend class TZolGUISessions;
   friend class TZolGUISessionManager;
 
-  void touch();
   // Takes ExtendTimeOut as the new time-out and restarts the idle time, unless frozen.
   bool extendTimeout(int32_t ExtendTimeOut);
 

@@ -3,7 +3,8 @@
 // the server; a session opened elsewhere raises the sessions figure within a refresh round. With
 // the test program, whose test form gives the module a login handler that accepts the user and
 // password this suite puts into its environment: a wrong password leaves the login form, the
-// right one opens the panel, and the screen mask covers the login form while an answer is held;
+// right one, typed over the wrong one selected, opens the panel, and the screen mask covers the
+// login form while an answer is held;
 // the password is in none of the program's log files. No page error, console error or failed
 // request on the way. The screenshot test-artifacts/monitor.png is kept in the build tree.
 import assert from 'node:assert/strict';
@@ -208,10 +209,18 @@ test('a login handler puts the login form in front of the monitor', async () => 
       assert.equal(await page.evaluate(() => window.ServerControlPanelForm === undefined), true);
       assert.equal(await page.evaluate(() => ZolControlLogin.window.isVisible()), true);
 
-      // The right one opens the panel.
-      // The field is emptied first: filling it over its text appends here.
-      await password.fill('');
-      await password.fill(credentials.password);
+      // The right one opens the panel, typed over the wrong one, selected as the field takes the
+      // focus: as the navigation keys focus a field with its text selected, and as a user's
+      // selection does.
+      assert.equal(await password.inputValue(), 'not-the-password');
+      await user.focus();
+      await page.evaluate(() => ZolControlLogin.ZolEdit2.focus(true));
+      await page.keyboard.type('again');
+      assert.equal(await password.inputValue(), 'again');
+      await user.focus();
+      await password.selectText();
+      await password.pressSequentially(credentials.password);
+      assert.equal(await password.inputValue(), credentials.password);
       await loginButtonEl.click();
       const status = await gridName(page, 'ZolStringGrid1');
       await waitCell(page, status, 0, 1, 'return text === "Sessions";');

@@ -13,6 +13,7 @@
 #include "support/ResourceTextSupport.h"
 
 #include <functional>
+#include <regex>
 #include <stdexcept>
 #include <vector>
 
@@ -57,7 +58,7 @@ class TOuterFrame : public TTestFrame {
   PLAT_CLASS(TOuterFrame, TTestFrame)
 };
 PLAT_IMPLEMENT_CLASS(TOuterFrame, TTestFrame)
-// A frame whose resource names a class nobody registered.
+// A frame whose resource names a class nobody registered, after a control it reads first.
 class TBrokenFrame : public TTestFrame {
   PLAT_CLASS(TBrokenFrame, TTestFrame)
 };
@@ -82,9 +83,12 @@ void registerFrames() {
                                                      "  inline Inner: TTestFrame\n"
                                                      "    Left = 10\n    Top = 50\n  end\n"
                                                      "end\n");
-    testsupport::RegisterResourceText("TBROKENFRAME", "inherited BrokenFrame: TBrokenFrame\n"
-                                                      "  object Gone: TNoSuchControl\n  end\n"
-                                                      "end\n");
+    testsupport::RegisterResourceText("TBROKENFRAME",
+                                      "inherited BrokenFrame: TBrokenFrame\n"
+                                      "  object Read: TZolButton\n"
+                                      "    Left = 8\n    Top = 8\n    Caption = 'Read'\n  end\n"
+                                      "  object Gone: TNoSuchControl\n  end\n"
+                                      "end\n");
     return true;
   }();
   (void)done;
@@ -211,6 +215,24 @@ TEST_F(FrameTest, AFailedReadLeavesNothingAndReachesTheCreator) {
     EXPECT_THROW(plat::Construct(new TBrokenFrame(), static_cast<plat::TComponent*>(form)), std::exception);
   });
   EXPECT_EQ(form->ComponentCount(), before);
+}
+
+TEST_F(FrameTest, AFailedReadInALaterRequestLeavesNothingInTheBrowser) {
+  OpenWithFrame();
+  auto* form = plat::ObjectAs<plat::TWinControl>(Trigger->Owner());
+  const int before = form->ComponentCount();
+  const String answer = InRequest([&] {
+    EXPECT_THROW(plat::Construct(new TBrokenFrame(), static_cast<plat::TComponent*>(form)), std::exception);
+  });
+  EXPECT_EQ(form->ComponentCount(), before);
+  // Every browser object the answer made (the panel and the controls read before the failure)
+  // it also ends.
+  const std::regex made("(\\w+)=new Ext\\.");
+  int count = 0;
+  for (std::sregex_iterator it(answer.begin(), answer.end(), made), end; it != end; ++it, ++count)
+    EXPECT_TRUE(Has(answer.substr(it->position()), (*it)[1].str() + ".destroy();"));
+  EXPECT_EQ(count, 3) << answer;
+  EXPECT_EQ(NodeErrors("failed frame", answer), "");
 }
 
 // ---- the six statements, the ready events and later requests

@@ -664,6 +664,9 @@ TEST_F(PanelsTest, ClosableAndImageIndexAfterTheRender) {
     static_cast<zol::TZolTabSheet*>(P->GetPage(0))->SetImageIndex(1);
   });
   EXPECT_TRUE(Has(Checked("first page", FirstPage), "icon:\"/cache/tab1.png\""));
+  // The second sheet has no icon and sends none.
+  EXPECT_FALSE(Has(FirstPage, "icon:\"\""));
+  EXPECT_FALSE(Has(FirstPage, "iconCls:\"\""));
   auto* sheet = static_cast<zol::TZolTabSheet*>(pages->GetPage(1));
   const String name = JSName(sheet);
   String answer = Checked("closable", InRequest([&] { sheet->SetClosable(true); }));

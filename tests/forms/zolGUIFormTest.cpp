@@ -37,8 +37,7 @@ TEST_F(WebFormTest, FormModesFollowTheSessionsMainAndLoginClasses) {
     case kFirst:
       form = plat::ObjectAs<TZolBaseForm>(module->MasterForm());
       break;
-    case kSecondMain:
-    {
+    case kSecondMain: {
       const String first = module->MasterForm()->Name();
       form = Make<TTestMainForm>(session);
       // The second instance is named apart from the first within the session.
@@ -59,14 +58,22 @@ TEST_F(WebFormTest, FormModesFollowTheSessionsMainAndLoginClasses) {
     EXPECT_TRUE(Listed(session, form));
     EXPECT_EQ(form->WebForm()->Owner(), form);
     EXPECT_EQ(form->WebForm()->GetZolApplication(), session->ZolGUIApplication());
+    // Its session: the application object's outside a request, the calling thread's inside one.
+    EXPECT_EQ(form->GetZolSession(), session);
+    TZolGUISession* other = Open();
+    InSession(other, [&] { EXPECT_EQ(form->GetZolSession(), other); });
   }
 }
 
 TEST_F(WebFormTest, OwnerChainIsChecked) {
   plat::TAutoFree<plat::TComponent> other(plat::NewObject<plat::TComponent>(nullptr));
-  EXPECT_EQ(ErrorOf([&] { plat::Construct(plat::NewInstanceOf<TZolBaseForm>(TTestOtherForm::StaticClass()), other.get()); }),
+  EXPECT_EQ(ErrorOf([&] {
+              plat::Construct(plat::NewInstanceOf<TZolBaseForm>(TTestOtherForm::StaticClass()), other.get());
+            }),
             "Form Owner must be ZolApplication");
-  EXPECT_EQ(ErrorOf([&] { plat::Construct(plat::NewInstanceOf<TZolBaseForm>(TTestOtherForm::StaticClass()), nullptr); }),
+  EXPECT_EQ(ErrorOf([&] {
+              plat::Construct(plat::NewInstanceOf<TZolBaseForm>(TTestOtherForm::StaticClass()), nullptr);
+            }),
             "Form Owner must be ZolApplication");
 
   TZolGUISession* session = Open();

@@ -81,11 +81,12 @@ protected:
     ClearThreadVars();
   }
 
+  // With Secret, the session's secret cookie goes along as its browser sends it.
   Reply Send(const String& Target, const String& Address,
-             std::vector<std::pair<std::string, std::string>> Headers = {}) {
+             std::vector<std::pair<std::string, std::string>> Headers = {}, bool Secret = true) {
     plat::TAutoFree<plat::TIdHTTPRequestInfo> req(plat::NewObject<plat::TIdHTTPRequestInfo>());
     plat::TAutoFree<plat::TIdHTTPResponseInfo> resp(plat::NewObject<plat::TIdHTTPResponseInfo>());
-    const auto sent = routetest::WithSecret(Env.Server, Target, Headers);
+    const auto sent = Secret ? routetest::WithSecret(Env.Server, Target, Headers) : Headers;
     plat::THeaderFields headers(sent.begin(), sent.end());
     req->Build("GET", Target, "HTTP/1.1", headers, "");
     req->SetRemoteIP(Address);
@@ -429,6 +430,46 @@ TEST_F(SessionAnswerTest, EndingAnswersClearTheSessionCookieAndTheSessionGoesTwo
     EXPECT_FALSE(s->IsStale());
   }
   Env.Server->ServerLimits()->SetSessionRestrict(srNone);
+}
+
+// A request refused for its cookie runs nothing in the session and does not count as its use: an id
+// alone keeps no abandoned session alive.
+TEST_F(SessionAnswerTest, ARequestRefusedForItsCookieLeavesTheLastAccessAlone) {
+  Opened& o = Open();
+  Opened& other = Open();
+  ASSERT_NE(o.Session, nullptr);
+  ASSERT_NE(other.Session, nullptr);
+  TZolGUISession* s = o.Session;
+  int events = 0;
+  o.OnEvent = [&](const String&) { ++events; };
+  const String target = "/HandleEvent?_S_ID=" + s->SessionId() + "&IsEvent=1&Obj=Known&Evt=click";
+  const struct {
+    const char* Label;
+    std::string Cookie;
+  } rows[] = {
+      {"no cookie", ""},
+      {"wrong secret", s->SecretCookieName() + "=" + std::string(32, 'x')},
+      {"another session's cookie",
+       routetest::SecretCookieFor(Env.Server, "?_S_ID=" + other.Session->SessionId())},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Label);
+    Clock.Clock.Advance(1000);
+    const int64_t idle = s->IdleTime();
+    ASSERT_GE(idle, 1000);
+    std::vector<std::pair<std::string, std::string>> headers{{"X-Requested-With", "XMLHttpRequest"}};
+    if (!row.Cookie.empty())
+      headers.emplace_back("Cookie", row.Cookie);
+    const Reply r = Send(target, o.Address, headers, false);
+    EXPECT_NE(r.Body.find("Invalid session"), String::npos) << r.Body;
+    EXPECT_EQ(s->IdleTime(), idle);
+    EXPECT_EQ(s->BusyCount(), 0);
+  }
+  EXPECT_EQ(events, 0);
+  // The browser with the cookie uses the session now.
+  Ajax(o, "Obj=Known&Evt=click");
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(s->IdleTime(), 0);
 }
 
 TEST_F(SessionAnswerTest, HostileReferersNeverReachScriptUnescaped) {

@@ -261,7 +261,9 @@ TEST(SessionList, LookUpFollowsEveryRemovalFromTheList) {
   EXPECT_EQ(list->AllSessionsList(), "Other;");
 }
 
-TEST(SessionList, LookUpCountsTheRequestAndRefreshesTheLastAccess) {
+// The router refreshes the last access once it lets the request in, not the look-up: a request
+// it refuses must not keep the session alive.
+TEST(SessionList, LookUpCountsTheRequestAndLeavesTheLastAccessToTheRouter) {
   ScopedManualClock clock;
   ListHolder list(NewSessionList());
   TestSession* session = newSession(list.get());
@@ -269,6 +271,8 @@ TEST(SessionList, LookUpCountsTheRequestAndRefreshesTheLastAccess) {
   EXPECT_EQ(session->IdleTime(), 1000);
   ASSERT_EQ(list->GetSession(session->SessionId(), ""), session);
   EXPECT_EQ(session->BusyCount(), 1);
+  EXPECT_EQ(session->IdleTime(), 1000);
+  session->RefreshAccess();
   EXPECT_EQ(session->IdleTime(), 0);
 }
 
@@ -331,6 +335,7 @@ TEST(SessionPurge, ScheduledRemovalFreezesTheLastAccess) {
   clock.Clock.Advance(1500);
   // A request does not keep a frozen session alive.
   ASSERT_EQ(list->GetSession(id, ""), session);
+  session->RefreshAccess();
   session->ReleaseBusy();
   EXPECT_FALSE(goneAfter(list.get(), clock, 500, id));
   EXPECT_TRUE(goneAfter(list.get(), clock, 1, id));

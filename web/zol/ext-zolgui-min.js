@@ -110,6 +110,21 @@
     if (f.inputEl) f.inputEl.dom.addEventListener("input", function () { rt.applyCase(f); });
   }, true);
 
+  // Ext JS puts the caret at the end of a text field on the turn after the field took the focus
+  // (unless selectOnFocus). A selection made by then (the browser's own when the field is
+  // tabbed to, or one made as it took the focus) collapsed, and what was typed over it was
+  // appended to the text; such a selection now stays.
+  rt.wrap(textField, "onFocus", function (f) {
+    f._zolFocusTurn = true;
+    Ext.asap(function () { f._zolFocusTurn = false; });
+  }, true);
+  var selectText = textField.selectText;
+  textField.selectText = function (start, end) {
+    var dom = this.inputEl && this.inputEl.dom;
+    if (this._zolFocusTurn && start === end && dom && dom.selectionStart !== dom.selectionEnd) return;
+    return selectText.apply(this, arguments);
+  };
+
   var setRawValue = textField.setRawValue;
   var getRawValue = textField.getRawValue;
   Ext.apply(textField, {
