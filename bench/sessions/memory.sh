@@ -13,12 +13,14 @@
 # Installs wrk, curl, python3, gcc and libjemalloc2 (Debian) when missing.
 # ZOL_BENCH_FIGURES names a file that gets one line per variant: name and resident memory in KiB at
 # start, after one session, with the sessions held (held only, else 0) and at the end.
-#   bench/sessions/memory.sh [sessions, default 10000] [threads, default 8] [variants...]
+# The default load is 10,000 sessions from 16 client threads (as many connection threads, each
+# with an arena of its own), every one ended by its window's close (Evt=bclose).
+#   bench/sessions/memory.sh [sessions, default 10000] [threads, default 16] [variants...]
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 root=$bench_root
 sessions=${1:-10000}
-threads=${2:-8}
+threads=${2:-16}
 shift $(($# < 2 ? $# : 2))
 variants=("$@")
 [ ${#variants[@]} -gt 0 ] || variants=(trim no-trim jemalloc)

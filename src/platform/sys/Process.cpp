@@ -104,10 +104,17 @@ void MapOnlyLargeBlocks() {
   static const bool done = [] {
     // A fixed mapping threshold, so that a compressed file or a long answer above 128 KiB does
     // not get a mapping of its own and its munmap at every request: blocks up to this size come
-    // from the arenas, and go back with them. The trim threshold stays glibc's: a thread's arena
-    // gives its top back only as blocks are freed (a trim of the whole heap does not reach it),
-    // so a high one would keep the peak of every arena resident after the sessions have gone.
+    // from the arenas, and go back with them.
     mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    // A thread's arena gives the free space at its top back only while a block is freed into it
+    // (a trim of the whole heap does not reach it). Small blocks freed onto the fast lists do
+    // not reach the top until a trim gathers them there, so after a burst of sessions every
+    // connection and worker thread's arena kept its peak resident, though nearly all of it was
+    // free. Without fast lists every free block joins its neighbours at once (the per-thread
+    // cache in front still serves the small sizes), and a top above 64 KiB goes back whole.
+    mallopt(M_MXFAST, 0);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024);
+    mallopt(M_TOP_PAD, 0);
     return true;
   }();
   (void)done;

@@ -29,7 +29,8 @@ bool ReleaseFreeHeap();
 
 // Stops the heap from giving middle-sized blocks (up to 8 MiB) mappings of their own, so that an
 // answer of that size does not pay for a mapping, its page faults and its unmapping on every
-// request. Idempotent; does nothing under a sanitizer's allocator.
+// request, and lets every thread's arena give back the free space at its top as blocks are freed.
+// Idempotent; does nothing under a sanitizer's allocator.
 void MapOnlyLargeBlocks();
 
 // Processor times of the whole machine, in the kernel's ticks: Total counts every state,
