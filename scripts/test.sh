@@ -31,6 +31,38 @@ step "ThreadSanitizer run"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$root/build/tsan" -j "$jobs" --output-on-failure || status=1
 
+# Runs each fuzz target of the fuzz build tree $1 (the list its configuring wrote) runs/divisor
+# times with the seed, on a scratch corpus beside the seeds in the repository; prints a line a
+# target and fails when one fails or the list is missing. The targets read no standard input, which
+# is the list.
+fuzz_targets() {
+  local fuzz=$1 runs=$2 seed=$3 corpus target divisor n failed=0
+  if [[ ! -s $fuzz/fuzz_targets.txt ]]; then
+    echo "$fuzz/fuzz_targets.txt lists no fuzz target"
+    return 1
+  fi
+  corpus=$(mktemp -d)
+  mkdir -p "$corpus/reader" "$corpus/text"
+  cp "$root"/src/app/*.dfm "$corpus/text/"
+  mkdir -p "$corpus/css"
+  cp "$root"/web/zol/css/*.css "$corpus/css/"
+  while read -r target divisor; do
+    mkdir -p "$corpus/$target"
+    n=$((runs / divisor))
+    # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
+    if "$fuzz/tests/fuzz/fuzz_$target" -runs="$n" -seed="$seed" -max_total_time=300 -artifact_prefix="$fuzz/" \
+      "$corpus/$target" "$root/tests/fuzz/corpus/$target" >"$fuzz/fuzz_$target.log" 2>&1 </dev/null; then
+      echo "fuzz_$target: $(grep -o 'Done [0-9]* runs' "$fuzz/fuzz_$target.log"), no failure"
+    else
+      echo "fuzz_$target FAILED; the input is in $fuzz/, the log in $fuzz/fuzz_$target.log:"
+      tail -40 "$fuzz/fuzz_$target.log"
+      failed=1
+    fi
+  done <"$fuzz/fuzz_targets.txt"
+  rm -rf "$corpus"
+  return $failed
+}
+
 # A fixed seed and number of runs make the run repeatable, so a result never depends on luck;
 # raise ZOL_FUZZ_RUNS (or change ZOL_FUZZ_SEED) for a longer hunt by hand.
 runs=${ZOL_FUZZ_RUNS:-20000}
@@ -38,32 +70,7 @@ seed=${ZOL_FUZZ_SEED:-1}
 step "fuzzing (libFuzzer, $runs runs per target, seed $seed)"
 fuzz="$root/build/fuzz"
 if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON -DZOL_FUZZ=ON; then
-  corpus=$(mktemp -d)
-  mkdir -p "$corpus/reader" "$corpus/text"
-  cp "$root"/src/app/*.dfm "$corpus/text/"
-  mkdir -p "$corpus/css"
-  cp "$root"/web/zol/css/*.css "$corpus/css/"
-  for target in reader text bmp ico png jpeg gif http params cookie multipart css posted; do
-    mkdir -p "$corpus/$target"
-    # The slowest targets (a few milliseconds a run, mostly libFuzzer's own bookkeeping) run a part
-    # of the count, so that the step keeps its share of the budget.
-    case $target in
-    css) n=$((runs / 16)) ;;
-    params | cookie) n=$((runs / 8)) ;;
-    posted) n=$((runs / 2)) ;;
-    *) n=$runs ;;
-    esac
-    # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
-    if "$fuzz/tests/fuzz/fuzz_$target" -runs="$n" -seed="$seed" -max_total_time=300 -artifact_prefix="$fuzz/" \
-      "$corpus/$target" "$root/tests/fuzz/corpus/$target" >"$fuzz/fuzz_$target.log" 2>&1; then
-      echo "fuzz_$target: $(grep -o 'Done [0-9]* runs' "$fuzz/fuzz_$target.log"), no failure"
-    else
-      echo "fuzz_$target FAILED; the input is in $fuzz/, the log in $fuzz/fuzz_$target.log:"
-      tail -40 "$fuzz/fuzz_$target.log"
-      status=1
-    fi
-  done
-  rm -rf "$corpus"
+  fuzz_targets "$fuzz" "$runs" "$seed" || status=1
 else
   status=1
 fi

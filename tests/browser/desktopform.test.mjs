@@ -9,23 +9,11 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot as screenshot, startPellum, stopPellum, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { loadStartPage, shownWindow } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
-
-// Waits until the form's window shows with title; the window's browser name.
-async function shownWindow(page, title) {
-  const handle = await page.waitForFunction(
-    (t) => {
-      const w = Ext.ComponentQuery.query('window').find((c) => !c.isDestroyed && c.isVisible() && c.getTitle() === t);
-      return w ? w.nm : null;
-    },
-    title,
-  );
-  return handle.jsonValue();
-}
 
 // Waits until the server's answers appended line to window.__formLog.
 function logged(page, line) {

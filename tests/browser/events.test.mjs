@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { useBrowserSuite, withPage } from './harness.mjs';
-import { eventParams, isEvent, loadStartPage, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+import { eventOf, eventParams, isEvent, loadStartPage, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -46,11 +46,6 @@ async function echo(page, params) {
   }, params);
   await page.waitForFunction((count) => window.__echo.length >= count, before + params.length);
   return page.evaluate(() => ({ echoed: window.__echo.slice(), runs: window.__echoRuns, text: window.__echoText }));
-}
-
-// The event a request of the framework's queue carries; null for other requests.
-function eventOf(request) {
-  return isEvent(request.url()) ? eventParams(request).get('Evt') : null;
 }
 
 for (const { name, path, event } of pages) {

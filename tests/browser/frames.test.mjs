@@ -4,23 +4,14 @@
 // console error or failed request on the way. A screenshot of the form is kept in the build
 // tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
-import { useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
+import { loadStartPage, openTestForm } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
-
-function artifactsFolder() {
-  const folder = process.env.ZOL_TEST_ARTIFACTS;
-  if (!folder) throw new Error('ZOL_TEST_ARTIFACTS names no folder for the screenshots (CTest sets it)');
-  fs.mkdirSync(folder, { recursive: true });
-  return folder;
-}
 
 // The page box of a frame copy's panel and of its button, once both show.
 function placed(page, frame) {
@@ -51,8 +42,7 @@ test('each copy of a frame shows in its place and its button runs that copy hand
     suite.browser,
     async (page) => {
       await loadStartPage(page, suite.server.url, '/', '/');
-      await page.waitForFunction(() => window.__echoObj && Array.isArray(window.__echo));
-      await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'open', { form: 'TFramesForm' }));
+      await openTestForm(page, 'TFramesForm');
       await page.waitForFunction(() =>
         Ext.ComponentQuery.query('window').some((w) => !w.isDestroyed && w.isVisible() && w.getTitle() === 'Frames'),
       );
@@ -77,9 +67,7 @@ test('each copy of a frame shows in its place and its button runs that copy hand
       await caption(page, 'TopFrame', 'Clicked in TopFrame');
       assert.equal(await page.evaluate(() => window.BottomFrame.FrameButton.getText()), 'Clicked in BottomFrame');
 
-      const file = path.join(artifactsFolder(), 'frames-two-copies.png');
-      await page.screenshot({ path: file });
-      console.log(`screenshot: ${file}`);
+      await keepScreenshot(page, 'frames-two-copies.png');
     },
     { contextOptions },
   );

@@ -4,25 +4,14 @@
 // the row-select grid reports its row. No page error, console error or failed request on the
 // way. The screenshot test-artifacts/grid-strings.png is kept in the build tree.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
-import { useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { keepScreenshot as screenshot, useBrowserSuite, withPage } from './harness.mjs';
+import { loadStartPage, openTestForm } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
-
-async function screenshot(page, name) {
-  const folder = process.env.ZOL_TEST_ARTIFACTS;
-  if (!folder) throw new Error('ZOL_TEST_ARTIFACTS names no folder for the screenshots (CTest sets it)');
-  fs.mkdirSync(folder, { recursive: true });
-  const file = path.join(folder, name);
-  await page.screenshot({ path: file });
-  console.log(`screenshot: ${file}`);
-}
 
 // The grid form's window title, once a window with a title starting with Prefix shows.
 function titled(page, title) {
@@ -66,8 +55,7 @@ test('string grids show their cells and report clicks, edits and rows to the ser
     suite.browser,
     async (page) => {
       await loadStartPage(page, suite.server.url, '/', '/');
-      await page.waitForFunction(() => window.__echoObj && typeof ajaxRequest === 'function');
-      await page.evaluate(() => ajaxRequest(window.__echoObj, 'open', { form: 'TGridForm' }));
+      await openTestForm(page, 'TGridForm');
       await titled(page, 'Grid form');
       const strings = await gridWith(page, 'alpha');
       const rows = await gridWith(page, 'Item 1');

@@ -11,34 +11,11 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { loadStartPage, openTestForm, trackEvents } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
-
-function isEvent(url) {
-  return new URL(url).pathname.endsWith('/HandleEvent');
-}
-
-// Every event request the page sends, in order, as its parameters.
-function trackEvents(page) {
-  const events = [];
-  page.on('request', (request) => {
-    if (!isEvent(request.url())) return;
-    const params = new URLSearchParams(new URL(request.url()).search);
-    const body = request.postData();
-    if (body) for (const [name, value] of new URLSearchParams(body)) params.append(name, value);
-    events.push(params);
-  });
-  return events;
-}
-
-// Opens a test form of the class through the main form's echo object.
-async function openTestForm(page, formClass) {
-  await page.waitForFunction(() => window.__echoObj);
-  await page.evaluate((c) => window.ajaxRequest(window.__echoObj, 'open', { form: c }), formClass);
-}
 
 // The texts of the visible entries of the open drop-down menu.
 function openMenuTexts(page) {

@@ -7,17 +7,12 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { useBrowserSuite, withPage } from './harness.mjs';
-import { eventParams, isEvent, loadStartPage } from './pages.mjs';
+import { eventOf, loadStartPage } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const MAIN_TITLE = 'Echo main';
 const FLOATING_TITLE = 'Echo floating';
-
-// The event a request of the framework's queue carries; null for other requests.
-function eventOf(request) {
-  return isEvent(request.url()) ? eventParams(request).get('Evt') : null;
-}
 
 // The answer to the request for the close icon name; to be called before the page asks for it.
 function iconAnswer(page, name) {

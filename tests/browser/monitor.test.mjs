@@ -14,7 +14,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { keepScreenshot, startPellum, stopPellum, useBrowserSuite, withPage } from './harness.mjs';
-import { eventParams, isEvent, loadStartPage } from './pages.mjs';
+import { eventParams, holdClickAnswer, isEvent, loadStartPage, openTestForm, shownMaskBox } from './pages.mjs';
 
 const suite = useBrowserSuite();
 
@@ -152,8 +152,7 @@ test('a login handler puts the login form in front of the monitor', async () => 
       // The test form gives the module its login handler.
       await withPage(suite.browser, async (setup) => {
         await loadStartPage(setup, loginServer.url, '/', '/');
-        await setup.waitForFunction(() => window.__echoObj && typeof ajaxRequest === 'function');
-        await setup.evaluate(() => ajaxRequest(window.__echoObj, 'open', { form: 'TMonitorLoginForm' }));
+        await openTestForm(setup, 'TMonitorLoginForm');
         await setup.getByText('Monitor login on', { exact: true }).first().waitFor();
       });
 
@@ -168,33 +167,16 @@ test('a login handler puts the login form in front of the monitor', async () => 
 
       // A wrong password: the login form stays. The answer is held meanwhile, with the mask over
       // the form.
-      let release;
-      const released = new Promise((resolve) => (release = resolve));
-      let heldSeen;
-      const held = new Promise((resolve) => (heldSeen = resolve));
-      const events = (url) => isEvent(url.href);
-      await page.route(events, async (route) => {
-        const params = eventParams(route.request());
-        if (params.get('Obj') === loginButton && params.get('Evt') === 'click') {
-          heldSeen();
-          await released;
-        }
-        await route.continue();
-      });
+      const hold = await holdClickAnswer(page, loginButton);
       await user.fill(credentials.user);
       await password.fill('not-the-password');
       await loginButtonEl.click();
-      await held;
+      await hold.held;
       const formBox = await page.evaluate(() => {
         const r = ZolControlLogin.window.el.dom.getBoundingClientRect();
         return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
       });
-      await page.waitForFunction(() => [...document.querySelectorAll('.x-mask')].some((m) => m.offsetParent !== null));
-      const covered = await page.evaluate(() => {
-        const el = [...document.querySelectorAll('.x-mask')].find((m) => m.offsetParent !== null);
-        const r = el.getBoundingClientRect();
-        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-      });
+      const covered = await shownMaskBox(page);
       assert.ok(
         // The window's border may stay outside the mask.
         covered.left <= formBox.left + 3 && covered.top <= formBox.top + 3 &&
@@ -202,9 +184,9 @@ test('a login handler puts the login form in front of the monitor', async () => 
         `mask ${JSON.stringify(covered)} over the form ${JSON.stringify(formBox)}`,
       );
       const answered = page.waitForResponse((r) => isEvent(r.url()));
-      release();
+      hold.release();
       await answered;
-      await page.unroute(events);
+      await hold.stop();
       await page.waitForFunction(() => ![...document.querySelectorAll('.x-mask')].some((m) => m.offsetParent !== null));
       assert.equal(await page.evaluate(() => window.ServerControlPanelForm === undefined), true);
       assert.equal(await page.evaluate(() => ZolControlLogin.window.isVisible()), true);

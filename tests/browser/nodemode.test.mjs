@@ -23,16 +23,9 @@ import {
   startPellum,
   stopPellum,
 } from './harness.mjs';
-import { CACHE_PATH, loadStartPage, mainFormGlyph, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+import { CACHE_PATH, PHONE, loadStartPage, mainFormGlyph, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
 
 const NODE_IDS = [1, 2];
-// A phone held upright.
-const PHONE = {
-  viewport: { width: 390, height: 844 },
-  deviceScaleFactor: 2,
-  isMobile: true,
-  hasTouch: true,
-};
 // More contexts than this and the entry does not alternate.
 const MAX_CONTEXTS = 6;
 // nginx answers this itself once it serves.

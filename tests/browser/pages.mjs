@@ -99,3 +99,73 @@ export function eventParams(request) {
   if (body) for (const [name, value] of new URLSearchParams(body)) params.append(name, value);
   return params;
 }
+
+// The event a request of the framework's queue carries; null for other requests.
+export function eventOf(request) {
+  return isEvent(request.url()) ? eventParams(request).get('Evt') : null;
+}
+
+// Every event request the page sends from now on, in order, as its parameters.
+export function trackEvents(page) {
+  const events = [];
+  page.on('request', (request) => {
+    if (isEvent(request.url())) events.push(eventParams(request));
+  });
+  return events;
+}
+
+// Opens a test form of the class through the test program's echo object, once its main form has
+// made that object.
+export async function openTestForm(page, formClass) {
+  await page.waitForFunction(() => window.__echoObj);
+  await page.evaluate((c) => window.ajaxRequest(window.__echoObj, 'open', { form: c }), formClass);
+}
+
+// Waits until a shown desktop window has the title; its browser name.
+export async function shownWindow(page, title) {
+  const handle = await page.waitForFunction(
+    (t) => {
+      const w = Ext.ComponentQuery.query('window').find((c) => !c.isDestroyed && c.isVisible() && c.getTitle() === t);
+      return w ? w.nm : null;
+    },
+    title,
+  );
+  return handle.jsonValue();
+}
+
+// The page box of the screen mask that shows, once one shows.
+export async function shownMaskBox(page) {
+  await page.waitForFunction(() => [...document.querySelectorAll('.x-mask')].some((m) => m.offsetParent !== null));
+  return page.evaluate(() => {
+    const el = [...document.querySelectorAll('.x-mask')].find((m) => m.offsetParent !== null);
+    const r = el.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  });
+}
+
+// A phone held upright.
+export const PHONE = {
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 2,
+  isMobile: true,
+  hasTouch: true,
+};
+
+// Holds the answers to the click events of the browser object named object until release() is
+// called; held settles once such a request is held. stop() ends the hold for later requests.
+export async function holdClickAnswer(page, object) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  let heldSeen;
+  const held = new Promise((resolve) => (heldSeen = resolve));
+  const events = (url) => isEvent(url.href);
+  await page.route(events, async (route) => {
+    const params = eventParams(route.request());
+    if (params.get('Obj') === object && params.get('Evt') === 'click') {
+      heldSeen();
+      await released;
+    }
+    await route.continue();
+  });
+  return { held, release, stop: () => page.unroute(events) };
+}

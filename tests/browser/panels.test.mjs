@@ -9,31 +9,11 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { loadStartPage, trackEvents } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
-
-function isEvent(url) {
-  return new URL(url).pathname.endsWith('/HandleEvent');
-}
-
-// The parameters of an event request, from its query and its body.
-function eventParams(request) {
-  const params = new URLSearchParams(new URL(request.url()).search);
-  const body = request.postData();
-  if (body) for (const [name, value] of new URLSearchParams(body)) params.append(name, value);
-  return params;
-}
-
-function trackEvents(page) {
-  const events = [];
-  page.on('request', (request) => {
-    if (isEvent(request.url())) events.push(eventParams(request));
-  });
-  return events;
-}
 
 // What the form's handlers reported reaches the value.
 function waitReport(page, name, value) {

@@ -9,8 +9,9 @@ import { test } from 'node:test';
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
 import {
   CACHE_PATH,
+  PHONE,
+  eventOf,
   eventParams,
-  isEvent,
   loadStartPage,
   mainFormGlyph,
   postUnknownEvent,
@@ -18,19 +19,6 @@ import {
 } from './pages.mjs';
 
 const suite = useBrowserSuite();
-
-// A phone held upright.
-const PHONE = {
-  viewport: { width: 390, height: 844 },
-  deviceScaleFactor: 2,
-  isMobile: true,
-  hasTouch: true,
-};
-
-// The event a request of the framework's queue carries; null for other requests.
-function eventOf(request) {
-  return isEvent(request.url()) ? eventParams(request).get('Evt') : null;
-}
 
 test('a phone opening / sees the mobile form with its image button; a tap sends nothing, a resize is answered', async () => {
   await withPage(

@@ -9,17 +9,11 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { loadStartPage, openTestForm } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
-
-// Opens a test form of the class through the main form's echo object.
-async function openTestForm(page, formClass) {
-  await page.waitForFunction(() => window.__echoObj);
-  await page.evaluate((c) => window.ajaxRequest(window.__echoObj, 'open', { form: c }), formClass);
-}
 
 function waitResult(page, text) {
   return page.waitForFunction((t) => {

@@ -11,35 +11,14 @@
 // (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
-import { useBrowserSuite, withPage } from './harness.mjs';
-import { isEvent, loadStartPage } from './pages.mjs';
+import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
+import { isEvent, loadStartPage, openTestForm, shownWindow } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
-
-function artifactsFolder() {
-  const folder = process.env.ZOL_TEST_ARTIFACTS;
-  if (!folder) throw new Error('ZOL_TEST_ARTIFACTS names no folder for the screenshots (CTest sets it)');
-  fs.mkdirSync(folder, { recursive: true });
-  return folder;
-}
-
-// Waits until a shown window has the title; its browser name.
-async function shownWindow(page, title) {
-  const handle = await page.waitForFunction(
-    (t) => {
-      const w = Ext.ComponentQuery.query('window').find((c) => !c.isDestroyed && c.isVisible() && c.getTitle() === t);
-      return w ? w.nm : null;
-    },
-    title,
-  );
-  return handle.jsonValue();
-}
 
 // The browser name of the rendered field with the label.
 async function field(page, label) {
@@ -105,8 +84,7 @@ function summary(held) {
 // Opens the test form and waits until it shows.
 async function openForm(page, url) {
   const start = await loadStartPage(page, url, '/', '/');
-  await page.waitForFunction(() => window.__echoObj && Array.isArray(window.__echo));
-  await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'open', { form: 'TTextInputsForm' }));
+  await openTestForm(page, 'TTextInputsForm');
   await shownWindow(page, 'Text inputs');
   return start;
 }
@@ -166,9 +144,7 @@ test('the text inputs show their settings and take values through the server', a
 
       // The form with its settings, taken before the CJK text below (a test machine's browser may
       // have no CJK font to draw it with).
-      const file = path.join(artifactsFolder(), 'textinputs-form.png');
-      await page.screenshot({ path: file });
-      console.log(`screenshot: ${file}`);
+      await keepScreenshot(page, 'textinputs-form.png');
 
       // 4,500 CJK characters (67.5 kB once encoded for the post) and the form encoding's own
       // characters reach the server byte for byte; the URL stays short.
@@ -220,9 +196,7 @@ test('a text over the body limit is refused and reported once, and the session g
       // The page shows the failure with its status; the handler never ran.
       const message = `${await page.evaluate(() => window._ajxflerr)} (413 Content Too Large)`;
       await page.getByText(message, { exact: true }).waitFor({ state: 'visible' });
-      const file = path.join(artifactsFolder(), 'textinputs-refused.png');
-      await page.screenshot({ path: file });
-      console.log(`screenshot: ${file}`);
+      await keepScreenshot(page, 'textinputs-refused.png');
       await page.getByRole('button', { name: 'OK' }).click();
       await page.getByText(message, { exact: true }).waitFor({ state: 'hidden' });
 

@@ -11,41 +11,14 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage } from './pages.mjs';
+import { holdClickAnswer, loadStartPage, openTestForm, shownMaskBox, trackEvents } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
 
-function isEvent(url) {
-  return new URL(url).pathname.endsWith('/HandleEvent');
-}
-
-// The parameters of an event request, from its query and its body.
-function eventParams(request) {
-  const params = new URLSearchParams(new URL(request.url()).search);
-  const body = request.postData();
-  if (body) for (const [name, value] of new URLSearchParams(body)) params.append(name, value);
-  return params;
-}
-
-// Every event request the page sends, in order, as its parameters.
-function trackEvents(page) {
-  const events = [];
-  page.on('request', (request) => {
-    if (isEvent(request.url())) events.push(eventParams(request));
-  });
-  return events;
-}
-
 function timerEvents(events) {
   return events.filter((p) => p.get('Evt') === 'timer');
-}
-
-// Opens a test form of the class through the main form's echo object.
-async function openTestForm(page, formClass) {
-  await page.waitForFunction(() => window.__echoObj);
-  await page.evaluate((c) => window.ajaxRequest(window.__echoObj, 'open', { form: c }), formClass);
 }
 
 // The text a label of the desktop test form shows.
@@ -144,38 +117,20 @@ test('timers tick, labels render and the screen mask covers its target while the
 
       // The mask button's answer is held: its mask with its message covers the target meanwhile.
       const maskButton = await page.evaluate(() => window.TimerLabelForm.MaskButton.nm);
-      let release;
-      const released = new Promise((resolve) => (release = resolve));
-      let heldSeen;
-      const held = new Promise((resolve) => (heldSeen = resolve));
-      await page.route(
-        (url) => isEvent(url.href),
-        async (route) => {
-          const params = eventParams(route.request());
-          if (params.get('Obj') === maskButton && params.get('Evt') === 'click') {
-            heldSeen();
-            await released;
-          }
-          await route.continue();
-        },
-      );
+      const hold = await holdClickAnswer(page, maskButton);
       await page.getByText('Mask', { exact: true }).click();
-      await held;
+      await hold.held;
       const mask = page.locator('.x-mask').filter({ visible: true });
       await page.getByText('Please wait', { exact: true }).waitFor({ state: 'visible' });
       const target = await box(page, 'AreaLabel');
-      const covered = await page.evaluate(() => {
-        const el = [...document.querySelectorAll('.x-mask')].find((m) => m.offsetParent !== null);
-        const r = el.getBoundingClientRect();
-        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-      });
+      const covered = await shownMaskBox(page);
       assert.ok(
         covered.left <= target.left + 1 && covered.top <= target.top + 1 &&
           covered.right >= target.right - 1 && covered.bottom >= target.bottom - 1,
         `mask ${JSON.stringify(covered)} over target ${JSON.stringify(target)}`,
       );
       await keepScreenshot(page, 'timerlabel.png');
-      release();
+      hold.release();
       await waitLabel(page, 'CheckLabel', 'masked click');
       await mask.first().waitFor({ state: 'hidden' });
       await page.getByText('Please wait', { exact: true }).waitFor({ state: 'hidden' });
