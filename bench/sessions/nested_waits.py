@@ -90,7 +90,7 @@ def main():
 
         attacker, other = Tab(port), Tab(port)
         form = attacker.event(attacker.echo, "open", "&form=TSyncForm")
-        button = re.search(r"SyncForm\." + args.button + r"=(\w+)", form).group(1)
+        button = re.search(r'_cdo_\("' + args.button + r'",(\w+),', form).group(1)
         refusal = f"Blocking method {METHODS[args.button]}() can not be called here."
 
         waits = refused = lost = other_served = other_failed = 0

@@ -40,8 +40,9 @@ constexpr uint32_t kWorkerErrorPause = 1000;
 constexpr uint32_t kPollStep = 5;
 // A worker's stack: every blocking wait of its session keeps the frames from the event dispatch
 // down to the wait (and whatever the application's handler put there) until it is answered.
-// The budget per allowed wait is several times what one takes, even under the address sanitizer,
-// so that the handlers' own frames have room too.
+// One nested wait of a dialog's handler takes about 1.6 KB in an optimised build and 5 KB under
+// the address sanitizer; the budget per allowed wait is far above that, so that the handlers'
+// own frames have room too.
 // Never less than the usual thread stack, so that handlers with large frames keep the room they had.
 constexpr size_t kWorkerStackFloor = size_t(8) << 20;
 constexpr size_t kWorkerStackBase = size_t(1) << 20;

@@ -50,7 +50,7 @@ private:
 
 // The browser name of a control of the blocking-dialog form, from the answer that made it.
 std::string ControlName(const std::string& Answer, const std::string& Control) {
-  return FirstGroup(Answer, "SyncForm\\." + Control + "=(\\w+)");
+  return FirstGroup(Answer, "_cdo_\\(\"" + Control + "\",(\\w+),");
 }
 
 TEST(NestedWaits, ClicksBehindAnUnansweredDialogAreRefusedPastTheBoundAndTheServerLivesOn) {
