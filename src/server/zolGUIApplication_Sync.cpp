@@ -72,8 +72,14 @@ bool TZolGUISession::ProcessEventQueue() {
 
 bool TZolGUISession::CheckCanBlock() {
   TZolSessionWorkerThread* worker = Worker();
-  return worker && worker->CheckThread(true) && FDisableBlocking == 0 && !std::current_exception() &&
-         std::uncaught_exceptions() == 0;
+  if (!worker || !worker->CheckThread(true) || FDisableBlocking != 0 || std::current_exception() ||
+      std::uncaught_exceptions() != 0)
+    return false;
+  // The handler asking runs at the worker's current level; each wait below it is one level.
+  TZolGUIServerModule* srv = RequestModule();
+  TZolGUISessionManager* manager = srv ? srv->SessionManager() : nullptr;
+  const int32_t bound = manager ? manager->MaxNestedWaits() : TZolGUIServerLimits::kDefaultMaxNestedWaits;
+  return worker->BusyLevel() - 1 < bound;
 }
 
 } // namespace zol

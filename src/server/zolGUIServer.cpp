@@ -73,6 +73,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolISAPI, plat::TPersistent) {
 PLAT_IMPLEMENT_PUBLISHED(TZolGUIServerLimits, plat::TPersistent) {
   using T = TZolGUIServerLimits;
   P.Property("ThreadPoolSize", &T::ThreadPoolSize, &T::SetThreadPoolSize).Default(250);
+  P.Property("MaxNestedWaits", &T::MaxNestedWaits, &T::SetMaxNestedWaits).Default(T::kDefaultMaxNestedWaits);
   P.Property("MaxSessions", &T::MaxSessions, &T::SetMaxSessions).Default(T::kDefaultMaxSessions);
   P.Property("MaxRequests", &T::MaxRequests, &T::SetMaxRequests).Default(50);
   P.Property("MaxConnections", &T::MaxConnections, &T::SetMaxConnections).Default(500);
@@ -308,6 +309,7 @@ void TZolGUIServerLimits::Create(TZolGUIServerModule* AServer) {
 void TZolGUIServerLimits::Assign(plat::TPersistent* Source) {
   if (!assignSame<TZolGUIServerLimits>(Source, [this](TZolGUIServerLimits& s) {
         FThreadPoolSize = s.FThreadPoolSize;
+        FMaxNestedWaits = s.FMaxNestedWaits;
         FMaxSessions = s.FMaxSessions;
         FMaxRequests = s.FMaxRequests;
         FMaxConnections = s.FMaxConnections;

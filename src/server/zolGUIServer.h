@@ -232,6 +232,14 @@ public:
   TZolGUIServerModule* Server() const { return FServer; }
   int32_t ThreadPoolSize() const { return FThreadPoolSize; }
   void SetThreadPoolSize(int32_t Value) { FThreadPoolSize = Value; }
+  // Blocking waits (dialogs, modal forms) one session may have open at once, one inside the
+  // other; a further one is refused as one that cannot block. Every wait keeps its handler's
+  // frames on the session's worker stack, so a client that clicks again and again behind a
+  // dialog it never answers would otherwise run that stack out and end the process. People
+  // nest a few at most (a modal form that asks a question that opens another); 32 leaves wide
+  // room for that while the stack the workers get for it stays small.
+  int32_t MaxNestedWaits() const { return FMaxNestedWaits; }
+  void SetMaxNestedWaits(int32_t Value) { FMaxNestedWaits = Value; }
   int32_t MaxSessions() const { return FMaxSessions; }
   void SetMaxSessions(int32_t Value) { FMaxSessions = Value; }
   bool IsMaxSessionsStored() const { return FMaxSessions != kDefaultMaxSessions; }
@@ -250,10 +258,12 @@ public:
   void Assign(plat::TPersistent* Source) override;
 
   static constexpr int32_t kDefaultMaxSessions = 250;
+  static constexpr int32_t kDefaultMaxNestedWaits = 32;
 
 private:
   TZolGUIServerModule* FServer = nullptr; // not owned: the module owns this object
   int32_t FThreadPoolSize = 250;
+  int32_t FMaxNestedWaits = kDefaultMaxNestedWaits;
   int32_t FMaxSessions = kDefaultMaxSessions;
   int32_t FMaxRequests = 50;
   int32_t FMaxConnections = 500;

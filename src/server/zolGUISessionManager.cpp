@@ -38,6 +38,15 @@ constexpr int kEraserThrottleCount = 1000;
 constexpr int kEraserReleaseCount = 100;
 constexpr uint32_t kWorkerErrorPause = 1000;
 constexpr uint32_t kPollStep = 5;
+// A worker's stack: every blocking wait of its session keeps the frames from the event dispatch
+// down to the wait (and whatever the application's handler put there) until it is answered.
+// One nested wait of a dialog's handler takes about 1.6 KB in an optimised build and 5 KB under
+// the address sanitizer; the budget per allowed wait is far above that, so that the handlers'
+// own frames have room too.
+// Never less than the usual thread stack, so that handlers with large frames keep the room they had.
+constexpr size_t kWorkerStackFloor = size_t(8) << 20;
+constexpr size_t kWorkerStackBase = size_t(1) << 20;
+constexpr size_t kStackPerNestedWait = size_t(256) << 10;
 constexpr size_t kSecretLength = 32; // about 190 bits
 // Refused requests are logged for this many addresses per session; beyond them, none.
 constexpr size_t kRefusalsLogged = 8;
@@ -834,6 +843,9 @@ void TZolGUISessionManager::Create(TZolGUIServerModule* Server) {
     Server->SetSessionList(FSessions);
 
   FPoolSize = Server ? Server->ServerLimits()->ThreadPoolSize() : 250;
+  FMaxNestedWaits = std::max(0, Server ? Server->ServerLimits()->MaxNestedWaits()
+                                       : TZolGUIServerLimits::kDefaultMaxNestedWaits);
+  FStackSize = std::max(kWorkerStackFloor, kWorkerStackBase + size_t(FMaxNestedWaits) * kStackPerNestedWait);
 
   FCacheEraser = plat::NewObject<TZolGUICacheEraser>(true);
   FCacheEraser->FOwner = this;

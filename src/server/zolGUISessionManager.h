@@ -345,6 +345,9 @@ public:
   bool IsPurged() const { return FIsPurged.load(); }
   void SetIsPurged(bool Value) { FIsPurged = Value; }
   int32_t MaxPoolSize() const { return FPoolSize; }
+  // The blocking waits a session may nest, as read at start: the workers' stacks are sized for it.
+  int32_t MaxNestedWaits() const { return FMaxNestedWaits; }
+  size_t WorkerStackSize() const { return FStackSize; }
   bool NodeMode() const { return FNodeMode; }
   String StatusStr();
 
@@ -399,6 +402,7 @@ private:
   TZolGUIServerModule* FOwner = nullptr; // not owned: the module owns the manager
   size_t FStackSize = 0;
   int32_t FPoolSize = 250;
+  int32_t FMaxNestedWaits = 0;
   std::atomic<int32_t> FPooledThreads{0};
   std::atomic<int32_t> FTotalThreads{0};
   std::atomic<int32_t> FRunningThreads{0};

@@ -35,7 +35,11 @@ std::vector<TcpEntry> TcpTable() {
 }
 
 Pellum::Pellum(const std::vector<std::string>& Arguments, const std::vector<std::string>& Environment)
-    : FProgram(PELLUM_BINARY) {
+    : Pellum(ProgramBinary{PELLUM_BINARY}, Arguments, Environment) {}
+
+Pellum::Pellum(const ProgramBinary& Program, const std::vector<std::string>& Arguments,
+               const std::vector<std::string>& Environment)
+    : FProgram(Program.Path) {
   std::vector<std::string> args{"/port=0"};
   args.insert(args.end(), Arguments.begin(), Arguments.end());
   if (FProgram.start(args, Environment))
@@ -55,6 +59,15 @@ std::optional<httptest::Response> Pellum::get(const std::string& Target, const s
 
 int Pellum::waitExit(std::chrono::seconds Limit) {
   return FProgram.waitExit(Limit);
+}
+
+long Pellum::residentKb() const {
+  std::ifstream in("/proc/" + std::to_string(FProgram.pid()) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::atol(line.c_str() + 6);
+  return 0;
 }
 
 std::set<std::string> SessionList(Pellum& Node, const std::string& Command) {

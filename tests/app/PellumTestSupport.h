@@ -22,11 +22,18 @@ struct TcpEntry {
 };
 std::vector<TcpEntry> TcpTable();
 
+// Another program on the server module than pellum, by the path of its binary.
+struct ProgramBinary {
+  std::string Path;
+};
+
 class Pellum {
 public:
   // Starts the program with /port=0 and Arguments, Environment ("NAME=value") added to the test's.
   explicit Pellum(const std::vector<std::string>& Arguments,
                   const std::vector<std::string>& Environment = {});
+  Pellum(const ProgramBinary& Program, const std::vector<std::string>& Arguments,
+         const std::vector<std::string>& Environment = {});
   ~Pellum();
   Pellum(const Pellum&) = delete;
   Pellum& operator=(const Pellum&) = delete;
@@ -40,6 +47,12 @@ public:
   // Waits for the process to end by itself; its exit status, or -1.
   int waitExit(std::chrono::seconds Limit);
   void signal(int Signal) const { FProgram.signal(Signal); }
+  // Ends the process in order; its exit status, or -1 when it had to be killed.
+  int stop() { return FProgram.stop(); }
+  // Whether the process still runs.
+  bool alive() { return FProgram.waitExit(std::chrono::milliseconds(0)) == -1; }
+  // The process's resident size in KB (VmRSS), 0 when it cannot be read.
+  long residentKb() const;
 
 private:
   testsupport::ProgramRunner FProgram;

@@ -504,6 +504,36 @@ TEST_F(SyncTest, BlockingIsRefusedWhereTheSessionCannotWait) {
   }
 }
 
+// A client that clicks again and again behind a dialog it never answers: each click's handler
+// waits nested in the ones before, until the server's bound refuses the next.
+class SyncBoundTest : public SyncTest {
+protected:
+  SyncBoundTest() : SyncTest(sessiontest::ServerSettings{250, 30000, -1, 3}) {}
+};
+
+TEST_F(SyncBoundTest, WaitsPastTheBoundAreRefusedAsWaitsThatCannotBlock) {
+  OpenSync();
+  OnClick([&] {
+    try {
+      Steps.push_back(std::to_string(MainWeb()->MessageDlg("Again?", plat::mtConfirmation, kYesNo)));
+    } catch (const plat::Exception& e) {
+      Steps.push_back(e.Message);
+    }
+    Mark("done");
+  });
+  for (int click = 1; click <= 3; ++click) {
+    const String answer = ClickTrigger();
+    EXPECT_TRUE(Has(answer, "Again?")) << click << ": " << answer;
+    EXPECT_FALSE(Has(answer, "mark(")) << click << ": " << answer;
+  }
+  EXPECT_EQ(Manager()->RunningThreads(), 1);
+  for (int click = 4; click <= 6; ++click) {
+    EXPECT_TRUE(Has(ClickTrigger(), "mark(\"done\")")) << click;
+    ASSERT_EQ(Steps.size(), size_t(click - 3));
+    EXPECT_EQ(Steps.back(), "Blocking method MessageDlg() can not be called here.");
+  }
+}
+
 // ---- the session ends while a handler waits
 
 class SyncEndingTest : public SyncTest, public ::testing::WithParamInterface<const char*> {};

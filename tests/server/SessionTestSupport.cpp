@@ -79,7 +79,8 @@ ServerWithManager::ServerWithManager(const ServerSettings& Settings) {
     servertest::UseArguments({});
   servertest::UseResource(
       servertest::ModuleText({"Enabled = False", "AjaxTimeout = " + std::to_string(Settings.AjaxTimeout),
-                              "ServerLimits.ThreadPoolSize = " + std::to_string(Settings.ThreadPoolSize)}));
+                              "ServerLimits.ThreadPoolSize = " + std::to_string(Settings.ThreadPoolSize),
+                              "ServerLimits.MaxNestedWaits = " + std::to_string(Settings.MaxNestedWaits)}));
   Server = servertest::MakeModule(Dir.Path);
   servertest::UseArguments({});
   Manager = Server->SessionManager();

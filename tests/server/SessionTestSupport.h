@@ -69,6 +69,7 @@ struct ServerSettings {
   int32_t AjaxTimeout = 30000;
   // Node mode with this node id; -1: a stand-alone server.
   int32_t NodeId = -1;
+  int32_t MaxNestedWaits = 32;
 };
 
 // A server module started from its resource with these settings and no listener, in a

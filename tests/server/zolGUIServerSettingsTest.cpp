@@ -105,6 +105,7 @@ TEST_F(ServerModuleTest, SettingsAfterConstructionAreTheDefaultsOverwrittenByThe
       {"HTTPServerOptions.MaxAliveSecs", "120"},
       {"HTTPServerOptions.MaxPoolSize", "200"},
       {"ServerLimits.ThreadPoolSize", "250"},
+      {"ServerLimits.MaxNestedWaits", "32"},
       {"ServerLimits.MaxSessions", "250"},
       {"ServerLimits.MaxRequests", "50"},
       {"ServerLimits.MaxConnections", "500"},

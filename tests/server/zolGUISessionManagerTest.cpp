@@ -13,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <pthread.h>
 #include <regex>
 #include <thread>
 
@@ -366,6 +367,46 @@ TEST(WorkerPool, WithoutALimitMakesAWorkerForEveryWaitingSession) {
   EXPECT_EQ(env.Manager->RunningThreads(), 3);
   blocked.Release();
   EXPECT_EQ(env.Manager->PooledThreads(), 3);
+}
+
+// Idle workers are kept for later sessions, not ended: sessions that come after others have
+// waited and gone take the workers those left, and no more are made.
+TEST(WorkerPool, WorkersOfSessionsThatWaitedServeTheSessionsAfterThem) {
+  ScopedManualClock clock;
+  ServerWithManager env(ServerSettings{0, 30000});
+  for (int round = 0; round < 3; ++round) {
+    BlockedHandlers blocked(env, 4);
+    ASSERT_TRUE(blocked.WaitAllStarted(4)) << round;
+    blocked.Release();
+    for (zol::ManagedSession* session : env.Listed())
+      session->TerminateAfterSecs(0);
+    clock.Clock.Advance(1);
+    env.Sessions->PurgeStaleSessions();
+    ASSERT_TRUE(env.Listed().empty()) << round;
+  }
+  EXPECT_EQ(env.Manager->TotalThreads(), 4);
+  EXPECT_EQ(env.Manager->RunningThreads(), 0);
+  EXPECT_EQ(env.Manager->PooledThreads(), 4);
+}
+
+// Every nested wait of a session keeps its frames on its worker's stack: the size the manager
+// chose for them is the size the threads get.
+TEST(WorkerPool, WorkersRunOnTheStackSizedForNestedWaits) {
+  ServerWithManager env;
+  TestSession* session = env.NewIdleSession();
+  ProxyHolder proxy;
+  size_t stack = 0;
+  proxy->OnEvent = [&](const String&) {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstacksize(&attr, &stack);
+      pthread_attr_destroy(&attr);
+    }
+  };
+  EXPECT_TRUE(env.Manager->GetSessionWorker(session)->PushEvent(proxy.Proxy, "click"));
+  EXPECT_EQ(env.Manager->MaxNestedWaits(), 32);
+  EXPECT_GE(env.Manager->WorkerStackSize(), size_t(8) << 20);
+  EXPECT_EQ(stack, env.Manager->WorkerStackSize());
 }
 
 // A pool of one whose worker is busy, and a second session asking for a worker meanwhile.

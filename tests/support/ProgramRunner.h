@@ -121,6 +121,7 @@ public:
     return status;
   }
 
+  pid_t pid() const { return FPid; }
   std::string output() const { return ReadFile(FDir.Path + "stdout.txt"); }
   std::string errors() const { return ReadFile(FDir.Path + "stderr.txt"); }
   // The program's folder, with a trailing "/".
