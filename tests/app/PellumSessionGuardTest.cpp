@@ -226,8 +226,9 @@ TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessio
     std::string body;
     made.push_back(pageFrom(port, "127.0.0.10", &body));
     EXPECT_EQ(made.back().empty(), i >= 3) << i;
-    if (i >= 3)
+    if (i >= 3) {
       EXPECT_NE(body.find("Session flood detected, IP: 127.0.0.10"), std::string::npos) << body;
+    }
   }
   std::set<std::string> listed = pellumtest::SessionList(node, "all_sessions");
   EXPECT_EQ(listed.size(), 6u);
