@@ -93,9 +93,11 @@ public:
     return 0;
   }
   // Ends at once the oldest shadow session (of Address, or of any address when Address is
-  // empty) that no request is inside; false when there is none.
-  virtual bool EndOldestShadowSession(const std::string& Address) {
+  // empty) that no request is inside and that has been idle for MinIdle milliseconds at least (a
+  // younger one may be a browser still loading its page); false when there is none.
+  virtual bool EndOldestShadowSession(const std::string& Address, int64_t MinIdle) {
     (void)Address;
+    (void)MinIdle;
     return false;
   }
   virtual void Lock() = 0;

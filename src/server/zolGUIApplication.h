@@ -536,9 +536,10 @@ private:
   void addStartUpScript();
   // The changed cookies: a script in an Ajax answer, Set-Cookie headers otherwise.
   void sendChangedCookies();
-  // Sets the session's secret cookie on the answer, or, with Clear, removes it from the browser.
-  // It goes as a header only: no script can read or set an HTTP-only cookie.
-  void sendSecretCookie(bool Clear);
+  // Sets the session's secret cookie on Answer (the current request's when none), or, with
+  // Clear, removes it from the browser. It goes as a header only: no script can read or set an
+  // HTTP-only cookie.
+  void sendSecretCookie(bool Clear, plat::TIdHTTPResponseInfo* Answer = nullptr);
   // The answer that ends the session; CookieScript is what clears its cookies.
   void terminationAnswer(const String& CookieScript);
   // ---- end answer fields ----

@@ -167,6 +167,11 @@ void TZolGUISession::AfterHandleRequest() {
     }
   }
 
+  // A session scheduled for removal (its browser closed it, or its module ended it) answers
+  // for the last time: the secret goes out of the browser with the answer.
+  if (!GetTerminated() && Frozen())
+    sendSecretCookie(true);
+
   if (!IsAjax() && !FIsHTML)
     addStartUpScript();
   sendChangedCookies();
@@ -246,8 +251,8 @@ void TZolGUISession::sendChangedCookies() {
 
 // Scoped to the session's own path, so that it goes with the session's requests and no others;
 // strict same-site, so that no other site's page can send a request that carries it.
-void TZolGUISession::sendSecretCookie(bool Clear) {
-  plat::TIdHTTPResponseInfo* answer = AResponse();
+void TZolGUISession::sendSecretCookie(bool Clear, plat::TIdHTTPResponseInfo* Answer) {
+  plat::TIdHTTPResponseInfo* answer = Answer ? Answer : AResponse();
   if (!answer)
     return;
   plat::TIdCookie cookie;
@@ -284,7 +289,7 @@ void TZolGUISession::PrepareResponse() {
   if (!IsAjax() || FRefreshPage) {
     if (plat::TIdHTTPResponseInfo* answer = AResponse())
       answer->CustomHeaders()->SetValues("session_id", SessionId());
-    if (!GetTerminated())
+    if (!GetTerminated() && !Frozen())
       sendSecretCookie(false);
     Response = JSStartUp(Response);
     if (IsAjax())

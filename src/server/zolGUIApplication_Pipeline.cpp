@@ -352,8 +352,10 @@ void TZolGUISession::HandleScopedRequest(TZolRequestScope& Scope) {
     Scope.Response()->SetResponseNo(503);
   else if (!FTerminated.load())
     HandleWebRequest(Scope);
-  else
+  else {
     TerminateAfterSecs(2);
+    sendSecretCookie(true, Scope.Response());
+  }
 }
 
 // The session's steps of a request: its keys read, the pending count taken, then rounds under

@@ -143,6 +143,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolGUIServerModule, plat::TDataModule) {
   P.Property("MainFormDisplayMode", &T::MainFormDisplayMode, &T::SetMainFormDisplayMode).Default(mfWindow);
   P.Property("AllowMultiIP", &T::AllowMultiIP, &T::SetAllowMultiIP).Default(true);
   P.Property("MaxShadowSessionsPerIP", &T::MaxShadowSessionsPerIP, &T::SetMaxShadowSessionsPerIP).Default(0);
+  P.Property("ShadowSessionGraceSecs", &T::ShadowSessionGraceSecs, &T::SetShadowSessionGraceSecs).Default(15);
   P.Property("CustomFiles", &T::CustomFiles, &T::SetCustomFiles);
   P.Property("CustomCSS", &T::CustomCSS, &T::SetCustomCSS);
   P.Property("CustomMeta", &T::CustomMeta, &T::SetCustomMeta);
@@ -577,6 +578,10 @@ void TZolGUIServerModule::SetUrlPath(const std::string& Value) {
   size_t first = v.find_first_not_of('/');
   v = first == std::string::npos ? "" : v.substr(first, v.find_last_not_of('/') - first + 1);
   FSettings.UrlPath = v.empty() ? "" : "/" + v;
+}
+
+void TZolGUIServerModule::SetShadowSessionGraceSecs(int32_t Value) {
+  FSettings.ShadowSessionGraceSecs = std::max(Value, 0);
 }
 
 int32_t TZolGUIServerModule::ShadowSessionBound() const {

@@ -536,6 +536,8 @@ public:
   void SetMaxShadowSessionsPerIP(int32_t Value) { FSettings.MaxShadowSessionsPerIP = Value; }
   // The bound that MaxShadowSessionsPerIP gives with the current session limit; 0 for none.
   int32_t ShadowSessionBound() const;
+  int32_t ShadowSessionGraceSecs() const { return FSettings.ShadowSessionGraceSecs; }
+  void SetShadowSessionGraceSecs(int32_t Value);
   plat::TStrings* CustomFiles() const;
   void SetCustomFiles(plat::TStrings* Value);
   plat::TStrings* CustomCSS() const;

@@ -86,18 +86,18 @@ TZolAdmission::TSessionSlot TZolAdmission::TakeSessionSlot(bool IsMonitor, IZolS
 }
 
 void TZolAdmission::MakeRoom(bool IsMonitor, IZolSessionList* List, const std::string& Address,
-                             int32_t ShadowBound) {
+                             int32_t ShadowBound, int64_t Grace) {
   if (!List)
     return;
   ZolLockGuard g(FLock);
   if (!IsMonitor && ShadowBound > 0 && !Address.empty())
     while (List->ShadowSessionCount(Address) >= ShadowBound)
-      if (!List->EndOldestShadowSession(Address))
+      if (!List->EndOldestShadowSession(Address, Grace))
         throw EZolGUIException("Session flood detected, IP: " + Address);
   if (!limitApplies(IsMonitor))
     return;
   while (List->Count() >= FLimits->MaxSessions())
-    if (!List->EndOldestShadowSession(std::string()))
+    if (!List->EndOldestShadowSession(std::string(), Grace))
       checkLimits(IsMonitor, List);
 }
 

@@ -69,8 +69,11 @@ public:
   // Called with the slot held, right before a session from Address is made. While Address holds
   // ShadowBound shadow sessions, its oldest goes (the flood answer when none can); then, while
   // the list is full, the oldest shadow session of any address goes (the limit answer when none
-  // can). A session whose first event was answered is never ended here.
-  void MakeRoom(bool IsMonitor, IZolSessionList* List, const std::string& Address, int32_t ShadowBound);
+  // can). Only a shadow session idle for Grace milliseconds goes: a younger one may be a browser
+  // that is still loading the page's scripts, whose first event would find no session. A session
+  // whose first event was answered is never ended here.
+  void MakeRoom(bool IsMonitor, IZolSessionList* List, const std::string& Address, int32_t ShadowBound,
+                int64_t Grace);
   // The same check without taking a slot.
   void CheckLimits(bool IsMonitor, IZolSessionList* List);
   // How many hold the admission's lock or wait for it: lets a test see a contender queue.

@@ -54,6 +54,9 @@ struct TZolServerSettings {
   // How many shadow sessions (made, their first event not yet answered) one address may hold: 0
   // for a tenth of MaxSessions (at least 2; 25 without a session limit), below 0 for no bound.
   int32_t MaxShadowSessionsPerIP = 0;
+  // A shadow session idle for less than this many seconds is never ended to make room for a new
+  // one: its browser may still be loading the page.
+  int32_t ShadowSessionGraceSecs = 15;
   bool AllowWebMonitor = true;
   std::string ExtLocale;
   TZolServerOptions Options;

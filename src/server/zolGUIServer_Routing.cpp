@@ -362,7 +362,7 @@ TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* A
 
       if (!list || !sessionClass)
         throw EZolSessionException(FServerMessages->InvalidSessionMessage());
-      FAdmission->MakeRoom(isMonitor, list, address, shadowBound);
+      FAdmission->MakeRoom(isMonitor, list, address, shadowBound, int64_t(ShadowSessionGraceSecs()) * 1000);
       session = list->zolCreateUniqueSession(address, sessionClass);
       slot.Release();
       scope->HoldSession(session);

@@ -532,14 +532,14 @@ int TZolGUISessions::ShadowSessionCount(const String& Address) {
 // The session leaves the list under the lock, where no look-up can count a request into it any
 // more, and is freed outside it, as the purge frees. The node's recycling is not asked: the
 // session is ended to make room for a new one.
-bool TZolGUISessions::EndOldestShadowSession(const String& Address) {
+bool TZolGUISessions::EndOldestShadowSession(const String& Address, int64_t MinIdle) {
   ManagedSession* oldest = nullptr;
   {
     ZolLockGuard g(FLockCS);
     std::unique_lock index(FIndexLock);
     for (ManagedSession* session : FSessionsList)
       if (isShadow(session) && fromAddress(session, Address) && session->BusyCount() == 0 &&
-          !session->FPurgePending) {
+          !session->FPurgePending && session->IdleTime() >= MinIdle) {
         oldest = session;
         break;
       }

@@ -159,7 +159,7 @@ public:
 
   int Count() override;
   int ShadowSessionCount(const String& Address) override;
-  bool EndOldestShadowSession(const String& Address) override;
+  bool EndOldestShadowSession(const String& Address, int64_t MinIdle) override;
   String AllSessionsList() override;
   String FreedSessionsList() override;
   void ResetFreedSessionsList() override;

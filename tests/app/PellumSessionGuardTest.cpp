@@ -15,10 +15,13 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,6 +126,46 @@ TEST(PellumSessionGuard, OnlyTheBrowserWithTheSessionCookieUsesTheSession) {
       << cleared[0];
 }
 
+// Every answer that ends a session takes its secret out of the browser: the end an event asks
+// for, the browser's own close of the window, and a request that still reaches the ended session.
+TEST(PellumSessionGuard, EveryEndingAnswerExpiresTheSecretCookie) {
+  Pellum pellum({});
+  ASSERT_TRUE(pellum.ready());
+  const uint16_t port = pellum.port();
+  struct Row {
+    const char* Label;
+    bool CloseWindow; // the browser's close event, else the end asked for with the event
+    bool AskAgain;    // the answer looked at is the next request's, to the ended session
+  };
+  const Row rows[] = {
+      {"the end asked for", false, false},
+      {"the browser closes the window", true, false},
+      {"a request after the end", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Label);
+    Tab t = UsedTab(port);
+    ASSERT_FALSE(t.id.empty());
+    auto end = row.CloseWindow ? event(port, t, t.window, "bclose")
+                               : GetFrom(port, kOwner, EventTarget(t.id, t.seq++, t.panel, "vpsize") + kEnd,
+                                         kAjax + CookieHeader(t.cookie));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->status, 200);
+    std::optional<Reply> looked = end;
+    if (row.AskAgain) {
+      looked = event(port, t, t.panel, "vpsize");
+      ASSERT_TRUE(looked);
+    }
+    const std::vector<std::string> cleared = allHeaders(*looked, "Set-Cookie");
+    ASSERT_EQ(cleared.size(), 1u) << looked->body;
+    EXPECT_TRUE(
+        std::regex_match(cleared[0], std::regex("ZOL_SK_" + t.id +
+                                                "=; Path=/m; Expires=\\w{3}, 0[12] Jan 1970 [0-9:]{8} GMT; "
+                                                "HttpOnly; SameSite=Strict")))
+        << cleared[0];
+  }
+}
+
 TEST(PellumSessionGuard, TwoTabsOfOneBrowserKeepTwoSessions) {
   Pellum pellum({});
   ASSERT_TRUE(pellum.ready());
@@ -144,10 +187,29 @@ TEST(PellumSessionGuard, TwoTabsOfOneBrowserKeepTwoSessions) {
   EXPECT_TRUE(Answered(event(port, second, second.panel, "vpsize", jar)));
 }
 
+// Longer than the program's grace for a shadow session still loading its page (15 s).
+constexpr uint64_t kPastGraceMs = 16000;
+constexpr auto kGuard = std::chrono::seconds(20);
+
+// The session a page from Address gets, or "" when it is refused; Body gets the answer.
+std::string pageFrom(uint16_t Port, const std::string& Address, std::string* Body = nullptr) {
+  auto page = GetFrom(Port, Address, "/m");
+  if (Body)
+    *Body = page ? page->body : std::string();
+  return page && page->status == 200 ? page->header("session_id") : std::string();
+}
+
+bool refusedAtOnce(const std::string& Body) {
+  return Body.find("Can not create more sessions") != std::string::npos ||
+         Body.find("Session flood detected") != std::string::npos;
+}
+
 // Node mode lets the limit be set from the command line: 30 sessions, so that an address may
-// hold three shadow sessions, and twelve addresses can fill the list with them.
+// hold three shadow sessions, and twelve addresses can fill the list with them. The program's
+// clock is the test's, so that its shadow sessions can be made older than a page load.
 TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessionsInUse) {
-  Pellum node({"/mode=node", "/node_id=3", "/max_sessions=30"});
+  testsupport::ProgramClock clock;
+  Pellum node({"/mode=node", "/node_id=3", "/max_sessions=30"}, {clock.variable()});
   ASSERT_TRUE(node.ready());
   const uint16_t port = node.port();
 
@@ -157,37 +219,119 @@ TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessio
     ASSERT_TRUE(Answered(event(port, used.back(), used.back().panel, "vpsize")));
   }
 
-  // One address keeps three shadow sessions however many pages it asks for: its oldest gives way.
+  // One address keeps three shadow sessions however many pages it asks for: while they may still
+  // be loading their pages, further pages are refused at once; once older, its oldest gives way.
   std::vector<std::string> made;
   for (int i = 0; i < 6; ++i) {
-    auto page = GetFrom(port, "127.0.0.10", "/m");
-    ASSERT_TRUE(page && page->status == 200) << i;
-    made.push_back(page->header("session_id"));
+    std::string body;
+    made.push_back(pageFrom(port, "127.0.0.10", &body));
+    EXPECT_EQ(made.back().empty(), i >= 3) << i;
+    if (i >= 3) {
+      EXPECT_NE(body.find("Session flood detected, IP: 127.0.0.10"), std::string::npos) << body;
+    }
   }
   std::set<std::string> listed = pellumtest::SessionList(node, "all_sessions");
   EXPECT_EQ(listed.size(), 6u);
-  for (size_t i = 0; i < made.size(); ++i)
-    EXPECT_EQ(listed.count(made[i]), i < 3 ? 0u : 1u) << i;
+  clock.Advance(kPastGraceMs);
+  std::string replacing;
+  ASSERT_TRUE(
+      testsupport::Eventually([&] { return !(replacing = pageFrom(port, "127.0.0.10")).empty(); }, kGuard));
+  listed = pellumtest::SessionList(node, "all_sessions");
+  EXPECT_EQ(listed.size(), 6u);
+  EXPECT_EQ(listed.count(made[0]), 0u);
+  EXPECT_EQ(listed.count(made[1]), 1u);
+  EXPECT_EQ(listed.count(made[2]), 1u);
+  EXPECT_EQ(listed.count(replacing), 1u);
 
   // Twelve addresses ask for four pages each: more shadow sessions than the list has room for.
+  // The two old ones make room; every other page beyond the room is refused at once.
   int refusals = 0;
   for (int round = 0; round < 4; ++round)
     for (int a = 11; a < 23; ++a) {
-      auto page = GetFrom(port, "127.0.0." + std::to_string(a), "/m");
-      ASSERT_TRUE(page);
-      if (page->header("session_id").empty())
+      std::string body;
+      if (pageFrom(port, "127.0.0." + std::to_string(a), &body).empty()) {
         ++refusals;
+        EXPECT_TRUE(refusedAtOnce(body)) << body;
+      }
     }
-  EXPECT_EQ(refusals, 0);
-  EXPECT_EQ(pellumtest::SessionList(node, "all_sessions").size(), 30u);
-
-  // A new address starts at once, and every session in use is still there and answers.
-  auto fresh = GetFrom(port, "127.0.0.99", "/m");
-  ASSERT_TRUE(fresh);
-  EXPECT_EQ(fresh->status, 200);
-  EXPECT_FALSE(fresh->header("session_id").empty()) << fresh->body;
+  EXPECT_EQ(refusals, 48 - 26);
   listed = pellumtest::SessionList(node, "all_sessions");
   EXPECT_EQ(listed.size(), 30u);
+  EXPECT_EQ(listed.count(replacing), 1u);
+
+  // A new address gets the limit answer at once while every shadow session may still be loading
+  // its page; once they are older, it takes the place of the oldest.
+  std::string body;
+  EXPECT_TRUE(pageFrom(port, "127.0.0.99", &body).empty());
+  EXPECT_NE(body.find("Can not create more sessions: [Max= 30, Current= 30]"), std::string::npos) << body;
+  clock.Advance(kPastGraceMs);
+  std::string fresh;
+  ASSERT_TRUE(
+      testsupport::Eventually([&] { return !(fresh = pageFrom(port, "127.0.0.99")).empty(); }, kGuard));
+  listed = pellumtest::SessionList(node, "all_sessions");
+  EXPECT_EQ(listed.size(), 30u);
+  EXPECT_EQ(listed.count(replacing), 0u);
+  EXPECT_EQ(listed.count(fresh), 1u);
+  for (Tab& t : used) {
+    EXPECT_EQ(listed.count(t.id), 1u) << t.id;
+    EXPECT_TRUE(Answered(event(port, t, t.panel, "vpsize"))) << t.id;
+  }
+}
+
+// Users open the page while addresses flood the server with bare pages, and send their first
+// event only after the flood has run on for a while, as a browser on a slow line does once the
+// scripts are in: more addresses join the flood meanwhile, more than the list has room for. No
+// user's session may have been given to the flood: the newcomers that find no room get the limit
+// answer at once. Sessions in use answer throughout. (bench/sessions/flood.py: the full size.)
+TEST(PellumSessionGuard, UsersLoadingTheirPagesKeepTheirSessionsThroughAFlood) {
+  Pellum node({"/mode=node", "/node_id=4", "/max_sessions=30"});
+  ASSERT_TRUE(node.ready());
+  const uint16_t port = node.port();
+  constexpr int kUsers = 10, kFirstFlood = 4, kLateFlood = 4, kBound = 3;
+
+  std::vector<Tab> used{UsedTab(port), UsedTab(port)};
+  std::atomic<bool> stop{false};
+  std::atomic<int> lateAnswers{0}, pagesGiven{0}, wrongRefusals{0};
+  auto flood = [&](const std::string& Address, bool Late) {
+    while (!stop.load()) {
+      std::string body;
+      if (!pageFrom(port, Address, &body).empty())
+        ++pagesGiven;
+      else if (!refusedAtOnce(body))
+        ++wrongRefusals;
+      if (Late)
+        ++lateAnswers;
+    }
+  };
+  std::vector<std::thread> flooders;
+  for (int a = 0; a < kFirstFlood; ++a)
+    flooders.emplace_back(flood, "127.0.0." + std::to_string(30 + a), false);
+  // The first addresses hold their shadow sessions before the users come.
+  EXPECT_TRUE(testsupport::Eventually([&] { return pagesGiven.load() >= kFirstFlood * kBound; }, kGuard));
+
+  std::vector<Tab> users(kUsers);
+  std::vector<std::thread> browsers;
+  for (int u = 0; u < kUsers; ++u)
+    browsers.emplace_back([&, u] { users[size_t(u)] = OpenTab(port, "127.0.0." + std::to_string(100 + u)); });
+  for (std::thread& b : browsers)
+    b.join();
+  for (int a = 0; a < kLateFlood; ++a)
+    flooders.emplace_back(flood, "127.0.0." + std::to_string(40 + a), true);
+  // The users' scripts load while every late address has asked for more pages than it may hold.
+  EXPECT_TRUE(
+      testsupport::Eventually([&] { return lateAnswers.load() >= kLateFlood * (kBound + 2); }, kGuard));
+
+  int established = 0;
+  for (Tab& t : users)
+    if (!t.id.empty() && Answered(event(port, t, t.panel, "vpsize")))
+      ++established;
+  stop = true;
+  for (std::thread& f : flooders)
+    f.join();
+  EXPECT_GE(established * 10, kUsers * 9) << established << " of " << kUsers;
+  EXPECT_EQ(wrongRefusals.load(), 0);
+  const std::set<std::string> listed = pellumtest::SessionList(node, "all_sessions");
+  EXPECT_LE(listed.size(), 30u);
   for (Tab& t : used) {
     EXPECT_EQ(listed.count(t.id), 1u) << t.id;
     EXPECT_TRUE(Answered(event(port, t, t.panel, "vpsize"))) << t.id;

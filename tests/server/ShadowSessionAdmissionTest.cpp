@@ -1,7 +1,8 @@
 // Shadow sessions (made, their first event not yet answered) at admission: an address holds at
 // most its bound of them, its oldest giving way to its newest; a full list makes room by ending
-// the oldest shadow session of any address; a session in use, or one a request is inside, is
-// never ended for a new one.
+// the oldest shadow session of any address; a session in use, one a request is inside, or one
+// younger than a page load (its browser may still be loading the scripts) is never ended for a
+// new one.
 #include "server/zolGUIServerAdmission.h"
 
 #include "server/RoutingTestSupport.h"
@@ -20,18 +21,23 @@ using namespace zol;
 
 namespace {
 
+// The grace the admission is given, and an idle time well past it.
+constexpr int64_t kGrace = 15000;
+constexpr int64_t kOld = 60000;
+
 // A list of sessions that are only an address and two marks, in order of creation.
 class ShadowList final : public IZolSessionList {
 public:
   struct Entry {
     std::string Name, Address;
-    bool Used = false; // its first event was answered
-    bool Busy = false; // a request is inside it
+    bool Used = false;   // its first event was answered
+    bool Busy = false;   // a request is inside it
+    int64_t Idle = kOld; // milliseconds since its last request
   };
 
   TIdExtSession* GetSession(const std::string&, const std::string&) override { return nullptr; }
   TIdExtSession* zolCreateUniqueSession(const std::string& Address, plat::TClass) override {
-    Entries.push_back({"new", Address});
+    Entries.push_back({"new", Address, false, false, 0});
     return nullptr;
   }
   void PurgeSessionByIP(const std::string&) override {}
@@ -45,9 +51,9 @@ public:
       return !e.Used && (Address.empty() || e.Address == Address);
     }));
   }
-  bool EndOldestShadowSession(const std::string& Address) override {
+  bool EndOldestShadowSession(const std::string& Address, int64_t MinIdle) override {
     auto it = std::find_if(Entries.begin(), Entries.end(), [&](const Entry& e) {
-      return !e.Used && !e.Busy && (Address.empty() || e.Address == Address);
+      return !e.Used && !e.Busy && e.Idle >= MinIdle && (Address.empty() || e.Address == Address);
     });
     if (it == Entries.end())
       return false;
@@ -77,7 +83,7 @@ protected:
   std::string admit(const std::string& Address, int32_t Bound, bool IsMonitor = false) {
     try {
       TZolAdmission::TSessionSlot slot = Admission.TakeSessionSlot(IsMonitor, &List, Bound);
-      Admission.MakeRoom(IsMonitor, &List, Address, Bound);
+      Admission.MakeRoom(IsMonitor, &List, Address, Bound, kGrace);
       List.zolCreateUniqueSession(Address, nullptr);
       return std::string();
     } catch (const EZolGUIException& E) {
@@ -163,6 +169,74 @@ TEST_F(ShadowAdmissionTest, AFullListMakesRoomFromItsOldestShadowSessionOnly) {
     EXPECT_EQ(admit("10.0.0.9", 3), c.Answer);
     EXPECT_EQ(List.Ended, c.Ended);
     EXPECT_EQ(List.Count(), 4);
+    EXPECT_EQ(Admission.LockCount(), 0);
+  }
+}
+
+// Sessions younger than a page load stay, whichever rule would end them; the newcomer is refused
+// at once instead (per address: the flood answer; a full list: the limit answer), so that it never
+// gets a page whose session is gone before its first event.
+TEST_F(ShadowAdmissionTest, AShadowSessionYoungerThanAPageLoadIsNeverEnded) {
+  constexpr int64_t kYoung = kGrace - 1;
+  const std::string limit = "Can not create more sessions: [Max= 4, Current= 4]";
+  struct Case {
+    const char* Label;
+    int32_t MaxSessions, Bound;
+    std::vector<ShadowList::Entry> Entries;
+    std::string Answer;
+    std::vector<std::string> Ended;
+  };
+  const Case cases[] = {
+      {"at the address's bound: a young shadow session is kept",
+       0,
+       2,
+       {{"a1", "10.0.0.9", false, false, kYoung}, {"a2", "10.0.0.9", false, false, kOld}},
+       "",
+       {"a2"}},
+      {"at the address's bound: an old one goes", 0, 2, {{"a1", "10.0.0.9"}, {"a2", "10.0.0.9"}}, "", {"a1"}},
+      {"at the address's bound with only young ones: refused at once",
+       0,
+       2,
+       {{"a1", "10.0.0.9", false, false, kYoung}, {"a2", "10.0.0.9", false, false, 0}},
+       "Session flood detected, IP: 10.0.0.9",
+       {}},
+      {"a full list: the young one is passed over for an old one",
+       4,
+       3,
+       {{"b1", "10.0.0.2", false, false, kYoung},
+        {"u1", "10.0.0.1", true},
+        {"c1", "10.0.0.3"},
+        {"b2", "10.0.0.2"}},
+       "",
+       {"c1"}},
+      {"a full list of young shadow sessions: the limit answer at once",
+       4,
+       3,
+       {{"b1", "10.0.0.2", false, false, kYoung},
+        {"b2", "10.0.0.2", false, false, kYoung},
+        {"c1", "10.0.0.3", false, false, 0},
+        {"c2", "10.0.0.3", false, false, 0}},
+       limit,
+       {}},
+      {"a full list of sessions in use, however long idle: the limit answer",
+       4,
+       3,
+       {{"u1", "10.0.0.1", true},
+        {"u2", "10.0.0.2", true},
+        {"u3", "10.0.0.3", true},
+        {"u4", "10.0.0.9", true}},
+       limit,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Limits->SetMaxSessions(c.MaxSessions);
+    List.Entries = c.Entries;
+    List.Ended.clear();
+    const size_t before = List.Entries.size();
+    EXPECT_EQ(admit("10.0.0.9", c.Bound), c.Answer);
+    EXPECT_EQ(List.Ended, c.Ended);
+    EXPECT_EQ(List.Entries.size(), before - c.Ended.size() + (c.Answer.empty() ? 1 : 0));
     EXPECT_EQ(Admission.LockCount(), 0);
   }
 }
