@@ -50,8 +50,12 @@ void TZolGUIServerResources::Create(TZolGUIServerModule* Module) {
 }
 
 void TZolGUIServerResources::Destroy() {
-  // The worker has ended once the timer is gone: no sample runs on a freed object.
-  plat::FreeAndNil(FThreadT);
+  // The worker has ended once the timer is gone: no sample runs on a freed object. The pointer is
+  // cleared only then, since a sample that runs meanwhile reads it.
+  if (FThreadT) {
+    FThreadT->Free();
+    FThreadT = nullptr;
+  }
   inherited::Destroy();
 }
 

@@ -532,6 +532,13 @@ TEST_F(SyncBoundTest, WaitsPastTheBoundAreRefusedAsWaitsThatCannotBlock) {
     ASSERT_EQ(Steps.size(), size_t(click - 3));
     EXPECT_EQ(Steps.back(), "Blocking method MessageDlg() can not be called here.");
   }
+  // The browser goes with the three waits still open: they end silently on the worker, which goes
+  // back to the pool before the server goes.
+  Ev(JSName(MainWeb()), "bclose");
+  Clock.Clock.Advance(10000);
+  ASSERT_TRUE(testsupport::Eventually([&] { return Env.Server->ServerStats()->ActiveSessions() == 0; }));
+  EXPECT_TRUE(testsupport::Eventually([&] { return WorkerBack(); }));
+  Session = nullptr;
 }
 
 // ---- the session ends while a handler waits
