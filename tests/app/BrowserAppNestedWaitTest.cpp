@@ -92,8 +92,9 @@ TEST(NestedWaits, ClicksBehindAnUnansweredDialogAreRefusedPastTheBoundAndTheServ
     EXPECT_NE(other.event(other.echo(), "echo", "&n=0").find("__echo"), std::string::npos);
     const long residentAtEnd = server.residentKb();
     ASSERT_GT(residentAfterBound, 0);
-    // Refused clicks keep nothing: what grows is the heap's and the sanitizer's slack.
-    EXPECT_LT(residentAtEnd - residentAfterBound, 24 * 1024)
+    // Refused clicks keep nothing: what grows is the heap's slack and, under AddressSanitizer, its
+    // quarantine of freed blocks (up to 256 MB by default), which an unbounded nesting outgrows.
+    EXPECT_LT(residentAtEnd - residentAfterBound, 96 * 1024)
         << residentAfterBound << " KB after the bound, " << residentAtEnd << " KB at the end";
     // A session with every allowed wait still open ends in order with the server.
     EXPECT_EQ(server.stop(), 0);

@@ -80,7 +80,10 @@ ServerWithManager::ServerWithManager(const ServerSettings& Settings) {
   servertest::UseResource(
       servertest::ModuleText({"Enabled = False", "AjaxTimeout = " + std::to_string(Settings.AjaxTimeout),
                               "ServerLimits.ThreadPoolSize = " + std::to_string(Settings.ThreadPoolSize),
-                              "ServerLimits.MaxNestedWaits = " + std::to_string(Settings.MaxNestedWaits)}));
+                              "ServerLimits.MaxNestedWaits = " + std::to_string(Settings.MaxNestedWaits),
+                              // Fixtures open many sessions on a clock that only the tests move, so
+                              // every shadow session would stay young; the grace has tests of its own.
+                              "ShadowSessionGraceSecs = 0"}));
   Server = servertest::MakeModule(Dir.Path);
   servertest::UseArguments({});
   Manager = Server->SessionManager();
