@@ -14,6 +14,8 @@ namespace zol {
 
 namespace {
 constexpr size_t kFloodKeyLength = 80;
+// The share of the session limit kept for addresses with no page loading: a fifth.
+constexpr int32_t kReservedShare = 5;
 } // namespace
 
 TZolAdmission::TZolAdmission(const TZolGUIServerLimits* Limits, TZolGUIServerStats* Stats)
@@ -96,7 +98,18 @@ void TZolAdmission::MakeRoom(bool IsMonitor, IZolSessionList* List, const std::s
         throw EZolGUIException("Session flood detected, IP: " + Address);
   if (!limitApplies(IsMonitor))
     return;
-  while (List->Count() >= FLimits->MaxSessions())
+  const int32_t maxSessions = FLimits->MaxSessions();
+  // The last places are kept for browsers whose address has no page loading. However many
+  // addresses flood the server with bare pages, each of them holds some, so a newcomer's first
+  // page still finds a place; an address that holds one takes the place of an old shadow session
+  // there (its own first) or is refused.
+  const int32_t reserved = maxSessions / kReservedShare;
+  if (!IsMonitor && ShadowBound > 0 && !Address.empty() && reserved > 0)
+    while (List->Count() >= maxSessions - reserved && List->ShadowSessionCount(Address) > 0)
+      if (!List->EndOldestShadowSession(Address, Grace) &&
+          !List->EndOldestShadowSession(std::string(), Grace))
+        throw EZolGUIException("Session flood detected, IP: " + Address);
+  while (List->Count() >= maxSessions)
     if (!List->EndOldestShadowSession(std::string(), Grace))
       checkLimits(IsMonitor, List);
 }

@@ -199,13 +199,22 @@ std::string pageFrom(uint16_t Port, const std::string& Address, std::string* Bod
   return page && page->status == 200 ? page->header("session_id") : std::string();
 }
 
+// How many of the users who got a page have their first event answered.
+int establishedOf(uint16_t Port, std::vector<Tab>& Users) {
+  int established = 0;
+  for (Tab& t : Users)
+    if (!t.id.empty() && Answered(event(Port, t, t.panel, "vpsize")))
+      ++established;
+  return established;
+}
+
 bool refusedAtOnce(const std::string& Body) {
   return Body.find("Can not create more sessions") != std::string::npos ||
          Body.find("Session flood detected") != std::string::npos;
 }
 
 // Node mode lets the limit be set from the command line: 30 sessions, so that an address may
-// hold three shadow sessions, and twelve addresses can fill the list with them. The program's
+// hold three shadow sessions, and twelve addresses can fill all but the list's kept places. The program's
 // clock is the test's, so that its shadow sessions can be made older than a page load.
 TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessionsInUse) {
   testsupport::ProgramClock clock;
@@ -244,7 +253,8 @@ TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessio
   EXPECT_EQ(listed.count(replacing), 1u);
 
   // Twelve addresses ask for four pages each: more shadow sessions than the list has room for.
-  // The two old ones make room; every other page beyond the room is refused at once.
+  // They fill it up to its last six places, which are kept for addresses with no page loading:
+  // the two old shadow sessions make room on the way, and every other page is refused at once.
   int refusals = 0;
   for (int round = 0; round < 4; ++round)
     for (int a = 11; a < 23; ++a) {
@@ -254,13 +264,17 @@ TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessio
         EXPECT_TRUE(refusedAtOnce(body)) << body;
       }
     }
-  EXPECT_EQ(refusals, 48 - 26);
+  EXPECT_EQ(refusals, 48 - 20);
   listed = pellumtest::SessionList(node, "all_sessions");
-  EXPECT_EQ(listed.size(), 30u);
+  EXPECT_EQ(listed.size(), 24u);
+  EXPECT_EQ(listed.count(made[1]) + listed.count(made[2]), 0u);
   EXPECT_EQ(listed.count(replacing), 1u);
 
-  // A new address gets the limit answer at once while every shadow session may still be loading
-  // its page; once they are older, it takes the place of the oldest.
+  // New addresses take the kept places. Past them, a new address gets the limit answer at once
+  // while every shadow session may still be loading its page; once they are older, it takes the
+  // place of the oldest.
+  for (int a = 90; a < 96; ++a)
+    EXPECT_FALSE(pageFrom(port, "127.0.0." + std::to_string(a)).empty()) << a;
   std::string body;
   EXPECT_TRUE(pageFrom(port, "127.0.0.99", &body).empty());
   EXPECT_NE(body.find("Can not create more sessions: [Max= 30, Current= 30]"), std::string::npos) << body;
@@ -321,10 +335,7 @@ TEST(PellumSessionGuard, UsersLoadingTheirPagesKeepTheirSessionsThroughAFlood) {
   EXPECT_TRUE(
       testsupport::Eventually([&] { return lateAnswers.load() >= kLateFlood * (kBound + 2); }, kGuard));
 
-  int established = 0;
-  for (Tab& t : users)
-    if (!t.id.empty() && Answered(event(port, t, t.panel, "vpsize")))
-      ++established;
+  const int established = establishedOf(port, users);
   stop = true;
   for (std::thread& f : flooders)
     f.join();
@@ -336,6 +347,77 @@ TEST(PellumSessionGuard, UsersLoadingTheirPagesKeepTheirSessionsThroughAFlood) {
     EXPECT_EQ(listed.count(t.id), 1u) << t.id;
     EXPECT_TRUE(Answered(event(port, t, t.panel, "vpsize"))) << t.id;
   }
+}
+
+// More addresses flood the server than the list holds at their bound (twelve addresses of three
+// shadow sessions each, for thirty places). The program's clock stands still, so every shadow
+// session stays younger than a page load and none can make room. The flood fills the list up to
+// its kept places; users who come meanwhile, each from an address of its own, still get their
+// pages there, and their first events find their sessions. (bench/sessions/flood.sh: sixteen
+// addresses and fifty users on the shipped limits.)
+TEST(PellumSessionGuard, NewUsersFindTheKeptPlacesWhileMoreAddressesFloodThanTheListHolds) {
+  testsupport::ProgramClock clock;
+  Pellum node({"/mode=node", "/node_id=5", "/max_sessions=30"}, {clock.variable()});
+  ASSERT_TRUE(node.ready());
+  const uint16_t port = node.port();
+  constexpr int kFlooders = 12, kUsers = 5, kBound = 3;
+
+  Tab used = UsedTab(port);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrongRefusals{0};
+  std::vector<std::atomic<int>> given(kFlooders), asked(kFlooders);
+  auto flood = [&](int A) {
+    while (!stop.load()) {
+      std::string body;
+      if (!pageFrom(port, "127.0.1." + std::to_string(A), &body).empty())
+        ++given[size_t(A)];
+      else if (!refusedAtOnce(body))
+        ++wrongRefusals;
+      ++asked[size_t(A)];
+    }
+  };
+  auto everyFlooder = [&](auto Holds) {
+    for (int a = 0; a < kFlooders; ++a)
+      if (!Holds(a))
+        return false;
+    return true;
+  };
+  std::vector<std::thread> flooders;
+  for (int a = 0; a < kFlooders; ++a)
+    flooders.emplace_back(flood, a);
+  // Every flooding address holds a page, and the list is full but for its kept places.
+  EXPECT_TRUE(testsupport::Eventually(
+      [&] {
+        return everyFlooder([&](int a) { return given[size_t(a)].load() > 0; }) &&
+               pellumtest::SessionList(node, "all_sessions").size() == 24u;
+      },
+      kGuard));
+
+  std::vector<Tab> users;
+  for (int u = 0; u < kUsers; ++u) {
+    users.push_back(OpenTab(port, "127.0.0." + std::to_string(100 + u)));
+    EXPECT_FALSE(users.back().id.empty()) << u;
+  }
+  // The users' scripts load while every flooding address asks for more pages than it may hold.
+  std::vector<int> seen;
+  for (const std::atomic<int>& a : asked)
+    seen.push_back(a.load());
+  EXPECT_TRUE(testsupport::Eventually(
+      [&] {
+        return everyFlooder([&](int a) { return asked[size_t(a)].load() >= seen[size_t(a)] + kBound + 2; });
+      },
+      kGuard));
+
+  const int established = establishedOf(port, users);
+  stop = true;
+  for (std::thread& f : flooders)
+    f.join();
+  EXPECT_EQ(established, kUsers);
+  EXPECT_EQ(wrongRefusals.load(), 0);
+  const std::set<std::string> listed = pellumtest::SessionList(node, "all_sessions");
+  EXPECT_EQ(listed.size(), 24u + kUsers);
+  EXPECT_EQ(listed.count(used.id), 1u);
+  EXPECT_TRUE(Answered(event(port, used, used.panel, "vpsize")));
 }
 
 } // namespace

@@ -91,6 +91,18 @@ protected:
     }
   }
 
+  // A new session from 10.0.0.9 into a list of Entries: its answer, the sessions that made room,
+  // and the newcomer in the list exactly when it was let in.
+  void expectAdmission(const std::vector<ShadowList::Entry>& Entries, int32_t Bound,
+                       const std::string& Answer, const std::vector<std::string>& Ended) {
+    List.Entries = Entries;
+    List.Ended.clear();
+    EXPECT_EQ(admit("10.0.0.9", Bound), Answer);
+    EXPECT_EQ(List.Ended, Ended);
+    EXPECT_EQ(List.Entries.size(), Entries.size() - Ended.size() + (Answer.empty() ? 1 : 0));
+    EXPECT_EQ(Admission.LockCount(), 0);
+  }
+
   std::unique_ptr<TZolGUIServerLimits, FreeObject<TZolGUIServerLimits>> Limits{
       plat::NewObject<TZolGUIServerLimits>(nullptr)};
   std::unique_ptr<TZolGUIServerStats, FreeObject<TZolGUIServerStats>> Stats{
@@ -231,13 +243,75 @@ TEST_F(ShadowAdmissionTest, AShadowSessionYoungerThanAPageLoadIsNeverEnded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     Limits->SetMaxSessions(c.MaxSessions);
-    List.Entries = c.Entries;
-    List.Ended.clear();
-    const size_t before = List.Entries.size();
-    EXPECT_EQ(admit("10.0.0.9", c.Bound), c.Answer);
-    EXPECT_EQ(List.Ended, c.Ended);
-    EXPECT_EQ(List.Entries.size(), before - c.Ended.size() + (c.Answer.empty() ? 1 : 0));
-    EXPECT_EQ(Admission.LockCount(), 0);
+    expectAdmission(c.Entries, c.Bound, c.Answer, c.Ended);
+  }
+}
+
+// The last fifth of the list is kept for addresses with no page loading: however many addresses
+// flood the server, each holds shadow sessions of its own, so a newcomer's first page still finds
+// a place. Sessions in use count towards it like any others.
+TEST_F(ShadowAdmissionTest, TheLastPlacesAreKeptForAddressesWithNoPageLoading) {
+  constexpr int64_t kYoung = 0;
+  const std::string flood = "Session flood detected, IP: 10.0.0.9";
+  // Young shadow sessions of other addresses, then what the case adds.
+  auto list = [](int Others, std::vector<ShadowList::Entry> Then) {
+    std::vector<ShadowList::Entry> entries;
+    for (int i = 0; i < Others; ++i)
+      entries.push_back({"b" + std::to_string(i), "10.0.1." + std::to_string(i), false, false, kYoung});
+    entries.insert(entries.end(), Then.begin(), Then.end());
+    return entries;
+  };
+  struct Case {
+    const char* Label;
+    int32_t Bound;
+    std::vector<ShadowList::Entry> Entries;
+    std::string Answer;
+    std::vector<std::string> Ended;
+  };
+  const Case cases[] = {
+      {"before the reserve an address with a page loading gets in",
+       3,
+       list(6, {{"a1", "10.0.0.9", false, false, kYoung}}),
+       "",
+       {}},
+      {"in the reserve an address with no page loading gets in", 3, list(8, {}), "", {}},
+      {"in the reserve an address with a page loading is refused at once",
+       3,
+       list(7, {{"a1", "10.0.0.9", false, false, kYoung}}),
+       flood,
+       {}},
+      {"sessions in use count: the reserve begins at eight sessions of any kind",
+       3,
+       {{"a1", "10.0.0.9", false, false, kYoung},
+        {"u1", "10.0.0.1", true},
+        {"u2", "10.0.0.2", true},
+        {"u3", "10.0.0.3", true},
+        {"u4", "10.0.0.4", true},
+        {"u5", "10.0.0.5", true},
+        {"u6", "10.0.0.6", true},
+        {"u7", "10.0.0.7", true}},
+       flood,
+       {}},
+      {"its own old shadow session makes room first",
+       3,
+       list(5, {{"c1", "10.0.0.3"}, {"a1", "10.0.0.9", false, false, kYoung}, {"a2", "10.0.0.9"}}),
+       "",
+       {"a2"}},
+      {"else the oldest old shadow session of any address",
+       3,
+       list(5, {{"a1", "10.0.0.9", false, false, kYoung}, {"c1", "10.0.0.3"}, {"c2", "10.0.0.3"}}),
+       "",
+       {"c1"}},
+      {"without the shadow sessions' bound there is no reserve",
+       0,
+       list(7, {{"a1", "10.0.0.9", false, false, kYoung}}),
+       "",
+       {}},
+  };
+  Limits->SetMaxSessions(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    expectAdmission(c.Entries, c.Bound, c.Answer, c.Ended);
   }
 }
 
