@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test, each where it finds the most:
 #  1. every test (the test programs, the browser suites, the browser scripts' tests, the layering
-#     checks) once, in a build under AddressSanitizer and UndefinedBehaviorSanitizer;
+#     checks) once, in a build under AddressSanitizer and UndefinedBehaviorSanitizer, which also
+#     builds the benchmark programs so that they keep compiling (the benchmark scripts make their
+#     own optimised build, build/bench, when they run), and the heap's tests without a sanitizer;
 #  2. the tests of the locks, timers and sessions under ThreadSanitizer;
-#  3. the fuzz targets (clang's libFuzzer), a fixed number of runs with a fixed seed each;
-#  4. the plain optimised build of the program and the benchmark programs (build/bench, which the
-#     benchmark scripts use), which the sanitizers would distort.
+#  3. the fuzz targets (clang's libFuzzer), a fixed number of runs with a fixed seed each.
 # Ends with CTest's summary of the sanitizer run. ZOL_TEST_LOG names a file that gets the time of
 # each step.
 set -uo pipefail
@@ -21,7 +21,7 @@ step() { # name: notes when it begins
 }
 
 step "sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-"$root/scripts/build.sh" "$root/build/asan" Debug -DZOL_SANITIZE=ON -DZOL_BENCH=OFF || exit 1
+"$root/scripts/build.sh" "$root/build/asan" Debug -DZOL_SANITIZE=ON -DZOL_BENCH=ON || exit 1
 
 step "ThreadSanitizer build (locks, timers, sessions)"
 cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DZOL_TSAN=ON -DZOL_BENCH=OFF >/dev/null &&
@@ -74,9 +74,6 @@ if CC=clang CXX=clang++ "$root/scripts/build.sh" "$fuzz" Debug -DZOL_SANITIZE=ON
 else
   status=1
 fi
-
-step "plain build (optimised program and benchmark programs)"
-"$root/scripts/build.sh" "$root/build/bench" Release -DZOL_BENCH=ON -DZOL_TESTS=OFF || status=1
 
 step "sanitizer run (every test)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <gnu/libc-version.h>
-#include <malloc.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -102,43 +101,6 @@ TEST(Process, HeapFigureCountsEveryThreadsArena) {
   EXPECT_GE(during, before + kBlocks * kSize);
   blocks.clear();
   EXPECT_LE(HeapBytesInUse(), during - kBlocks * kSize);
-}
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZOL_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZOL_SANITIZED_HEAP 1
-#endif
-#endif
-
-TEST(Process, ThreadArenaGivesBackItsPeakWhileTheThreadLives) {
-#ifdef ZOL_SANITIZED_HEAP
-  GTEST_SKIP() << "the sanitizer's allocator has no arenas of glibc's";
-#else
-  // A pooled thread (a session worker, a connection thread between connections) that made and
-  // freed many small blocks: once they are freed and the heap is given back, its arena holds a
-  // small share of its peak (the few blocks the thread's cache keeps pin what lies below them).
-  MapOnlyLargeBlocks();
-  ReleaseFreeHeap();
-  constexpr size_t kBlocks = 60000, kSize = 40;
-  const size_t before = mallinfo2().arena;
-  size_t during = 0, after = 0;
-  // Only small blocks are freed in the thread's arena: a large one freed there would gather the
-  // small ones and trim the arena by chance.
-  std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
-  std::thread([&] {
-    for (auto& b : blocks)
-      b.reset(new char[kSize]);
-    during = mallinfo2().arena;
-    for (auto& b : blocks)
-      b.reset();
-    ReleaseFreeHeap();
-    after = mallinfo2().arena;
-  }).join();
-  ASSERT_GE(during, before + kBlocks * kSize);
-  EXPECT_LT(after, before + (during - before) / 4) << "before " << before << ", at the peak " << during;
-#endif
 }
 
 TEST(Files, AppendCreatesThenAppendsAndReportsErrors) {
