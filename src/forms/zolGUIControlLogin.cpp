@@ -4,6 +4,7 @@
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
 #include "server/zolGUIApplication.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 
 namespace zol {
@@ -32,7 +33,7 @@ void TZolControlLogin::ZolFormCreate(plat::TObject*) {
 void TZolControlLogin::ZolButton1Click(plat::TObject*) {
   ++LoginCnt;
   bool valid = false;
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = TZolRequestScope::CurrentModule();
   auto* app = plat::ObjectAs<TZolGUIApplication>(GetZolApplication());
   if (srv && srv->OnControlPanelLogin)
     srv->OnControlPanelLogin(app ? app->ZolSession() : nullptr, ZolEdit1->GetText(), ZolEdit2->GetText(),

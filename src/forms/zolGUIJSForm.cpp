@@ -11,6 +11,7 @@
 #include "platform/vcl/Graphics.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIMainModule.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 
 #include <cstdint>
@@ -239,7 +240,7 @@ void TZolBaseJSForm::PreLoadCompleted() {
   if (FIsMaster)
     AssignLocaleParams();
   if (FIsMain) {
-    TZolGUIServerModule* server = ZolServerInstance();
+    TZolGUIServerModule* server = TZolRequestScope::CurrentModule();
     FIdleSecs = server ? server->IdleTimeoutSecs() : 0;
     if (FIdleSecs > 0)
       StartIdleTimer();

@@ -17,6 +17,7 @@
 #include "platform/rtti/Published.h"
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIMainModule.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUITheme.h"
 
@@ -156,7 +157,7 @@ void TZolJSForm::WebCreate() {
   if (module) {
     FAppRtl = module->RTL();
     TZolGUISession* session = app->ZolSession();
-    TZolGUIServerModule* server = ZolServerInstance();
+    TZolGUIServerModule* server = TZolRequestScope::CurrentModule();
     if (FIsMain && session && !session->ServerMonitor() && server)
       FBorderless = server->MainFormDisplayMode() == mfPage;
   }
@@ -236,7 +237,7 @@ void TZolJSForm::PreLoadCompleted() {
   TExtContainer* panel = FJSFormPanel.Get();
   TZolGUIApplication* app = GetZolApplication();
   TZolGUIMainModule* module = app ? app->ZolMainModule() : nullptr;
-  TZolGUIServerModule* server = ZolServerInstance();
+  TZolGUIServerModule* server = TZolRequestScope::CurrentModule();
 
   if (!FBorderless) {
     if (FFormStyle == plat::fsStayOnTop)
@@ -763,7 +764,7 @@ void TZolJSForm::setFormIcon(bool Update) {
     if (FIcon && !FIcon->Empty()) {
       auto* proxy = plat::ObjectAs<TZolBaseForm>(Owner());
       const String name = proxy && !Update ? plat::LowerCase(proxy->ClassName()) + "_icon" : String();
-      TZolGUIServerModule* server = ZolServerInstance();
+      TZolGUIServerModule* server = TZolRequestScope::CurrentModule();
       if (server && !name.empty())
         url = server->LocalResourceExists(name, "png");
       if (url.empty())

@@ -4,6 +4,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIModuleSession.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 
 #include <algorithm>
@@ -91,7 +92,8 @@ void zolGUI_InitModuleReg() {
   plat::SetAddDataModule(plat::TDataModuleHook(reg, &TZolDataModuleReg::AddDataModule));
   plat::SetRemoveDataModule(plat::TDataModuleHook(reg, &TZolDataModuleReg::RemoveDataModule));
   plat::RegisterFindGlobalComponentProc(&zol_FindRegisteredComponent);
-  pIsUniqueGlobalComponentNameProc = plat::IsUniqueGlobalComponentNameProc.exchange(&zol_IsUniqueGlobalComponentNameProc);
+  pIsUniqueGlobalComponentNameProc =
+      plat::IsUniqueGlobalComponentNameProc.exchange(&zol_IsUniqueGlobalComponentNameProc);
   gPreviousFixupScope = plat::SetFixupScopeProc(&sessionScope);
   gDataModuleReg = reg;
 }
@@ -127,7 +129,7 @@ plat::TComponent* FindRegisteredComponent(const String& Name, bool CreateIfMissi
   for (plat::TComponent* module : session->ModuleSessionDataModules())
     if (plat::SameText(module->Name(), Name))
       return module;
-  TZolGUIServerModule* server = ZolServerInstance();
+  TZolGUIServerModule* server = TZolRequestScope::CurrentModule();
   if (!CreateIfMissing || !server)
     return nullptr;
   for (plat::TClass cls : server->ModuleClassList()) {
@@ -136,7 +138,8 @@ plat::TComponent* FindRegisteredComponent(const String& Name, bool CreateIfMissi
     TZolGUIMainModule* main = session->ModuleSessionMainModule();
     if (!main)
       return nullptr;
-    auto* module = plat::Construct(plat::NewInstanceOf<plat::TComponent>(cls), static_cast<plat::TComponent*>(main));
+    auto* module =
+        plat::Construct(plat::NewInstanceOf<plat::TComponent>(cls), static_cast<plat::TComponent*>(main));
     main->RegisterModuleInstance(module);
     return module;
   }

@@ -8,6 +8,7 @@
 #include "server/zolGUIApplication.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIMainModule.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
 
@@ -83,7 +84,7 @@ void paintLabel(TZolCellAttribs* Attribs) {
 } // namespace
 
 void TServerControlPanelForm::ZolFormCreate(plat::TObject*) {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = TZolRequestScope::CurrentModule();
   if (srv) {
     SetCaption(monitorCaption(srv));
     GetScript()->Add("var startTime=_pd_(\"" + zolDateTimeToString(srv->StartTime()) + "\")");
@@ -134,7 +135,7 @@ void TServerControlPanelForm::writeLabels() {
   g->SetCells(0, 6, "USER Objects");
   g->SetCells(0, 7, "Handles");
   if (!FIsISAPI) {
-    TZolGUIServerModule* srv = ZolServerInstance();
+    TZolGUIServerModule* srv = TZolRequestScope::CurrentModule();
     const bool keepAlive = srv && srv->HTTPServerOptions()->KeepAlive();
     g->SetCells(0, 8, keepAlive ? "Connections (Pooled)" : "Connections");
   }
@@ -158,7 +159,7 @@ void TServerControlPanelForm::writeLabels() {
 }
 
 void TServerControlPanelForm::UpdateStats() {
-  TZolGUIServerModule* srv = ZolServerInstance();
+  TZolGUIServerModule* srv = TZolRequestScope::CurrentModule();
   if (!srv || !srv->ServerStats())
     return;
   TZolGUIServerStats* stats = srv->ServerStats();
@@ -224,7 +225,7 @@ void TServerControlPanelForm::UpdateStats() {
 }
 
 void TServerControlPanelForm::StatTimerTimer(plat::TObject*) {
-  if (!ZolServerInstance()) {
+  if (!TZolRequestScope::CurrentModule()) {
     StatTimer->SetEnabled(false);
     return;
   }

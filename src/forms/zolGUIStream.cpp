@@ -13,6 +13,7 @@
 #include "platform/streaming/Resources.h"
 #include "server/zolGUIMainModule.h"
 #include "server/zolGUIModuleSession.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUITheme.h"
 
@@ -292,7 +293,7 @@ void insertRegion(plat::TStrings* Lines, int Pos, uint8_t Flags, bool Inherited,
 
 // The server module whose general lock guards the first conversion.
 TZolGUIServerModule* lockServer() {
-  return ZolServerInstance();
+  return TZolRequestScope::CurrentModule();
 }
 
 } // namespace

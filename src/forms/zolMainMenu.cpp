@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
+#include "server/zolGUIRequestScope.h"
 #include "server/zolGUIServer.h"
 
 #include <algorithm>
@@ -842,7 +843,8 @@ void TZolMenuControl::LoadCompleted() {
   int height = 0;
   if (IZolWebSession* session = ZolWebSession())
     height = session->ThemeMenuBandHeight();
-  if (TZolGUIServerModule* server = ZolServerInstance(); server && server->MainFormDisplayMode() == mfPage)
+  if (TZolGUIServerModule* server = TZolRequestScope::CurrentModule();
+      server && server->MainFormDisplayMode() == mfPage)
     --height;
   JSConfig("height", {height}, toolbar);
 

@@ -486,6 +486,13 @@ bool TZolGUISession::DoSessionTimeout(int32_t& ExtendTimeOut) {
 void TZolGUISession::CleanUp() {
   // Ends with no current session: nothing may keep pointing at what went.
   SetThreadScope(this);
+  freeApplication();
+  SetThreadScope(nullptr);
+}
+
+// Runs with the session current. When freeing fails half-way the thread is left without the
+// session, so that nothing goes on pointing at what was freed.
+void TZolGUISession::freeApplication() {
   try {
     plat::FreeAndNil(FZolGUIApplication);
     plat::FreeAndNil(FZolMainModule);
@@ -495,7 +502,6 @@ void TZolGUISession::CleanUp() {
   }
   FForms.clear();
   FDataModules.clear();
-  SetThreadScope(nullptr);
 }
 
 void TZolGUISession::CleanCache() {

@@ -178,7 +178,7 @@ public:
   void Home() override;
   void OnError(const plat::Exception* E, const String& Msg) override;
   // Makes the application object on the first request and reads what the browser tells about
-  // itself; refreshes the cookies of an existing one.
+  // itself; refreshes the cookies of an existing one. Runs in the request's thread scope.
   void InitApplication();
   TZolGUIApplication* ZolGUIApplication() const { return FZolGUIApplication; }
   TZolGUIMainModule* ZolMainModule() const { return FZolMainModule; }
@@ -645,6 +645,8 @@ private:
   void showWebForm(plat::TClass FormClass);
   // Empties the session's cache folder in place, keeping the folder and its "_SEQ".
   void emptyCacheFolder();
+  // CleanUp's freeing, in the calling thread's scope.
+  void freeApplication();
   void startRecording();
   // ---- end first page fields ----
 

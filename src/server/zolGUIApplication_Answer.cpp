@@ -82,7 +82,6 @@ bool urlOrigin(const String& Url, String& Scheme, String& Host, int& Port) {
 
 bool TZolGUISession::BeforeHandleRequest() {
   FExceptionOccured = false;
-  SetThreadScope(this);
   DecodeParams();
   // Only the bridge's own step tells an Ajax request; a callback road decides for itself.
   FIsAjax = false;

@@ -114,7 +114,9 @@ void TZolGUISession::Home() {
   // shows only the login form keeps it. A first request that failed half-way has no main module
   // and starts anew as well.
   if (!FZolGUIApplication || !FZolMainModule || FZolMainModule->MainForm()) {
-    CleanUp();
+    // In the request's own thread scope: the session stays current while its application goes
+    // and comes anew.
+    freeApplication();
     emptyCacheFolder();
     InitApplication();
   }
@@ -148,17 +150,11 @@ void TZolGUISession::emptyCacheFolder() {
   TZolGUIServerModule* srv = RequestModule();
   if (!srv)
     return;
-  String local;
-  {
-    TZolThreadScopeGuard scope(this);
-    local = srv->GetLocalCachePath();
-  }
-  EmptyFolder(local, false, srv->Logger(), 0);
+  EmptyFolder(srv->GetLocalCachePath(), false, srv->Logger(), 0);
   plat::ForceDirectories(FSeqCacheFolder);
 }
 
 void TZolGUISession::InitApplication() {
-  SetThreadScope(this);
   FAutoSuspendLayouts = 0;
   FSuspendLayouts = 0;
   plat::TIdHTTPRequestInfo* request = CurrentRequest();

@@ -268,8 +268,10 @@ void TZolGUISession::decideRound(const TSeqKeys& Keys, uint32_t Start, TZolReque
 }
 
 // Runs with the session lock held. The request is bound to the session and the session to the
-// thread for the run only; the application object is made before the bridge's road runs, and
-// reads the request through the base as the road does.
+// thread for the run only: this is the request's one thread-scope set-up, which everything below
+// (the application, the bridge's road, the page or event, the answer) runs in. The application
+// object is made before the bridge's road runs, and reads the request through the base as the
+// road does.
 void TZolGUISession::runRequest(const TSeqKeys& Keys, TZolRequestScope& Scope) {
   TZolRequestScope::Step("run");
   plat::TIdHTTPRequestInfo* request = Scope.Request();

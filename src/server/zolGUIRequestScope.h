@@ -38,9 +38,14 @@ public:
   // The whole road: receive, admit, the application's document hooks, the file road or the
   // session road; an exception on the way becomes the error answer.
   void Run();
-  // The session road alone (node commands, the request slot, the session, its answer); an
-  // exception leaves it. True when something answered the request.
+  // The session road alone (node commands, the request slot, the session, its pipeline, the
+  // answer's headers); an exception leaves it. True when something answered the request.
   bool RunSessionRoad(bool IsSSL);
+  // The session road's continuation: the session the request names, else a new one past the
+  // monitor gate, of the class its document names, in a session slot, unless a redirect answers
+  // instead, within the flood rules. The session is held busy by the scope; Handled tells whether
+  // something answered the request (a redirect answers without a session).
+  TIdExtSession* OpenSession(bool& Handled);
 
   // The answer's finishing steps (compression when the browser accepts it, the sent bytes);
   // they run once, however often they are asked for.
@@ -59,6 +64,10 @@ public:
 
   // The scope of the request the calling thread serves, or null.
   static TZolRequestScope* Current();
+  // The module of the request the calling thread serves: the scope's, or on a session's worker
+  // the module of the request the session runs. Where no request runs (design and load time,
+  // timers between requests) the thread's module, else the process's.
+  static TZolGUIServerModule* CurrentModule();
 
   // Tests watch the steps of a road through this; without a recorder a step costs one load.
   using TStepRecorder = std::function<void(std::string_view Step)>;
@@ -69,14 +78,39 @@ public:
   }
 
 private:
+  // What a new session's steps find out on the way, and the session slot they hold until the
+  // session is in the list.
+  struct TNewSession;
+  // Counts the request as running inside sessions for as long as it lives.
+  class TRequestSlot {
+  public:
+    explicit TRequestSlot(TZolGUIServerModule* Module);
+    ~TRequestSlot();
+    TRequestSlot(const TRequestSlot&) = delete;
+    TRequestSlot& operator=(const TRequestSlot&) = delete;
+
+  private:
+    TZolGUIServerModule* FModule;
+  };
+
   void receive();
   bool refused();
   bool answeredByDocument();
   bool servedFile();
   bool answeredNodeCommand();
+  TRequestSlot requestSlot();
   bool findSession(bool& Handled);
+  void prepareAnswer();
+  bool namedSession();
+  void monitorGate(TNewSession& New);
+  void sessionClass(TNewSession& New);
+  void sessionSlot(TNewSession& New);
+  bool redirected(TNewSession& New);
+  void floodRules(TNewSession& New);
+  void create(TNewSession& New);
+  void pipeline();
+  void answer();
   void countReceived();
-  void dispatch();
   void fail(std::exception_ptr E);
 
   TZolGUIServerModule* FModule;

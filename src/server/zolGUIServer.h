@@ -766,9 +766,9 @@ public:
   // session that served the request (no longer counted busy), or null.
   TIdExtSession* HandleHTTPRequest(plat::TIdHTTPRequestInfo* ARequestInfo,
                                    plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
-  // Finds or makes the request's session and hands it, counted busy, to the request's scope.
-  TIdExtSession* GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
-                                  plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL, bool& Handled);
+  // Finds or makes the session of the scope's request and hands it, counted busy, to the scope.
+  // Raises EZolGUIException without a scope.
+  TIdExtSession* GetZolGUISession(class TZolRequestScope* Scope, bool& Handled);
   // The node commands and the node's recycling settings.
   TZolNodeCommands* NodeCommands() const { return FNodeCommands.get(); }
   bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer) {

@@ -1,7 +1,7 @@
 // The module's operations on the road of every request (which the request scope runs in order):
-// the listener's hand-over, the application's document hooks, node commands, request slots,
-// address lists, session lookup, session limits and flood rules, the mobile redirect and session
-// creation, and the answer to whatever went wrong on the way.
+// the listener's hand-over, the application's document hooks, node commands, address lists, the
+// session's secret and the per-PC rule, restarts, and the answer to whatever went wrong on the
+// way. The session steps themselves are the scope's.
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
@@ -34,15 +34,6 @@ const char* const kSessionCookie = "ZOL_GUI_SESSION_ID";
 
 using StringListPtr = std::unique_ptr<plat::TStringList, void (*)(plat::TStringList*)>;
 
-// Whether a line of the list holds the text; looked for line by line, so that a large request's
-// parameters are not joined into one more copy.
-bool anyLineHolds(const plat::TStrings* List, std::string_view Text) {
-  for (int i = 0; i < List->Count(); ++i)
-    if (List->Strings(i).find(Text) != std::string::npos)
-      return true;
-  return false;
-}
-
 StringListPtr newStringList() {
   return StringListPtr(plat::NewObject<plat::TStringList>(), [](plat::TStringList* l) { l->Free(); });
 }
@@ -68,10 +59,6 @@ bool allOf(const std::string& Text, const char* Extra) {
     if (!isAsciiAlnum(c) && !std::strchr(Extra, c))
       return false;
   return true;
-}
-
-bool isLoopback(const std::string& Address) {
-  return Address.rfind("127.", 0) == 0 || Address == "::1" || Address.rfind("::ffff:127.", 0) == 0;
 }
 
 template <class T> bool isA(std::exception_ptr E) {
@@ -267,128 +254,14 @@ bool TZolGUIServerModule::refuseAddress(plat::TIdHTTPRequestInfo* ARequestInfo,
   return true;
 }
 
-TIdExtSession* TZolGUIServerModule::GetZolGUISession(plat::TIdHTTPRequestInfo* ARequestInfo,
-                                                     plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL,
-                                                     bool& Handled) {
-  // The address lists and the file road were passed on the way here.
-  Handled = false;
-  TZolRequestScope* scope = TZolRequestScope::Current();
-  AdjustDocumenUrlPath(ARequestInfo);
-
-  plat::TStrings* params = RequestParams(ARequestInfo); // the session road takes the same list
-  const std::string address = ARequestInfo->RemoteIP();
-  const std::string script = scriptName(ARequestInfo);
-  AResponseInfo->SetContentType("text/html");
-  AResponseInfo->SetCharSet(FSettings.CharSet);
-
-  // The parameters were split once above; only an id packed into an encoded URL needs the text.
-  std::string sessionId = ExtractSessionId(params);
-  if (sessionId.empty() && plat::ContainsStr(ARequestInfo->UnparsedParams(), "--EXECURL--"))
-    sessionId = ExtractSessionId(ARequestInfo->UnparsedParams());
-  IZolSessionList* list = SessionList();
-  TIdExtSession* session = nullptr;
-  if (!sessionId.empty() && list)
-    session = list->GetSession(sessionId, FSettings.AllowMultiIP ? std::string() : address);
-  if (session && !holdsSessionSecret(session, ARequestInfo)) {
-    ClearSessionBusy(session);
-    session = nullptr;
-  } else if (auto* routed = dynamic_cast<IZolRoutedSession*>(session)) {
-    routed->RefreshAccess();
-  }
-  scope->HoldSession(session);
-
-  if (!session) {
-    bool isMonitor = false;
-    try {
-      std::string document = zolHTTPDocument(ARequestInfo->Document());
-      // Without a login handler nothing stands between the monitor and anyone who reaches the
-      // port, and monitor sessions pass the flood and per-address rules: only the machine itself
-      // is let in; others are answered as if the monitor were off.
-      if (plat::SameText(document, "server") && FSettings.AllowWebMonitor) {
-        if (OnControlPanelLogin || isLoopback(address)) {
-          isMonitor = true;
-          ARequestInfo->SetDocument(std::string());
-          document.clear();
-        } else if (FLogger) {
-          FLogger->AddLog(address, "Web monitor refused: without a login handler only the loopback address "
-                                   "may open it.");
-        }
-      }
-      if (anyLineHolds(params, "DUMMYTEST=1") || plat::SameText(document, "DUMMYTEST")) {
-        Handled = true;
-        plat::Abort();
-      }
-      plat::TClass sessionClass = DesktopSessionClass();
-      if (!document.empty()) {
-        sessionClass = GetSessionClassType(document);
-        if (!sessionClass)
-          throw EZolSessionException(FServerMessages->InvalidSessionMessage());
-      }
-      // Held until the session is in the list, so that no other request takes the same last slot.
-      const int32_t shadowBound = ShadowSessionBound();
-      refreshMemoryFigures();
-      TZolAdmission::TSessionSlot slot = FAdmission->TakeSessionSlot(isMonitor, list, shadowBound);
-      checkResourceLimits();
-
-      // The redirect makes no session, so the rules for new sessions do not count it: a
-      // browser sent on to the mobile entry must not find its own first request held against it.
-      if (!isMonitor && MainFormClass(true) && !IsMobileSessionClass(sessionClass) &&
-          (!MainFormClass(false) || (FSettings.Options.Contains(soAutoPlatformSwitch) &&
-                                     zolGetPlatforms(ARequestInfo->UserAgent()).Contains(zpMobile)))) {
-        std::string query = ARequestInfo->QueryParams();
-        if (size_t cut = query.find("&SCRIPT_NAME"); cut != std::string::npos)
-          query.erase(cut);
-        if (!query.empty())
-          query = "?" + query;
-        SendResponse(zolRedirect("", RemoveTrailingChar(script, '/') + "/m" + query, false), AResponseInfo);
-        Handled = true;
-        return nullptr;
-      }
-
-      const TZolSessionRestrict restrict = FServerLimits->SessionRestrict();
-      if (!isMonitor) {
-        if (restrict == srOnePerIP) {
-          if (CheckFloodRecord(address, 5000))
-            throw EZolGUIException("Server Limit Exceeded: One Session Per IP Address.");
-          if (list)
-            list->PurgeSessionByIP(address);
-        } else if (restrict == srOnePerPC) {
-          CheckPurgeSession(ARequestInfo);
-        }
-        const int32_t flood = FServerLimits->AntiFloodPerIP();
-        if (flood > 0 && CheckFloodRecord("NEW_" + address, flood))
-          throw EZolGUIException("Session flood detected, IP: " + address);
-      }
-
-      if (!list || !sessionClass)
-        throw EZolSessionException(FServerMessages->InvalidSessionMessage());
-      FAdmission->MakeRoom(isMonitor, list, address, shadowBound, int64_t(ShadowSessionGraceSecs()) * 1000);
-      session = list->zolCreateUniqueSession(address, sessionClass);
-      slot.Release();
-      scope->HoldSession(session);
-      if (auto* routed = dynamic_cast<IZolRoutedSession*>(session)) {
-        TZolSessionRoute route;
-        route.IsSSL = IsSSL;
-        route.ScriptPath = script;
-        route.AuxPath = FSettings.UrlPath;
-        route.Host = ARequestInfo->Host();
-        route.ServerMonitor = isMonitor;
-        // A stress test changes how the session answers; only the machine itself or the front
-        // server may ask for one.
-        route.StressTest = ARequestInfo->RawHeaders()->Values("ZOL_STRESS_TEST") == "1" &&
-                           (FNodeMode || isLoopback(ARequestInfo->RemoteIP()));
-        routed->InitRoute(route);
-      }
-      if (restrict == srOnePerIP)
-        CheckFloodRecord(address, 0);
-    } catch (...) {
-      if (isMonitor && FLogger)
-        FLogger->AddLog("GetZolGUISession", exceptionText(std::current_exception()));
-      throw;
-    }
-  }
-  Handled = Handled || session;
-  return session;
+// The session steps of a request's road, for a caller that holds the request's scope: the scope
+// keeps what they find (the request, its parameters, the session held busy). Without a scope
+// there is no request to find a session for, nor anything to end the session's busy count.
+TIdExtSession* TZolGUIServerModule::GetZolGUISession(TZolRequestScope* Scope, bool& Handled) {
+  if (!Scope)
+    throw EZolGUIException("GetZolGUISession: no request scope; sessions are found and made only for a "
+                           "request on its road.");
+  return Scope->OpenSession(Handled);
 }
 
 // A request with a known id but without the session's secret is answered as one for an unknown

@@ -175,6 +175,22 @@ TEST_F(RoutingTest, NewSessionIsMadeAndFoundAgainById) {
   EXPECT_EQ(List->Count(), 1);
 }
 
+// Sessions are found and made for a request on its road only: a call without the request's scope
+// says so, and finds, makes and holds nothing.
+TEST_F(RoutingTest, SessionLookupWithoutARequestScopeIsAPlainError) {
+  List->Add("S9", "10.0.0.1");
+  bool handled = true;
+  try {
+    Module->GetZolGUISession(nullptr, handled);
+    ADD_FAILURE() << "the call went through without a scope";
+  } catch (const zol::EZolGUIException& e) {
+    EXPECT_NE(e.Message.find("no request scope"), std::string::npos) << e.Message;
+  }
+  EXPECT_EQ(List->Count(), 1);
+  EXPECT_EQ(List->Sessions[0]->Requests.load(), 0);
+  EXPECT_EQ(List->Sessions[0]->Busy.load(), 0);
+}
+
 TEST_F(RoutingTest, WithoutMultiIPASessionIsFoundOnlyFromItsAddress) {
   Module->SetAllowMultiIP(false);
   List->Add("S9", "10.0.0.1");

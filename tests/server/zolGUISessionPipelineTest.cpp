@@ -629,8 +629,9 @@ TEST_F(SessionPipelineTest, BurstNeverLetsMoreThanFiveWait) {
   InFlight.clear();
 }
 
-// One request's steps, read in order from its scope: the router's, then the session's, then the
-// router's last; a file request leaves the road at the file step.
+// One request's steps, read in order from its scope: the router's, a new session's when the
+// request names none, then the session's pipeline, then the router's last; a file request leaves
+// the road at the file step, an unknown entry at the session class.
 TEST_F(SessionPipelineTest, RequestScopeRunsItsStepsInOrder) {
   Start();
   // The framework's mobile session serves "/m"; whatever served it before comes back after.
@@ -654,10 +655,17 @@ TEST_F(SessionPipelineTest, RequestScopeRunsItsStepsInOrder) {
     ~Unset() { TZolRequestScope::SetStepRecorder(nullptr); }
   } unset;
 
-  const std::vector<std::string> sessionRoad = {
-      "receive",  "admit",  "document", "request slot", "session",
-      "dispatch", "params", "sequence", "run",          "dispatch page or event",
-      "answer",   "finish", "headers"};
+  const std::vector<std::string> opening = {"receive", "admit", "document", "request slot", "session"};
+  const std::vector<std::string> newSession = {"monitor gate", "session class", "session slot",
+                                               "redirect",     "flood rules",   "creation"};
+  const std::vector<std::string> pipeline = {
+      "pipeline", "params", "sequence", "run", "dispatch page or event", "answer", "finish", "headers"};
+  const auto road = [](std::initializer_list<std::vector<std::string>> Parts) {
+    std::vector<std::string> all;
+    for (const auto& part : Parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
   routetest::Request mobile;
   mobile.address = kAddress;
   mobile.target = "/m";
@@ -672,11 +680,11 @@ TEST_F(SessionPipelineTest, RequestScopeRunsItsStepsInOrder) {
     routetest::Request request;
     std::vector<std::string> steps;
   };
-  for (const Case& c : {Case{"GET /m", mobile, sessionRoad}, Case{"event", Ajax(0), sessionRoad},
-                        Case{"file", file, {"receive", "admit", "document", "file"}},
-                        Case{"unknown entry",
-                             unknown,
-                             {"receive", "admit", "document", "request slot", "session", "error"}}}) {
+  for (const Case& c :
+       {Case{"GET /m", mobile, road({opening, newSession, pipeline})},
+        Case{"event", Ajax(0), road({opening, pipeline})},
+        Case{"file", file, {"receive", "admit", "document", "file"}},
+        Case{"unknown entry", unknown, road({opening, {"monitor gate", "session class", "error"}})}}) {
     SCOPED_TRACE(c.name);
     steps.clear();
     Send(c.request);
