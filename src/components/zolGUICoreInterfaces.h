@@ -3,11 +3,14 @@
 // session, its form and its frame. Classes answer these by deriving from them; plat::Supports asks.
 #include "bridge/zolGUIJSInterface.h"
 #include "components/zolGUITypes.h"
+#include "platform/rtl/Event.h"
 #include "platform/rtl/Object.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ImgList.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace plat {
 class TBasicAction;
@@ -276,6 +279,47 @@ public:
   // The browser window of a desktop web form, where removed children are parked hidden; null for
   // other forms.
   virtual TExtContainer* GetWindowContainer() = 0;
+};
+
+// Dialog and prompt answers; Sender is the form proxy.
+using TZolDialogCallBackProc = plat::TEvent<void(plat::TComponent* Sender, int Res)>;
+using TZolDialogCallBackAnonProc = std::function<void(plat::TComponent* Sender, int Res)>;
+using TZolPromptCallBackProc = plat::TEvent<void(plat::TComponent* Sender, int Res, const String& Text)>;
+using TZolPromptCallBackAnonProc = std::function<void(plat::TComponent* Sender, int Res, const String& Text)>;
+// The browser-size handler: Sender, width, height.
+using TResizeEvent = plat::TEvent<void(plat::TObject* Sender, int Width, int Height)>;
+
+// The dialog operations of a form. Frames offer them too and hand each one to their form, so that
+// code inside a frame asks for a dialog without knowing the form.
+class IZolDialogs {
+public:
+  virtual void ShowMessage(const String& Msg, const TZolDialogCallBackAnonProc& CallBack) = 0;
+  virtual void ShowMessage(const String& Msg, const TZolDialogCallBackProc& CallBack) = 0;
+  virtual void ShowMessage(const String& Msg) = 0;
+  virtual void ShowMessageN(const String& Msg) = 0;
+  virtual void ShowProgress(const String& Msg) = 0;
+  virtual void UpdateProgress(double Value, const String& Msg) = 0;
+  virtual void HideProgress() = 0;
+  virtual void ShowToast(const String& Msg) = 0;
+  virtual void MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
+                          const TZolDialogCallBackAnonProc& CallBack) = 0;
+  virtual void MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
+                          const TZolDialogCallBackProc& CallBack) = 0;
+  // Blocking: answers what the form answers.
+  virtual int MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons) = 0;
+  virtual void MessageDlgN(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons) = 0;
+  virtual void Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
+                      plat::TMsgDlgButtons Buttons, const TZolPromptCallBackAnonProc& CallBack,
+                      bool Multiline = false) = 0;
+  virtual void Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
+                      plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack,
+                      bool Multiline = false) = 0;
+  // Blocking: answers what the form answers.
+  virtual int Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType,
+                     plat::TMsgDlgButtons Buttons, bool Multiline = false) = 0;
+
+protected:
+  ~IZolDialogs() = default;
 };
 
 // A frame: a form-like owner of controls placed inside another form.

@@ -28,17 +28,6 @@ plat::TVarRec expr(const String& Text) {
   return JSExpressionValue(Text);
 }
 
-String alignWord(plat::TAlignment Value) {
-  switch (Value) {
-  case plat::taRightJustify:
-    return "right";
-  case plat::taCenter:
-    return "center";
-  default:
-    return "left";
-  }
-}
-
 // Reads the owner that a persistent names for itself.
 struct TOwnerOf : plat::TPersistent {
   static plat::TPersistent* Get(plat::TPersistent* Obj) { return (Obj->*(&TOwnerOf::GetOwner))(); }
@@ -275,18 +264,11 @@ void TZolBasicGrid::WebDestroy() {
 
 void TZolBasicGrid::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == plat::opRemove && AComponent && AComponent == FImages)
-    FImages = nullptr;
+  FImages.Notification(AComponent, Operation);
 }
 
 void TZolBasicGrid::SetImages(TZolComponent* Value) {
-  if (Value == FImages)
-    return;
-  if (FImages)
-    FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages)
-    FImages->FreeNotification(this);
+  FImages.Set(this, Value);
 }
 
 // The hidden field sits among the items of the parent's browser container, outside the grid.
@@ -334,7 +316,7 @@ void TZolBasicGrid::ConfigLoadCompleted() {
   TExtComponent* panel = FJSGridPanel.Get();
   if (!FHeaderTitle.empty()) {
     JSConfig("title", {FHeaderTitle}, panel);
-    JSConfig("titleAlign", {alignWord(FHeaderTitleAlign)}, panel);
+    JSConfig("titleAlign", {GetAlignWebText(FHeaderTitleAlign)}, panel);
   }
   if (FForceFit)
     JSConfig("forceFit", {true}, panel);
@@ -366,12 +348,12 @@ void TZolBasicGrid::ConfigLoadCompleted() {
   JSConfig("selModel", active->JSName(), panel);
   JSCall("#_fixmultis_", panel->JSName(), panel);
 
-  if (FImages && FImageIndex > -1) {
-    const String cls = zolImgListToIconCls(FImages, FImageIndex);
+  if (FImages.Get() && FImageIndex > -1) {
+    const String cls = zolImgListToIconCls(FImages.Get(), FImageIndex);
     if (!cls.empty())
       JSConfig("iconCls", {cls}, panel);
     else
-      JSConfig("icon", {zolImgListToURL(FImages, FImageIndex)}, panel);
+      JSConfig("icon", {zolImgListToURL(FImages.Get(), FImageIndex)}, panel);
   }
 }
 
@@ -645,7 +627,7 @@ String TZolBasicGrid::GetTitleAttribs(TZolColumnTitle* ATitle, plat::TAlignment 
   if (ZolRenderColor(ATitle->GetColor(), -1))
     r += ",\"background-color\":\"" + zolColor2Web(ATitle->GetColor()) + "\"";
   if (!(ATitle->GetAlignment() == plat::taLeftJustify && AAlignment == plat::taLeftJustify))
-    r += ",\"text-align\":\"" + alignWord(ATitle->GetAlignment()) + "\"";
+    r += ",\"text-align\":\"" + GetAlignWebText(ATitle->GetAlignment()) + "\"";
   if (!r.empty() && r[0] == ',')
     r.erase(0, 1);
   return r;

@@ -7,6 +7,7 @@
 #include "components/zolGUIClasses.h"
 #include "components/zolGUIPostedValues.h"
 #include "components/zolGUITypes.h"
+#include "controls/zolControlKit.h"
 
 #include <cstdint>
 #include <optional>
@@ -158,7 +159,7 @@ public:
   void SetPreventWrap(bool Value) { FPreventWrap = Value; }
   TZolGridTabKeyBehavior GetTabKeyBehavior() const { return FTabKeyBehavior; }
   void SetTabKeyBehavior(TZolGridTabKeyBehavior Value) { FTabKeyBehavior = Value; }
-  TZolComponent* GetImages() const { return FImages; }
+  TZolComponent* GetImages() const { return FImages.Get(); }
   void SetImages(TZolComponent* Value);
   int32_t GetImageIndex() const { return FImageIndex; }
   void SetImageIndex(int32_t Value) { FImageIndex = Value; }
@@ -229,7 +230,7 @@ protected:
   bool FForceFit = false;
   plat::TNotifyEvent FOnBodyClick;
   plat::TNotifyEvent FOnBodyDblClick;
-  TZolComponent* FImages = nullptr; // not owned
+  TZolImageListLink<TZolComponent> FImages;
   int32_t FImageIndex = -1;
   bool FPreventWrap = false;
   TZolGridTabKeyBehavior FTabKeyBehavior = tkNextColumn;

@@ -92,21 +92,15 @@ void TZolCustomButton::Create(plat::TComponent* AOwner) {
 }
 
 TZolComponent* TZolCustomButton::GetImages() const {
-  return zolGetImages(FImages, Action());
+  return zolGetImages(FImages.Get(), Action());
 }
 
 void TZolCustomButton::SetImages(TZolComponent* Value) {
-  if (Value == FImages)
-    return;
-  if (FImages)
-    FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages)
-    FImages->FreeNotification(this);
+  FImages.Set(this, Value);
 }
 
 bool TZolCustomButton::ImagesStored() const {
-  return !zolHasActionImages(FImages, Action());
+  return !zolHasActionImages(FImages.Get(), Action());
 }
 
 IZolImageList* TZolCustomButton::imageList() const {
@@ -130,9 +124,10 @@ void TZolCustomButton::SetModalResult(int32_t Value) {
 
 void TZolCustomButton::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == plat::opRemove && !ComponentState().Contains(plat::csDestroying) && AComponent &&
-      AComponent == GetImages())
-    FImages = nullptr;
+  // The button shows its action's list when the action has one; a button that goes does not ask
+  // its action any more.
+  if (Operation == plat::opRemove && !ComponentState().Contains(plat::csDestroying))
+    FImages.Notification(AComponent, Operation, GetImages());
 }
 
 int TZolCustomButton::GetImageHeight() {

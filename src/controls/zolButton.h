@@ -3,6 +3,7 @@
 // to the button's form.
 #include "components/zolGUIClasses.h"
 #include "components/zolGUITypes.h"
+#include "controls/zolControlKit.h"
 
 namespace zol {
 
@@ -106,7 +107,7 @@ private:
   bool FDefault = false;
   bool FImageIndexChanged = false;
   bool FCancel = false;
-  TZolComponent* FImages = nullptr; // not owned
+  TZolImageListLink<TZolComponent> FImages;
   int32_t FImageIndex = -1;
   TZolIconAlign FIconAlign = iaLeft;
   TZolIconPosition FIconPosition = ipButtonDefault;

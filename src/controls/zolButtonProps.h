@@ -1,6 +1,7 @@
 #pragma once
 // The published settings the button classes share; each class publishes its own list.
 #include "controls/zolButton.h"
+#include "controls/zolControlKit.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
 
@@ -23,7 +24,7 @@ template <class T> void publishButton(plat::TPublisher<T>& P) {
   P.Property("ScreenMask", &T::GetScreenMask, &T::SetScreenMask);
   P.Property("LayoutConfig", [](T& B) { return B.GetLayoutConfig(); },
              [](T& B, TZolCustomLayoutConfig* V) { B.SetLayoutConfig(V); });
-  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
+  publishMouseEvents(P, {TZolMouseEventProp::Click});
   P.Property("OnAjaxEvent", &T::GetOnAjaxEvent, &T::SetOnAjaxEvent);
 }
 
@@ -44,8 +45,7 @@ template <class T> void publishDesktopButton(plat::TPublisher<T>& P) {
                  B.GetDraggable()->Assign(V);
              });
   P.Property("OnEndDrag", &T::GetOnEndDrag, &T::SetOnEndDrag);
-  P.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
-  P.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
+  publishMouseEvents(P, {TZolMouseEventProp::MouseEnter, TZolMouseEventProp::MouseLeave});
 }
 
 template <class T> void publishMobileButton(plat::TPublisher<T>& P) {

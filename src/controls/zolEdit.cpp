@@ -4,6 +4,7 @@
 
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
+#include "controls/zolControlKit.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -595,12 +596,7 @@ template <class T> void publishEdit(plat::TPublisher<T>& P) {
       .Stored([](T& E) { return !E.ParentFont(); });
   P.Property("ClientEvents", &T::ClientEvents, &T::SetClientEvents);
   P.Property("ScreenMask", &T::GetScreenMask, &T::SetScreenMask);
-  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
-  P.Property("OnDblClick", &T::GetOnDblClick, &T::SetOnDblClick);
-  P.Property("OnMouseDown", &T::GetOnMouseDown, &T::SetOnMouseDown);
-  P.Property("OnMouseUp", &T::GetOnMouseUp, &T::SetOnMouseUp);
-  P.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
-  P.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
+  publishMouseEvents(P);
   P.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
   P.Property("OnChangeValue", &T::GetOnChangeValue, &T::SetOnChangeValue);
   P.Property("OnEnter", &T::GetOnEnter, &T::SetOnEnter);

@@ -2,6 +2,7 @@
 #include "controls/zolLabel.h"
 
 #include "components/zolGUIUtils.h"
+#include "controls/zolControlKit.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
 #include "platform/vcl/Graphics.h"
@@ -41,12 +42,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolLabel, TZolCustomLabel) {
   P.Property(
       "LayoutConfig", [](T& L) { return L.GetLayoutConfig(); },
       [](T& L, TZolCustomLayoutConfig* V) { L.SetLayoutConfig(V); });
-  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
-  P.Property("OnDblClick", &T::GetOnDblClick, &T::SetOnDblClick);
-  P.Property("OnMouseDown", &T::GetOnMouseDown, &T::SetOnMouseDown);
-  P.Property("OnMouseUp", &T::GetOnMouseUp, &T::SetOnMouseUp);
-  P.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
-  P.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
+  publishMouseEvents(P);
   P.Property("OnAjaxEvent", &T::GetOnAjaxEvent, &T::SetOnAjaxEvent);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The published settings the memo classes share.
+#include "controls/zolControlKit.h"
 #include "controls/zolMemo.h"
 #include "platform/rtti/Published.h"
 
@@ -25,10 +26,8 @@ template <class T> void publishMemo(plat::TPublisher<T>& P, plat::TColor Default
   P.Property("OnExit", &T::GetOnExit, &T::SetOnExit);
   P.Property("OnEnter", &T::GetOnEnter, &T::SetOnEnter);
   P.Property("OnAjaxEvent", &T::GetOnAjaxEvent, &T::SetOnAjaxEvent);
-  P.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
-  P.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
-  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
-  P.Property("OnDblClick", &T::GetOnDblClick, &T::SetOnDblClick);
+  publishMouseEvents(P, {TZolMouseEventProp::MouseEnter, TZolMouseEventProp::MouseLeave,
+                         TZolMouseEventProp::Click, TZolMouseEventProp::DblClick});
 }
 
 } // namespace zol

@@ -71,18 +71,13 @@ void TZolCustomPageControl::Create(plat::TComponent* AOwner) {
 
 void TZolCustomPageControl::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == plat::opRemove && AComponent && AComponent == FImages && !componentGoing(this))
-    FImages = nullptr;
+  // A page control that goes keeps its list to the end.
+  if (!componentGoing(this))
+    FImages.Notification(AComponent, Operation);
 }
 
 void TZolCustomPageControl::SetImages(TZolCustomImageList* Value) {
-  if (Value == FImages)
-    return;
-  if (FImages)
-    FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages)
-    FImages->FreeNotification(this);
+  FImages.Set(this, Value);
 }
 
 void TZolCustomPageControl::ConfigJSClasses() {

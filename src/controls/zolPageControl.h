@@ -58,7 +58,7 @@ public:
   void SetPlain(bool Value) { FPlain = Value; }
   bool GetDeferredRender() const { return FDeferredRender; }
   void SetDeferredRender(bool Value) { FDeferredRender = Value; }
-  TZolCustomImageList* GetImages() const { return FImages; }
+  TZolCustomImageList* GetImages() const { return FImages.Get(); }
   void SetImages(TZolCustomImageList* Value);
   const plat::TNotifyEvent& GetOnChange() const { return FOnChange; }
   void SetOnChange(const plat::TNotifyEvent& Value) { FOnChange = Value; }
@@ -95,7 +95,7 @@ protected:
   int FTabIndex = -1;
   bool FPageAdded = false;
   TZolCustomTabSheet* FLastActivePage = nullptr; // not owned; one of FPages or null
-  TZolCustomImageList* FImages = nullptr;        // not owned; forgotten when it goes
+  TZolImageListLink<TZolCustomImageList> FImages;
   bool FTabBarVisible = true;
   bool FPlain = false;
   plat::TNotifyEvent FOnChangeValue;

@@ -4,6 +4,7 @@
 #include "components/zolGUIClientEvents.h"
 #include "components/zolGUIFont.h"
 #include "components/zolGUIUtils.h"
+#include "controls/zolControlKit.h"
 #include "controls/zolImageList.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
@@ -33,12 +34,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolSimplePanel, TZolCustomContainerPanel) {
   P.Property("ScreenMask", &T::GetScreenMask, &T::SetScreenMask);
   P.Property("TabOrder", &T::GetTabOrder, &T::SetTabOrder).Default(-1);
   P.Property("TabStop", &T::GetTabStop, &T::SetTabStop).Default(true);
-  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
-  P.Property("OnDblClick", &T::GetOnDblClick, &T::SetOnDblClick);
-  P.Property("OnMouseDown", &T::GetOnMouseDown, &T::SetOnMouseDown);
-  P.Property("OnMouseUp", &T::GetOnMouseUp, &T::SetOnMouseUp);
-  P.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
-  P.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
+  publishMouseEvents(P);
   P.Property("OnAjaxEvent", &T::GetOnAjaxEvent, &T::SetOnAjaxEvent);
 }
 
@@ -128,12 +124,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolPanel, TZolCustomPanel) {
   P.Property("TabStop", &T::GetTabStop, &T::SetTabStop).Default(true);
   P.Property("OnCollapse", &T::GetOnCollapse, &T::SetOnCollapse);
   P.Property("OnExpand", &T::GetOnExpand, &T::SetOnExpand);
-  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
-  P.Property("OnDblClick", &T::GetOnDblClick, &T::SetOnDblClick);
-  P.Property("OnMouseDown", &T::GetOnMouseDown, &T::SetOnMouseDown);
-  P.Property("OnMouseUp", &T::GetOnMouseUp, &T::SetOnMouseUp);
-  P.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
-  P.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
+  publishMouseEvents(P);
   P.Property("OnAjaxEvent", &T::GetOnAjaxEvent, &T::SetOnAjaxEvent);
   P.Property("OnResize", &T::GetOnResize, &T::SetOnResize);
   P.Property("OnEndDrag", &T::GetOnEndDrag, &T::SetOnEndDrag);
@@ -166,18 +157,11 @@ void TZolCustomPanel::WebCreate() {
 
 void TZolCustomPanel::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == plat::opRemove && AComponent && AComponent == FImages)
-    FImages = nullptr;
+  FImages.Notification(AComponent, Operation);
 }
 
 void TZolCustomPanel::SetImages(TZolCustomImageList* Value) {
-  if (Value == FImages)
-    return;
-  if (FImages)
-    FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages)
-    FImages->FreeNotification(this);
+  FImages.Set(this, Value);
 }
 
 TZolPicture* TZolCustomPanel::GetBackground() {
@@ -332,11 +316,11 @@ void TZolCustomPanel::LoadCompleted() {
   TExtComponent* main = GetJSControl();
   if (main && !GetIsMobile()) {
     JSConfig("bodyBorder", {false});
-    if (FImages && FImageIndex >= 0) {
-      if (const String cls = zolImgListToIconCls(FImages, FImageIndex); !cls.empty())
+    if (FImages.Get() && FImageIndex >= 0) {
+      if (const String cls = zolImgListToIconCls(FImages.Get(), FImageIndex); !cls.empty())
         JSProperty("iconCls", {cls}, "setIconCls");
       else
-        JSProperty("icon", {zolImgListToURL(FImages, FImageIndex)}, "setIcon");
+        JSProperty("icon", {zolImgListToURL(FImages.Get(), FImageIndex)}, "setIcon");
     }
     if (FShowCaption)
       UpdateText();

@@ -3,6 +3,7 @@
 // border; frames take it as the container of their controls. The full panel adds a header, collapse
 // and expand, a background picture and its caption as an aligned table in its body.
 #include "components/zolGUIClasses.h"
+#include "controls/zolControlKit.h"
 
 namespace zol {
 
@@ -58,7 +59,7 @@ public:
   void SetOnCollapse(const plat::TNotifyEvent& Value) { FOnCollapse = Value; }
   const plat::TNotifyEvent& GetOnExpand() const { return FOnExpand; }
   void SetOnExpand(const plat::TNotifyEvent& Value) { FOnExpand = Value; }
-  TZolCustomImageList* GetImages() const { return FImages; }
+  TZolCustomImageList* GetImages() const { return FImages.Get(); }
   void SetImages(TZolCustomImageList* Value);
   int32_t GetImageIndex() const { return FImageIndex; }
   void SetImageIndex(int32_t Value) { FImageIndex = Value; }
@@ -106,7 +107,7 @@ protected:
   TZolCollapseDirection FCollapseDirection = cdDefault;
   plat::TNotifyEvent FOnCollapse;
   plat::TNotifyEvent FOnExpand;
-  TZolCustomImageList* FImages = nullptr; // not owned; forgotten when it goes
+  TZolImageListLink<TZolCustomImageList> FImages;
   int32_t FImageIndex = -1;
   TZolPicture* FBackground = nullptr; // owned; made on first access
 };

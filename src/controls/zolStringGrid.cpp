@@ -5,6 +5,7 @@
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "components/zolGUIUtils.h"
+#include "controls/zolControlKit.h"
 #include "platform/http/UrlCoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -139,8 +140,7 @@ PLAT_IMPLEMENT_PUBLISHED(TZolStringGrid, TZolBasicGrid) {
   P.Property("ForceFit", &T::GetForceFit, &T::SetForceFit).Default(false);
   P.Property("OnDrawCell", &T::GetOnDrawCell, &T::SetOnDrawCell);
   P.Property("OnSelectCell", &T::GetOnSelectCell, &T::SetOnSelectCell);
-  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
-  P.Property("OnDblClick", &T::GetOnDblClick, &T::SetOnDblClick);
+  publishMouseEvents(P, {TZolMouseEventProp::Click, TZolMouseEventProp::DblClick});
   P.Property("OnBodyClick", &T::GetOnBodyClick, &T::SetOnBodyClick);
   P.Property("OnBodyDblClick", &T::GetOnBodyDblClick, &T::SetOnBodyDblClick);
   P.Property("OnAjaxEvent", &T::GetOnAjaxEvent, &T::SetOnAjaxEvent);

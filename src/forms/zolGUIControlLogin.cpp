@@ -1,6 +1,7 @@
 #include "forms/zolGUIControlLogin.h"
 
 #include "forms/zolGUIServerCP.h"
+#include "forms/zolScreenMask.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
 #include "server/zolGUIApplication.h"

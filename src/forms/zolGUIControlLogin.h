@@ -6,11 +6,12 @@
 #include "controls/zolGroupBox.h"
 #include "controls/zolLabel.h"
 #include "forms/zolGUIForm.h"
-#include "forms/zolScreenMask.h"
 
 #include <cstdint>
 
 namespace zol {
+
+class TZolScreenMask;
 
 class TZolControlLogin : public TZolForm {
   PLAT_CLASS(TZolControlLogin, TZolForm)

@@ -3,7 +3,9 @@
 #include "components/zolGUIBaseClasses.h"
 #include "components/zolGUIClientEvents.h"
 #include "components/zolGUIUtils.h"
+#include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
+#include "forms/zolMainMenu.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -493,6 +495,10 @@ void TZolBaseForm::SetModalResult(int Value) {
     FWebForm->SetModalResult(Value);
   else
     inherited::SetModalResult(Value);
+}
+
+TZolContainer* TZolBaseForm::GetWebForm() {
+  return FWebForm;
 }
 
 bool TZolBaseForm::IsMobileForm() {

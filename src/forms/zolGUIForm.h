@@ -7,8 +7,6 @@
 #include "components/zolGUICoreInterfaces.h"
 #include "components/zolGUIFont.h"
 #include "components/zolGUITypes.h"
-#include "forms/zolGUIJSForm.h"
-#include "forms/zolMainMenu.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Icon.h"
@@ -22,6 +20,9 @@ class TZolGUISession;
 class TZolClientEvents;
 class TZolMask;
 class TZolFont;
+class TZolBaseJSForm;
+class TZolJSForm;
+class TZolMainMenu;
 
 // The platform's form with a border style of its own: the framework's, which has one value more.
 class TZolBaseIntermForm : public plat::TForm {
@@ -164,7 +165,7 @@ public:
   void SetAsyncResize(bool Value) { FAsyncResize = Value; }
 
   // ---- IZolForm ----
-  TZolContainer* GetWebForm() override { return FWebForm; }
+  TZolContainer* GetWebForm() override;
   TZolFont* GetFormFont() override { return FFont; }
   bool IsMobileForm() override;
   bool FormUpdateAction(plat::TBasicAction* Action) override { return UpdateAction(Action); }

@@ -5,6 +5,8 @@
 
 #include "components/zolGUIClientEvents.h"
 #include "components/zolGUIRTTI.h"
+#include "forms/zolGUIJSForm.h"
+#include "forms/zolMainMenu.h"
 #include "platform/rtti/PropAccess.h"
 #include "platform/rtti/Published.h"
 #include "platform/vcl/Graphics.h"

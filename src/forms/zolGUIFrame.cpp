@@ -6,6 +6,7 @@
 #include "components/zolGUIRTTI.h"
 #include "components/zolGUIUtils.h"
 #include "forms/zolGUIForm.h"
+#include "forms/zolGUIJSForm.h"
 #include "forms/zolGUIStream.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtti/ClassRegistry.h"

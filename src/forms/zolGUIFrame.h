@@ -8,7 +8,6 @@
 #include "components/zolGUIClasses.h"
 #include "components/zolGUICoreInterfaces.h"
 #include "components/zolGUITypes.h"
-#include "forms/zolGUIJSForm.h"
 #include "platform/vcl/Forms.h"
 
 #include <cstdint>
@@ -16,6 +15,7 @@
 namespace zol {
 
 class TZolBaseForm;
+class TZolBaseJSForm;
 class TZolClientEvents;
 class TZolFont;
 class TZolGUISession;

@@ -3,6 +3,7 @@
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "components/zolGUIUtils.h"
+#include "controls/zolControlKit.h"
 #include "forms/zolGUIForm.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -30,11 +31,9 @@ PLAT_IMPLEMENT_PUBLISHED(TZolBaseJSForm, TZolContainer) {
   P.Property("OnShow", &T::GetOnShow, &T::SetOnShow);
   P.Property("OnResize", &T::GetOnFormResize, &T::SetOnFormResize);
   P.Property("OnClose", &T::GetOnClose, &T::SetOnClose);
-  P.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
-  P.Property("OnMouseDown", &T::GetOnMouseDown, &T::SetOnMouseDown);
-  P.Property("OnMouseUp", &T::GetOnMouseUp, &T::SetOnMouseUp);
-  P.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
-  P.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
+  publishMouseEvents(P,
+                     {TZolMouseEventProp::Click, TZolMouseEventProp::MouseDown, TZolMouseEventProp::MouseUp,
+                      TZolMouseEventProp::MouseEnter, TZolMouseEventProp::MouseLeave});
 }
 
 namespace {

@@ -5,7 +5,6 @@
 // browser widgets, the message-box JavaScript and the showing JavaScript.
 #include "components/zolGUIClasses.h"
 #include "components/zolGUICoreInterfaces.h"
-#include "forms/zolMainMenu.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Icon.h"
@@ -23,18 +22,11 @@ namespace zol {
 class TZolGUIApplication;
 class TZolGUISession;
 class TZolBaseForm;
+class TZolMainMenu;
 
 class TZolThemeProps;
 class TZolMonitoredKeys;
 class TZolFormNavigateKeys;
-
-// Dialog and prompt answers; Sender is the form proxy.
-using TZolDialogCallBackProc = plat::TEvent<void(plat::TComponent* Sender, int Res)>;
-using TZolDialogCallBackAnonProc = std::function<void(plat::TComponent* Sender, int Res)>;
-using TZolPromptCallBackProc = plat::TEvent<void(plat::TComponent* Sender, int Res, const String& Text)>;
-using TZolPromptCallBackAnonProc = std::function<void(plat::TComponent* Sender, int Res, const String& Text)>;
-// The browser-size handler: Sender, width, height.
-using TResizeEvent = plat::TEvent<void(plat::TObject* Sender, int Width, int Height)>;
 
 // The callbacks of the dialog that waits for its answer.
 class TZolCallBackObj : public plat::TObject {
@@ -50,39 +42,6 @@ public:
 
 protected:
   void Destroy() override;
-};
-
-// The dialog operations of a form. Frames offer them too and hand each one to their form, so that
-// code inside a frame asks for a dialog without knowing the form.
-class IZolDialogs {
-public:
-  virtual void ShowMessage(const String& Msg, const TZolDialogCallBackAnonProc& CallBack) = 0;
-  virtual void ShowMessage(const String& Msg, const TZolDialogCallBackProc& CallBack) = 0;
-  virtual void ShowMessage(const String& Msg) = 0;
-  virtual void ShowMessageN(const String& Msg) = 0;
-  virtual void ShowProgress(const String& Msg) = 0;
-  virtual void UpdateProgress(double Value, const String& Msg) = 0;
-  virtual void HideProgress() = 0;
-  virtual void ShowToast(const String& Msg) = 0;
-  virtual void MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
-                          const TZolDialogCallBackAnonProc& CallBack) = 0;
-  virtual void MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons,
-                          const TZolDialogCallBackProc& CallBack) = 0;
-  // Blocking: answers what the form answers.
-  virtual int MessageDlg(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons) = 0;
-  virtual void MessageDlgN(const String& Msg, plat::TMsgDlgType DlgType, plat::TMsgDlgButtons Buttons) = 0;
-  virtual void Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
-                      plat::TMsgDlgButtons Buttons, const TZolPromptCallBackAnonProc& CallBack,
-                      bool Multiline = false) = 0;
-  virtual void Prompt(const String& Msg, const String& Value, plat::TMsgDlgType DlgType,
-                      plat::TMsgDlgButtons Buttons, const TZolPromptCallBackProc& CallBack,
-                      bool Multiline = false) = 0;
-  // Blocking: answers what the form answers.
-  virtual int Prompt(const String& Msg, String& Value, plat::TMsgDlgType DlgType,
-                     plat::TMsgDlgButtons Buttons, bool Multiline = false) = 0;
-
-protected:
-  ~IZolDialogs() = default;
 };
 
 // The modal-result number of a dialog answer's button id: "ok" 1, "cancel" 2, "yes" 6, "no" 7,
@@ -382,8 +341,8 @@ public:
   TExtComponent* GetLayoutTarget() override { return FJSFormPanel.Get(); }
 
   // ---- settings ----
-  TZolMainMenu* GetMenu() const { return FMenu.Get(); }
-  void SetMenu(TZolMainMenu* Value) { FMenu = Value; }
+  TZolMainMenu* GetMenu() const;
+  void SetMenu(TZolMainMenu* Value);
   TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
   // Stored only: the browser gets the border style at the first render.
   void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }

@@ -598,6 +598,14 @@ void TZolJSForm::SetOnAfterShow(const plat::TNotifyEvent& Value) {
 
 // ---- settings
 
+TZolMainMenu* TZolJSForm::GetMenu() const {
+  return FMenu.Get();
+}
+
+void TZolJSForm::SetMenu(TZolMainMenu* Value) {
+  FMenu = Value;
+}
+
 void TZolJSForm::SetWindowState(plat::TWindowState Value) {
   if (Value == FWindowState)
     return;

@@ -1,6 +1,7 @@
 #include "forms/zolGUIServerCP.h"
 
 #include "bridge/zolDateUtils.h"
+#include "forms/zolMainMenu.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/ClassRegistry.h"

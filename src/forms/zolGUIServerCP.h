@@ -8,13 +8,14 @@
 #include "controls/zolStringGrid.h"
 #include "controls/zolTimer.h"
 #include "forms/zolGUIForm.h"
-#include "forms/zolMainMenu.h"
 
 #include <cstdint>
 
 namespace zol {
 
 class TZolGUIMainModule;
+class TZolMainMenu;
+class TZolMenuItem;
 
 class TServerControlPanelForm : public TZolForm {
   PLAT_CLASS(TServerControlPanelForm, TZolForm)

@@ -5,7 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Clock.h"
 #include "server/session_routes.h"
-#include "server/zolGUIServer.h"
+#include "server/zolGUIServerOptions.h"
 #include "server/zolGUIServerStats.h"
 
 #include <algorithm>

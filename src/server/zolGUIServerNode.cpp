@@ -6,7 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/PropAccess.h"
 #include "server/session_routes.h"
-#include "server/zolGUIServer.h"
+#include "server/zolGUIServerOptions.h"
 #include "server/zolWinUtils.h"
 
 #include <memory>

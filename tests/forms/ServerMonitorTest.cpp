@@ -9,6 +9,8 @@
 #include "bridge/zolGUIJSUtils.h"
 #include "forms/zolGUIControlLogin.h"
 #include "forms/zolGUIServerCP.h"
+#include "forms/zolMainMenu.h"
+#include "forms/zolScreenMask.h"
 #include "platform/http/WireText.h"
 #include "server/RoutingTestSupport.h"
 #include "server/SessionAppTestSupport.h"

@@ -1,4 +1,6 @@
 // The process's resources with their peaks, and the sampler of the machine's processor load.
+#include "server/zolGUIServerResources.h"
+
 #include "components/zolGUIUtils.h"
 #include "platform/rtl/Component.h"
 #include "server/zolGUIServer.h"
