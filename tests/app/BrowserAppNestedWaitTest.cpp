@@ -4,6 +4,7 @@
 // nested waits the further ones are refused with the message of a wait that cannot block, the
 // process lives on with its memory flat, and another session is served all the while.
 #include "PellumTestSupport.h"
+#include "support/EventRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,10 @@ public:
   std::string event(const std::string& Obj, const std::string& Evt, const std::string& Extra = "") {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", unsigned(FSeq++));
-    auto r = GetFrom(FPort, kOwner,
-                     "/HandleEvent?_S_ID=" + FId + "&IsEvent=1&Obj=" + Obj + "&Evt=" + Evt + Extra +
-                         "&_seq_=" + hex,
-                     kAjax + CookieHeader(FCookie));
+    auto r =
+        GetFrom(FPort, kOwner,
+                testsupport::EventTarget(FId, testsupport::EventQuery(Obj, Evt) + Extra + "&_seq_=" + hex),
+                kAjax + CookieHeader(FCookie));
     return Answered(r) ? r->body : std::string();
   }
 

@@ -1,4 +1,5 @@
 #include "BrowserPlayer.h"
+#include "support/EventRequests.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -105,7 +106,9 @@ PlayedAnswer ReadAnswer(const std::optional<httptest::Response>& Response) {
     }
     break;
   case 401:
-    a.kind = a.raw.empty() ? PlayedAnswer::TooEarly : a.raw == "F" ? PlayedAnswer::GivenUp : PlayedAnswer::Other;
+    a.kind = a.raw.empty()  ? PlayedAnswer::TooEarly
+             : a.raw == "F" ? PlayedAnswer::GivenUp
+                            : PlayedAnswer::Other;
     break;
   case 503:
     a.kind = PlayedAnswer::Refused;
@@ -123,12 +126,14 @@ std::string BrowserPlayer::eventTarget(int32_t Seq, const std::string& Obj, cons
                                        const std::string& Extra, bool Resend) const {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%x", unsigned(Seq));
-  return FPrefix + "/HandleEvent?_S_ID=" + FSessionId + "&IsEvent=1&Obj=" + Obj + "&Evt=" + Evt + "&_seq_=" + hex +
-         (Resend ? "&_f_=1" : "") + Extra;
+  return testsupport::EventTarget(
+      FSessionId,
+      testsupport::EventQuery(Obj, Evt, std::string("_seq_=") + hex + (Resend ? "&_f_=1" : "") + Extra),
+      FPrefix);
 }
 
 std::optional<httptest::Response> BrowserPlayer::send(const std::string& Target,
-                                                     const std::function<void(uint16_t)>& Sent) const {
+                                                      const std::function<void(uint16_t)>& Sent) const {
   httptest::TestClient client(FPort);
   if (!client.connected() ||
       !client.send("GET " + Target + " HTTP/1.1\r\nHost: test\r\nX-Requested-With: XMLHttpRequest\r\n" +
@@ -144,8 +149,7 @@ std::optional<httptest::Response> BrowserPlayer::send(const std::string& Target,
 }
 
 BrowserPlayer::Played BrowserPlayer::play(int32_t Seq, const std::string& Obj, const std::string& Evt,
-                                          const std::string& Extra, const Hooks& Watch,
-                                          int MaxSends) const {
+                                          const std::string& Extra, const Hooks& Watch, int MaxSends) const {
   Played p;
   bool resend = false;
   while (p.sends < MaxSends) {

@@ -1,4 +1,5 @@
 #include "PellumTestSupport.h"
+#include "support/EventRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ Tab OpenTab(uint16_t Port, const std::string& Address, const std::string& Jar) {
 std::string EventTarget(const std::string& Id, int Seq, const std::string& Obj, const std::string& Evt) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%x", unsigned(Seq));
-  return "/m/HandleEvent?_S_ID=" + Id + "&IsEvent=1&Obj=" + Obj + "&Evt=" + Evt + "&_seq_=" + hex;
+  return testsupport::EventTarget(Id, testsupport::EventQuery(Obj, Evt, std::string("_seq_=") + hex), "/m");
 }
 
 std::optional<httptest::Response> Event(uint16_t Port, Tab& T, const std::string& Obj, const std::string& Evt,

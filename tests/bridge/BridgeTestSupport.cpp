@@ -1,6 +1,7 @@
 #include "BridgeTestSupport.h"
 
 #include "platform/sys/SigPipeBlock.h"
+#include "support/EventRequests.h"
 
 #include <cerrno>
 #include <ctime>
@@ -114,7 +115,6 @@ process.stdin.on('end', () => process.exit(0));
 )JS";
 
 const char* const kNodeMissing = "node is not installed (scripts/install-deps.sh installs it)";
-
 
 bool writeAll(int Fd, const String& Data) {
   plat::SigPipeBlock block; // a node that has ended shows as EPIPE
@@ -310,6 +310,11 @@ void BridgeTest::NextRequest() {
 void BridgeTest::NextRequest(bool Ajax, const String& Query) {
   NextRequest();
   session->SetRequest(Query, Ajax);
+}
+
+void BridgeTest::PostEvent(const String& Obj, const String& Evt, const String& More) {
+  NextRequest(true, testsupport::EventParams(testsupport::EventQuery(Obj, Evt, More)));
+  session->HandleEvent();
 }
 
 String ObjectName(unsigned Sequence) {

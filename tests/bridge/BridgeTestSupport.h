@@ -91,6 +91,9 @@ protected:
   void NextRequest();
   // The same, as an Ajax request or not, with the given parameters.
   void NextRequest(bool Ajax, const String& Query = String());
+  // Event Evt of the browser object named Obj, with More ("name=value&...") when given, as the
+  // page's scripts post it: a new request handled by the session's event road.
+  void PostEvent(const String& Obj, const String& Evt, const String& More = String());
 
   TTestSession* session = nullptr;
 

@@ -112,11 +112,7 @@ protected:
   }
   // The browser's event request for the main object of C, through the session's event road.
   void Send(zol::TZolControl* C, const String& Event, const String& Extra = String()) {
-    SendTo(C->GetThisJSName(), Event, Extra);
-  }
-  void SendTo(const String& Obj, const String& Event, const String& Extra) {
-    NextRequest(true, "IsEvent=1&Obj=" + Obj + "&Evt=" + Event + (Extra.empty() ? "" : "&" + Extra));
-    session->HandleEvent();
+    PostEvent(C->GetThisJSName(), Event, Extra);
   }
   // The response with the control's browser name as "#".
   String Named(const String& Label, zol::TZolControl* C) {

@@ -26,9 +26,7 @@ class FormControlEventsTest : public FormControlTest {
 protected:
   // The browser's event request for the main object of C, through the session's event road.
   void Send(zol::TZolControl* C, const String& Event, const String& Extra = String()) {
-    NextRequest(true,
-                "IsEvent=1&Obj=" + C->GetThisJSName() + "&Evt=" + Event + (Extra.empty() ? "" : "&" + Extra));
-    session->HandleEvent();
+    PostEvent(C->GetThisJSName(), Event, Extra);
   }
 };
 

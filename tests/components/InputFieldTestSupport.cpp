@@ -56,28 +56,4 @@ String Marks(const String& Text) {
   return text;
 }
 
-String EncodeComponent(const String& Text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  static const String kSafe = "-_.!~*'()";
-  String encoded;
-  for (const unsigned char c : Text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        kSafe.find(char(c)) != String::npos) {
-      encoded += char(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 15];
-    }
-  }
-  return encoded;
-}
-
-String PostedValues(const std::vector<std::pair<String, String>>& Entries) {
-  String list;
-  for (const auto& [name, value] : Entries)
-    list += (list.empty() ? "" : "&") + name + "=" + EncodeComponent(value);
-  return EncodeComponent(list);
-}
-
 } // namespace controltest

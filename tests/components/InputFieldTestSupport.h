@@ -2,6 +2,7 @@
 // An input field that writes down the posted values it is given, and a fixture that sends events
 // with posted values the way the browser does.
 #include "ControlTestSupport.h"
+#include "support/EventRequests.h"
 
 #include <functional>
 #include <utility>
@@ -46,10 +47,9 @@ protected:
 String ShowMarks(const String& Text);
 // Text with "<1>" to "<5>" turned into the characters 1 to 5.
 String Marks(const String& Text);
-// Every byte but letters, digits and "-_.!~*'()" as %XX, as the browser encodes a URI component.
-String EncodeComponent(const String& Text);
-// The "_fp_" parameter as the browser posts it: each value encoded, then the whole list again.
-String PostedValues(const std::vector<std::pair<String, String>>& Entries);
+// As the browser encodes a URI component, and the "_fp_" parameter as the browser posts it.
+using testsupport::EncodeComponent;
+using testsupport::PostedValues;
 
 class InputFieldTest : public ControlTest {
 protected:
@@ -62,8 +62,7 @@ protected:
   static String Key(TTestInputField* F) { return F->GetFormControlJSName(0); }
   // A click on C with the given "_fp_" text, through the session's event road.
   void Click(zol::TZolControl* C, const String& Posted) {
-    NextRequest(true, "IsEvent=1&Obj=" + C->GetThisJSName() + "&Evt=click&_fp_=" + Posted);
-    session->HandleEvent();
+    PostEvent(C->GetThisJSName(), "click", "_fp_=" + Posted);
   }
 };
 

@@ -33,23 +33,30 @@ String ButtonTest::JSName(zol::TZolControl* Control) {
 }
 
 String ButtonTest::Click(zol::TZolControl* Button) {
-  routetest::Request r;
-  const String name = JSName(Button);
-  r.target = String(FMobile ? "/m" : "") + "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=" + name +
-             "&Evt=" + (FMobile ? "tap" : "click") + "&this=" + name;
-  r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-  return routetest::Send(Env.Server, r).body;
+  return click(Button, String(), false);
 }
 
-String ButtonTest::InRequest(const std::function<void()>& Work) {
+String ButtonTest::click(zol::TZolControl* Button, const String& More, bool InBody) {
+  const String name = JSName(Button);
+  const String query = testsupport::EventQuery(name, FMobile ? "tap" : "click",
+                                               "this=" + name + (More.empty() ? "" : "&" + More));
+  return routetest::Send(Env.Server,
+                         routetest::EventRequest(Session->SessionId(), query, FMobile ? "/m" : "", InBody))
+      .body;
+}
+
+String ButtonTest::InRequest(const std::function<void()>& Work, const String& More, bool InBody, bool Runs) {
   bool ran = false;
   TriggerHook.Work = [&](plat::TObject*) {
     ran = true;
-    Work();
+    if (Work)
+      Work();
   };
-  const String answer = Click(Trigger);
+  const String answer = click(Trigger, More, InBody);
   TriggerHook.Work = nullptr;
-  EXPECT_TRUE(ran) << "the trigger's click did not reach the server: " << answer;
+  EXPECT_EQ(ran, Runs) << (Runs ? "the trigger's click did not reach the server: "
+                                : "the trigger's click ran, against the expectation: ")
+                       << answer;
   return answer;
 }
 
@@ -69,7 +76,8 @@ plat::TBitmap* NewPicture(plat::TColor Back, plat::TColor Fore, int Size) {
   picture->SetSize(Size, Size);
   for (int y = 0; y < Size; ++y)
     for (int x = 0; x < Size; ++x)
-      picture->Canvas()->SetPixel(x, y, (x >= Size / 4 && x < 3 * Size / 4 && y >= Size / 4 && y < 3 * Size / 4) ? Fore : Back);
+      picture->Canvas()->SetPixel(
+          x, y, (x >= Size / 4 && x < 3 * Size / 4 && y >= Size / 4 && y < 3 * Size / 4) ? Fore : Back);
   return picture;
 }
 

@@ -72,8 +72,12 @@ protected:
   }
   // A click ("tap" on mobile) of Button from the browser, through the router; the answer.
   String Click(zol::TZolControl* Button);
-  // Runs Work inside a real event request (the trigger's click); the answer.
-  String InRequest(const std::function<void()>& Work);
+  // Runs Work inside a real event request (the trigger's click, with More among its parameters:
+  // "name=value&..."); the answer. With InBody the click's parameters travel in a form-encoded
+  // body. Runs: whether the click is to reach its handler (a refused one does not); Work may be
+  // empty.
+  String InRequest(const std::function<void()>& Work, const String& More = String(), bool InBody = false,
+                   bool Runs = true);
   // The answer's statements compiled by node: empty when they compile.
   static String NodeErrors(const String& Label, const String& Answer);
   // The name of Control's browser object as the answer shows it.
@@ -85,6 +89,7 @@ protected:
 
 private:
   void makeTrigger(plat::TWinControl* Form, bool Mobile);
+  String click(zol::TZolControl* Button, const String& More, bool InBody);
   bool FMobile = false;
 };
 

@@ -69,32 +69,12 @@ String GridTest::HidName(zol::TZolBasicGrid* Grid) {
 
 String GridTest::Post(zol::TZolBasicGrid* Grid, const String& Obj, const String& Evt, const Params& Values,
                       const char* Cell) {
-  routetest::Request r;
-  String query = "IsEvent=1&Obj=" + Obj + "&Evt=" + Evt;
+  String more;
   for (const auto& [name, value] : Values)
-    query += "&" + name + "=" + EncodeComponent(value);
+    more += (more.empty() ? "" : "&") + name + "=" + EncodeComponent(value);
   if (Cell)
-    query += "&_fp_=" + EncodeComponent(HidName(Grid) + "=" + EncodeComponent(Cell));
-  r.target = "/HandleEvent?" + query + "&_S_ID=" + Session->SessionId();
-  r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-  return routetest::Send(Env.Server, r).body;
-}
-
-String EncodeComponent(const String& Text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  static const String kSafe = "-_.!~*'()";
-  String encoded;
-  for (const unsigned char c : Text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        kSafe.find(char(c)) != String::npos) {
-      encoded += char(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 15];
-    }
-  }
-  return encoded;
+    more += (more.empty() ? "" : "&") + String("_fp_=") + testsupport::PostedValues({{HidName(Grid), Cell}});
+  return routetest::PostEvent(Env.Server, Session->SessionId(), testsupport::EventQuery(Obj, Evt, more)).body;
 }
 
 size_t Count(const String& Text, const String& Part) {

@@ -5,6 +5,7 @@
 #include "controls/ButtonTestSupport.h"
 #include "controls/zolBasicGrid.h"
 #include "controls/zolStringGrid.h"
+#include "support/EventRequests.h"
 
 #include <functional>
 #include <utility>
@@ -88,7 +89,7 @@ protected:
 };
 
 // The browser's percent-encoding of a text (encodeURIComponent).
-String EncodeComponent(const String& Text);
+using testsupport::EncodeComponent;
 // How many times Part occurs in Text.
 size_t Count(const String& Text, const String& Part);
 // Whether Text holds the parts in this order, with the text shown when it does not.

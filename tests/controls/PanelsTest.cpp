@@ -112,11 +112,9 @@ protected:
   }
   // An event of Obj as the browser posts it, with Extra ("&name=value...") behind; the answer.
   String Post(zol::TExtObject* Obj, const String& Event, const String& Extra = String()) {
-    routetest::Request r;
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=" + Name(Obj) +
-               "&Evt=" + Event + Extra;
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return routetest::Send(Env.Server, r).body;
+    return routetest::PostEvent(Env.Server, Session->SessionId(),
+                                testsupport::EventQuery(Name(Obj), Event) + Extra)
+        .body;
   }
   String TabChange(zol::TZolPageControl* Pages, zol::TZolCustomTabSheet* Sheet) {
     return Post(Pages->TabPanel(), "tabchange",

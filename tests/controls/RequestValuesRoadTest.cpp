@@ -30,21 +30,21 @@ struct Case {
 std::vector<Case> cases() {
   const String big = hundredKilobytes();
   return {
-      {"an ampersand", encodeComponent("a&b"), "a&b"},
-      {"an equals sign", encodeComponent("a=b"), "a=b"},
-      {"a plus typed", encodeComponent("a+b"), "a+b"},
-      {"%2B typed", encodeComponent("%2B"), "%2B"},
+      {"an ampersand", EncodeComponent("a&b"), "a&b"},
+      {"an equals sign", EncodeComponent("a=b"), "a=b"},
+      {"a plus typed", EncodeComponent("a+b"), "a+b"},
+      {"%2B typed", EncodeComponent("%2B"), "%2B"},
       {"a raw plus is no blank", "a+b", "a+b"},
-      {"percent signs typed", encodeComponent("100% %zz %"), "100% %zz %"},
+      {"percent signs typed", EncodeComponent("100% %zz %"), "100% %zz %"},
       {"invalid percent sequences on the wire stay", "%zz%4%", "%zz%4%"},
-      {"CJK", encodeComponent("\xE6\xBC\xA2\xE5\xAD\x97\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88"),
+      {"CJK", EncodeComponent("\xE6\xBC\xA2\xE5\xAD\x97\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88"),
        "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88"},
-      {"emoji", encodeComponent("\xF0\x9F\x98\x80\xF0\x9F\x91\x8D"), "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D"},
+      {"emoji", EncodeComponent("\xF0\x9F\x98\x80\xF0\x9F\x91\x8D"), "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D"},
       {"a zero-width space goes",
-       encodeComponent("a\xE2\x80\x8B"
+       EncodeComponent("a\xE2\x80\x8B"
                        "b"),
        "ab"},
-      {"100 kB", encodeComponent(big), big},
+      {"100 kB", EncodeComponent(big), big},
   };
 }
 
@@ -53,35 +53,15 @@ protected:
   // The trigger's click with Params (the query's or, with InBody, a form-encoded body's); Work
   // runs in its handler.
   String ClickWith(const String& Params, bool InBody, const std::function<void()>& Work, bool Runs = true) {
-    bool ran = false;
-    TriggerHook.Work = [&](plat::TObject*) {
-      ran = true;
-      Work();
-    };
-    routetest::Request r;
-    const String trigger = JSName(Trigger);
-    const String event = "IsEvent=1&Obj=" + trigger + "&Evt=click&this=" + trigger + "&" + Params;
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId();
-    if (InBody) {
-      r.method = "POST";
-      r.body = event;
-      r.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
-    } else {
-      r.target += "&" + event;
-    }
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    const String answer = routetest::Send(Env.Server, r).body;
-    TriggerHook.Work = nullptr;
-    EXPECT_EQ(ran, Runs) << answer;
-    return answer;
+    return InRequest(Work, Params, InBody, Runs);
   }
   // Field's posted value as the browser's "_fp_" carries it: a compound value encoded once inside
   // the list, the list encoded once more.
   String Posted(zol::TZolControl* Field, const String& WireText, int Submit) {
     char submit[16];
     std::snprintf(submit, sizeof submit, "%x", unsigned(Submit));
-    return "_fp_=" + encodeComponent(JSName(Field) + "=" +
-                                     encodeComponent(String("\x02") + submit + "\x02\x02") + WireText);
+    return "_fp_=" + EncodeComponent(JSName(Field) + "=" +
+                                     EncodeComponent(String("\x02") + submit + "\x02\x02") + WireText);
   }
 };
 

@@ -114,11 +114,8 @@ protected:
   }
   String NextSeq() { return plat::IntToHex(FSeq++, 1); }
   String Raw(const String& Query, TZolGUISession* S = nullptr) {
-    routetest::Request r;
-    r.target = String(FMobilePage ? "/m" : "") + "/HandleEvent?_S_ID=" + (S ? S : Session)->SessionId() +
-               "&IsEvent=1&" + Query;
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return routetest::Send(Env.Server, r).body;
+    return routetest::PostEvent(Env.Server, (S ? S : Session)->SessionId(), Query, FMobilePage ? "/m" : "")
+        .body;
   }
   String ClickTrigger(const String& More = String()) {
     const String name = JSName(Trigger);
@@ -175,12 +172,10 @@ TEST_F(SyncTest, BlockingMessageDlgAnswersWithTheButtonInTheNextAnswerInSequence
 
   // A second click numbered after the answer arrives first: it waits for its turn.
   std::future<String> second = std::async(std::launch::async, [&] {
-    routetest::Request r;
     const String name = JSName(Trigger);
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=" + name +
-               "&Evt=click&this=" + name + "&_seq_=2";
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return routetest::Send(Env.Server, r).body;
+    return routetest::PostEvent(Env.Server, Session->SessionId(),
+                                testsupport::EventQuery(name, "click", "this=" + name + "&_seq_=2"))
+        .body;
   });
   ASSERT_TRUE(testsupport::Eventually([&] { return Session->PendingRequests() == 1; }));
   const String answered = AnswerBox("yes");
@@ -622,12 +617,10 @@ TEST_F(SyncPoolTest, AnotherSessionsEventFailsWhileTheOnlyWorkerWaits) {
   waiting->SetSessionTimeout(std::numeric_limits<int32_t>::max());
   second->SetSessionTimeout(std::numeric_limits<int32_t>::max());
   std::future<String> refused = std::async(std::launch::async, [&] {
-    routetest::Request r;
     const String name = JSName(Trigger);
-    r.target =
-        "/HandleEvent?_S_ID=" + second->SessionId() + "&IsEvent=1&Obj=" + name + "&Evt=click&this=" + name;
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return routetest::Send(Env.Server, r).body;
+    return routetest::PostEvent(Env.Server, second->SessionId(),
+                                testsupport::EventQuery(name, "click", "this=" + name))
+        .body;
   });
   // The event waits for a worker at most the clamped time on the clock: the clock moves until that
   // wait has run out, however late after the request's start the wait began.

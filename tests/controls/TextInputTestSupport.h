@@ -5,6 +5,7 @@
 #include "controls/zolEdit.h"
 #include "controls/zolHTMLMemo.h"
 #include "controls/zolMemo.h"
+#include "support/EventRequests.h"
 
 #include <functional>
 
@@ -12,9 +13,8 @@ namespace textinputtest {
 
 using zol::String;
 
-// Every byte but letters, digits and "-_.!~*'()" as %XX, as the browser's encodeURIComponent
-// writes a value.
-String encodeComponent(const String& Text);
+// As the browser's encodeURIComponent writes a value.
+using testsupport::EncodeComponent;
 
 class TextInputTest : public buttontest::ButtonTest {
 protected:

@@ -45,11 +45,10 @@ String TimerLabelTest::Task(zol::TZolTimer* Timer) {
 }
 
 String TimerLabelTest::Tick(const String& Name, int32_t Seq) {
-  routetest::Request r;
-  r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=" + Name + "&Evt=timer" +
-             (Seq >= 0 ? "&_seq_=" + plat::IntToHex(Seq, 1) : String());
-  r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-  return routetest::Send(Env.Server, r).body;
+  return routetest::PostEvent(
+             Env.Server, Session->SessionId(),
+             testsupport::EventQuery(Name, "timer", Seq >= 0 ? "_seq_=" + plat::IntToHex(Seq, 1) : ""))
+      .body;
 }
 
 String TimerLabelTest::Checked(const String& Label, const String& Answer) {

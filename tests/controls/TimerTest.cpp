@@ -221,10 +221,8 @@ TEST_F(TimerTest, ATickRunsTheHandlerAndOnlyTimerEventsAreHandled) {
   // A repeating timer's runner goes on by itself.
   EXPECT_FALSE(Has(answer, n.N));
 
-  routetest::Request r;
-  r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=" + n.N + "&Evt=click";
-  r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-  Checked("click on the runner", routetest::Send(Env.Server, r).body);
+  Checked("click on the runner",
+          routetest::PostEvent(Env.Server, Session->SessionId(), testsupport::EventQuery(n.N, "click")).body);
   EXPECT_EQ(ticks, 1);
 }
 
@@ -364,10 +362,10 @@ TEST_F(TimerTest, AnUnsequencedTickWaitsForTheRunningSequencedRequest) {
   };
   const TNames n = namesOf(timer);
   const int32_t seq = Session->LastSequence() + 1;
-  routetest::Request click;
-  click.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=" + JSName(Trigger) +
-                 "&Evt=click&this=" + JSName(Trigger) + "&_seq_=" + plat::IntToHex(seq, 1);
-  click.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
+  const routetest::Request click = routetest::EventRequest(
+      Session->SessionId(),
+      testsupport::EventQuery(JSName(Trigger), "click",
+                              "this=" + JSName(Trigger) + "&_seq_=" + plat::IntToHex(seq, 1)));
   auto clickAnswer = std::async(std::launch::async, [&] { return routetest::Send(Env.Server, click); });
   ASSERT_TRUE(clicks.WaitFor([](int v) { return v == 1; }));
   auto tickAnswer = std::async(std::launch::async, [&] { return Tick(n.N); });

@@ -123,12 +123,14 @@ protected:
       fields += (fields.empty() ? "" : "&") + jsName(field) + "=" +
                 plat::percentEncode(compound, plat::unreservedBytes());
     }
-    routetest::Request r;
+    routetest::Request r = routetest::EventRequest(
+        Session->SessionId(),
+        testsupport::EventQuery(Name, Evt,
+                                "this=" + Name +
+                                    (fields.empty()
+                                         ? String()
+                                         : "&_fp_=" + plat::percentEncode(fields, plat::unreservedBytes()))));
     r.address = EventAddress;
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=" + Name + "&Evt=" + Evt +
-               "&this=" + Name +
-               (fields.empty() ? String() : "&_fp_=" + plat::percentEncode(fields, plat::unreservedBytes()));
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
     return routetest::Send(Env.Server, r).body;
   }
   static String jsName(zol::TZolControl* Control) {

@@ -166,6 +166,48 @@ String WebFormTest::Take(TZolGUISession* Session) {
   return std::exchange(Session->Response, String());
 }
 
+String WebFormTest::PostEvent(TZolGUISession* Session, const String& Query) {
+  return routetest::PostEvent(Env.Server, Session->SessionId(), Query, Session->IsMobileSession() ? "/m" : "")
+      .body;
+}
+
+String WebFormTest::ScreenReport(TZolGUISession* Session, TZolBaseForm* Form, int W, int H) {
+  // The name of the browser object as the page sends it, without the answer's marks.
+  const auto browserName = [](TExtObject* Obj) {
+    String name = Obj->JSName();
+    std::erase(name, CommandDelim);
+    std::erase(name, IdentDelim);
+    return name;
+  };
+  if (auto* mobile = dynamic_cast<TZolmBaseForm*>(Form))
+    return PostEvent(Session,
+                     testsupport::EventQuery(browserName(mobile->MobileWebForm()->GetContainer()), "vpsize",
+                                             "width=" + std::to_string(W) + "&height=" + std::to_string(H)));
+  return PostEvent(Session,
+                   testsupport::EventQuery(browserName(static_cast<TZolJSForm*>(Form->WebForm())->JSWindow()),
+                                           "uresize", "w=" + std::to_string(W) + "&h=" + std::to_string(H)));
+}
+
+String WebFormTest::InRequest(TZolGUISession* Session, TZolBaseForm* Main,
+                              const std::function<void()>& Work) {
+  struct Hook : plat::TObject {
+    std::function<void()> Work;
+    void Resize(plat::TObject*, int, int) {
+      if (Work)
+        std::exchange(Work, nullptr)();
+    }
+  } hook;
+  hook.Work = Work;
+  Main->SetOnScreenResize(TResizeEvent(&hook, &Hook::Resize));
+  ++FScreenReports;
+  const bool mobile = dynamic_cast<TZolmBaseForm*>(Main) != nullptr;
+  const String js = mobile ? ScreenReport(Session, Main, 300 + FScreenReports, 500 + FScreenReports)
+                           : ScreenReport(Session, Main, 1000 + FScreenReports, 700 + FScreenReports);
+  Main->SetOnScreenResize(TResizeEvent());
+  EXPECT_FALSE(hook.Work) << "no screen report reached the main form";
+  return js;
+}
+
 void WebFormTest::Event(TZolGUISession* Session, TZolBaseForm* Form, const String& Name,
                         const std::vector<String>& Params) {
   InSession(Session, [&] {

@@ -118,6 +118,15 @@ protected:
   // A browser event for the web form, with "name=value" parameters.
   void Event(zol::TZolGUISession* Session, zol::TZolBaseForm* Form, const String& Name,
              const std::vector<String>& Params);
+  // An event request of Session's page through the router, Query among its parameters
+  // ("Obj=...&Evt=...&..."); its answer as the browser gets it.
+  String PostEvent(zol::TZolGUISession* Session, const String& Query);
+  // Form's page reports a screen of W x H as it does: a desktop form's window with "uresize", a
+  // mobile form's panel with "vpsize". The answer.
+  String ScreenReport(zol::TZolGUISession* Session, zol::TZolBaseForm* Form, int W, int H);
+  // Runs Work inside a real request of Session's page: while its main form Main handles the report
+  // of a screen size it has not had before. The answer of that request.
+  String InRequest(zol::TZolGUISession* Session, zol::TZolBaseForm* Main, const std::function<void()>& Work);
 
   // The browser's user agent for the next Open; empty: none.
   std::string UserAgent;
@@ -127,6 +136,9 @@ protected:
   sessiontest::ServerWithManager Env;
   // The test's thread is no desktop thread (the server took it as one): forms are in web mode.
   zol::TZolWebModeScope WebMode{false, 0};
+
+private:
+  int FScreenReports = 0;
 };
 
 } // namespace webformtest

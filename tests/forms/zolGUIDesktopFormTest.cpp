@@ -134,33 +134,14 @@ protected:
     return plat::ObjectAs<TDeskMainForm>(Session->ZolMainModule()->MainForm());
   }
   // An event request of the page through the router; its answer as the browser gets it.
-  String Request(const String& Query) {
-    routetest::Request r;
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&" + Query;
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return routetest::Send(Env.Server, r).body;
-  }
+  String Request(const String& Query) { return PostEvent(Session, Query); }
   // Event Evt of the browser object Obj with "name=value" parameters joined by "&".
   String Post(zol::TExtObject* Obj, const String& Evt, const String& Params = String()) {
-    return Request("Obj=" + Plain(Obj->JSName()) + "&Evt=" + Evt + (Params.empty() ? "" : "&" + Params));
+    return Request(testsupport::EventQuery(Plain(Obj->JSName()), Evt, Params));
   }
   // Runs Work inside a real request of the page (the main form's screen report); the answer.
   String InRequest(TDeskMainForm* Main, const std::function<void()>& Work) {
-    struct Hook : plat::TObject {
-      std::function<void()> Work;
-      void Resize(plat::TObject*, int, int) {
-        if (Work)
-          std::exchange(Work, nullptr)();
-      }
-    } hook;
-    hook.Work = Work;
-    Main->SetOnScreenResize(zol::TResizeEvent(&hook, &Hook::Resize));
-    ++FRequests;
-    const String js = Post(Main->Web()->JSWindow(), "uresize",
-                           "w=" + std::to_string(1000 + FRequests) + "&h=" + std::to_string(700 + FRequests));
-    Main->SetOnScreenResize(zol::TResizeEvent());
-    EXPECT_FALSE(hook.Work) << "no screen report reached the main form";
-    return js;
+    return WebFormTest::InRequest(Session, Main, Work);
   }
   TDeskOtherForm* NewOther() {
     return static_cast<TDeskOtherForm*>(
@@ -182,7 +163,6 @@ protected:
     InSession(Session, [&] { s = zol::ZolThemeSizesOf(Session->ModuleSessionTheme()); });
     return s;
   }
-  int FRequests = 0;
   zol::TZolGUISession* Session = nullptr;
 };
 

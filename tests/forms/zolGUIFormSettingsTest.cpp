@@ -288,12 +288,7 @@ String plain(String Name) {
 
 class RenderLoopTest : public WebFormTest {
 protected:
-  String Request(const String& Query) {
-    routetest::Request r;
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&" + Query;
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return routetest::Send(Env.Server, r).body;
-  }
+  String Request(const String& Query) { return PostEvent(Session, Query); }
   TZolGUISession* Session = nullptr;
 };
 

@@ -49,35 +49,12 @@ protected:
   webformtest::TTestFloatingForm* Floating() { return Make<webformtest::TTestFloatingForm>(Session); }
   // An event request of the page through the router, with its "name=value" parameters joined
   // by "&"; its answer as the browser gets it.
-  String Request(const String& Query) {
-    routetest::Request r;
-    r.target = "/m/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&" + Query;
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return routetest::Send(Env.Server, r).body;
-  }
+  String Request(const String& Query) { return PostEvent(Session, Query); }
   // A "vpsize" report on Form, sent by its form panel as the page does; the answer.
-  String Report(zol::TZolmForm* Form, int W, int H) {
-    return Request("Obj=" + Plain(Form->MobileWebForm()->GetContainer()->JSName()) +
-                   "&Evt=vpsize&width=" + std::to_string(W) + "&height=" + std::to_string(H));
-  }
+  String Report(zol::TZolmForm* Form, int W, int H) { return ScreenReport(Session, Form, W, H); }
   // Runs Work in a real request of the page: while the main form handles a viewport report of
   // a new size. The answer of that request.
-  String InRequest(const std::function<void()>& Work) {
-    struct Hook : plat::TObject {
-      std::function<void()> Work;
-      void Resize(plat::TObject*, int, int) {
-        if (Work)
-          std::exchange(Work, nullptr)();
-      }
-    } hook;
-    hook.Work = Work;
-    Main->SetOnScreenResize(zol::TResizeEvent(&hook, &Hook::Resize));
-    ++FRequests;
-    const String js = Report(Main, 300 + FRequests, 500 + FRequests);
-    Main->SetOnScreenResize(zol::TResizeEvent());
-    EXPECT_FALSE(hook.Work) << "no screen resize reached the main form";
-    return js;
-  }
+  String InRequest(const std::function<void()>& Work) { return WebFormTest::InRequest(Session, Main, Work); }
   // A new floating form made in a request, as an event handler makes it.
   webformtest::TTestFloatingForm* NewFloating() {
     return static_cast<webformtest::TTestFloatingForm*>(zol::TZolBaseForm::CreateWebInstance(
@@ -87,7 +64,6 @@ protected:
   String MadeFloating(webformtest::TTestFloatingForm*& Form) {
     return InRequest([&] { Form = NewFloating(); });
   }
-  int FRequests = 0;
   zol::TZolGUISession* Session = nullptr;
   webformtest::TTestMobileMainForm* Main = nullptr;
 };

@@ -173,34 +173,15 @@ protected:
       return nullptr;
     return plat::ObjectAs<TMenuMainForm>(Session->ZolMainModule()->MainForm());
   }
-  String Request(const String& Query) {
-    routetest::Request r;
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&" + Query;
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return routetest::Send(Env.Server, r).body;
-  }
+  String Request(const String& Query) { return PostEvent(Session, Query); }
   // Event Evt of the browser object Obj as its listener posts it.
   String Post(zol::TExtObject* Obj, const String& Evt, const String& Params = String()) {
     const String name = Plain(Obj->JSName());
-    return Request("Obj=" + name + "&Evt=" + Evt + "&this=" + name + (Params.empty() ? "" : "&" + Params));
+    return Request(testsupport::EventQuery(name, Evt, "this=" + name + (Params.empty() ? "" : "&" + Params)));
   }
   // Runs Work inside a real request of the page; the answer.
   String InRequest(TMenuMainForm* Main, const std::function<void()>& Work) {
-    struct Hook : plat::TObject {
-      std::function<void()> Work;
-      void Resize(plat::TObject*, int, int) {
-        if (Work)
-          std::exchange(Work, nullptr)();
-      }
-    } hook;
-    hook.Work = Work;
-    Main->SetOnScreenResize(zol::TResizeEvent(&hook, &Hook::Resize));
-    ++FRequests;
-    const String js = Request("Obj=" + Plain(Main->Web()->JSWindow()->JSName()) + "&Evt=uresize&w=" +
-                              std::to_string(1000 + FRequests) + "&h=" + std::to_string(700 + FRequests));
-    Main->SetOnScreenResize(zol::TResizeEvent());
-    EXPECT_FALSE(hook.Work) << "no screen report reached the main form";
-    return js;
+    return WebFormTest::InRequest(Session, Main, Work);
   }
   zol::TZolMenuControl* Control(TMenuForm* Main) { return Main->MainMenu()->GetMenuControl(); }
   zol::TExtObject* ObjOf(TMenuForm* Main, const char* Item, bool IsMenu = false) {
@@ -212,7 +193,6 @@ protected:
     InSession(Session, [&] { s = zol::ZolThemeSizesOf(Session->ModuleSessionTheme()); });
     return s;
   }
-  int FRequests = 0;
   zol::TZolGUISession* Session = nullptr;
   zol::TZolMenuControl* popup = nullptr;
 };

@@ -200,6 +200,26 @@ Answer Send(zol::TZolGUIServerModule* Module, const Request& R, plat::TIdContext
   return a;
 }
 
+Request EventRequest(const std::string& SessionId, const std::string& Query, const std::string& Prefix,
+                     bool InBody) {
+  Request r;
+  if (InBody) {
+    r.target = Prefix + "/HandleEvent?_S_ID=" + SessionId;
+    r.method = "POST";
+    r.body = testsupport::EventParams(Query);
+    r.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
+  } else {
+    r.target = testsupport::EventTarget(SessionId, Query, Prefix);
+  }
+  r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
+  return r;
+}
+
+Answer PostEvent(zol::TZolGUIServerModule* Module, const std::string& SessionId, const std::string& Query,
+                 const std::string& Prefix) {
+  return Send(Module, EventRequest(SessionId, Query, Prefix));
+}
+
 TRouteTestModule* NewModule(const std::vector<std::string>& Arguments, bool KeepBindings) {
   registerModuleResource();
   std::vector<const char*> argv{"routetest"};

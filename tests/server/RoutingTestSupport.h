@@ -6,6 +6,7 @@
 #include "server/session_routes.h"
 #include "server/zolGUIServer.h"
 
+#include "support/EventRequests.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,8 @@ public:
   std::vector<std::string> PurgedIds;
   std::atomic<bool> Purged{false};
   std::atomic<int> Resets{0};
-  int FailCreations = 0;   // the next so many creations raise
-  bool NodePurged = false; // creation raises as on a purged node
+  int FailCreations = 0;          // the next so many creations raise
+  bool NodePurged = false;        // creation raises as on a purged node
   std::function<void()> OnCreate; // runs inside a creation, before the session is in the list
 
 private:
@@ -115,6 +116,15 @@ WithSecret(zol::TZolGUIServerModule* Module, const std::string& Target,
 
 // Runs a request through the module's listener events, on a connection with that context.
 Answer Send(zol::TZolGUIServerModule* Module, const Request& R, plat::TIdContext* Context = nullptr);
+
+// An event of session SessionId as the page's scripts send it (testsupport::EventTarget, marked
+// as theirs by X-Requested-With), Query among its parameters; Prefix as there. With InBody the
+// event's parameters travel as a form-encoded POST body and only the session's id in the URL.
+Request EventRequest(const std::string& SessionId, const std::string& Query, const std::string& Prefix = {},
+                     bool InBody = false);
+// That event sent through the module's listener; the answer.
+Answer PostEvent(zol::TZolGUIServerModule* Module, const std::string& SessionId, const std::string& Query,
+                 const std::string& Prefix = {});
 
 // A module shared by the tests of a suite (its shutdown waits half a second), its session list
 // and the test session classes registered for the prefix "m" and as the desktop class. Every

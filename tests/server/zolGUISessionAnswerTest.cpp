@@ -146,7 +146,7 @@ protected:
   Reply Ajax(const Opened& O, const String& Query,
              std::vector<std::pair<std::string, std::string>> Headers = {}) {
     Headers.emplace_back("X-Requested-With", "XMLHttpRequest");
-    return Send("/HandleEvent?_S_ID=" + O.Session->SessionId() + "&IsEvent=1&" + Query, O.Address, Headers);
+    return Send(testsupport::EventTarget(O.Session->SessionId(), Query), O.Address, Headers);
   }
 
   ScopedManualClock Clock;
@@ -442,7 +442,7 @@ TEST_F(SessionAnswerTest, ARequestRefusedForItsCookieLeavesTheLastAccessAlone) {
   TZolGUISession* s = o.Session;
   int events = 0;
   o.OnEvent = [&](const String&) { ++events; };
-  const String target = "/HandleEvent?_S_ID=" + s->SessionId() + "&IsEvent=1&Obj=Known&Evt=click";
+  const String target = testsupport::EventTarget(s->SessionId(), testsupport::EventQuery("Known", "click"));
   const struct {
     const char* Label;
     std::string Cookie;
@@ -685,7 +685,7 @@ TEST_F(SessionAnswerTest, RequestHelpers) {
   };
   Ajax(o, "Obj=Known&Evt=click&name=a%20b%C3%A9&_fp_=x%3D1%2525", {{"User-Agent", "probe"}});
   EXPECT_EQ(agent, "probe");
-  const std::vector<String> expected = {"_S_ID=" + s->SessionId(), "IsEvent=1", "Obj=Known", "Evt=click",
+  const std::vector<String> expected = {"_S_ID=" + s->SessionId(), "IsEvent=1",  "Obj=Known", "Evt=click",
                                         "name=a b\xC3\xA9",        "_fp_=x=1%25"};
   EXPECT_EQ(decoded, expected);
 

@@ -231,12 +231,9 @@ protected:
   }
 
   routetest::Answer Event(const Opened& O, const std::string& Query) {
-    routetest::Request r;
-    r.target =
-        "/HandleEvent?_S_ID=" + O.Session->SessionId() + "&IsEvent=1" + (Query.empty() ? "" : "&" + Query);
+    // Events come from the page's scripts; a request without their mark is a page request.
+    routetest::Request r = routetest::EventRequest(O.Session->SessionId(), Query);
     r.address = O.Address;
-    // Events come from the page's scripts; a request without this mark is a page request.
-    r.headers.emplace_back("X-Requested-With", "XMLHttpRequest");
     return routetest::Send(Env.Server, r);
   }
 

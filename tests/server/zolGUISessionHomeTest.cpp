@@ -452,8 +452,7 @@ TEST_F(SessionHomeTest, RecordingHoldsEveryEventOfTheSessionInItsOrder) {
   const std::vector<std::string> events = {"Obj=O1&Evt=vpsize&width=375&height=667", "Obj=O1&Evt=resize",
                                            "Obj=O2&Evt=click&x=1"};
   for (size_t i = 0; i < events.size(); ++i)
-    Get("/m/HandleEvent?_S_ID=" + s->SessionId() + "&IsEvent=1&" + events[i] + "&_seq_=" + std::to_string(i),
-        ajax);
+    Get(testsupport::EventTarget(s->SessionId(), events[i] + "&_seq_=" + std::to_string(i), "/m"), ajax);
 
   // Read back: one record per request, each with its method, document and query.
   const String text = readFile(s->RecordFileName());

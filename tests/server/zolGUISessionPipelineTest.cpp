@@ -125,11 +125,10 @@ protected:
   }
 
   routetest::Request Ajax(int32_t Seq, const std::string& Extra = "", const std::string& Event = "click") {
-    routetest::Request r;
+    routetest::Request r = routetest::EventRequest(
+        Session->SessionId(),
+        testsupport::EventQuery("O1", Event, Seq >= 0 ? "_seq_=" + plat::IntToHex(Seq, 1) : "") + Extra);
     r.address = kAddress;
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=O1&Evt=" + Event +
-               (Seq >= 0 ? "&_seq_=" + plat::IntToHex(Seq, 1) : "") + Extra;
-    r.headers = {{"X-Requested-With", "XMLHttpRequest"}};
     return r;
   }
 
@@ -138,7 +137,7 @@ protected:
     routetest::Request r;
     r.address = kAddress;
     r.method = "POST";
-    r.target = "/HandleEvent?_S_ID=" + Session->SessionId() + "&IsEvent=1&Obj=O1&Evt=upload";
+    r.target = testsupport::EventTarget(Session->SessionId(), testsupport::EventQuery("O1", "upload"));
     r.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary}};
     r.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"_seq_\"\r\n\r\n" +
              plat::IntToHex(Seq, 1) + "\r\n--" + boundary +
