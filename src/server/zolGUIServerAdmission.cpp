@@ -14,7 +14,8 @@ namespace zol {
 
 namespace {
 constexpr size_t kFloodKeyLength = 80;
-// The share of the session limit kept for addresses with no page loading: a fifth.
+// The share of the session limit kept for addresses with few pages loading (a fifth), and the
+// share of its own bound past which an address is not let into it.
 constexpr int32_t kReservedShare = 5;
 } // namespace
 
@@ -99,13 +100,15 @@ void TZolAdmission::MakeRoom(bool IsMonitor, IZolSessionList* List, const std::s
   if (!limitApplies(IsMonitor))
     return;
   const int32_t maxSessions = FLimits->MaxSessions();
-  // The last places are kept for browsers whose address has no page loading. However many
-  // addresses flood the server with bare pages, each of them holds some, so a newcomer's first
-  // page still finds a place; an address that holds one takes the place of an old shadow session
-  // there (its own first) or is refused.
+  // The last places are kept for browsers whose address has few pages loading. However many
+  // addresses flood the server with bare pages, each of them holds many, so a newcomer's first
+  // page still finds a place, and so do the few browsers of one address that open the page
+  // together; an address that holds a share of its bound takes the place of an old shadow
+  // session there (its own first) or is refused.
   const int32_t reserved = maxSessions / kReservedShare;
+  const int32_t flooding = std::max(ShadowBound / kReservedShare, 1);
   if (!IsMonitor && ShadowBound > 0 && !Address.empty() && reserved > 0)
-    while (List->Count() >= maxSessions - reserved && List->ShadowSessionCount(Address) > 0)
+    while (List->Count() >= maxSessions - reserved && List->ShadowSessionCount(Address) >= flooding)
       if (!List->EndOldestShadowSession(Address, Grace) &&
           !List->EndOldestShadowSession(std::string(), Grace))
         throw EZolGUIException("Session flood detected, IP: " + Address);

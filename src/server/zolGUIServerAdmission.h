@@ -69,9 +69,10 @@ public:
   // Called with the slot held, right before a session from Address is made. While Address holds
   // ShadowBound shadow sessions, its oldest goes (the flood answer when none can); then, while
   // the list is full, the oldest shadow session of any address goes (the limit answer when none
-  // can). The last fifth of the list's places is kept for addresses that hold no shadow session:
-  // past that point, one that holds one takes the place of a shadow session (its own oldest, else
-  // any address's) or gets the flood answer. Only a shadow session idle for Grace milliseconds
+  // can). The last fifth of the list's places is kept for addresses that hold less than a fifth
+  // of ShadowBound in shadow sessions (at least one): past that point, one that holds that many
+  // takes the place of a shadow session (its own oldest, else any address's) or gets the flood
+  // answer. Only a shadow session idle for Grace milliseconds
   // goes: a younger one may be a browser that is still loading the page's scripts, whose first
   // event would find no session. A session whose first event was answered is never ended here.
   void MakeRoom(bool IsMonitor, IZolSessionList* List, const std::string& Address, int32_t ShadowBound,

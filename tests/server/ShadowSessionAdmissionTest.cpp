@@ -247,10 +247,11 @@ TEST_F(ShadowAdmissionTest, AShadowSessionYoungerThanAPageLoadIsNeverEnded) {
   }
 }
 
-// The last fifth of the list is kept for addresses with no page loading: however many addresses
-// flood the server, each holds shadow sessions of its own, so a newcomer's first page still finds
-// a place. Sessions in use count towards it like any others.
-TEST_F(ShadowAdmissionTest, TheLastPlacesAreKeptForAddressesWithNoPageLoading) {
+// The last fifth of the list is kept for addresses with few pages loading (under a fifth of their
+// bound, at least one): however many addresses flood the server, each holds many shadow sessions
+// of its own, so a newcomer's first page still finds a place. Sessions in use count towards it
+// like any others.
+TEST_F(ShadowAdmissionTest, TheLastPlacesAreKeptForAddressesWithFewPagesLoading) {
   constexpr int64_t kYoung = 0;
   const std::string flood = "Session flood detected, IP: 10.0.0.9";
   // Young shadow sessions of other addresses, then what the case adds.
@@ -302,6 +303,16 @@ TEST_F(ShadowAdmissionTest, TheLastPlacesAreKeptForAddressesWithNoPageLoading) {
        list(5, {{"a1", "10.0.0.9", false, false, kYoung}, {"c1", "10.0.0.3"}, {"c2", "10.0.0.3"}}),
        "",
        {"c1"}},
+      {"with a bound of ten, an address with one page loading gets in",
+       10,
+       list(7, {{"a1", "10.0.0.9", false, false, kYoung}}),
+       "",
+       {}},
+      {"with a bound of ten, one with two pages loading is refused at once",
+       10,
+       list(6, {{"a1", "10.0.0.9", false, false, kYoung}, {"a2", "10.0.0.9", false, false, kYoung}}),
+       flood,
+       {}},
       {"without the shadow sessions' bound there is no reserve",
        0,
        list(7, {{"a1", "10.0.0.9", false, false, kYoung}}),
