@@ -1,10 +1,13 @@
 // A desktop test form with two string grids: one of texts (a fixed row and column, editing on, a
 // cell coloured by its draw-cell handler, a click that names its cell in the window title) and
-// one that selects whole rows; and a button that copies a cell into another and adds a row.
+// one that selects whole rows; and a button that copies a cell into another and adds a row. When
+// the form closes, window.__gridClosedWith is set to the text of the first grid's cell 1,1.
+#include "bridge/ExtWendUtils.h"
 #include "controls/zolStringGrid.h"
 #include "forms/zolGUIForm.h"
 #include "platform/rtti/ClassRegistry.h"
 #include "platform/rtti/Published.h"
+#include "server/zolGUIApplication.h"
 
 #include <string>
 
@@ -39,6 +42,11 @@ public:
     if (Value == "red")
       Attribs->SetColor(plat::TColor(0x0000FF));
   }
+  // The edited cell's text as the server holds it when the form closes, for the page to read.
+  void FormClose(plat::TObject*, plat::TCloseAction&) {
+    if (zol::TZolGUISession* session = zol::ZolSession())
+      session->AddJS("window.__gridClosedWith=" + zol::StrToJS(grid("Strings")->GetCells(1, 1)) + ";");
+  }
   void CopyButtonClick(plat::TObject*) {
     zol::TZolStringGrid* strings = grid("Strings");
     strings->SetCells(3, 1, strings->GetCells(1, 1));
@@ -59,6 +67,7 @@ PLAT_IMPLEMENT_PUBLISHED(TGridForm, zol::TZolForm) {
   P.Method("RowsClick", &TGridForm::RowsClick);
   P.Method("StringsDrawCell", &TGridForm::StringsDrawCell);
   P.Method("CopyButtonClick", &TGridForm::CopyButtonClick);
+  P.Method("FormClose", &TGridForm::FormClose);
 }
 
 // The echo object's "open" finds the form by its class name.

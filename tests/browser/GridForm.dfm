@@ -4,6 +4,7 @@ object GridForm: TGridForm
   ClientHeight = 420
   ClientWidth = 560
   Caption = 'Grid form'
+  OnClose = FormClose
   object Strings: TZolStringGrid
     Left = 8
     Top = 8

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot as screenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage, openTestForm } from './pages.mjs';
+import { closeByTool, collectDialogs, loadStartPage, openTestForm, shownWindow } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -93,6 +93,40 @@ test('string grids show their cells and report clicks, edits and rows to the ser
       // The row-select grid reports the row clicked.
       await cell(page, rows, 2, 1).click();
       await titled(page, 'Rows 1,2');
+    },
+    { contextOptions },
+  );
+});
+
+test('a window closed while a cell editor is open: the edit reaches the server before the one close request', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const dialogs = collectDialogs(page);
+      await loadStartPage(page, suite.server.url, '/', '/');
+      await openTestForm(page, 'TGridForm');
+      const win = await shownWindow(page, 'Grid form');
+      const strings = await gridWith(page, 'alpha');
+
+      await cell(page, strings, 1, 1).dblclick();
+      const editor = page.locator('.x-editor input.x-form-field').first();
+      await editor.waitFor({ state: 'visible' });
+      await editor.fill('delta');
+      await screenshot(page, 'grid-editing.png');
+
+      const sent = await closeByTool(page, win);
+      assert.deepEqual(
+        sent.map((p) => [p.get('Evt'), p.get('Obj')]),
+        [
+          ['edit', strings],
+          ['beforeclose', win],
+        ],
+      );
+      assert.equal(sent[0].get('V'), 'delta');
+      // The server named the cell's text as it closed the form.
+      await page.waitForFunction(() => window.__gridClosedWith !== undefined);
+      assert.equal(await page.evaluate(() => window.__gridClosedWith), 'delta');
+      assert.deepEqual(dialogs, []);
     },
     { contextOptions },
   );

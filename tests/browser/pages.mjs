@@ -133,6 +133,39 @@ export async function shownWindow(page, title) {
   return handle.jsonValue();
 }
 
+// The messages of the dialogs (alerts) the page opens from now on; each is accepted.
+export function collectDialogs(page) {
+  const messages = [];
+  page.on('dialog', (dialog) => {
+    messages.push(dialog.message());
+    dialog.accept().catch(() => {});
+  });
+  return messages;
+}
+
+// Clicks the close tool of the desktop window named win and waits until the window has gone and
+// no request is under way or waiting. Returns the event requests that the window's own objects
+// sent from the click on, in order, each as its parameters.
+export async function closeByTool(page, win) {
+  const objects = await page.evaluate((nm) => window[nm]._zolScope._zolObjs.map((o) => o.nm), win);
+  const events = [];
+  const note = (request) => {
+    if (isEvent(request.url())) events.push(eventParams(request));
+  };
+  page.on('request', note);
+  try {
+    await page.locator(`#${await page.evaluate((nm) => window[nm].id, win)} .x-tool-close`).click();
+    await page.waitForFunction(
+      (nm) =>
+        (!window[nm] || window[nm].destroyed) && zolRt.queue.active === null && zolRt.queue.waiting.length === 0,
+      win,
+    );
+  } finally {
+    page.off('request', note);
+  }
+  return events.filter((p) => objects.includes(p.get('Obj')));
+}
+
 // The page box of the screen mask that shows, once one shows.
 export async function shownMaskBox(page) {
   await page.waitForFunction(() => [...document.querySelectorAll('.x-mask')].some((m) => m.offsetParent !== null));

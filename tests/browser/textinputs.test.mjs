@@ -14,7 +14,7 @@ import { createHash } from 'node:crypto';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { isEvent, loadStartPage, openTestForm, shownWindow } from './pages.mjs';
+import { closeByTool, collectDialogs, isEvent, loadStartPage, openTestForm, shownWindow } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -225,5 +225,48 @@ test('a text over the body limit is refused and reported once, and the session g
       assertShortUrls(track);
     },
     { contextOptions, ignoreRequest: (url) => tooLarge.has(url) },
+  );
+});
+
+test('a window closed right after typing: the change reaches the server before the one close request', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const dialogs = collectDialogs(page);
+      await openForm(page, suite.server.url);
+      const win = await shownWindow(page, 'Text inputs');
+      // The titles the server gives the window from now on (its OnChange names it after the text).
+      await page.evaluate((nm) => {
+        window.__titles = [];
+        const setTitle = window[nm].setTitle;
+        window[nm].setTitle = function (text) {
+          window.__titles.push(String(text));
+          return setTitle.apply(this, arguments);
+        };
+      }, win);
+
+      // The field's change is still buffered when the close tool is clicked: its buffer is
+      // lengthened, so that the click certainly comes within it.
+      const upper = await field(page, 'Upper');
+      await page.evaluate((nm) => (window[nm].checkChangeBuffer = 60000), upper);
+      await (await inputOf(page, upper)).click();
+      await page.keyboard.type('quick');
+      assert.ok(await page.evaluate((nm) => !!window[nm].checkChangeTask?.id, upper), 'the change is buffered');
+      await keepScreenshot(page, 'textinputs-typed.png');
+
+      const sent = await closeByTool(page, win);
+      assert.deepEqual(
+        sent.map((p) => [p.get('Evt'), p.get('Obj')]),
+        [
+          ['change', upper],
+          ['beforeclose', win],
+        ],
+      );
+      assert.equal(sent[0].get('newValue'), 'quick');
+      // The server held the text and ran OnChange before it closed the window.
+      assert.deepEqual(await page.evaluate(() => window.__titles), ['QUICK']);
+      assert.deepEqual(dialogs, []);
+    },
+    { contextOptions },
   );
 });

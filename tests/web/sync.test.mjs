@@ -179,12 +179,20 @@ test("launch: without a session key nothing is posted and the connection error s
   assert.equal(page.run("zolRt.queue.errShown"), true);
 });
 
+// A close the session released is its own (it sets the hold to 0 and closes): not reported again.
 const xrReturnCases = [
-  { name: "held close", setup: "O5.retfalse={beforeclose:1};", evt: "beforeclose", want: false },
-  { name: "released close", setup: "O5.retfalse={beforeclose:0};", evt: "beforeclose", want: undefined },
-  { name: "no retfalse member", setup: "", evt: "beforeclose", want: undefined },
-  { name: "held activation", setup: "O5.retfalse={beforeactivate:1};", evt: "beforeactivate", want: false },
-  { name: "other event held", setup: "O5.retfalse={beforeactivate:1};", evt: "beforeclose", want: undefined },
+  { name: "held close", setup: "O5.retfalse={beforeclose:1};", evt: "beforeclose", want: false, sent: 1 },
+  { name: "released close", setup: "O5.retfalse={beforeclose:0};", evt: "beforeclose", want: undefined, sent: 0 },
+  { name: "no retfalse member", setup: "", evt: "beforeclose", want: undefined, sent: 1 },
+  { name: "held activation", setup: "O5.retfalse={beforeactivate:1};", evt: "beforeactivate", want: false, sent: 1 },
+  {
+    name: "released activation",
+    setup: "O5.retfalse={beforeactivate:0};",
+    evt: "beforeactivate",
+    want: undefined,
+    sent: 1,
+  },
+  { name: "other event held", setup: "O5.retfalse={beforeactivate:1};", evt: "beforeclose", want: undefined, sent: 1 },
 ];
 
 for (const c of xrReturnCases) {
@@ -193,9 +201,84 @@ for (const c of xrReturnCases) {
     page.run(c.setup);
     assert.equal(page.event("O5", c.evt), c.want);
     page.advance();
-    assert.equal(page.sent.length, 1, "the event is reported in every case");
+    assert.equal(page.sent.length, c.sent, "requests sent");
   });
 }
+
+// Events of O5, O6 and O7 are queued in that order (with what happens before each); O5's answer
+// runs, then the page must have sent the others with these numbers.
+const goneCases = [
+  { name: "a control alive sends", steps: ["", "", ""], sends: [["O6", "1"], ["O7", "2"]] },
+  {
+    name: "a control destroyed before its event sends nothing",
+    steps: ["", "O6.destroyed=true;", ""],
+    sends: [["O7", "1"]],
+  },
+  {
+    name: "a control being destroyed sends nothing",
+    steps: ["", "O6.destroying=true;", ""],
+    sends: [["O7", "1"]],
+  },
+  {
+    name: "a control that the answer before its event destroyed: the next takes its number",
+    steps: ["", "", ""],
+    answer: "O6.isDestroyed=true;",
+    sends: [["O7", "1"]],
+  },
+  {
+    name: "controls destroyed one after another: each later one takes the number in turn",
+    steps: ["", "", ""],
+    answer: "O6.destroyed=true;O7.destroyed=true;",
+    sends: [],
+    after: [["O5", "1"]],
+  },
+];
+
+for (const c of goneCases) {
+  test(`destroyed controls: ${c.name}`, () => {
+    const page = pageWithObjects();
+    page.run('O7={nm:"O7"};');
+    ["O5", "O6", "O7"].forEach((obj, i) => {
+      page.run(c.steps[i]);
+      page.event(obj);
+    });
+    page.advance();
+    page.last().respond(200, c.answer ?? "");
+    page.advance();
+    for (const obj of c.after ?? []) page.event(obj[0]);
+    page.advance();
+    while (page.sent.length > 1 && page.last().status === 0) {
+      page.last().respond(200, "");
+      page.advance();
+    }
+    const sends = page.sent.slice(1).map((x) => [x.keys.Obj, x.keys._seq_]);
+    assert.deepEqual(sends, [...c.sends, ...(c.after ?? [])]);
+    assert.deepEqual(page.alerts, []);
+  });
+}
+
+test("destroyed controls: outside the order nothing goes either, and no wait mask shows", () => {
+  const page = pageWithObjects();
+  page.run('W={nm:"W"};O6.zolMask={ldMask:true,targetObj:W};O6.destroyed=true;');
+  page.run('ajaxRequest(O6,"timer",{idle:1,notSeq:1});');
+  page.event("O6");
+  page.advance();
+  assert.equal(page.sent.length, 0);
+  assert.equal(page.run("W._zolMaskCount"), undefined);
+});
+
+test("destroyed controls: the wait mask of a dropped event goes", () => {
+  const page = pageWithObjects();
+  page.run('W={nm:"W"};O6.zolMask={ldMask:true,targetObj:W};');
+  page.event("O5");
+  page.event("O6");
+  page.advance();
+  assert.equal(page.run("W._zolMaskCount"), 1);
+  page.last().respond(200, "O6.destroyed=true;");
+  page.advance();
+  assert.equal(page.sent.length, 1);
+  assert.equal(page.run("W._zolMaskCount"), 0);
+});
 
 test("synchronous mode: the answer has run when Ext.xR returns", () => {
   const page = pageWithObjects();

@@ -19,6 +19,8 @@
  *   other          report it once and go on.
  * While sends keep failing, a connection error covers the page; the next success removes it.
  * Requests made with {notSeq:1} carry no number and go at once, beside the queue.
+ * The event of a control that the page has destroyed goes nowhere, also when it was queued while
+ * the control still lived.
  *
  * A request is a POST: the URL carries only what routes and orders it (the session key, on which a
  * front server keeps the session on its node, the number, the failure report and the answer's
@@ -391,10 +393,32 @@
     });
   }
 
+  // A control the page has destroyed (or is destroying) posts nothing: the session lets it go
+  // with its form and would report its event as one of an unknown object.
+  function gone(obj) {
+    return !!obj && (rt.isDestroyed(obj) || obj.destroying === true);
+  }
+
+  // The first waiting request that is still to go: an event whose control the page destroyed
+  // while it waited (the answer before it closed the control's form) is dropped. Nothing after it
+  // has gone out (one request is in flight at a time, in queue order), so the later requests
+  // take its number and the session sees no gap.
+  function nextToSend() {
+    while (q.waiting.length) {
+      var e = q.waiting.shift();
+      if (!gone(e.control)) return e;
+      unmaskFor(e);
+      q.nextSeq--;
+      for (var i = 0; i < q.waiting.length; i++) q.waiting[i].seq--;
+    }
+    return null;
+  }
+
   function pump() {
     q.pumpTimer = null;
-    if (q.leaving || q.active || !q.waiting.length) return;
-    var e = q.waiting.shift();
+    if (q.leaving || q.active) return;
+    var e = nextToSend();
+    if (!e) return;
     q.active = e;
     send(e);
   }
@@ -406,8 +430,10 @@
 
   // Queues a request. Requests made while the page starts go on the next tick, once the page's
   // start-up statements have run; a synchronous request goes at once when nothing is in flight.
+  // opts.control names the control whose event it is (nothing is posted once the page has
+  // destroyed it).
   rt.request = function (opts) {
-    if (q.leaving) return null;
+    if (q.leaving || gone(opts.control)) return null;
     var scope = opts.obj && opts.obj._zolScope;
     var e = {
       url: opts.url || rt.eventUrl(),
@@ -417,6 +443,7 @@
       tries: 0,
       report: null,
       scope: scope || null,
+      control: opts.control || null,
       masked: false,
       masked_obj: null
     };
@@ -472,12 +499,15 @@
 
   // Sends an event of obj with the given parameter text; false when the event is held.
   Ext.xR = function (params, obj, evt, async) {
-    var held = obj && obj.retfalse && obj.retfalse[evt] == 1;
+    var hold = obj && obj.retfalse ? obj.retfalse[evt] : undefined;
     if (evt === "resize" && obj && obj.sizeLocked) return undefined;
+    // A close whose hold the session released (set to 0) is the session's own: it closes the
+    // window or sheet itself, having decided, and has nothing more to hear about it.
+    if (evt === "beforeclose" && hold !== undefined && hold != 1) return undefined;
     var text = eventParams(obj, evt) + (params ? (params.charAt(0) === "&" ? "" : "&") + params : "");
-    rt.request({ params: text, obj: obj, sync: isSync(async), maskObj: maskFor(obj, evt, false),
-      maskMsg: maskMsgOf(obj) });
-    return held ? false : undefined;
+    rt.request({ params: text, obj: obj, control: obj, sync: isSync(async),
+      maskObj: maskFor(obj, evt, false), maskMsg: maskMsgOf(obj) });
+    return hold == 1 ? false : undefined;
   };
 
   // Calls a published method of the session at url; not an event.
@@ -519,14 +549,14 @@
     var form = formOf(obj);
     text += form ? g._gv_(form) : (typeof g._S_ID === "string" ? "&" + g._S_ID : "");
     var notSeq = !!(extra && !Array.isArray(extra) && extra.notSeq);
-    rt.request({ params: text, obj: obj, notSeq: notSeq, sync: zolVarsAsyncOff() && !notSeq,
+    rt.request({ params: text, obj: obj, control: obj, notSeq: notSeq, sync: zolVarsAsyncOff() && !notSeq,
       maskObj: maskFor(obj, evt, mask === true), maskMsg: maskMsgOf(obj) });
   };
 
   // A sequenced event with only the session key: brings the browser back to the session at once.
   g.ajaxRequestNoParams = function (obj, evt) {
     var text = eventParams(obj, evt) + (typeof g._S_ID === "string" ? "&" + g._S_ID : "");
-    rt.request({ params: text, obj: obj });
+    rt.request({ params: text, obj: obj, control: obj });
   };
 
   // First statement of a termination, restart or redirect answer: nothing more goes out, late

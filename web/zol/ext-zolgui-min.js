@@ -413,6 +413,34 @@
     if (cmp && cmp !== form && cmp.isFormField) form._zolLastFocus = cmp;
   };
 
+  // ---- a close the session holds is asked for while the user is still typing: a field's
+  // change waits out its buffer (checkChangeBuffer) and a cell editor's edit waits for the editor
+  // to complete, and either event would go after the close request, when the session has let
+  // the form's controls go. Both happen first, so that what was typed reaches the session ahead
+  // of the close, as those events and the values they post.
+
+  rt.flushEdits = function (cmp) {
+    var list = [cmp].concat(cmp.query ? cmp.query("*") : []);
+    for (var i = 0; i < list.length; i++) {
+      var c = list[i];
+      if (rt.isDestroyed(c)) continue;
+      var task = c.checkChangeTask;
+      if (task && task.id) {
+        task.cancel();
+        if (c.doCheckChangeTask) c.doCheckChangeTask();
+        else c.checkChange();
+      }
+      var editor = c.getPlugin ? c.getPlugin("zolGridEditor") : null;
+      if (editor && editor.editing && editor.completeEdit) editor.completeEdit();
+    }
+  };
+
+  if (Ext.panel && Ext.panel.Panel) {
+    rt.wrap(Ext.panel.Panel.prototype, "close", function (panel) {
+      if (panel.retfalse.beforeclose == 1) rt.flushEdits(panel);
+    });
+  }
+
   // Keeps a shown window inside the page.
   g._axy_ = function (win) {
     if (!win || rt.isDestroyed(win) || !win.getPosition) return;
