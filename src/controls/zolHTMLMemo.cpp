@@ -18,7 +18,10 @@ void TZolHTMLMemoHelper::ShowWebToolbar(bool On) {
 void TZolHTMLMemoHelper::AppendMemoHTMLText(const String& S) {
   const String self(1, TargetNameMark);
   FCustomMemo->JSCode("var _dom=" + self + ".textareaEl.dom;");
-  FCustomMemo->JSCode("_dom.value+=" + StrToJS(S) + ";_dom.scrollTop=_dom.scrollHeight;" + self +
+  // The lines go into the editor's source on lines of their own, as the memo's Lines hold them
+  // and as the editor posts them back; no markup is added, so on the page a line break between
+  // them shows as HTML shows one (a blank) unless a line brings its own.
+  FCustomMemo->JSCode(MemoAppendStatement("_dom", S) + "_dom.scrollTop=_dom.scrollHeight;" + self +
                       ".pushValue();");
   FCustomMemo->JSCode("var _ifrb=" + self +
                       ".iframeEl.dom.contentWindow.document.body;_ifrb.scrollTop=_ifrb.scrollHeight;");

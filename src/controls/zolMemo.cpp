@@ -27,7 +27,17 @@ private:
   bool FSaved;
 };
 
+// The end of a line in the text the memo appends: the escaping turns the pair into a carriage
+// return, which the browser's text area reads as its own line break.
+const char* const kWebLineEnd = "\x01r";
+
 } // namespace
+
+String MemoAppendStatement(const String& Dom, const String& Lines) {
+  const String value = Dom + ".value";
+  return value + "+=(" + value + "&&\"\\r\\n\".indexOf(" + value + ".slice(-1))<0?" + StrToJS(kWebLineEnd) +
+         ":\"\")+" + StrToJS(Lines) + ";";
+}
 
 // ---- lines
 
@@ -49,7 +59,7 @@ int TZolMemoStringList::Add(const String& S) {
   // A line the memo gives itself (a posted value, a whole new text) is in the browser already or
   // goes with the whole text.
   if (reportsChanges())
-    FOwnerMemo->FAppendedStr += S + "\x01r";
+    FOwnerMemo->FAppendedStr += S + kWebLineEnd;
   return index;
 }
 
@@ -162,7 +172,7 @@ void TZolCustomMemo::SetWebWrap(bool On) {
 
 void TZolCustomMemo::AppendWebText(const String& S) {
   JSCode("var _d=" + String(1, TargetNameMark) + ".inputEl.dom;");
-  JSCode("_d.value+=" + StrToJS(S) + ";_d.scrollTop=_d.scrollHeight;");
+  JSCode(MemoAppendStatement("_d", S) + "_d.scrollTop=_d.scrollHeight;");
 }
 
 void TZolCustomMemo::LoadCompleted() {

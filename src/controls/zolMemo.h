@@ -80,6 +80,11 @@ class TZolMemo : public TZolCustomMemo {
   PLAT_CLASS(TZolMemo, TZolCustomMemo)
 };
 
+// The statement that appends Lines (each ending in a line break) to the text of the browser
+// element held in the variable Dom. A text the user left without a final line break gets one
+// first: the first appended line stands on a line of its own, as it does among the memo's Lines.
+String MemoAppendStatement(const String& Dom, const String& Lines);
+
 void initializezolMemo();
 void finalizezolMemo();
 

@@ -246,10 +246,19 @@ void TZolStringGrid::SetCellValue(int32_t ACol, int32_t ARow, const plat::Varian
     return;
   FInternalSet = true;
   try {
-    String text = plat::Trim(plat::VarToStr(NewValue));
+    // The browser's cell now holds the typed text under the look the cell had before the edit.
+    const String typed = plat::VarToStr(NewValue);
+    String shownAttr;
+    if (FOnDrawCell && size_t(ACol) < FColData.size()) {
+      String before = GetCells(ACol, ARow);
+      ProcessCellData(ACol, ARow, before, shownAttr);
+    }
+    String text = plat::Trim(typed);
     SetCells(ACol, ARow, text);
     String attr;
-    if (ProcessCellData(ACol, ARow, text, attr))
+    // Sent where the handler draws the cell, and where the browser's cell differs from the
+    // server's: a trimmed text, a look the handler no longer gives.
+    if (ProcessCellData(ACol, ARow, text, attr) || text != typed || attr != shownAttr)
       SetJSCell(ACol, ARow, attr, text);
   } catch (...) {
     FInternalSet = false;

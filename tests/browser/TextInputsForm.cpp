@@ -1,10 +1,11 @@
 // A desktop test form with the text inputs: an upper-case edit whose changes rename the form to
 // the text the server holds, a number edit limited to 0..10, a masked edit, a formatted number
 // edit, a memo with a button that adds a line to it, a plain edit, and an HTML memo without
-// toolbar. The button "Send" posts the fields' values; each of its clicks counts up
-// window.__textInputsSent and sets window.__textInputsHeld to what the server then holds: the
-// plain edit's text and the memo's lines, each as the hexadecimal digits of its UTF-8 bytes, so
-// that a suite compares them byte for byte whatever the answer's own escaping does.
+// toolbar with a button that adds a line to it. The button "Send" posts the fields' values; each
+// of its clicks counts up window.__textInputsSent and sets window.__textInputsHeld to what the
+// server then holds: the plain edit's text and the memo's lines, each as the hexadecimal digits of
+// its UTF-8 bytes, so that a suite compares them byte for byte whatever the answer's own escaping
+// does; window.__textInputsHtmlHeld gets the HTML memo's lines the same way.
 #include "controls/zolEdit.h"
 #include "controls/zolHTMLMemo.h"
 #include "controls/zolMemo.h"
@@ -31,6 +32,10 @@ public:
     if (auto* memo = plat::ObjectAs<zol::TZolMemo>(FindComponent("Memo")))
       memo->GetLines()->Add("line " + std::to_string(++FAdded));
   }
+  void AddHtmlButtonClick(plat::TObject*) {
+    if (auto* memo = plat::ObjectAs<zol::TZolHTMLMemo>(FindComponent("HTMLMemo")))
+      memo->GetLines()->Add("line " + std::to_string(++FHtmlAdded));
+  }
   void SendButtonClick(plat::TObject*) {
     zol::TZolGUISession* session = zol::ZolSession();
     if (!session)
@@ -41,7 +46,11 @@ public:
     if (auto* memo = plat::ObjectAs<zol::TZolMemo>(FindComponent("Memo")))
       for (int i = 0; i < memo->GetLines()->Count(); ++i)
         held += (i ? "," : "") + quotedHex(memo->GetLines()->Strings(i));
-    session->AddJS("window.__textInputsSent=(window.__textInputsSent||0)+1;" + held + "]};");
+    String html = "window.__textInputsHtmlHeld=[";
+    if (auto* memo = plat::ObjectAs<zol::TZolHTMLMemo>(FindComponent("HTMLMemo")))
+      for (int i = 0; i < memo->GetLines()->Count(); ++i)
+        html += (i ? "," : "") + quotedHex(memo->GetLines()->Strings(i));
+    session->AddJS(html + "];window.__textInputsSent=(window.__textInputsSent||0)+1;" + held + "]};");
   }
 
 private:
@@ -53,10 +62,12 @@ private:
   }
 
   int FAdded = 0;
+  int FHtmlAdded = 0;
 };
 PLAT_IMPLEMENT_PUBLISHED(TTextInputsForm, zol::TZolForm) {
   P.Method("UpperEditChange", &TTextInputsForm::UpperEditChange);
   P.Method("AddButtonClick", &TTextInputsForm::AddButtonClick);
+  P.Method("AddHtmlButtonClick", &TTextInputsForm::AddHtmlButtonClick);
   P.Method("SendButtonClick", &TTextInputsForm::SendButtonClick);
 }
 

@@ -69,6 +69,14 @@ object TextInputsForm: TTextInputsForm
     Height = 22
     FieldLabel = 'Plain'
   end
+  object AddHtmlButton: TZolButton
+    Left = 330
+    Top = 246
+    Width = 100
+    Height = 25
+    Caption = 'Add HTML line'
+    OnClick = AddHtmlButtonClick
+  end
   object HTMLMemo: TZolHTMLMemo
     Left = 16
     Top = 280

@@ -1,8 +1,10 @@
 // Grids on a desktop test form: cells, column titles and a colour from the draw-cell handler
 // show; a click on a cell reports the cell, a click on a fixed cell nothing; an edit in the
-// browser is stored on the server, where a copy of it shows and a new row appears; a click in
-// the row-select grid reports its row. No page error, console error or failed request on the
-// way. The screenshot test-artifacts/grid-strings.png is kept in the build tree.
+// browser is stored on the server, where a copy of it shows and a new row appears; an edited cell
+// shows the text the server stored (trimmed) and only the look the draw-cell handler gives that
+// text now; a click in the row-select grid reports its row. No page error, console error or
+// failed request on the way. The screenshots test-artifacts/grid-strings.png and grid-edits.png
+// are kept in the build tree.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -127,6 +129,73 @@ test('a window closed while a cell editor is open: the edit reaches the server b
       await page.waitForFunction(() => window.__gridClosedWith !== undefined);
       assert.equal(await page.evaluate(() => window.__gridClosedWith), 'delta');
       assert.deepEqual(dialogs, []);
+    },
+    { contextOptions },
+  );
+});
+
+// Opens the grid form in a new session; the browser name of its grid of texts.
+async function openGridForm(page) {
+  await loadStartPage(page, suite.server.url, '/', '/');
+  await openTestForm(page, 'TGridForm');
+  await titled(page, 'Grid form');
+  return gridWith(page, 'alpha');
+}
+
+// Edits the cell at row and column (the server's numbers) to text, as a user does: a double click
+// opens the editor, Enter ends it.
+async function editCell(page, grid, row, col, text) {
+  await cell(page, grid, row, col).dblclick();
+  const editor = page.locator('.x-editor input.x-form-field').first();
+  await editor.waitFor({ state: 'visible' });
+  await editor.fill(text);
+  await editor.press('Enter');
+  await editor.waitFor({ state: 'hidden' });
+}
+
+// Waits until the answers to everything sent before have run: the events go one at a time, so
+// once the copy button's row has arrived, so have the answers before it.
+async function answered(page, grid) {
+  const rows = await page.evaluate((g) => window[g].getStore().getCount(), grid);
+  await page.getByText('Copy', { exact: true }).click();
+  await page.waitForFunction(([g, n]) => window[g].getStore().getCount() === n + 1, [grid, rows]);
+}
+
+// The text a cell shows and the background its own style gives it.
+function shown(page, grid, row, col) {
+  return cell(page, grid, row, col).evaluate((td) => ({
+    text: td.querySelector('.x-grid-cell-inner').textContent,
+    background: td.style.backgroundColor,
+  }));
+}
+
+test('an edited cell shows the text the server holds and the look its draw-cell handler gives it now', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const strings = await openGridForm(page);
+      await cell(page, strings, 1, 2).getByText('red', { exact: true }).waitFor();
+      assert.deepEqual(await shown(page, strings, 1, 2), { text: 'red', background: 'rgb(255, 0, 0)' });
+
+      // The handler colours only "red": another text loses the colour, and "red" gets it back.
+      await editCell(page, strings, 1, 2, 'blue');
+      await answered(page, strings);
+      assert.deepEqual(await shown(page, strings, 1, 2), { text: 'blue', background: '' });
+      await editCell(page, strings, 1, 2, 'red');
+      await answered(page, strings);
+      assert.deepEqual(await shown(page, strings, 1, 2), { text: 'red', background: 'rgb(255, 0, 0)' });
+
+      // The server trims what was typed: the cell shows, and the next editor opens on, its text.
+      await editCell(page, strings, 2, 1, '  spaced  ');
+      await answered(page, strings);
+      assert.deepEqual(await shown(page, strings, 2, 1), { text: 'spaced', background: '' });
+      await screenshot(page, 'grid-edits.png');
+      await cell(page, strings, 2, 1).dblclick();
+      const editor = page.locator('.x-editor input.x-form-field').first();
+      await editor.waitFor({ state: 'visible' });
+      assert.equal(await editor.inputValue(), 'spaced');
+      await editor.press('Escape');
+      await editor.waitFor({ state: 'hidden' });
     },
     { contextOptions },
   );

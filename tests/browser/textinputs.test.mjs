@@ -2,7 +2,9 @@
 // upper-case edit comes back upper-cased from the server (its OnChange names the window after
 // it); a number above the number edit's maximum comes back as the maximum; the masked edit shows
 // its mask; the formatted number edit shows grouped digits; a button's Lines.Add appears at the
-// end of the memo; the HTML memo shows no toolbar. jQuery and both plug-ins are on the page.
+// end of the memo, on a line of its own whether or not the typed text before it ended with a line
+// break, and the server holds the lines the browser shows (the HTML memo's added lines likewise, in
+// its source); the HTML memo shows no toolbar. jQuery and both plug-ins are on the page.
 // Long and awkward texts (4,500 CJK characters in the memo, the form encoding's own characters in
 // an edit) reach the server byte for byte through a short URL, and the session's next click is
 // answered at once; a text over the server's body limit is refused (413) and reported, and the
@@ -266,6 +268,63 @@ test('a window closed right after typing: the change reaches the server before t
       // The server held the text and ran OnChange before it closed the window.
       assert.deepEqual(await page.evaluate(() => window.__titles), ['QUICK']);
       assert.deepEqual(dialogs, []);
+    },
+    { contextOptions },
+  );
+});
+
+// A text read into lines as the server reads it: CR LF, LF and CR each end a line, and a final line
+// break starts no line of its own.
+function linesOf(text) {
+  const lines = text.split(/\r\n|\r|\n/);
+  if (lines[lines.length - 1] === '') lines.pop();
+  return lines;
+}
+
+test('a line the server adds to the memo stands on a line of its own, as the server holds it', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      await openForm(page, suite.server.url);
+      const memo = await field(page, 'Memo');
+      const text = () => page.evaluate((n) => window[n].inputEl.dom.value, memo);
+      const addLine = async (n) => {
+        await page.getByText('Add line', { exact: true }).click();
+        await page.waitForFunction(([m, l]) => window[m].inputEl.dom.value.endsWith(l), [memo, `line ${n}\n`]);
+      };
+
+      // Typed without a final line break, then two lines added: three lines, in the browser and
+      // on the server.
+      await fillField(page, memo, 'typed by the user');
+      await addLine(1);
+      await addLine(2);
+      const three = ['typed by the user', 'line 1', 'line 2'];
+      assert.deepEqual(linesOf(await text()), three);
+      assert.deepEqual(await send(page, 1), { plain: hex(''), memo: three.map(hex) });
+      await keepScreenshot(page, 'textinputs-memo-lines.png');
+
+      // A text that ends with a line break gets no blank line before the added one.
+      await fillField(page, memo, 'ends with a break\n');
+      await addLine(3);
+      assert.equal(await text(), 'ends with a break\nline 3\n');
+      assert.deepEqual(await send(page, 2), { plain: hex(''), memo: ['ends with a break', 'line 3'].map(hex) });
+
+      // The HTML memo: the added lines stand on lines of their own in the editor's source, which it
+      // posts back, and the server holds them as the browser does (on the page HTML shows a line
+      // break as a blank).
+      const html = await field(page, 'HTML');
+      const source = () => page.evaluate((n) => window[n].getValue(), html);
+      const frame = await page.evaluate((n) => window[n].iframeEl.dom.id, html);
+      await page.frameLocator(`#${frame}`).locator('body').click();
+      await page.keyboard.type('typed by the user');
+      for (const n of [1, 2]) {
+        await page.getByText('Add HTML line', { exact: true }).click();
+        await page.waitForFunction(([h, l]) => window[h].getValue().endsWith(l), [html, `line ${n}\n`]);
+      }
+      assert.deepEqual(linesOf(await source()), three);
+      await send(page, 3);
+      assert.deepEqual(await page.evaluate(() => window.__textInputsHtmlHeld), three.map(hex));
+      await keepScreenshot(page, 'textinputs-html-lines.png');
     },
     { contextOptions },
   );

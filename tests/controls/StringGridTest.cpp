@@ -158,10 +158,12 @@ struct TStringEditCase {
   const char* Label;
   Params Values;
   const char* Stored; // in cell (1, 1)
-  const char* Echo;   // the statement's text and literal; null: no statement
+  const char* Echo;   // the statement's arguments after the store and the row; null: no statement
 };
 
-TEST_F(StringGridTest, EditsAreStoredTrimmedAndEchoedOnlyWhenTheDrawCellHandlerChangesTheCell) {
+// The browser's cell holds what was typed, under the look it had before: the answer sends the cell
+// where the handler draws it and where that differs from what the server holds.
+TEST_F(StringGridTest, EditsAreStoredTrimmedAndSentBackWhereTheHandlerDrawsThemOrTheBrowserShowsOtherwise) {
   Hooks.Draw = [](int32_t, int32_t, String& Value, zol::TZolCellAttribs* A) {
     if (Value == "red")
       A->SetColor(plat::TColor(0x0000FF));
@@ -169,25 +171,43 @@ TEST_F(StringGridTest, EditsAreStoredTrimmedAndEchoedOnlyWhenTheDrawCellHandlerC
       Value = "UP";
   };
   G* grid = Open(3, 3, [](G* g) { g->SetOptions(plat::TGridOptions{plat::goEditing}); });
+  const char* const red = "\"1\",\"red\",\"{b:'#FF0000'}\"";
   const TStringEditCase cases[] = {
-      {"plain", {{"V", "  new  "}, {"O", ""}, {"R", "1"}, {"C", "1"}}, "new", nullptr},
-      {"coloured by the handler", {{"V", "red"}, {"R", "1"}, {"C", "1"}}, "red", "\"red\",\"{b:'#FF0000'}\""},
-      {"text changed by the handler", {{"V", " up"}, {"R", "1"}, {"C", "1"}}, "up", "\"UP\",\"\""},
+      {"plain", {{"V", "new"}, {"O", ""}, {"R", "1"}, {"C", "1"}}, "new", nullptr},
+      {"plain, with blanks",
+       {{"V", "  spaced  "}, {"O", "new"}, {"R", "1"}, {"C", "1"}},
+       "spaced",
+       "\"1\",\"spaced\",\"\""},
+      {"plain to coloured", {{"V", "red"}, {"R", "1"}, {"C", "1"}}, "red", red},
+      {"coloured to plain", {{"V", "blue"}, {"R", "1"}, {"C", "1"}}, "blue", "\"1\",\"blue\",\"\""},
+      {"plain to coloured, with blanks", {{"V", " red  "}, {"R", "1"}, {"C", "1"}}, "red", red},
+      {"coloured to coloured", {{"V", "red"}, {"R", "1"}, {"C", "1"}}, "red", red},
+      {"coloured to plain, with blanks",
+       {{"V", " blue "}, {"R", "1"}, {"C", "1"}},
+       "blue",
+       "\"1\",\"blue\",\"\""},
+      {"text changed by the handler", {{"V", " up"}, {"R", "1"}, {"C", "1"}}, "up", "\"1\",\"UP\",\"\""},
       {"unannounced", {{"V", "z"}, {"R", "2147483649"}, {"C", "1"}}, "z", nullptr},
       {"row values", {{"VR", "{1=w}"}, {"R", "1"}, {"C", "1"}}, "w", nullptr},
+      {"row values, with blanks", {{"VR", "{1= v }"}, {"R", "1"}, {"C", "1"}}, "v", "\"1\",\"v\",\"\""},
+      {"row values, plain to coloured", {{"VR", "{1=red}"}, {"R", "1"}, {"C", "1"}}, "red", red},
+      {"row values, coloured to plain", {{"VR", "{1=w}"}, {"R", "1"}, {"C", "1"}}, "w", "\"1\",\"w\",\"\""},
       {"outside: column", {{"V", "q"}, {"R", "1"}, {"C", "3"}}, "w", nullptr},
       {"outside: row", {{"V", "q"}, {"R", "3"}, {"C", "1"}}, "w", nullptr},
       {"outside: row -1", {{"V", "q"}, {"R", "-1"}, {"C", "1"}}, "w", nullptr},
       {"outside: column -1", {{"V", "q"}, {"R", "1"}, {"C", "-1"}}, "w", nullptr},
+      {"blanks only, in an otherwise empty row", {{"V", "   "}, {"R", "1"}, {"C", "1"}}, "", "\"\",null"},
   };
   for (const TStringEditCase& c : cases) {
     SCOPED_TRACE(c.Label);
     const String answer = Post(grid, Panel, "edit", c.Values);
     EXPECT_EQ(grid->GetCells(1, 1), c.Stored);
-    if (c.Echo)
-      EXPECT_EQ(Count(answer, "_srd_(" + Store + ",\"1\",\"1\"," + c.Echo + ");"), 1u) << answer;
-    else
+    if (c.Echo) {
+      EXPECT_EQ(Count(answer, "_srd_("), 1u) << answer;
+      EXPECT_EQ(Count(answer, "_srd_(" + Store + ",\"1\"," + c.Echo + ");"), 1u) << answer;
+    } else {
       EXPECT_FALSE(Has(answer, "_srd_(")) << answer;
+    }
     EXPECT_EQ(NodeErrors(c.Label, answer), "");
   }
 }

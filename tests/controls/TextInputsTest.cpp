@@ -3,6 +3,8 @@
 // blanks and ranges, the format object, the memo's appended and resent text and the HTML memo.
 #include "controls/TextInputTestSupport.h"
 
+#include "bridge/BridgeTestSupport.h"
+#include "bridge/ExtWendUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "server/zolGUIConst.h"
@@ -12,12 +14,15 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace textinputtest;
 using buttontest::Has;
 using zol::String;
+using Lines = std::vector<String>;
 
 // ---- settings before and after creation
 
@@ -525,10 +530,12 @@ TEST_F(TextInputsTest, LinesAddedInOneRequestGoAsOneAppend) {
     memo->GetLines()->Add("two");
     memo->GetLines()->Add("three");
   });
-  EXPECT_TRUE(Has(answer, "var _d=" + name +
-                              ".inputEl.dom;_d.value+=\"one\\rtwo\\rthree\\r\";"
-                              "_d.scrollTop=_d.scrollHeight;_sfv_(" +
-                              name + ",0);"));
+  EXPECT_TRUE(Has(
+      answer, "var _d=" + name +
+                  ".inputEl.dom;_d.value+=(_d.value&&\"\\r\\n\".indexOf(_d.value.slice(-1))<0?\"\\r\":\"\")+"
+                  "\"one\\rtwo\\rthree\\r\";"
+                  "_d.scrollTop=_d.scrollHeight;_sfv_(" +
+                  name + ",0);"));
   EXPECT_EQ(Count(answer, "_d.value+="), 1u);
   EXPECT_EQ(memo->GetText(), "first\r\none\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(Count(InRequest([] {}), "_d.value+="), 0u);
@@ -580,6 +587,84 @@ TEST_F(TextInputsTest, APostedMemoTextIsNotSentBack) {
   EXPECT_EQ(Count(answer, "_sfv_(" + JSName(memo)), 0u) << answer;
 }
 
+// The memo's text after a post of Posted and the answer's append statements, run in node against a
+// stand-in of the browser's text area, read into lines as the server reads a posted text.
+struct TAppendCase {
+  const char* Label;
+  const char* Posted;
+  int Adds;
+  Lines Held; // the server's lines afterwards
+};
+
+// A JavaScript array of the texts.
+String jsArray(const Lines& Texts) {
+  String out = "[";
+  for (size_t i = 0; i < Texts.size(); ++i)
+    out += (i ? "," : "") + zol::StrToJS(Texts[i]);
+  return out + "]";
+}
+
+// The statements of Answer from the first From to the end of the first Through after it.
+String statementsOf(const String& Answer, const String& From, const String& Through) {
+  const size_t from = Answer.find(From);
+  const size_t through = from == String::npos ? String::npos : Answer.find(Through, from);
+  return through == String::npos ? String() : Answer.substr(from, through + Through.size() - from);
+}
+
+TEST_F(TextInputsTest, AddedLinesStandOnLinesOfTheirOwnWhateverTheTextBeforeThemEndsWith) {
+  const TAppendCase cases[] = {
+      {"empty", "", 1, {"line 1"}},
+      {"empty, two lines", "", 2, {"line 1", "line 2"}},
+      {"no final line break", "typed by the user", 1, {"typed by the user", "line 1"}},
+      {"no final line break, two lines", "typed by the user", 2, {"typed by the user", "line 1", "line 2"}},
+      {"LF", "typed\nby the user\n", 1, {"typed", "by the user", "line 1"}},
+      {"LF, two lines", "typed\nby the user\n", 2, {"typed", "by the user", "line 1", "line 2"}},
+      {"CR LF", "typed\r\nby the user\r\n", 1, {"typed", "by the user", "line 1"}},
+      {"CR LF, two lines", "typed\r\nby the user\r\n", 2, {"typed", "by the user", "line 1", "line 2"}},
+      {"a blank last line", "typed\n\n", 1, {"typed", "", "line 1"}},
+  };
+  // The browser's text read into lines: CR LF, LF and CR each end a line, and a final line break
+  // starts no line of its own.
+  const String readLines =
+      "var lines=text.split(/\\r\\n|\\r|\\n/);if(lines[lines.length-1]===\"\")lines.pop();"
+      "if(JSON.stringify(lines)!==JSON.stringify(held))"
+      "throw new Error(JSON.stringify(text)+\" holds \"+JSON.stringify(lines));";
+  for (const TAppendCase& c : cases) {
+    for (const bool html : {false, true}) {
+      SCOPED_TRACE(String(c.Label) + (html ? " (HTML memo)" : " (memo)"));
+      zol::TZolCustomMemo* memo = html ? static_cast<zol::TZolCustomMemo*>(OpenInput<zol::TZolHTMLMemo>())
+                                       : OpenInput<zol::TZolMemo>();
+      const String name = JSName(memo);
+      const String answer = Post(memo, c.Posted, 1, [&] {
+        for (int i = 1; i <= c.Adds; ++i)
+          memo->GetLines()->Add("line " + std::to_string(i));
+      });
+      Lines held;
+      for (int i = 0; i < memo->GetLines()->Count(); ++i)
+        held.push_back(memo->GetLines()->Strings(i));
+      EXPECT_EQ(held, c.Held);
+      const String posted = zol::StrToJS(c.Posted);
+      String script;
+      if (html) {
+        const String append = statementsOf(answer, "var _dom=", "_ifrb.scrollTop=_ifrb.scrollHeight;");
+        ASSERT_FALSE(append.empty()) << answer;
+        script = "var " + name + "={textareaEl:{dom:{value:" + posted +
+                 ",scrollHeight:40}},pushValue:function(){this.pushed=this.textareaEl.dom.value;},"
+                 "iframeEl:{dom:{contentWindow:{document:{body:{scrollHeight:40}}}}}};" +
+                 append + "var text=" + name + ".textareaEl.dom.value;if(" + name +
+                 ".pushed!==text)throw new Error(\"not pushed\");";
+      } else {
+        const String append = statementsOf(answer, "var _d=", "_d.scrollTop=_d.scrollHeight;");
+        ASSERT_FALSE(append.empty()) << answer;
+        script = "var " + name + "={inputEl:{dom:{value:" + posted + ",scrollHeight:40}}};" + append +
+                 "var text=" + name + ".inputEl.dom.value;";
+      }
+      script += "var held=" + jsArray(c.Held) + ";" + readLines;
+      EXPECT_EQ(zoltest::NodeSyntaxErrors({{c.Label, script}}, true), "");
+    }
+  }
+}
+
 TEST_F(TextInputsTest, TheHTMLMemoAppendsIntoItsEditor) {
   auto* memo = OpenInput<zol::TZolHTMLMemo>([](zol::TZolHTMLMemo* m) { m->SetBorderStyle(zol::zbsNone); });
   const String name = JSName(memo);
@@ -588,7 +673,8 @@ TEST_F(TextInputsTest, TheHTMLMemoAppendsIntoItsEditor) {
   const String answer = InRequest([&] { memo->GetLines()->Add("<b>x</b>"); });
   EXPECT_TRUE(
       Has(answer, "var _dom=" + name +
-                      ".textareaEl.dom;_dom.value+=\"\\x3Cb\\x3Ex\\x3C/b\\x3E\\r\";"
+                      ".textareaEl.dom;_dom.value+=(_dom.value&&\"\\r\\n\".indexOf(_dom.value.slice(-1))<0?"
+                      "\"\\r\":\"\")+\"\\x3Cb\\x3Ex\\x3C/b\\x3E\\r\";"
                       "_dom.scrollTop=_dom.scrollHeight;" +
                       name + ".pushValue();var _ifrb=" + name +
                       ".iframeEl.dom.contentWindow.document.body;_ifrb.scrollTop=_ifrb.scrollHeight;"));
