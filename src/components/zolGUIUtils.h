@@ -232,6 +232,8 @@ void ArrangeVCLTabs(plat::TWinControl* AParentControl, std::vector<plat::TWinCon
 void DestroyInstance(plat::TComponent* AInstance);
 // Destroys the children of AParent, the last first, while their number drops.
 void zolRemoveControls(plat::TWinControl* AParent);
+// Frees the components AOwner owns from index AFirst on, the last first, while their number drops.
+void zolFreeOwnedFrom(plat::TComponent* AOwner, int AFirst);
 // ASortControl, or when that is zolSortNone the order a layout implies: "vbox" vertical,
 // "hbox" and "column" horizontal (in any case), any other none.
 TZolSortControls zolGetSortControl(const std::string& ALayout, TZolSortControls ASortControl);

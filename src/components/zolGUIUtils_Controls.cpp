@@ -124,4 +124,16 @@ void zolRemoveControls(plat::TWinControl* AParent) {
   }
 }
 
+void zolFreeOwnedFrom(plat::TComponent* AOwner, int AFirst) {
+  if (!AOwner)
+    return;
+  for (int count = AOwner->ComponentCount(); count > AFirst;) {
+    AOwner->Components(count - 1)->Free();
+    const int left = AOwner->ComponentCount();
+    if (left >= count)
+      break;
+    count = left;
+  }
+}
+
 } // namespace zol

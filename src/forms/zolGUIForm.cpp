@@ -152,6 +152,7 @@ void TZolBaseForm::Create(plat::TComponent* AOwner) {
   if (session)
     session->Forms().push_back(this);
 
+  const int ownedBeforeRead = ComponentCount();
   try {
     if (ClassType() == TZolBaseForm::StaticClass())
       FWebForm->SetName(zolUniqueObjectName("TZolGUIForm"));
@@ -159,6 +160,11 @@ void TZolBaseForm::Create(plat::TComponent* AOwner) {
       throw plat::EResNotFound("Resource " + ClassName() + " not found");
   } catch (...) {
     FFailed = true;
+    // What was read has not joined the window in the browser yet (controls join at the first
+    // render), so the window's end there would not take it along. It goes first, the last read
+    // first, each while its parent and the web form still stand, and so ends its own browser
+    // objects.
+    zolFreeOwnedFrom(this, ownedBeforeRead);
     plat::FreeAndNil(FWebForm);
     throw;
   }

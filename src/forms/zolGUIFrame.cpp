@@ -217,13 +217,7 @@ void TZolFrame::Create(plat::TComponent* AOwner) {
     // What was read has not joined its browser container yet (children join at the first render),
     // so the panel's end in the browser would not take it along. It goes last first, each while
     // its parent still stands, and so ends its own browser objects; the panel, read first, last.
-    for (int count = ComponentCount(); count > ownedBeforeRead;) {
-      Components(count - 1)->Free();
-      const int left = ComponentCount();
-      if (left >= count)
-        break;
-      count = left;
-    }
+    zolFreeOwnedFrom(this, ownedBeforeRead);
     throw;
   }
 }

@@ -193,8 +193,20 @@ void TZolmJSForm::WebCreate() {
 
 void TZolmJSForm::WebDestroy() {
   if (GetZolApplication() && !GetZolApplication()->ComponentState().Contains(plat::csDestroying))
-    if (TExtContainer* window = FWindow.Get())
+    if (TExtContainer* window = FWindow.Get()) {
+      // The panel, the title bar and the close button join the window at the first render only;
+      // before it (a form whose resource failed to read) the window's end leaves them behind.
+      if (!FInited) {
+        const auto end = [this](TExtObject* Part) {
+          if (Part)
+            JSCall("destroy", {}, Part);
+        };
+        end(FCloseJSButton.Get());
+        end(FTitlebar.Get());
+        end(FJSFormPanel.Get());
+      }
       JSCallGlobal("_dform_", {window});
+    }
   inherited::WebDestroy();
 }
 

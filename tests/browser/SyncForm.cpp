@@ -3,8 +3,10 @@
 // session's later events run on a worker and their handlers may wait for the browser. The
 // desktop form: a button whose handler waits for a Yes/No box and puts the answer into a label,
 // and a button whose handler waits for a second form shown modally and puts its modal result
-// into the label. The modal form: an OK button with a modal result. The mobile form: a timer
-// that fires once and waits for the same box, then tells the page the answer.
+// into the label. The modal form: an OK button with a modal result. The mobile form and the
+// desktop timer form: a timer that fires once and waits for the same box, then tells the page the
+// answer, and which form had it; two of them open at once wait for two boxes at once.
+#include "bridge/ExtWendUtils.h"
 #include "controls/zolButton.h"
 #include "controls/zolLabel.h"
 #include "controls/zolTimer.h"
@@ -30,6 +32,17 @@ void enableSynchronousOperations() {
 }
 
 constexpr plat::TMsgDlgButtons kYesNo = plat::TMsgDlgButtons{plat::mbYes, plat::mbNo};
+
+// A timer's handler: the timer fires once, the handler waits for the box, then tells the page the
+// answer (window.__syncAnswer) and which form had it (window.__syncAnswers, "<form> <answer>").
+void askFromTimer(zol::TZolBaseForm* Form) {
+  static_cast<zol::TZolTimer*>(Form->FindComponent("AskTimer"))->SetEnabled(false);
+  const String answer = std::to_string(Form->MessageDlg("Go on?", plat::mtConfirmation, kYesNo));
+  if (zol::TZolGUISession* session = zol::ZolSession())
+    session->AddJS("window.__syncAnswer=" + answer +
+                   ";(window.__syncAnswers=window.__syncAnswers||[]).push(" +
+                   zol::StrToJS(Form->Name() + " " + answer) + ");");
+}
 
 } // namespace
 
@@ -72,15 +85,23 @@ public:
     enableSynchronousOperations();
     inherited::Create(AOwner);
   }
-  void AskTimerTimer(plat::TObject*) {
-    static_cast<zol::TZolTimer*>(FindComponent("AskTimer"))->SetEnabled(false);
-    const int answer = MessageDlg("Go on?", plat::mtConfirmation, kYesNo);
-    if (zol::TZolGUISession* session = zol::ZolSession())
-      session->AddJS("window.__syncAnswer=" + std::to_string(answer) + ";");
-  }
+  void AskTimerTimer(plat::TObject*) { askFromTimer(this); }
 };
 PLAT_IMPLEMENT_PUBLISHED(TSyncMobileForm, zol::TZolmForm) {
   P.Method("AskTimerTimer", &TSyncMobileForm::AskTimerTimer);
+}
+
+class TSyncTimerForm : public zol::TZolForm {
+  PLAT_CLASS(TSyncTimerForm, zol::TZolForm)
+public:
+  void Create(plat::TComponent* AOwner) override {
+    enableSynchronousOperations();
+    inherited::Create(AOwner);
+  }
+  void AskTimerTimer(plat::TObject*) { askFromTimer(this); }
+};
+PLAT_IMPLEMENT_PUBLISHED(TSyncTimerForm, zol::TZolForm) {
+  P.Method("AskTimerTimer", &TSyncTimerForm::AskTimerTimer);
 }
 
 namespace {
@@ -88,8 +109,8 @@ namespace {
 // The echo object finds test forms by class name. This file is linked into the program whole,
 // so its registration runs before main.
 const bool kRegistered = [] {
-  plat::RegisterClasses(
-      {TSyncForm::StaticClass(), TSyncModalForm::StaticClass(), TSyncMobileForm::StaticClass()});
+  plat::RegisterClasses({TSyncForm::StaticClass(), TSyncModalForm::StaticClass(),
+                         TSyncMobileForm::StaticClass(), TSyncTimerForm::StaticClass()});
   return true;
 }();
 

@@ -2,14 +2,16 @@
 // turn synchronous operations on for their session: on the desktop page a button's handler waits
 // for a Yes/No box and, once "Yes" is clicked, puts the answer into a label; another waits for a
 // second form shown modally and goes on when that form's OK button closes it; on the mobile page
-// a timer's handler waits for the same box. No page error, console error or failed request on
-// the way. A screenshot with the box shown is kept in the build tree as
-// test-artifacts/sync-dialog.png (ZOL_TEST_ARTIFACTS).
+// a timer's handler waits for the same box. Two forms whose timers wait at once, on either page:
+// the page shows their questions one after another, each answer reaches the wait of the form
+// that asked it, and both forms close afterwards. No page error, console error or failed request
+// on the way. Screenshots with the box shown are kept in the build tree as
+// test-artifacts/sync-dialog.png and sync-<page>-second.png (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage, openTestForm } from './pages.mjs';
+import { eventParams, isEvent, loadStartPage, openTestForm } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -62,3 +64,94 @@ test('a handler waits for the box on the mobile page', async () => {
     await page.waitForFunction(() => window.__syncAnswer === 6);
   });
 });
+
+// Two forms of one class whose timers each wait for the box "Go on?" at once: desktop windows on
+// "/" (closed by their close tool), mobile floating windows on "/m" (closed by their title bar's
+// close button).
+const twoWaits = [
+  {
+    page: 'desktop',
+    path: '/',
+    formClass: 'TSyncTimerForm',
+    box: '.x-message-box',
+    names: ['SyncTimerForm', 'SyncTimerForm_1'],
+    closer: (id) => `#${id} .x-tool-close`,
+  },
+  {
+    page: 'mobile',
+    path: '/m',
+    formClass: 'TSyncMobileForm',
+    box: '.x-msgbox',
+    names: ['SyncMobileForm', 'SyncMobileForm_1'],
+    closer: (id) => `#${id} .x-zol-window-header .x-button`,
+  },
+];
+
+// The element id of the window of the form named name (its scope's "window").
+function formWindowId(page, name) {
+  return page.evaluate((n) => window[n].window.getId(), name);
+}
+
+// The name of the form whose browser object named obj posted a request.
+function formOf(page, obj) {
+  return page.evaluate((o) => window[o] && window[o]._zolScope && window[o]._zolScope._zolName, obj);
+}
+
+for (const c of twoWaits) {
+  const title = `two forms that wait at once on the ${c.page} page: each question shows, each answer reaches its own wait, both forms close`;
+  test(title, async () => {
+    await withPage(
+      suite.browser,
+      async (page) => {
+        // Both questions have reached the page once two answers asked "Go on?".
+        let asked = 0;
+        const bothAsked = page.waitForResponse(
+          async (r) => isEvent(r.url()) && (await r.text()).includes('Go on?') && ++asked === 2,
+        );
+        const answerPosted = () =>
+          page
+            .waitForRequest((r) => isEvent(r.url()) && eventParams(r).get('Evt') === 'callback')
+            .then((r) => eventParams(r));
+        await loadStartPage(page, suite.server.url, c.path, c.path);
+        await openTestForm(page, c.formClass);
+        await openTestForm(page, c.formClass);
+        await bothAsked;
+
+        const box = page.locator(c.box);
+        const question = box.getByText('Go on?', { exact: true });
+        await question.waitFor({ state: 'visible' });
+        let posted = answerPosted();
+        await box.getByText('Yes', { exact: true }).click();
+        const first = await posted;
+        // The other question shows once the first is answered.
+        await question.waitFor({ state: 'visible' });
+        await keepScreenshot(page, `sync-${c.page}-second.png`);
+        posted = answerPosted();
+        await box.getByText('No', { exact: true }).click();
+        const second = await posted;
+
+        const firstForm = await formOf(page, first.get('Obj'));
+        const secondForm = await formOf(page, second.get('Obj'));
+        assert.deepEqual([firstForm, secondForm].sort(), c.names);
+        assert.deepEqual([first.get('ButtonID'), second.get('ButtonID')], ['yes', 'no']);
+        // Each wait ended with its own form's answer.
+        await page.waitForFunction(() => (window.__syncAnswers || []).length === 2);
+        const answers = await page.evaluate(() => window.__syncAnswers);
+        assert.deepEqual(answers.sort(), [`${firstForm} 6`, `${secondForm} 7`].sort());
+        await question.waitFor({ state: 'hidden' });
+
+        // Both forms close: the server ends each window. The later window lies over the earlier
+        // one, so it goes first.
+        for (const name of [...c.names].reverse()) {
+          const id = await formWindowId(page, name);
+          await page.locator(c.closer(id)).first().click();
+          await page.waitForFunction((i) => !document.getElementById(i), id);
+        }
+        // The session goes on.
+        await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'echo', { n: 'after' }));
+        await page.waitForFunction(() => window.__echo.includes('after'));
+      },
+      { contextOptions },
+    );
+  });
+}

@@ -11,6 +11,8 @@
 #include "support/ResourceTextSupport.h"
 
 #include <algorithm>
+#include <map>
+#include <regex>
 #include <set>
 
 namespace webformtest {
@@ -117,6 +119,40 @@ void TTestMobileForm::Create(plat::TComponent* AOwner) {
 
 void TTestMobileForm::FormCreate(plat::TObject*) {
   FOnCreate(this);
+}
+
+const String kReadThenFail = "  object Read: TZolButton\n    Left = 8\n    Top = 8\n  end\n"
+                             "  object Box: TZolPanel\n    Left = 8\n    Top = 40\n"
+                             "    object Inner: TZolButton\n    end\n  end\n"
+                             "  object Gone: TNoSuchControl\n  end\n";
+
+String NotEnded(const String& Answer) {
+  const std::regex made(R"((\w+)=new Ext\.)");
+  const std::regex added(R"((\w+)\.add\((\w+)\))");
+  const std::regex ended(R"((\w+)\.(?:destroy|close)\(\);|_dform_\((\w+)\))");
+  // Each made object with the object it was added to, and the objects ended, in the answer's order.
+  std::vector<std::pair<String, size_t>> objects;
+  std::map<String, String> container;
+  std::map<String, size_t> endedAt;
+  for (std::sregex_iterator it(Answer.begin(), Answer.end(), made), end; it != end; ++it)
+    objects.emplace_back((*it)[1].str(), size_t(it->position()));
+  for (std::sregex_iterator it(Answer.begin(), Answer.end(), added), end; it != end; ++it)
+    container[(*it)[2].str()] = (*it)[1].str();
+  for (std::sregex_iterator it(Answer.begin(), Answer.end(), ended), end; it != end; ++it)
+    endedAt.emplace((*it)[1].matched ? (*it)[1].str() : (*it)[2].str(), size_t(it->position()));
+  String left;
+  for (const auto& [name, at] : objects) {
+    bool gone = false;
+    for (String up = name; !gone && !up.empty();) {
+      const auto e = endedAt.find(up);
+      gone = e != endedAt.end() && e->second > at;
+      const auto c = container.find(up);
+      up = c == container.end() ? String() : c->second;
+    }
+    if (!gone)
+      left += (left.empty() ? "" : " ") + name;
+  }
+  return left;
 }
 
 bool Listed(TZolGUISession* Session, plat::TComponent* Form) {

@@ -87,6 +87,14 @@ class TTestFloatingForm : public TTestMobileForm {
   PLAT_CLASS(TTestFloatingForm, TTestMobileForm)
 };
 
+// A form resource's children: controls, one inside a panel, and after them a class nobody
+// registered, so that reading the resource fails once the controls are read.
+extern const String kReadThenFail;
+// The browser objects an answer makes and leaves: those that no later statement of it ends (by
+// "destroy", "close" or "_dform_") and that it adds to no object it ends. Names separated by
+// blanks; empty when it ends all.
+String NotEnded(const String& Answer);
+
 // Whether Form is in the session's form list.
 bool Listed(zol::TZolGUISession* Session, plat::TComponent* Form);
 

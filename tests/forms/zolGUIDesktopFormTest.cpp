@@ -790,6 +790,20 @@ TEST_F(DesktopFormTest, DestroyedFormsLeaveTheBrowserUnlessTheBrowserClosedThem)
   EXPECT_FALSE(Has(closed, mainName + ".destroy("));
 }
 
+// A form made in an Ajax request whose resource fails once its controls are read: its answer ends
+// every browser object it made, the controls too, which had not joined the window yet.
+TEST_F(DesktopFormTest, AFailedReadInALaterRequestLeavesNoControlsInTheBrowser) {
+  TDeskMainForm* main = OpenMain();
+  ASSERT_NE(main, nullptr);
+  const size_t before = Session->Forms().size();
+  testsupport::RegisterResourceText("TDESKOTHERFORM", "object DeskOtherForm: TDeskOtherForm\n" +
+                                                          webformtest::kReadThenFail + "end\n");
+  const String answer = InRequest(main, [&] { EXPECT_THROW(NewOther(), std::exception); });
+  EXPECT_EQ(Session->Forms().size(), before);
+  EXPECT_EQ(webformtest::NotEnded(answer), "") << answer;
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"failed read", answer}}, false), "");
+}
+
 TEST_F(DesktopFormTest, ABorderlessMainFormIsDestroyedPieceByPiece) {
   Env.Server->SetMainFormDisplayMode(zol::mfPage);
   TDeskMainForm* main = OpenMain();

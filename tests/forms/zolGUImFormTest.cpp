@@ -11,6 +11,7 @@
 #include "platform/rtti/ClassRegistry.h"
 #include "server/RoutingTestSupport.h"
 #include "server/zolGUIMainModule.h"
+#include "support/ResourceTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,29 @@ protected:
   if (Text.find(Part) != String::npos)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no " << Part << " in " << Text;
+}
+
+// ---- a failed read
+
+// A floating form whose resource fails once its controls are read.
+class TBrokenFloatingForm : public webformtest::TTestMobileForm {
+  PLAT_CLASS(TBrokenFloatingForm, webformtest::TTestMobileForm)
+};
+PLAT_IMPLEMENT_CLASS(TBrokenFloatingForm, webformtest::TTestMobileForm)
+
+TEST_F(MobileFormTest, AFailedReadInALaterRequestLeavesNoControlsInTheBrowser) {
+  const size_t before = Session->Forms().size();
+  testsupport::RegisterResourceText("TBROKENFLOATINGFORM", "object BrokenFloatingForm: TBrokenFloatingForm\n"
+                                                           "  FullScreen = False\n" +
+                                                               webformtest::kReadThenFail + "end\n");
+  const String answer = InRequest([&] {
+    EXPECT_THROW(zol::TZolBaseForm::CreateWebInstance(TBrokenFloatingForm::StaticClass(),
+                                                      Session->ZolGUIApplication()),
+                 std::exception);
+  });
+  EXPECT_EQ(Session->Forms().size(), before);
+  EXPECT_EQ(webformtest::NotEnded(answer), "") << answer;
+  EXPECT_EQ(zoltest::NodeSyntaxErrors({{"failed read", answer}}, false), "");
 }
 
 // ---- sizes

@@ -268,3 +268,72 @@ for (const c of sizeCases) {
     assert.equal(page.run("log.join('|')"), c.want);
   });
 }
+
+// Message boxes that wait for an answer: a one-window box whose show reconfigures it (as both
+// toolkits' boxes do), with the framework's hold on questions. Steps: "q:X" shows question X (with
+// "fn"), "m:X" a box X without one, "p:X" a progress box X, "answer" clicks the shown box's button
+// (it hides, then its "fn" runs), "hide" hides the box as the server does a progress box, "again"
+// repeats the last show with its own config (the classic box does so once a layout suspension
+// ends), "tick" runs the timers due.
+const questionCases = [
+  {
+    name: "a question asked while another shows waits for that one's answer",
+    steps: ["q:A", "q:B"],
+    shown: ["A"],
+    visible: "A",
+  },
+  { name: "then it shows", steps: ["q:A", "q:B", "answer", "tick"], shown: ["A", "B"], visible: "B" },
+  {
+    name: "questions show in the order asked, also one asked between an answer and the next show",
+    steps: ["q:A", "q:B", "answer", "q:C", "tick", "answer", "tick"],
+    shown: ["A", "B", "C"],
+    visible: "C",
+  },
+  {
+    name: "a box without an answer waits behind a question",
+    steps: ["q:A", "m:B", "answer", "tick"],
+    shown: ["A", "B"],
+    visible: "B",
+  },
+  { name: "a question replaces a box that waits for no answer", steps: ["m:A", "q:B"], shown: ["A", "B"], visible: "B" },
+  { name: "a box that waits for no answer is replaced as before", steps: ["m:A", "m:B"], shown: ["A", "B"], visible: "B" },
+  {
+    name: "a progress box shows at once; once the server hides it, the questions in line follow",
+    steps: ["q:A", "q:B", "p:P", "hide", "tick"],
+    shown: ["A", "P", "B"],
+    visible: "B",
+  },
+  { name: "the shown question's own show again goes through", steps: ["q:A", "again"], shown: ["A", "A"], visible: "A" },
+  {
+    name: "the last answer leaves nothing shown",
+    steps: ["q:A", "q:B", "answer", "tick", "answer", "tick"],
+    shown: ["A", "B"],
+    visible: null,
+  },
+];
+
+for (const c of questionCases) {
+  test(`questions: ${c.name}`, () => {
+    const page = page0();
+    page.run(`
+      function Box(){this.shownMsgs=[];this.visible=null;this.onHide=[];}
+      Box.prototype.on=function(e,fn){if(e==="hide")this.onHide.push(fn);};
+      Box.prototype.show=function(cfg){this.visible=cfg;this.last=cfg;this.shownMsgs.push(cfg.msg);return this;};
+      Box.prototype.hide=function(){this.visible=null;this.onHide.forEach(function(f){f();});};
+      zolRt.holdQuestions(Box.prototype);
+      box=new Box();answers=[];
+    `);
+    for (const step of c.steps) {
+      const [kind, msg] = step.split(":");
+      if (kind === "q") page.run(`box.show({msg:${JSON.stringify(msg)},fn:function(b){answers.push(b)}});`);
+      else if (kind === "m") page.run(`box.show({msg:${JSON.stringify(msg)}});`);
+      else if (kind === "p") page.run(`box.show({msg:${JSON.stringify(msg)},progress:true});`);
+      else if (kind === "hide") page.run("box.hide();");
+      else if (kind === "answer") page.run(`(function(cfg){box.hide();if(cfg.fn)cfg.fn("yes");})(box.visible);`);
+      else if (kind === "again") page.run("box.show(box.last);");
+      else page.advance();
+    }
+    assert.deepEqual(JSON.parse(page.run("JSON.stringify(box.shownMsgs)")), c.shown);
+    assert.equal(page.run("box.visible && box.visible.msg"), c.visible);
+  });
+}

@@ -22,6 +22,7 @@ export const classicStandIn = `
   Ext.Component = function () {};
   Ext.form = { field: { Text: function () {} } };
   Ext.grid = { Panel: function () {} };
+  Ext.window = { MessageBox: function () {} };
   // As Ext JS does, the class function runs the prototype's constructor.
   Ext.data = { JsonStore: function () { this.constructor.apply(this, arguments); } };
   Ext.data.JsonStore.prototype.constructor = function (config) { this.config = config; this.added = []; };

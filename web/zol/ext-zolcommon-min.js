@@ -442,6 +442,45 @@
     };
   };
 
+  // A message box is one window that each show reconfigures. A box that waits for its answer (it
+  // has "fn") must not be replaced while it shows: a handler on the server may be waiting for
+  // that answer, and several such waits of one session can be open at once (each on its own
+  // form). So a box asked for while a question shows waits in line and shows, in the order asked,
+  // once the question before it has been answered; a box without "fn" replaces none and may be
+  // replaced as before. A progress box still shows at once: the server hides it itself, with the
+  // box's "hide", which must find it shown.
+  rt.holdQuestions = function (proto) {
+    var show = proto.show;
+    proto.show = function (cfg) {
+      var box = this;
+      var state = box._zolQuestions;
+      // No config: the window's own show. The config a show was given: that show again (the
+      // classic box repeats it once a layout suspension ends).
+      if (!cfg || (state && cfg === state.shown)) return show.apply(box, arguments);
+      if (!state) {
+        state = box._zolQuestions = { asking: false, waiting: [], shown: null };
+        box.on("hide", function () {
+          state.asking = false;
+          // After the answer's own handlers, which run once the box is hidden.
+          if (state.waiting.length) g.setTimeout(function () { presentNext(box, state); }, 0);
+        });
+      }
+      if ((state.asking || state.waiting.length) && !cfg.progress && !cfg.wait) {
+        state.waiting.push(cfg);
+        return box;
+      }
+      return present(box, state, cfg);
+    };
+    function present(box, state, cfg) {
+      state.asking = typeof cfg.fn === "function";
+      state.shown = cfg;
+      return show.call(box, cfg);
+    }
+    function presentNext(box, state) {
+      while (!state.asking && state.waiting.length && !box.destroyed) present(box, state, state.waiting.shift());
+    }
+  };
+
   // Members every component gets in either toolkit: its own "retfalse" and "zolMask" objects (so
   // that "O12.retfalse.beforeclose=1;" works without a config), masks and element properties.
   rt.componentMembers = function (proto) {

@@ -20,6 +20,7 @@
     if (typeof cmp.beforeinit === "function") cmp.beforeinit(cmp);
   });
   rt.wrap(component, "afterRender", rt.applyPendingProps, true);
+  rt.holdQuestions(Ext.window.MessageBox.prototype);
 
   rt.showMask = function (obj, msg) {
     var el = obj && obj.getEl && obj.getEl();

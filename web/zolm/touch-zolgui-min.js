@@ -10,6 +10,7 @@
   var rt = g.zolRt;
 
   Ext.apply(Ext.Widget.prototype, rt.componentMembers(Ext.Widget.prototype));
+  rt.holdQuestions(Ext.MessageBox.prototype);
 
   rt.showMask = function (obj, msg) {
     if (obj && typeof obj.setMasked === "function") {
