@@ -13,6 +13,7 @@
 #include "platform/rtl/Set.h"
 #include "platform/rtti/TypInfo.h"
 #include "platform/streaming/Reader.h"
+#include "platform/sys/Files.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Graphics.h"
 #include "server/zolGUIServerAdmission.h"
@@ -499,6 +500,9 @@ private:
   void logLine(const std::string& Message);
   // Logs each of the cache and temp folders that cannot take a file, with the reason.
   void checkWritableFolders();
+  // Holds the cache folders this module empties, before anything is written or erased; raises
+  // EZolGUIException, with the log switched off, when another running copy holds them.
+  void takeCacheFolders();
   void reportListening();
   void reportListenerFailure(const std::string& Reason);
   void guarded(const std::function<void()>& Work);
@@ -570,6 +574,11 @@ private:
   std::vector<plat::TClass> FModuleClassList;
   bool FEraseSessionFoldersOnly = false;
   bool FExceptionHandlingInstalled = false;
+  // The holds on the program's cache folder (shared among nodes) and on this module's own; a
+  // module empties its cache only once it knows that no other copy uses it (FCacheTaken).
+  plat::FolderHold FProgramCacheHold;
+  plat::FolderHold FCacheHold;
+  bool FCacheTaken = false;
 
   // Files.
   TZolServedFolders servedFolders() const;
