@@ -57,6 +57,7 @@ class TZolGUIServerStats;
 class TZolGUISession;
 class TZolGUISessionManager;
 class TZolLogger;
+class TZolServiceStatus;
 class TZolThemeManager;
 class TZolThreadTimer;
 class TZolWebServer;
@@ -121,6 +122,8 @@ public:
   bool NotActive() const { return FNotActive.load(); }
   // Why the listener did not start; "" when it did or was not asked to.
   std::string ListenerFailure() const;
+  // What a service manager hears of this server, or null (a module of no program).
+  TZolServiceStatus* ServiceStatus() const { return FServiceStatus; }
 
   // ---- Exceptions: any thread; they never raise ----
   // Logs E (the current exception when null) unless filtered, and offers it to OnException.
@@ -532,8 +535,9 @@ private:
   plat::TIdMimeTable* FMimeTable = nullptr;
   TZolGUISessionManager* FSessionManager = nullptr;
   TZolWebServer* FWebServer = nullptr;
-  TZolThreadTimer* FThreadTimer = nullptr;   // owned as a component
-  TZolThemeManager* FThemeManager = nullptr; // owned
+  TZolThreadTimer* FThreadTimer = nullptr;     // owned as a component
+  TZolThemeManager* FThemeManager = nullptr;   // owned
+  TZolServiceStatus* FServiceStatus = nullptr; // owned; freed as the shutdown begins
   mutable TZolCriticalSection FServerLock;
   bool FModuleRegStarted = false; // this module started the module registry
 

@@ -190,6 +190,8 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
       app->UpdateFormatSettings = false;
       if (!FNodeMode)
         plat::NewObject<TServerForm>(this);
+      // A node has no status where it runs, but a service manager waits for it all the same.
+      FServiceStatus = plat::NewObject<TZolServiceStatus>(this);
     }
     PatchBrindleNodeService();
   } catch (...) {
@@ -514,9 +516,12 @@ void TZolPatchTApp::NodeRun() {
       plat::ExitCode = 1;
       srv->SetTerminated(true);
     }
-    if (!srv->Terminated())
+    if (!srv->Terminated()) {
       if (TServerForm* status = ServerForm())
         status->Started();
+      if (TZolServiceStatus* service = srv->ServiceStatus())
+        service->Started();
+    }
     while (!srv->Terminated()) {
       try {
         app->HandleMessage();
@@ -592,6 +597,7 @@ void TZolGUIServerModule::BeforeDestructionTasks() {
   FNotActive = true;
   if (plat::TApplication* app = plat::Application())
     app->SetOnStopSignal(nullptr);
+  plat::FreeAndNil(FServiceStatus);
   if (FThreadTimer)
     FThreadTimer->SetEnabled(false);
   logLine("Shutting Down Server.");
@@ -650,6 +656,7 @@ void TZolGUIServerModule::Destroy() {
   if (TServerForm* status = ServerForm(); status && status->Module() == this)
     status->Free();
   SetZolServerInstance(this);
+  plat::FreeAndNil(FServiceStatus);
   if (plat::TApplication* app = plat::Application()) {
     app->SetOnStopSignal(nullptr);
     if (app->OnException.Target() == this)
