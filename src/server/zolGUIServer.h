@@ -49,6 +49,10 @@ class TStringList;
 
 namespace zol {
 
+// The browser library every page loads first, from the framework's folder (unless
+// soDontLoadJQueryLib).
+inline constexpr const char* kJQueryLibrary = "jQuery/jquery-1.11.2.min.js";
+
 class IZolSessionList;
 class TIdExtSession;
 class TZolGUIMainModule;
@@ -281,6 +285,10 @@ public:
   std::string ZolFullPath() const;
   std::string ZolmFullPath() const;
   std::string ZolPackagesFullPath() const;
+  // What an operator must hear at start when browser files that every start page loads are not
+  // in the framework's folders (the install step was not run, or ZOLGUI_HOME names another
+  // folder): the first file missing, the folder looked in and what to run; "" when all are there.
+  std::string MissingBrowserFiles() const;
   const std::string& ExtJSSig() const { return FExtJSSig; }
   const std::string& ZolThemesVersion() const { return FZolThemesVersion; }
 

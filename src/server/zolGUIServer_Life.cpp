@@ -445,7 +445,7 @@ void TZolGUIServerModule::PostInit() {
     FThreadTimer->SetEnabled(FNodeMode);
 
     if (!FSettings.Options.Contains(soDontLoadJQueryLib))
-      ZolAddJSLibrary("jQuery/jquery-1.11.2.min.js", false, {zpoFolderZol, zpoPlatformBoth, zopAddFirst});
+      ZolAddJSLibrary(kJQueryLibrary, false, {zpoFolderZol, zpoPlatformBoth, zopAddFirst});
     if (FSettings.Options.Contains(soAllowSessionRecording))
       FMimeTable->AddMimeType("urc", "text/record");
 
@@ -517,6 +517,11 @@ void TZolPatchTApp::NodeRun() {
       srv->SetTerminated(true);
     }
     if (!srv->Terminated()) {
+      // The server serves on, but an operator learns now why its pages would never load.
+      if (const std::string missing = srv->MissingBrowserFiles(); !missing.empty()) {
+        srv->Logger()->AddLog(srv->ClassName(), missing);
+        std::fprintf(stderr, "%s: %s\n", srv->ProcessName().c_str(), missing.c_str());
+      }
       if (TServerForm* status = ServerForm())
         status->Started();
       if (TZolServiceStatus* service = srv->ServiceStatus())
