@@ -261,6 +261,30 @@ std::string TZolGUIServerModule::ZolPackagesFullPath() const {
   return fullPath(FZolPackagesPath);
 }
 
+std::string TZolGUIServerModule::MissingBrowserFiles() const {
+  struct File {
+    std::string Folder, Name;
+  };
+  // Ext JS's build of each toolkit, and the framework's scripts with the library they stand on.
+  std::vector<File> files = {{ExtFullPath(), "build/ext-all.js"},
+                             {ExtFullPath(), "build/ext-modern-all.js"},
+                             {ZolFullPath(), "ext-zolcommon-min.js"}};
+  if (!FSettings.Options.Contains(soDontLoadJQueryLib))
+    files.push_back({ZolFullPath(), kJQueryLibrary});
+  std::vector<File> missing;
+  for (const File& f : files)
+    if (!plat::FileExists(plat::ToNativePath(f.Folder + f.Name)))
+      missing.push_back(f);
+  if (missing.empty())
+    return "";
+  std::string text = "The framework's browser files are missing: no \"" + missing[0].Name + "\" in \"" +
+                     plat::ToNativePath(missing[0].Folder) + "\"";
+  if (missing.size() > 1)
+    text += " (and " + std::to_string(missing.size() - 1) + " more)";
+  return text + ", so every page would stay on its loading message. Run " + zolGUIFrameworkInstallStep() +
+         " to lay them out, or set ZOLGUI_HOME to the folder that holds them.";
+}
+
 void TZolGUIServerModule::InitPath() {
   FStartPath = FProcessPath.empty() ? GetModulePath() : FProcessPath;
 }

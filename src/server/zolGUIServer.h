@@ -13,6 +13,7 @@
 #include "platform/rtl/Set.h"
 #include "platform/rtti/TypInfo.h"
 #include "platform/streaming/Reader.h"
+#include "platform/sys/Files.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Graphics.h"
 #include "server/zolGUIServerAdmission.h"
@@ -48,6 +49,10 @@ class TStringList;
 
 namespace zol {
 
+// The browser library every page loads first, from the framework's folder (unless
+// soDontLoadJQueryLib).
+inline constexpr const char* kJQueryLibrary = "jQuery/jquery-1.11.2.min.js";
+
 class IZolSessionList;
 class TIdExtSession;
 class TZolGUIMainModule;
@@ -56,6 +61,7 @@ class TZolGUIServerStats;
 class TZolGUISession;
 class TZolGUISessionManager;
 class TZolLogger;
+class TZolServiceStatus;
 class TZolThemeManager;
 class TZolThreadTimer;
 class TZolWebServer;
@@ -120,6 +126,8 @@ public:
   bool NotActive() const { return FNotActive.load(); }
   // Why the listener did not start; "" when it did or was not asked to.
   std::string ListenerFailure() const;
+  // What a service manager hears of this server, or null (a module of no program).
+  TZolServiceStatus* ServiceStatus() const { return FServiceStatus; }
 
   // ---- Exceptions: any thread; they never raise ----
   // Logs E (the current exception when null) unless filtered, and offers it to OnException.
@@ -277,6 +285,10 @@ public:
   std::string ZolFullPath() const;
   std::string ZolmFullPath() const;
   std::string ZolPackagesFullPath() const;
+  // What an operator must hear at start when browser files that every start page loads are not
+  // in the framework's folders (the install step was not run, or ZOLGUI_HOME names another
+  // folder): the first file missing, the folder looked in and what to run; "" when all are there.
+  std::string MissingBrowserFiles() const;
   const std::string& ExtJSSig() const { return FExtJSSig; }
   const std::string& ZolThemesVersion() const { return FZolThemesVersion; }
 
@@ -499,6 +511,9 @@ private:
   void logLine(const std::string& Message);
   // Logs each of the cache and temp folders that cannot take a file, with the reason.
   void checkWritableFolders();
+  // Holds the cache folders this module empties, before anything is written or erased; raises
+  // EZolGUIException, with the log switched off, when another running copy holds them.
+  void takeCacheFolders();
   void reportListening();
   void reportListenerFailure(const std::string& Reason);
   void guarded(const std::function<void()>& Work);
@@ -528,8 +543,9 @@ private:
   plat::TIdMimeTable* FMimeTable = nullptr;
   TZolGUISessionManager* FSessionManager = nullptr;
   TZolWebServer* FWebServer = nullptr;
-  TZolThreadTimer* FThreadTimer = nullptr;   // owned as a component
-  TZolThemeManager* FThemeManager = nullptr; // owned
+  TZolThreadTimer* FThreadTimer = nullptr;     // owned as a component
+  TZolThemeManager* FThemeManager = nullptr;   // owned
+  TZolServiceStatus* FServiceStatus = nullptr; // owned; freed as the shutdown begins
   mutable TZolCriticalSection FServerLock;
   bool FModuleRegStarted = false; // this module started the module registry
 
@@ -570,6 +586,11 @@ private:
   std::vector<plat::TClass> FModuleClassList;
   bool FEraseSessionFoldersOnly = false;
   bool FExceptionHandlingInstalled = false;
+  // The holds on the program's cache folder (shared among nodes) and on this module's own; a
+  // module empties its cache only once it knows that no other copy uses it (FCacheTaken).
+  plat::FolderHold FProgramCacheHold;
+  plat::FolderHold FCacheHold;
+  bool FCacheTaken = false;
 
   // Files.
   TZolServedFolders servedFolders() const;

@@ -11,22 +11,19 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace zol {
 
 PLAT_IMPLEMENT_CLASS(TServerForm, plat::TObject)
+PLAT_IMPLEMENT_CLASS(TZolServiceStatus, plat::TObject)
 
 namespace {
 
@@ -129,12 +126,8 @@ void TServerForm::Create(TZolGUIServerModule* Module) {
   FCaption = Module->Title() + " - " + kZolServerCaption;
   FTerminal = isatty(STDOUT_FILENO) == 1;
   FWantKeys = plat::ParamStr(1) == "/d" && isatty(STDIN_FILENO) == 1;
-  if (const char* socketName = std::getenv("NOTIFY_SOCKET"); socketName && *socketName) {
-    FNotifyAddr = socketName;
-    FNotifyFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  }
   gServerForm = this;
-  if (!FTerminal && !FWantKeys && FNotifyFd < 0)
+  if (!FTerminal && !FWantKeys)
     return;
   if (pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0)
     FWake[0] = FWake[1] = -1;
@@ -163,7 +156,6 @@ void TServerForm::Destroy() {
     wake(kWakeQuit);
     FThread.join();
   }
-  notify("STOPPING=1");
   ClearLine();
   if (FTerminal)
     sigaction(SIGWINCH, &gOldWinch, nullptr);
@@ -181,8 +173,6 @@ void TServerForm::Destroy() {
       close(fd);
       fd = -1;
     }
-  if (FNotifyFd >= 0)
-    close(FNotifyFd);
   inherited::Destroy();
 }
 
@@ -195,7 +185,6 @@ void TServerForm::Started() {
     FURL = "http://127.0.0.1" + (port == 80 ? std::string() : ":" + std::to_string(port)) + "/server";
   }
   FStarted = true;
-  notify("READY=1");
   wake(kWakeStarted);
 }
 
@@ -249,13 +238,6 @@ void TServerForm::redraw() {
   FLineShown = true;
 }
 
-void TServerForm::notifyStatus() {
-  if (FNotifyFd < 0 || !FStarted.load())
-    return;
-  notify("STATUS=" + FCaption + " | " + Uptime(FModule->StartTime(), plat::Now()) + " | " +
-         (FModule->NotActive() ? "paused" : "serving"));
-}
-
 void TServerForm::toggleActive() {
   if (!FStarted.load())
     return;
@@ -283,23 +265,6 @@ void TServerForm::readWidth() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
     FWidth = size.ws_col;
-}
-
-// The service manager's protocol: one datagram per message to the socket it names; a name that
-// begins with '@' is in the abstract namespace.
-void TServerForm::notify(const std::string& Message) {
-  if (FNotifyFd < 0)
-    return;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (FNotifyAddr.size() >= sizeof address.sun_path)
-    return;
-  std::memcpy(address.sun_path, FNotifyAddr.data(), FNotifyAddr.size());
-  if (FNotifyAddr[0] == '@')
-    address.sun_path[0] = '\0';
-  const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + FNotifyAddr.size());
-  sendto(FNotifyFd, Message.data(), Message.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
-         length);
 }
 
 void TServerForm::writeOut(const std::string& Text) {
@@ -342,7 +307,49 @@ void TServerForm::run() {
         gTermTaken = false; // the terminal is gone: no more keys
     }
     redraw();
-    notifyStatus();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZolServiceStatus
+
+void TZolServiceStatus::Create(TZolGUIServerModule* Module) {
+  FModule = Module;
+  FCaption = Module->Title() + " - " + kZolServerCaption;
+}
+
+void TZolServiceStatus::Destroy() {
+  if (FThread.joinable()) {
+    {
+      std::lock_guard g(FLock);
+      FQuit = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+  FNotifier.Send("STOPPING=1");
+  inherited::Destroy();
+}
+
+void TZolServiceStatus::Started() {
+  if (!FNotifier.Active() || FThread.joinable())
+    return;
+  FNotifier.Send("READY=1");
+  FThread = std::thread([this] { run(); });
+}
+
+std::string TZolServiceStatus::StatusText() const {
+  return FCaption + " | " + TServerForm::Uptime(FModule->StartTime(), plat::Now()) + " | " +
+         (FModule->NotActive() ? "paused" : "serving");
+}
+
+void TZolServiceStatus::run() {
+  std::unique_lock lock(FLock);
+  while (!FQuit) {
+    lock.unlock();
+    FNotifier.Send("STATUS=" + StatusText());
+    lock.lock();
+    FWake.wait_for(lock, std::chrono::seconds(1), [this] { return FQuit; });
   }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/sys/Files.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace zol {
 
@@ -92,6 +94,15 @@ std::string zolGUIGetFrameworkDefaultRoot() {
   if (plat::DirectoryExists(ZOL_FRAMEWORK_HOME))
     return plat::IncludeTrailingPathDelimiter(ZOL_FRAMEWORK_HOME);
   return "";
+}
+
+std::string zolGUIFrameworkInstallStep() {
+  const std::filesystem::path script =
+      (std::filesystem::path(ZOL_FRAMEWORK_HOME) / ".." / "scripts" / "install-deps.sh").lexically_normal();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(script, ec))
+    return script.string();
+  return "scripts/install-deps.sh of the source tree";
 }
 
 } // namespace zol

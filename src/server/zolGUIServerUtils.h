@@ -62,6 +62,11 @@ bool zolGetTimePassed(uint32_t& LastTick, uint32_t Interval);
 // else the web folder of the source tree the program was built from when it exists, else "".
 std::string zolGUIGetFrameworkDefaultRoot();
 
+// What lays the framework's browser-side libraries out, as an operator is told to run it: the
+// install script of the source tree the program was built from, by its full path while it is
+// there.
+std::string zolGUIFrameworkInstallStep();
+
 // The message of an exception, for a log line or an answer; "Unknown exception" for one that
 // carries none.
 std::string exceptionText(std::exception_ptr E);

@@ -31,10 +31,13 @@
 #include "server/zolThreadTimer.h"
 #include "server/zolWinUtils.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <tuple>
+#include <vector>
 
 namespace zol {
 
@@ -56,6 +59,9 @@ plat::TNotifyEvent gSavedHandleException;
 
 plat::TExitProcedure gSaveExitProc = nullptr;
 std::atomic<bool> gTerminateProcAdded{false};
+// The log below the program's folder is another running copy's: this process writes no exit
+// line into it.
+std::atomic<bool> gLogOfAnotherCopy{false};
 int gUnitCounter = 0;
 
 bool debuggerAttached() {
@@ -176,6 +182,7 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
     }
     FServerEnabled = FSettings.Enabled;
     FSessionManager = plat::NewObject<TZolGUISessionManager>(this);
+    takeCacheFolders();
     PostInit();
     InitVCLThreadId();
     if (plat::TApplication* app = plat::Application()) {
@@ -183,6 +190,8 @@ void TZolGUIServerModule::Create(plat::TComponent* AOwner) {
       app->UpdateFormatSettings = false;
       if (!FNodeMode)
         plat::NewObject<TServerForm>(this);
+      // A node has no status where it runs, but a service manager waits for it all the same.
+      FServiceStatus = plat::NewObject<TZolServiceStatus>(this);
     }
     PatchBrindleNodeService();
   } catch (...) {
@@ -368,6 +377,40 @@ void TZolGUIServerModule::checkWritableFolders() {
               "\" cannot be written: " + plat::SysErrorMessage(error));
 }
 
+// Copies of one program started from one folder share its cache and its log, and each empties
+// its cache at start and at its end; so before a copy writes or erases anything it makes sure
+// that no running copy uses them. The port is no sign of that: another copy may listen on
+// another port, and a port may be taken by some other program. A copy holds its own cache
+// folder alone. A node's lies in the program's cache folder, which a copy that is no node
+// empties whole: nodes share that one, and such a copy holds it alone. A folder that cannot be
+// made holds nothing to lose, and the start goes on without a hold.
+void TZolGUIServerModule::takeCacheFolders() {
+  InitPath();
+  const std::string own = plat::ToNativePath(GetGlobalCachePath());
+  std::vector<std::tuple<plat::FolderHold*, std::string, bool>> holds;
+  if (FNodeId >= 0)
+    holds.emplace_back(
+        &FProgramCacheHold,
+        plat::ToNativePath(TranslateFullPath(GetGlobalCacheRootPath(), FProcessNameCache + "\\", true)),
+        false);
+  holds.emplace_back(&FCacheHold, own, true);
+  for (const auto& [hold, folder, alone] : holds) {
+    if (plat::ForceDirectoriesError(folder) != 0)
+      break;
+    const int error = hold->Take(folder, alone);
+    if (error == EWOULDBLOCK) {
+      FLogger->SetEnabled(false);
+      gLogOfAnotherCopy = true;
+      throw EZolGUIException("Another copy of " + FProcessName + " is running on the folder \"" + folder +
+                             "\"; this copy ends and leaves that copy's files alone.");
+    }
+    if (error != 0)
+      break;
+  }
+  FCacheTaken = true;
+  gLogOfAnotherCopy = false;
+}
+
 void TZolGUIServerModule::PostInit() {
   try {
     FDebugMode = debuggerAttached();
@@ -402,7 +445,7 @@ void TZolGUIServerModule::PostInit() {
     FThreadTimer->SetEnabled(FNodeMode);
 
     if (!FSettings.Options.Contains(soDontLoadJQueryLib))
-      ZolAddJSLibrary("jQuery/jquery-1.11.2.min.js", false, {zpoFolderZol, zpoPlatformBoth, zopAddFirst});
+      ZolAddJSLibrary(kJQueryLibrary, false, {zpoFolderZol, zpoPlatformBoth, zopAddFirst});
     if (FSettings.Options.Contains(soAllowSessionRecording))
       FMimeTable->AddMimeType("urc", "text/record");
 
@@ -473,9 +516,17 @@ void TZolPatchTApp::NodeRun() {
       plat::ExitCode = 1;
       srv->SetTerminated(true);
     }
-    if (!srv->Terminated())
+    if (!srv->Terminated()) {
+      // The server serves on, but an operator learns now why its pages would never load.
+      if (const std::string missing = srv->MissingBrowserFiles(); !missing.empty()) {
+        srv->Logger()->AddLog(srv->ClassName(), missing);
+        std::fprintf(stderr, "%s: %s\n", srv->ProcessName().c_str(), missing.c_str());
+      }
       if (TServerForm* status = ServerForm())
         status->Started();
+      if (TZolServiceStatus* service = srv->ServiceStatus())
+        service->Started();
+    }
     while (!srv->Terminated()) {
       try {
         app->HandleMessage();
@@ -519,6 +570,8 @@ void ZolDoneApplication() {
 }
 
 void ZolTerminate() {
+  if (gLogOfAnotherCopy.load())
+    return;
   TZolLogger* logger = plat::NewComponent<TZolLogger>(nullptr);
   try {
     logger->SetRootPath(GetModulePath());
@@ -549,6 +602,7 @@ void TZolGUIServerModule::BeforeDestructionTasks() {
   FNotActive = true;
   if (plat::TApplication* app = plat::Application())
     app->SetOnStopSignal(nullptr);
+  plat::FreeAndNil(FServiceStatus);
   if (FThreadTimer)
     FThreadTimer->SetEnabled(false);
   logLine("Shutting Down Server.");
@@ -576,8 +630,8 @@ void TZolGUIServerModule::freeOwned() {
   }
   SetZolServerInstance(nullptr);
   // A module that never learnt its folder must not empty a folder relative to wherever the
-  // process happens to run.
-  if (!FStartPath.empty() && FCommandLines)
+  // process happens to run, nor one that it did not find free: another copy's.
+  if (FCacheTaken && !FStartPath.empty() && FCommandLines)
     EmptyGlobalCacheFolder(FEraseSessionFoldersOnly);
   plat::FreeAndNil(FServerLogger);
   plat::FreeAndNil(FHTTPServerOptions);
@@ -607,6 +661,7 @@ void TZolGUIServerModule::Destroy() {
   if (TServerForm* status = ServerForm(); status && status->Module() == this)
     status->Free();
   SetZolServerInstance(this);
+  plat::FreeAndNil(FServiceStatus);
   if (plat::TApplication* app = plat::Application()) {
     app->SetOnStopSignal(nullptr);
     if (app->OnException.Target() == this)
@@ -632,6 +687,9 @@ void TZolGUIServerModule::Destroy() {
     plat::FreeAndNil(FLogger);
   } catch (...) {
   }
+  // Held until nothing more is written or erased below the folders.
+  FCacheHold.Release();
+  FProgramCacheHold.Release();
   TZolGUIServerModule* self = this;
   gZolGlobalServer.compare_exchange_strong(self, nullptr);
   if (tZolServerInstance == this)

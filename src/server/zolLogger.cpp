@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <system_error>
@@ -32,21 +33,31 @@ std::mutex& fileLock(const std::string& fileName) {
 }
 
 // Write errors are not the caller's business, but an operator must learn once why no log
-// appears.
-void reportWriteFailure(const std::string& fileName, int err) {
+// appears: when a folder of the file could not be made, that folder and its reason say why, not
+// the missing file that followed from it.
+void reportWriteFailure(const std::string& fileName, int err, const std::string& folder, int folderErr) {
   static std::atomic<bool> reported{false};
-  if (!reported.exchange(true))
-    std::fprintf(stderr, "TZolLogger: cannot write %s: %s (further failures are not reported)\n",
-                 fileName.c_str(), std::generic_category().message(err).c_str());
+  if (reported.exchange(true))
+    return;
+  const std::string reason =
+      folderErr != 0
+          ? "the folder " + folder + " cannot be made: " + std::generic_category().message(folderErr)
+          : std::generic_category().message(err);
+  std::fprintf(stderr, "TZolLogger: cannot write %s: %s (further failures are not reported)\n",
+               fileName.c_str(), reason.c_str());
 }
 
 std::string withTrailingDelimiter(const std::string& path) {
   return path.empty() ? path : plat::IncludeTrailingPathDelimiter(plat::ToNativePath(path));
 }
 
-void ensureFolder(const std::string& folder) {
-  if (!plat::DirectoryExists(folder))
-    plat::CreateDir(folder);
+// Answers 0, or the system's reason why the missing folder could not be made.
+int ensureFolder(const std::string& folder) {
+  if (plat::DirectoryExists(folder))
+    return 0;
+  std::error_code ec;
+  std::filesystem::create_directory(plat::ToNativePath(folder), ec);
+  return ec ? ec.value() : 0;
 }
 
 } // namespace
@@ -152,21 +163,30 @@ void TZolLogger::AddLog(const std::string& Source, const std::string& Message, c
     return;
   plat::TDateTime now = CurrentTime();
 
-  // Level by level; the root itself is never created.
+  // Level by level; the root itself is never created. The first level that could not be made
+  // is kept for the report.
   std::string folder = FRootPath + FPath;
+  std::string failedFolder;
+  int folderErr = 0;
+  auto ensure = [&] {
+    if (const int err = ensureFolder(folder); err != 0 && folderErr == 0) {
+      failedFolder = folder;
+      folderErr = err;
+    }
+  };
   if (!FPath.empty())
-    ensureFolder(folder);
+    ensure();
   if (FModuleNameInPath) {
     folder += moduleFolder();
-    ensureFolder(folder);
+    ensure();
   }
   if (FModuleId > -1) {
     folder += idFolder();
-    ensureFolder(folder);
+    ensure();
   }
   if (!SubFolder.empty()) {
     folder += withTrailingDelimiter(SubFolder);
-    ensureFolder(folder);
+    ensure();
   }
 
   std::string fileName = folder + (FFileNamePrefix.empty() ? "A" : FFileNamePrefix) +
@@ -180,7 +200,7 @@ void TZolLogger::AddLog(const std::string& Source, const std::string& Message, c
     err = plat::AppendToFile(fileName, line);
   }
   if (err != 0)
-    reportWriteFailure(fileName, err);
+    reportWriteFailure(fileName, err, failedFolder, folderErr);
 }
 
 } // namespace zol

@@ -1,7 +1,7 @@
 // The real pellum's status where it runs: on a pseudo-terminal the caption and a status line that
 // ticks in place and fits the width; with /d a key that pauses and resumes the listener, the
 // terminal's settings given back on every way out; nothing on a pipe or in node mode; a service
-// manager's socket hears of readiness, status and stop.
+// manager's socket hears of readiness, status and stop, from a node too.
 #include "support/ProgramRunner.h"
 #include "support/ServerTestSupport.h"
 #include "support/SysTestSupport.h"
@@ -359,10 +359,21 @@ TEST(PellumTerminalStatus, NothingInNodeModeOrOnAPipe) {
   }
 }
 
-// The service manager's socket, in the file system or in the abstract namespace ('@').
+// The service manager's socket, in the file system or in the abstract namespace ('@'); a node,
+// which has no status where it runs, tells the manager the same, as a service too.
 TEST(PellumTerminalStatus, AServiceManagerHearsReadinessStatusAndStop) {
-  for (const bool abstract : {true, false}) {
-    SCOPED_TRACE(abstract ? "abstract" : "path");
+  const struct {
+    bool abstract;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {true, {}},
+      {false, {}},
+      {false, {"/mode=node", "/node_id=2"}},
+      {true, {"/mode=node", "/node_id=3", "/service=true"}},
+  };
+  for (const auto& c : cases) {
+    const bool abstract = c.abstract;
+    SCOPED_TRACE((abstract ? "abstract " : "path ") + ::testing::PrintToString(c.arguments));
     testsupport::TempDir dir;
     const std::string name = abstract ? "@zoltest-notify-" + std::to_string(getpid()) + "-" +
                                             dir.Path.substr(dir.Path.size() - 7, 6)
@@ -394,7 +405,9 @@ TEST(PellumTerminalStatus, AServiceManagerHearsReadinessStatusAndStop) {
     };
 
     testsupport::ProgramRunner pellum(PELLUM_BINARY);
-    ASSERT_TRUE(pellum.start({"/port=0"}, {"NOTIFY_SOCKET=" + name}));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("/port=0");
+    ASSERT_TRUE(pellum.start(arguments, {"NOTIFY_SOCKET=" + name}));
     ASSERT_NE(pellum.waitPort(), 0) << pellum.errors();
     const std::regex status("STATUS=" + kCaption + " \\| " + kUptime + " \\| serving");
     ASSERT_TRUE(Eventually([&] { return has(status); }, kProgramGuard)) << ::testing::PrintToString(messages);

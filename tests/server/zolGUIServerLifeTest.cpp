@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
 #include <optional>
 
 using namespace servertest;
@@ -187,6 +190,83 @@ TEST_F(ServerLifeTest, AModuleWithoutItsResourceFailsAndCleansUp) {
   EXPECT_TRUE(InOrder(Log(), {"[]:EResNotFound : Resource TTestBareModule not found : Addr: $00000000",
                               "[TTestBareModule]:Server Shutdown Completed."}));
   EXPECT_FALSE(plat::ApplicationHandleException().Assigned()) << "the exception hook is put back";
+}
+
+namespace {
+
+// Every file below Folder with its content, by its path from there.
+std::map<std::string, std::string> fileTree(const std::string& Folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(Folder, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file())
+      files[std::filesystem::relative(it->path(), Folder).string()] =
+          testsupport::ReadFile(it->path().string());
+  return files;
+}
+
+} // namespace
+
+// A second module on the folder of a running one (another copy of the program started there)
+// ends its start before it writes or erases anything: the first one's cache and log stay as
+// they are. Nodes of other ids share the program's folder; a module that is no node empties it
+// whole, so it shares it with none.
+TEST_F(ServerLifeTest, ASecondModuleOnTheFolderOfARunningOneChangesNothing) {
+  const std::vector<std::string> kNone, kNode1{"/mode=node", "/node_id=1"},
+      kNode2{"/mode=node", "/node_id=2"};
+  const struct {
+    std::vector<std::string> running, second;
+    const char* held; // the folder the second finds in use, below the cache root; null: it starts
+  } cases[] = {
+      {kNone, kNone, "servertest/"},      {kNone, kNode1, "servertest/"}, {kNode1, kNone, "servertest/"},
+      {kNode1, kNode1, "servertest/n1/"}, {kNode1, kNode2, nullptr},
+  };
+  auto useArguments = [](const std::vector<std::string>& A) {
+    std::vector<const char*> argv{"servertest"};
+    for (const std::string& a : A)
+      argv.push_back(a.c_str());
+    plat::SetProgramArguments(int(argv.size()), argv.data());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.running) + " then " + testing::PrintToString(c.second));
+    testsupport::TempDir dir;
+    UseResource(ModuleText({"Enabled = False"}));
+    useArguments(c.running);
+    TTestServerModule* running = MakeModule(dir.Path);
+    // What a session and the shared resource cache leave in the running module's cache.
+    const std::string cache = running->GetGlobalCachePath();
+    std::filesystem::create_directories(cache + "0123456789abcdefghij");
+    std::ofstream(cache + "0123456789abcdefghij/glyph.bmp") << "swap";
+    std::ofstream(running->GetGlobalResourceCachePath() + "__AB.png") << "png";
+    const auto before = fileTree(dir.Path);
+
+    useArguments(c.second);
+    TTestServerModule* second = nullptr;
+    std::string refusal;
+    try {
+      second = MakeModule(dir.Path);
+    } catch (const EZolGUIException& e) {
+      refusal = e.Message;
+    }
+    if (c.held) {
+      EXPECT_EQ(second, nullptr);
+      EXPECT_EQ(refusal, "Another copy of servertest is running on the folder \"" + dir.Path + "cache/" +
+                             c.held + "\"; this copy ends and leaves that copy's files alone.");
+      EXPECT_EQ(fileTree(dir.Path), before) << "neither the cache nor the log changed";
+    } else {
+      EXPECT_EQ(refusal, "");
+      ASSERT_NE(second, nullptr);
+      second->Free();
+      EXPECT_TRUE(std::filesystem::exists(cache + "0123456789abcdefghij/glyph.bmp"));
+      EXPECT_TRUE(std::filesystem::exists(running->GetGlobalResourceCachePath() + "__AB.png"));
+    }
+    running->Free();
+    // The folder is free again once its module has gone.
+    second = MakeModule(dir.Path);
+    second->Free();
+  }
+  UseArguments({});
 }
 
 TEST_F(ServerLifeTest, AnExceptionOfACreateHandlerIsLoggedAndTheStartGoesOn) {

@@ -32,10 +32,18 @@ inline constexpr std::chrono::seconds kProgramGuard{60};
 class ProgramRunner {
 public:
   explicit ProgramRunner(const std::string& Binary)
-      : FProgram(FDir.Path + std::filesystem::path(Binary).filename().string()) {
+      : FProgram(FDir.Path + std::filesystem::path(Binary).filename().string()), FFolder(FDir.Path) {
     std::filesystem::copy_file(Binary, FProgram);
     std::filesystem::permissions(FProgram, std::filesystem::perms::owner_all);
   }
+  // A program file run where it lies, not copied (a second copy of a program started from the
+  // folder of a running one); its standard output and error still go to a folder of its own.
+  struct InPlace {
+    std::string Program;
+  };
+  explicit ProgramRunner(const InPlace& Program)
+      : FProgram(Program.Program),
+        FFolder(std::filesystem::path(Program.Program).parent_path().string() + "/") {}
   ~ProgramRunner() {
     if (FPid > 0) {
       kill(FPid, SIGKILL);
@@ -125,7 +133,7 @@ public:
   std::string output() const { return ReadFile(FDir.Path + "stdout.txt"); }
   std::string errors() const { return ReadFile(FDir.Path + "stderr.txt"); }
   // The program's folder, with a trailing "/".
-  const std::string& folder() const { return FDir.Path; }
+  const std::string& folder() const { return FFolder; }
 
 private:
   static std::vector<char*> pointers(std::vector<std::string>& Texts) {
@@ -147,8 +155,9 @@ private:
     return true;
   }
 
-  TempDir FDir;
+  TempDir FDir; // standard output and error; the program's folder unless it runs in place
   std::string FProgram;
+  std::string FFolder;
   pid_t FPid = -1;
   int FStatus = -1;
 };

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
+#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -143,6 +144,30 @@ int CheckFolderWritable(const std::string& Folder) {
     err = errno;
   unlink(name.c_str());
   return err;
+}
+
+int FolderHold::Take(const std::string& Folder, bool Alone) {
+  Release();
+  const int fd = open(ToNativePath(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  int rc;
+  while ((rc = flock(fd, (Alone ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    const int err = errno;
+    close(fd);
+    return err;
+  }
+  FFd = fd;
+  return 0;
+}
+
+void FolderHold::Release() {
+  if (FFd >= 0) {
+    close(FFd);
+    FFd = -1;
+  }
 }
 
 } // namespace plat

@@ -1,8 +1,8 @@
 #pragma once
 // Appending to files so that lines from several writers never mix: each piece of text goes
-// out in one write on a file opened for appending; and the one test of whether a path lies in a
-// folder, which every road that serves files asks. The rest of the file-system routines are the
-// run-time library's (SysUtils).
+// out in one write on a file opened for appending; the one test of whether a path lies in a
+// folder, which every road that serves files asks; and holds on folders that other processes see.
+// The rest of the file-system routines are the run-time library's (SysUtils).
 #include <string>
 
 namespace plat {
@@ -34,5 +34,27 @@ bool IsStorageErrorCode(int Error);
 // makes, writes and removes a small probe file. Answers 0, or the error number of the step that
 // failed. A full disk shows only when bytes are written, so the probe writes some.
 int CheckFolderWritable(const std::string& Folder);
+
+// A hold on a folder, shared or alone, that every other holder sees, in this process or another
+// one: flock(2) on the folder itself, so taking it writes nothing (a read-only folder can be
+// held) and the system drops it when the process ends, however it ends. It lasts until Release
+// or until the object goes.
+class FolderHold {
+public:
+  FolderHold() = default;
+  ~FolderHold() { Release(); }
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+
+  // Takes the existing Folder, Alone or shared, without waiting. Answers 0; EWOULDBLOCK when
+  // another holder has it alone, or shared and this one wants it alone; or the error of opening
+  // it. A hold taken before is released first.
+  int Take(const std::string& Folder, bool Alone);
+  void Release();
+  bool Held() const { return FFd >= 0; }
+
+private:
+  int FFd = -1;
+};
 
 } // namespace plat

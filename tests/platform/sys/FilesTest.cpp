@@ -135,3 +135,31 @@ TEST(Files, StorageErrorsAreTheFullTheReadOnlyAndTheRefused) {
   for (int error : {0, ENOENT, ENOTDIR, EISDIR, EBADF, EINVAL})
     EXPECT_FALSE(IsStorageErrorCode(error)) << SysErrorMessage(error);
 }
+
+// Two holders of one folder: both may share it, none may have it alone beside another; a hold
+// that goes leaves the folder free.
+TEST(Files, AFolderHeldAloneOrSharedKeepsOtherHoldersOut) {
+  const struct {
+    bool firstAlone, secondAlone;
+    int second;
+  } cases[] = {
+      {false, false, 0},
+      {false, true, EWOULDBLOCK},
+      {true, false, EWOULDBLOCK},
+      {true, true, EWOULDBLOCK},
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.firstAlone) + std::to_string(c.secondAlone));
+    FolderHold first, second;
+    ASSERT_EQ(first.Take(dir.Path, c.firstAlone), 0);
+    EXPECT_EQ(second.Take(dir.Path, c.secondAlone), c.second);
+    EXPECT_EQ(second.Held(), c.second == 0);
+    first.Release();
+    second.Release();
+    EXPECT_EQ(second.Take(dir.Path, true), 0) << "a released hold leaves the folder free";
+  }
+  FolderHold missing;
+  EXPECT_EQ(missing.Take(dir.Path + "none", true), ENOENT);
+  EXPECT_FALSE(missing.Held());
+}

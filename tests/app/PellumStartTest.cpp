@@ -1,0 +1,170 @@
+// End to end: the real pellum's start when something stands in its way. A second copy started
+// from the folder of a running one, on the running one's port, ends at once with status 1 and
+// says why on standard error, and leaves the running copy's files as they were: its cache (the
+// session's folder and the button's image, which still answers) and its log; a node the same.
+// A program that finds no framework browser files, or whose folder is read-only, says so on
+// standard error with the folder and the real reason.
+#include "PellumTestSupport.h"
+#include "support/ProgramRunner.h"
+#include "support/SysTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pellumtest::Pellum;
+using testsupport::ProgramRunner;
+
+// Every file below Folder with its content, by its path from there.
+std::map<std::string, std::string> fileTree(const std::string& Folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(Folder, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file())
+      files[fs::relative(it->path(), Folder).string()] = testsupport::ReadFile(it->path().string());
+  return files;
+}
+
+bool has(const std::string& Text, const std::string& Part) {
+  return Text.find(Part) != std::string::npos;
+}
+
+TEST(PellumStart, ASecondCopyOnTheFolderAndPortOfARunningOneEndsAndChangesNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string cache; // the running copy's cache folder, below the program's folder
+  } cases[] = {
+      {{}, "cache/pellum/"},
+      {{"/mode=node", "/node_id=5"}, "cache/pellum/n5/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    Pellum running(c.arguments);
+    ASSERT_TRUE(running.ready());
+    auto page = running.get("/m");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    const std::string id = page->header("session_id");
+    const std::string icon = pellumtest::FirstGroup(page->body, R"re(icon:"(/m/cache/pellum/[^"]+\.png)")re");
+    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(icon.empty()) << page->body;
+    ASSERT_EQ(running.get(icon)->status, 200);
+    ASSERT_TRUE(fs::is_directory(running.folder() + c.cache + id));
+    const auto before = fileTree(running.folder());
+
+    ProgramRunner second(ProgramRunner::InPlace{running.folder() + "pellum"});
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("/port=" + std::to_string(running.port()));
+    ASSERT_TRUE(second.start(arguments));
+    EXPECT_EQ(second.waitExit(), 1);
+    EXPECT_EQ(second.errors(), "pellum: Another copy of pellum is running on the folder \"" +
+                                   running.folder() + c.cache +
+                                   "\"; this copy ends and leaves that copy's files alone.\n");
+    EXPECT_EQ(second.output(), "");
+
+    EXPECT_EQ(fileTree(running.folder()), before) << "the running copy's cache and log are as they were";
+    EXPECT_TRUE(running.alive());
+    EXPECT_EQ(running.get(icon)->status, 200);
+    EXPECT_EQ(running.get("/m")->status, 200) << "the running copy serves on";
+    EXPECT_EQ(running.stop(), 0);
+  }
+}
+
+// Without the framework's browser files (the install step not run) the program still starts,
+// and says at once which file it missed, where it looked and what lays them out.
+TEST(PellumStart, MissingFrameworkBrowserFilesAreNamedAtStart) {
+  testsupport::TempDir empty;
+  Pellum pellum(std::vector<std::string>{}, {"ZOLGUI_HOME=" + empty.Path});
+  ASSERT_TRUE(pellum.ready());
+  pellum.stop();
+  const std::string errors = testsupport::ReadFile(pellum.folder() + "stderr.txt");
+  const std::string said =
+      "pellum: The framework's browser files are missing: no \"build/ext-all.js\" in \"" + empty.Path +
+      "ext-" ZOL_EXTJS_VERSION "/\" (and 3 more), so every page would stay on "
+      "its loading message. Run ";
+  EXPECT_EQ(errors.rfind(said, 0), 0u) << errors;
+  EXPECT_TRUE(has(errors,
+                  "scripts/install-deps.sh to lay them out, or set ZOLGUI_HOME to the folder that holds "
+                  "them.\n"))
+      << errors;
+
+  // With the files where the program finds them, nothing is said.
+  Pellum complete({});
+  ASSERT_TRUE(complete.ready());
+  complete.stop();
+  EXPECT_EQ(testsupport::ReadFile(complete.folder() + "stderr.txt"), "");
+}
+
+// The folder read-only where it is (a read-only bind mount of itself, which needs root) for the
+// test's time.
+class ReadOnlyFolder {
+public:
+  explicit ReadOnlyFolder(const std::string& Folder) : FFolder(Folder) {
+    if (::mount(Folder.c_str(), Folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      FError = std::strerror(errno);
+      return;
+    }
+    FMounted = true;
+    if (::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      FError = std::strerror(errno);
+  }
+  ~ReadOnlyFolder() {
+    if (FMounted)
+      ::umount2(FFolder.c_str(), MNT_DETACH);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  // Empty when the folder is read-only now.
+  const std::string& error() const { return FError; }
+
+private:
+  std::string FFolder;
+  bool FMounted = false;
+  std::string FError;
+};
+
+// A program folder that takes no files: the log cannot be written because its folder cannot be
+// made, and that is what standard error says, with the system's reason.
+TEST(PellumStart, AReadOnlyProgramFolderIsNamedWithTheRealReason) {
+  testsupport::TempDir dir;
+  const std::string folder = dir.Path + "program/";
+  fs::create_directories(folder);
+  fs::copy_file(PELLUM_BINARY, folder + "pellum");
+  fs::permissions(folder + "pellum", fs::perms::owner_all);
+  // Permission bits do not bind root: root gets a read-only file system instead.
+  std::unique_ptr<ReadOnlyFolder> readOnly;
+  std::string reason = "Permission denied";
+  if (::geteuid() == 0) {
+    readOnly = std::make_unique<ReadOnlyFolder>(folder);
+    if (!readOnly->error().empty())
+      GTEST_SKIP() << "the folder could not be made read-only here: " << readOnly->error();
+    reason = "Read-only file system";
+  } else {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+
+  ProgramRunner pellum(ProgramRunner::InPlace{folder + "pellum"});
+  ASSERT_TRUE(pellum.start({"/port=0"}));
+  ASSERT_NE(pellum.waitPort(), 0) << pellum.errors();
+  EXPECT_EQ(pellum.stop(), 0);
+  const std::string errors = pellum.errors();
+  EXPECT_TRUE(has(errors, "TZolLogger: cannot write " + folder + "log/pellum/A")) << errors;
+  EXPECT_TRUE(has(errors, ".log: the folder " + folder + "log/ cannot be made: " + reason)) << errors;
+  EXPECT_FALSE(has(errors, "No such file or directory")) << errors;
+  if (!readOnly)
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+} // namespace
