@@ -1,6 +1,5 @@
 #include "forms/zolGUIServerCP.h"
 
-#include "bridge/zolDateUtils.h"
 #include "forms/zolMainMenu.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -13,6 +12,8 @@
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -63,6 +64,15 @@ String intText(int64_t Value) {
   return std::to_string(Value);
 }
 
+// When the server started, in milliseconds since 1970 UTC: as long before now as the server's
+// uptime.
+int64_t startInstant(TZolGUIServerModule* Server) {
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  return now - plat::MilliSecondsBetween(plat::Now(), Server->StartTime());
+}
+
 String monitorCaption(TZolGUIServerModule* Server) {
   return Server->Title() + " - " + kZolServerCaption;
 }
@@ -88,7 +98,9 @@ void TServerControlPanelForm::ZolFormCreate(plat::TObject*) {
   TZolGUIServerModule* srv = TZolRequestScope::CurrentModule();
   if (srv) {
     SetCaption(monitorCaption(srv));
-    GetScript()->Add("var startTime=_pd_(\"" + zolDateTimeToString(srv->StartTime()) + "\")");
+    // The start as an instant, milliseconds since 1970 UTC: the browser reads clock text in its own
+    // time zone, which need not be the server's.
+    GetScript()->Add("var startTime=new Date(" + std::to_string(startInstant(srv)) + ")");
   }
   StatTimer->SetEnabled(true);
   FIsISAPI = false;

@@ -297,8 +297,9 @@ void TZolGUISession::PrepareResponse() {
     Response = JSAjax(Response);
     if (FFirstAjaxEvent) {
       FFirstAjaxEvent = false;
-      // A session that ends with this answer keeps its two seconds.
-      if (TZolGUIServerModule* srv = RequestModule(); srv && !Frozen())
+      // A session that ends with this answer keeps its two seconds; the web monitor keeps its own
+      // minute, so that it goes soon after its browser.
+      if (TZolGUIServerModule* srv = RequestModule(); srv && !Frozen() && !ServerMonitor())
         SetSessionTimeout(srv->SessionTimeout());
       SetSessionAjaxInited(true);
     }

@@ -143,6 +143,7 @@ TIdExtSession* TZolRequestScope::OpenSession(bool& Handled) {
 // A front server (node mode) tells the client's host, address and scheme in headers of its own.
 void TZolRequestScope::receive() {
   Step("receive");
+  FPeerIP = FRequest->RemoteIP();
   if (FModule->NodeMode()) {
     plat::TStrings* headers = FRequest->RawHeaders();
     if (headers->IndexOfName("Zol-Host") >= 0)
@@ -185,8 +186,22 @@ bool TZolRequestScope::answeredNodeCommand() {
   // The monitor's own requests are never node commands, whatever their document says.
   const bool monitor =
       command == "server" || TZolGUIServerModule::ExtractReferer(FRequest->Referer()) == "server";
-  if (monitor || !FModule->ProcessCommand(command, param, answer))
+  if (monitor || !FModule->NodeCommands()->IsCommand(command))
     return false;
+  // The commands end the node, list its sessions and change its settings: they are for this
+  // machine's operator and hosting side. Every request of a node comes from its front server on
+  // the loopback address, so the client's address the front server forwards decides; a refused
+  // one goes on as an ordinary document.
+  if (!isLoopback(FPeerIP) || !isLoopback(FRequest->RemoteIP())) {
+    // The address that is not this machine's is named.
+    const std::string address = isLoopback(FRequest->RemoteIP()) ? FPeerIP : FRequest->RemoteIP();
+    if (FModule->NodeCommands()->FirstRefusalFrom(address) && FModule->FLogger)
+      FModule->FLogger->AddLog(address, "Node command \"" + command +
+                                            "\" refused: node commands are taken only from this machine, "
+                                            "not for a client of the front server.");
+    return false;
+  }
+  FModule->ProcessCommand(command, param, answer);
   FResponse->SetResponseNo(200);
   FResponse->SetContentText(answer);
   return true;

@@ -119,6 +119,7 @@ private:
   TZolServerInstanceScope FModuleBinding;
   TZolRequestScope* FPrevious;
   TIdExtSession* FSession = nullptr; // counted busy while the scope holds it
+  std::string FPeerIP;               // the connection's own peer, before a front server's forwarded address
   bool FIsSSL = false;
   bool FReceivedCounted = false;
   bool FFinished = false;

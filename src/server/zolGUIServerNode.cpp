@@ -70,39 +70,78 @@ std::string TZolNodeCommands::ExtractReferer(const std::string& Referer) {
   return slash == std::string::npos ? referer : referer.substr(slash + 1);
 }
 
+// The commands by name; "ping" is known also outside node mode.
+const TZolNodeCommands::TCommand* TZolNodeCommands::findCommand(const std::string& Command) const {
+  static const TCommand commands[] = {
+      {"ping", &TZolNodeCommands::ping},
+      {"read_status", &TZolNodeCommands::ProcessNodeStatus},
+      {"all_sessions", &TZolNodeCommands::allSessions},
+      {"node_params", &TZolNodeCommands::nodeParams},
+      {"freed_sessions", &TZolNodeCommands::freedSessions},
+      {"freed_sessions_rst", &TZolNodeCommands::resetFreedSessions},
+      {"node_info", &TZolNodeCommands::nodeInfo},
+      {"terminate_node", &TZolNodeCommands::terminateNode},
+  };
+  for (const TCommand& c : commands)
+    if (Command == c.Name)
+      return (c.Run == &TZolNodeCommands::ping || FSetup.NodeMode()) ? &c : nullptr;
+  return nullptr;
+}
+
+bool TZolNodeCommands::IsCommand(const std::string& Command) const {
+  return findCommand(Command) != nullptr;
+}
+
 bool TZolNodeCommands::ProcessCommand(const std::string& Command, const std::string& Param,
                                       std::string& Answer) {
-  if (Command == "ping") {
-    Answer = "OK";
-    return true;
-  }
-  if (!FSetup.NodeMode())
+  const TCommand* command = findCommand(Command);
+  if (!command)
     return false;
-  IZolSessionList* list = FSetup.SessionList();
-  if (Command == "read_status") {
-    Answer = ProcessNodeStatus(Param);
-  } else if (Command == "all_sessions") {
-    Answer = list ? list->AllSessionsList() : std::string();
-  } else if (Command == "node_params") {
-    applyNodeParams(FBrindleNode->NodeRecycling(), Param);
-    Answer = "OK";
-  } else if (Command == "freed_sessions") {
-    Answer = list ? list->FreedSessionsList() : std::string();
-  } else if (Command == "freed_sessions_rst") {
-    if (list)
-      list->ResetFreedSessionsList();
-    Answer = "OK";
-  } else if (Command == "node_info") {
-    Answer = GetNodeInformation();
-  } else if (Command == "terminate_node") {
-    if (FSetup.Log)
-      FSetup.Log("Node-" + std::to_string(FSetup.NodeId()) + ", Terminate Started.");
-    FSetup.Terminate();
-    Answer = "OK";
-  } else {
-    return false;
-  }
+  Answer = (this->*command->Run)(Param);
   return true;
+}
+
+bool TZolNodeCommands::FirstRefusalFrom(const std::string& Address) {
+  std::lock_guard g(FRefusalLock);
+  if (FRefusedFrom.size() >= kRefusalsLogged)
+    return false;
+  return FRefusedFrom.insert(plat::AnsiLowerCase(Address)).second;
+}
+
+std::string TZolNodeCommands::ping(const std::string&) {
+  return "OK";
+}
+
+std::string TZolNodeCommands::allSessions(const std::string&) {
+  IZolSessionList* list = FSetup.SessionList();
+  return list ? list->AllSessionsList() : std::string();
+}
+
+std::string TZolNodeCommands::nodeParams(const std::string& Param) {
+  applyNodeParams(FBrindleNode->NodeRecycling(), Param);
+  return "OK";
+}
+
+std::string TZolNodeCommands::freedSessions(const std::string&) {
+  IZolSessionList* list = FSetup.SessionList();
+  return list ? list->FreedSessionsList() : std::string();
+}
+
+std::string TZolNodeCommands::resetFreedSessions(const std::string&) {
+  if (IZolSessionList* list = FSetup.SessionList())
+    list->ResetFreedSessionsList();
+  return "OK";
+}
+
+std::string TZolNodeCommands::nodeInfo(const std::string&) {
+  return GetNodeInformation();
+}
+
+std::string TZolNodeCommands::terminateNode(const std::string&) {
+  if (FSetup.Log)
+    FSetup.Log("Node-" + std::to_string(FSetup.NodeId()) + ", Terminate Started.");
+  FSetup.Terminate();
+  return "OK";
 }
 
 std::string TZolNodeCommands::GetNodeInformation() {

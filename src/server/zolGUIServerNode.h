@@ -2,8 +2,11 @@
 // The commands a front server sends its nodes ("ping", the status and session lists, the node's
 // recycling settings, its versions, the end of the node), the node's recycling settings they
 // change, and the purge of a node whose sessions are all gone.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace zol {
@@ -33,8 +36,14 @@ public:
   // The node's own settings, which the front server sends it; owned.
   TZolBrindleNode* BrindleNode() const { return FBrindleNode; }
 
+  // Whether Command (as ExtractCommand gives it) names a node command: "ping" always, the others
+  // in node mode.
+  bool IsCommand(const std::string& Command) const;
   // Answers a node command; false for a command that is none (or not in node mode).
   bool ProcessCommand(const std::string& Command, const std::string& Param, std::string& Answer);
+  // True the first time a node command is refused for Address (any case); a bounded number of
+  // addresses is remembered, so that a client cannot fill the log or the memory.
+  bool FirstRefusalFrom(const std::string& Address);
   std::string GetNodeInformation();
   std::string ProcessNodeStatus(const std::string& Param);
   // A session was deleted: a node that recycles when empty reports itself purged.
@@ -47,8 +56,25 @@ public:
   static std::string ExtractReferer(const std::string& Referer);
 
 private:
+  struct TCommand {
+    const char* Name;
+    std::string (TZolNodeCommands::*Run)(const std::string& Param);
+  };
+  static constexpr size_t kRefusalsLogged = 256;
+
+  const TCommand* findCommand(const std::string& Command) const;
+  std::string ping(const std::string& Param);
+  std::string allSessions(const std::string& Param);
+  std::string nodeParams(const std::string& Param);
+  std::string freedSessions(const std::string& Param);
+  std::string resetFreedSessions(const std::string& Param);
+  std::string nodeInfo(const std::string& Param);
+  std::string terminateNode(const std::string& Param);
+
   TSetup FSetup;
   TZolBrindleNode* FBrindleNode;
+  std::mutex FRefusalLock;
+  std::set<std::string> FRefusedFrom; // guarded by FRefusalLock
 };
 
 } // namespace zol

@@ -54,8 +54,9 @@ export async function endProgram(child, exit, signal, name, details) {
 }
 
 // The line that a program on the server module writes to standard output for each port it listens
-// on: started with /port=0 it names there the port the system gave it.
-const PORT_LINE = /^HTTP Server Started on Port: (\d+)\n/m;
+// on: started with /port=0 it names there the port the system gave it. A terminal ends it with
+// "\r\n".
+const PORT_LINE = /^HTTP Server Started on Port: (\d+)\r?\n/m;
 
 // The first port that child names on its standard output (decoded as text); an error when it ends
 // first or names none within START_LIMIT_MS.
@@ -86,20 +87,29 @@ function namedPort(child, name) {
 }
 
 // A running pellum. url is its origin ("http://127.0.0.1:<port>"), known once it named its port;
-// folder its temporary folder, where output.txt collects its standard output and error.
+// folder its temporary folder, where output.txt collects its standard output and error. started
+// and ready (Date.now()) are when it was started and when it had named its port.
 class PellumProcess {
   constructor(folder, child) {
     this.folder = folder;
     this.port = null;
     this.url = null;
+    this.started = Date.now();
+    this.ready = null;
     this.child = child;
     keepTrack(child);
     this.exit = once(child, 'exit').then(([code, signal]) => ({ code, signal }));
   }
 
   listensOn(port) {
+    this.ready = Date.now();
     this.port = port;
     this.url = `http://127.0.0.1:${port}`;
+  }
+
+  // Types text on the program's terminal (started with terminal: true).
+  press(text) {
+    this.child.stdin.write(text);
   }
 
   output() {
@@ -121,8 +131,16 @@ class PellumProcess {
 
 // Starts pellum from a copy of PELLUM_BIN in a new temporary folder with only /port=0 (and args),
 // and waits until it names the port the system gave it. files maps paths below the program's files/
-// folder to their contents, which the program serves under "/files/".
-export async function startPellum({ binary = process.env.PELLUM_BIN, args = [], files = {} } = {}) {
+// folder to their contents, which the program serves under "/files/"; env is added to its
+// environment. With terminal, the program runs on a terminal of its own (util-linux's script), with
+// args before /port=0 (so that /d comes first), and press() types on it.
+export async function startPellum({
+  binary = process.env.PELLUM_BIN,
+  args = [],
+  files = {},
+  env = {},
+  terminal = false,
+} = {}) {
   if (!binary) throw new Error('no program to start: PELLUM_BIN (or the suite\'s binary) names none');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-browser-'));
   fs.copyFileSync(binary, path.join(folder, 'pellum'));
@@ -134,10 +152,12 @@ export async function startPellum({ binary = process.env.PELLUM_BIN, args = [], 
   }
   const outputFile = path.join(folder, 'output.txt');
   const out = fs.openSync(outputFile, 'a');
-  const child = spawn(path.join(folder, 'pellum'), ['/port=0', ...args], {
-    cwd: folder,
-    stdio: ['ignore', 'pipe', out],
-  });
+  const program = path.join(folder, 'pellum');
+  const options = { cwd: folder, env: { ...process.env, ...env }, stdio: [terminal ? 'pipe' : 'ignore', 'pipe', out] };
+  const quoted = (text) => `'${text.replaceAll("'", "'\\''")}'`;
+  const child = terminal
+    ? spawn('script', ['-qfec', `exec ${[program, ...args, '/port=0'].map(quoted).join(' ')}`, '/dev/null'], options)
+    : spawn(program, ['/port=0', ...args], options);
   fs.closeSync(out);
   child.stdout.setEncoding('utf8');
   child.stdout.on('data', (chunk) => fs.appendFileSync(outputFile, chunk));
@@ -251,6 +271,17 @@ export function useBrowserSuite(options = {}) {
     if (errors.length > 0) throw errors[0];
   });
   return suite;
+}
+
+// The text of every file below folder (a program's log files, say).
+export function filesText(folder) {
+  let text = '';
+  if (!fs.existsSync(folder)) return text;
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const file = path.join(folder, entry.name);
+    text += entry.isDirectory() ? filesText(file) : fs.readFileSync(file, 'utf8');
+  }
+  return text;
 }
 
 // Keeps a screenshot of page as name in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS,

@@ -10,11 +10,22 @@
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { keepScreenshot, startPellum, stopPellum, useBrowserSuite, withPage } from './harness.mjs';
-import { eventParams, holdClickAnswer, isEvent, loadStartPage, openTestForm, shownMaskBox } from './pages.mjs';
+import {
+  WAIT_LIMIT_MS,
+  assertNoProblems,
+  filesText,
+  keepScreenshot,
+  openWatchedPage,
+  startPellum,
+  stopPellum,
+  useBrowserSuite,
+  withPage,
+} from './harness.mjs';
+import { PHONE, eventParams, holdClickAnswer, isEvent, loadStartPage, mainFormGlyph, openTestForm, shownMaskBox } from './pages.mjs';
 
 const suite = useBrowserSuite();
 
@@ -134,17 +145,6 @@ after(async () => {
   if (errors.length > 0) throw errors[0];
 });
 
-// The text of every file below folder.
-function filesText(folder) {
-  let text = '';
-  if (!fs.existsSync(folder)) return text;
-  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
-    const file = path.join(folder, entry.name);
-    text += entry.isDirectory() ? filesText(file) : fs.readFileSync(file, 'utf8');
-  }
-  return text;
-}
-
 test('a login handler puts the login form in front of the monitor', async () => {
   await withPage(
     suite.browser,
@@ -213,4 +213,169 @@ test('a login handler puts the login form in front of the monitor', async () => 
   // The password went to the handler only.
   const logs = filesText(path.join(loginServer.folder, 'log'));
   assert.equal(logs.includes(credentials.password), false);
+});
+
+// The hours, minutes and seconds of the uptime the page shows, in seconds with its days.
+async function shownUptime(page, grid) {
+  await waitCell(page, grid, 2, 7, 'return /^\\d\\d:\\d\\d:\\d\\d$/.test(text);');
+  const days = Number((await cellText(page, grid, 1, 7)).trim());
+  const [h, m, s] = (await cellText(page, grid, 2, 7)).trim().split(':').map(Number);
+  return days * 86400 + h * 3600 + m * 60 + s;
+}
+
+test('the uptime is right whatever the browser\'s time zone', async () => {
+  for (const timezoneId of ['Europe/Berlin', 'America/New_York']) {
+    await withPage(
+      suite.browser,
+      async (page) => {
+        assert.equal(await page.evaluate(() => Intl.DateTimeFormat().resolvedOptions().timeZone), timezoneId);
+        await loadStartPage(page, suite.server.url, '/server', '/server');
+        const status = await gridName(page, 'ZolStringGrid1');
+        const shown = await shownUptime(page, status);
+        const now = Date.now();
+        // The server started after it was started and before it named its port.
+        const least = Math.floor((now - suite.server.ready) / 1000) - 2;
+        const most = Math.ceil((now - suite.server.started) / 1000) + 2;
+        assert.ok(least <= shown && shown <= most, `${timezoneId}: uptime ${shown} s, ran ${least} to ${most} s`);
+        if (timezoneId === 'America/New_York') await keepScreenshot(page, 'monitor-new-york.png');
+      },
+      { contextOptions: { ...contextOptions, timezoneId } },
+    );
+  }
+});
+
+// The interval clock of a program started with ZOL_TEST_CLOCK naming file: it runs ahead of the
+// machine's by the lead written there, put in place by a rename so that it is never read half-written.
+function programClock(folder) {
+  const file = path.join(folder, 'clock');
+  let lead = 0;
+  const write = () => {
+    fs.writeFileSync(`${file}.new`, String(lead));
+    fs.renameSync(`${file}.new`, file);
+  };
+  write();
+  return {
+    file,
+    advance(ms) {
+      lead += ms;
+      write();
+    },
+  };
+}
+
+// Pellum on a terminal with /d, whose key pauses and resumes the listener, on a clock the suite moves.
+const clockFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-clock-'));
+const clock = programClock(clockFolder);
+let terminalServer = null;
+
+// A file whose fetch moves the byte figures by several K each way.
+const TRAFFIC_FILE = 'traffic.txt';
+
+before(async () => {
+  terminalServer = await startPellum({
+    args: ['/d'],
+    terminal: true,
+    env: { ZOL_TEST_CLOCK: clock.file },
+    files: { [TRAFFIC_FILE]: crypto.randomBytes(20000).toString('hex') },
+  });
+});
+
+async function traffic() {
+  const answer = await fetch(`${terminalServer.url}/files/${TRAFFIC_FILE}`, {
+    headers: { 'Accept-Encoding': 'identity', 'X-Filler': 'x'.repeat(4000) },
+  });
+  assert.equal(answer.status, 200);
+  await answer.arrayBuffer();
+}
+
+after(async () => {
+  const errors = [];
+  if (terminalServer) await stopPellum(terminalServer, errors);
+  fs.rmSync(clockFolder, { recursive: true, force: true });
+  if (errors.length > 0) throw errors[0];
+});
+
+test('after a pause and resume the figures move on', async () => {
+  // The monitor's refresh is refused (503) while the server is paused.
+  let paused = false;
+  await withPage(
+    suite.browser,
+    async (page) => {
+      await loadStartPage(page, terminalServer.url, '/server', '/server');
+      const status = await gridName(page, 'ZolStringGrid1');
+      const bytes = async () => [(await cellText(page, status, 1, 5)).trim(), (await cellText(page, status, 2, 5)).trim()];
+      // Traffic, then a refresh round shows both figures moved.
+      const moves = async () => {
+        const was = await bytes();
+        await traffic();
+        await waitCell(page, status, 1, 5, 'return text !== arg;', was[0]);
+        await waitCell(page, status, 2, 5, 'return text !== arg;', was[1]);
+      };
+      await moves();
+
+      // A refresh while paused is refused: the page shows the connection error.
+      paused = true;
+      terminalServer.press(' ');
+      await page.locator('#zol-conn-error').waitFor({ state: 'visible' });
+      terminalServer.press(' ');
+      await page.locator('#zol-conn-error').waitFor({ state: 'detached' });
+      // The refused refresh went again; the rounds after it go on.
+      await moves();
+      await moves();
+      paused = false;
+      await keepScreenshot(page, 'monitor-resumed.png');
+    },
+    { contextOptions, ignoreRequest: (url) => paused && isEvent(url) },
+  );
+});
+
+// The cache folder of a session of the program in folder.
+function sessionFolder(server, sessionId) {
+  return path.join(server.folder, 'cache', 'pellum', sessionId);
+}
+
+async function folderGone(folder) {
+  const end = Date.now() + WAIT_LIMIT_MS;
+  while (fs.existsSync(folder)) {
+    assert.ok(Date.now() < end, `${folder} is still there`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// Opens path in a page of a new context that leaves no word when it goes (the browser crashed or
+// lost its network); the session id of the page, once ready(page) has settled.
+async function openAndLeave(url, path, finalPath, contextOptions, ready) {
+  const { context, page, problems } = await openWatchedPage(suite.browser, { contextOptions });
+  try {
+    const start = await loadStartPage(page, url, path, finalPath);
+    await ready(page);
+    await page.evaluate(() => {
+      window._cunld_ = () => {};
+    });
+    assertNoProblems(problems);
+    return start.sessionHeader;
+  } finally {
+    await context.close();
+  }
+}
+
+test('the monitor\'s session ends a minute after its browser goes', async () => {
+  const url = terminalServer.url;
+  const monitor = await openAndLeave(url, '/server', '/server', contextOptions, (page) => gridName(page, 'ZolStringGrid1'));
+  // A session of the application that had its first answer keeps the full time-out.
+  const used = await openAndLeave(url, '/', '/m', PHONE, (page) => mainFormGlyph(page));
+  // A page that never sent an event goes after 30 s.
+  const shadowAnswer = await fetch(`${url}/m`);
+  await shadowAnswer.text();
+  const shadow = shadowAnswer.headers.get('session_id');
+  for (const id of [monitor, used, shadow]) assert.ok(fs.existsSync(sessionFolder(terminalServer, id)), id);
+
+  // Past the page's 30 s, within the monitor's minute: the round that ends the page leaves the monitor.
+  clock.advance(40000);
+  await folderGone(sessionFolder(terminalServer, shadow));
+  assert.ok(fs.existsSync(sessionFolder(terminalServer, monitor)), 'the monitor\'s session is there at 40 s');
+  // Past the minute: the monitor goes, the used session stays.
+  clock.advance(25000);
+  await folderGone(sessionFolder(terminalServer, monitor));
+  assert.ok(fs.existsSync(sessionFolder(terminalServer, used)), 'the used session is there at 65 s');
 });

@@ -17,6 +17,7 @@ import {
   WAIT_LIMIT_MS,
   assertNoProblems,
   endProgram,
+  filesText,
   keepTrack,
   launchChromium,
   openWatchedPage,
@@ -46,9 +47,12 @@ function findNginx() {
   throw new Error('nginx is missing: scripts/install-deps.sh installs Debian\'s nginx-light for this suite');
 }
 
+// The node commands, which nginx passes on to no node: they are the machine's own.
+const NODE_COMMANDS = 'ping|read_status|all_sessions|node_params|freed_sessions|freed_sessions_rst|node_info|terminate_node';
+
 // The front server's configuration: the session key's "_<id>" suffix and the cache folder
 // "n<id>/" choose the node, "/m" (a new session) goes round the nodes through an upstream of its
-// own, everything else to either node.
+// own, everything else to either node; no node command is passed on.
 function nginxConfig(prefix, port, nodes) {
   const upstreams = nodes
     .map(({ id, server }) => `  upstream node${id} { server 127.0.0.1:${server.port}; }`)
@@ -88,6 +92,7 @@ ${upstreams}
     proxy_set_header Connection "";
     proxy_set_header Zol-Host $http_host;
     proxy_set_header Zol-remoteip $remote_addr;
+    location ~* "^/(${NODE_COMMANDS})(@|$)" { return 404; }
     location = /m { proxy_pass http://entry; }
 ${caches}
     location / { proxy_pass http://$session_node; }
@@ -308,4 +313,34 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
   } finally {
     for (const watched of opened) await watched.context.close().catch(() => {});
   }
+});
+
+test('node commands: the front server\'s clients reach none, the machine itself all', async () => {
+  // nginx passes none on, however the path is written.
+  for (const command of ['/terminate_node', '/all_sessions', '/read_status@3', '/TERMINATE_NODE', '//terminate_node', '/terminate%5Fnode']) {
+    const answer = await fetch(`${suite.front.url}${command}`);
+    assert.equal(answer.status, 404, command);
+    await answer.arrayBuffer();
+  }
+
+  // Passed on by a front server for another address, a node runs none of them: they are ordinary
+  // documents, and the client is named in the log once.
+  const [{ server: first }, { id: lastId, server: last }] = suite.nodes;
+  const client = '192.0.2.7';
+  for (const command of ['/terminate_node', '/all_sessions', '/terminate_node']) {
+    const answer = await fetch(`${first.url}${command}`, { headers: { 'Zol-remoteip': client, 'Zol-Host': 'public.example' } });
+    assert.equal(answer.status, 200);
+    const text = await answer.text();
+    assert.match(text, /Invalid session or session Timeout\./, `${command}: ${text}`);
+  }
+  const refusals = filesText(path.join(first.folder, 'log')).split('\n').filter((line) => line.includes('Node command'));
+  assert.equal(refusals.length, 1, refusals.join('\n'));
+  assert.ok(refusals[0].includes(`[${client}]`) && refusals[0].includes('"terminate_node" refused'), refusals[0]);
+
+  // Both nodes live and answer the machine itself.
+  for (const { server } of suite.nodes) assert.ok(Array.isArray(await sessionsOf(server)));
+  const bye = await fetch(`${last.url}/terminate_node`);
+  assert.equal(await bye.text(), 'OK');
+  assert.deepEqual(await last.exit, { code: 0, signal: null });
+  assert.ok(filesText(path.join(last.folder, 'log')).includes(`Node-${lastId}, Terminate Started.`));
 });

@@ -5,7 +5,6 @@
 #include "forms/WebFormTestSupport.h"
 
 #include "bridge/ExtWendUtils.h"
-#include "bridge/zolDateUtils.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "forms/zolGUIControlLogin.h"
 #include "forms/zolGUIServerCP.h"
@@ -21,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -232,10 +232,21 @@ TEST_F(ServerMonitorTest, LoopbackOpensThePanelInACountedMonitorSession) {
   EXPECT_EQ(s->ZolMainModule()->MainForm(), panel);
   EXPECT_TRUE(panel->FormMode().Contains(zol::fmMain));
   EXPECT_NE(FirstPage.find("title:\"Monitored - ZolGUI Server\""), std::string::npos) << FirstPage;
-  EXPECT_NE(
-      FirstPage.find("var startTime=_pd_(\"" + zol::zolDateTimeToString(Env.Server->StartTime()) + "\")"),
-      std::string::npos)
-      << FirstPage;
+  // The start as an instant (milliseconds since 1970 UTC), as long ago as the server has run: no
+  // clock text that a browser would read in its own time zone.
+  const auto epochMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  std::smatch start;
+  const std::string page = FirstPage;
+  ASSERT_TRUE(std::regex_search(page, start, std::regex(R"(var startTime=new Date\((\d+)\))"))) << FirstPage;
+  const int64_t ran = epochMs() - std::stoll(start[1].str());
+  const int64_t uptime = plat::MilliSecondsBetween(plat::Now(), Env.Server->StartTime());
+  EXPECT_GE(ran, uptime - 1000);
+  EXPECT_LE(ran, uptime + 1000);
+  EXPECT_EQ(page.find("_pd_("), std::string::npos);
   EXPECT_EQ(events.Created, 1);
   EXPECT_EQ(events.Sender, panel);
 
@@ -413,6 +424,10 @@ TEST_F(ServerMonitorTest, StatTimerRefreshesInAChainUntilTheMenuClosesThePanel) 
     // The answer carries the new figure and arms the next tick of the chain.
     EXPECT_NE(answer.find(round == 1 ? "10.0%" : "20.0%"), std::string::npos) << answer;
     EXPECT_NE(answer.find(timer), std::string::npos) << answer;
+    // The first answer to an event raises other sessions to the full time-out; the monitor keeps
+    // its minute.
+    EXPECT_EQ(s->SessionTimeout(), 60000);
+    EXPECT_TRUE(s->SessionAjaxInited());
   }
 
   // "Close" of the panel's menu ends the monitor's session and nothing else; a tick that was

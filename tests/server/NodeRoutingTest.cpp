@@ -34,9 +34,11 @@ protected:
     zol::SetDesktopSessionClass(nullptr);
     Module->WhiteIPList()->Clear();
   }
+  // From the front server, which reaches the node on the loopback address only.
   Answer Get(const std::string& Target, Headers H = {}) {
     Request r;
     r.target = Target;
+    r.address = "127.0.0.1";
     r.headers = std::move(H);
     return Send(Module, r);
   }
@@ -124,6 +126,66 @@ TEST_F(NodeRoutingTest, WebMonitorGoesByTheForwardedAddress) {
     else
       EXPECT_NE(LogText().find("[" + c.headers[0].second + "]:Web monitor refused"), std::string::npos);
   }
+}
+
+// A node command runs only for the machine itself: a direct request, or one the front server
+// forwards for a client on this machine. Any other is an ordinary document, logged once per
+// client address.
+TEST_F(NodeRoutingTest, NodeCommandsRunOnlyForThisMachine) {
+  struct Case {
+    const char* peer;
+    Headers headers;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", {}, true},
+      {"127.0.0.1", {{"Zol-remoteip", "127.0.0.1"}}, true},
+      {"127.0.0.1", {{"Zol-remoteip", "::1"}, {"Zol-Host", "public.example"}}, true},
+      {"127.0.0.1", {{"Zol-remoteip", "192.0.2.31"}}, false},
+      {"127.0.0.1", {{"Zol-remoteip", "192.0.2.31"}, {"Zol-Host", "public.example"}}, false},
+      {"127.0.0.1", {{"Zol-remoteip", ""}}, false},
+      {"127.0.0.1", {{"Zol-remoteip", "1270.0.0.1"}}, false},
+      {"192.0.2.32", {}, false},
+      {"192.0.2.33", {{"Zol-remoteip", "127.0.0.1"}}, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* target : {"/all_sessions", "/PING", "/read_status@3", "/terminate_node"}) {
+      SCOPED_TRACE(std::string(c.peer) + (c.headers.empty() ? "" : " for " + c.headers[0].second) + " " +
+                   target);
+      List.Clear();
+      List.Add("A1", "10.0.0.1");
+      if (c.runs && std::string(target) == "/terminate_node")
+        continue; // TerminateNodeEndsTheServer
+      Request r;
+      r.target = target;
+      r.address = c.peer;
+      r.headers = c.headers;
+      Answer a = Send(Module, r);
+      EXPECT_EQ(a.status, 200);
+      if (c.runs) {
+        EXPECT_TRUE(a.body == "A1;" || a.body == "OK" || a.body == "count=1;purged=false") << a.body;
+      } else {
+        const bool named = c.headers.size() > 1; // the front server named the public host
+        EXPECT_EQ(a.body, InvalidSessionPage(named ? "http://public.example/" : "/"));
+        EXPECT_EQ(List.Count(), 1) << "no session is made for it";
+      }
+      EXPECT_FALSE(Module->Terminated());
+      EXPECT_FALSE(List.IsPurged());
+    }
+  }
+
+  // Each client address is named once, however often it tries.
+  const std::string log = LogText();
+  for (const char* address : {"192.0.2.31", "192.0.2.32", "192.0.2.33"}) {
+    const std::string line = std::string("[") + address + "]:Node command \"";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << address << "\n" << log;
+  }
+  EXPECT_NE(LogText().find("[192.0.2.31]:Node command \"all_sessions\" refused: node commands are taken only "
+                           "from this machine"),
+            std::string::npos);
 }
 
 TEST_F(NodeRoutingTest, ReadStatusThreeMarksAnEmptyNodePurged) {

@@ -148,6 +148,70 @@ test("queue: one sequenced request in flight; notSeq goes at once without a numb
   assert.equal(keys._S_ID, "S1");
 });
 
+// Outside the order a 503 (the server paused, or the session busy) goes again later: a chained
+// timer arms its next tick only in the answer to the last. Each case: the notSeq requests made
+// (by object), then the answers in the order the requests went; what went out, and what ran.
+const outsideLaterCases = [
+  {
+    name: "the same request again until it is answered; the error shows meanwhile and goes",
+    made: ["O5"],
+    answers: [503, 503, 200],
+    sent: ["O5", "O5", "O5"],
+    hits: 1,
+  },
+  {
+    name: "a later request with the same parameters takes the waiting one's place",
+    made: ["O5", "O5"],
+    answers: [503, 503, 200],
+    sent: ["O5", "O5", "O5"],
+    hits: 1,
+  },
+  {
+    name: "requests with other parameters each go again",
+    made: ["O5", "O6"],
+    answers: [503, 503, 200, 200],
+    sent: ["O5", "O6", "O5", "O6"],
+    hits: 2,
+  },
+];
+
+for (const c of outsideLaterCases) {
+  test(`outside the order after 503: ${c.name}`, () => {
+    const page = pageWithObjects();
+    const answered = new Set();
+    const answerNext = (status) => {
+      const xhr = page.sent.find((x) => !answered.has(x));
+      assert.ok(xhr, `a request to answer ${status}`);
+      answered.add(xhr);
+      xhr.respond(status, status === 200 ? count : "");
+      assert.equal(page.run("zolRt.queue.errShown"), status !== 200);
+    };
+    // Each request is made and answered before the next is made, as ticks come.
+    c.made.forEach((obj, i) => {
+      page.run(`ajaxRequest(${obj},"timer",{notSeq:1});`);
+      answerNext(c.answers[i]);
+    });
+    for (const status of c.answers.slice(c.made.length)) {
+      page.settle();
+      answerNext(status);
+    }
+    page.settle();
+    assert.deepEqual(page.sent.map((x) => x.keys.Obj), c.sent);
+    for (const xhr of page.sent) assert.deepEqual([xhr.keys._seq_, xhr.keys._f_], [undefined, undefined]);
+    assert.equal(page.run("hits"), c.hits);
+    assert.deepEqual(page.alerts, []);
+  });
+}
+
+test("outside the order after 503: nothing waits to go again once the page is left", () => {
+  const page = pageWithObjects();
+  page.run('ajaxRequest(O5,"timer",{notSeq:1});');
+  page.last().respond(503, "");
+  page.run("_clat_();");
+  page.settle();
+  assert.equal(page.sent.length, 1);
+});
+
 test("request URL: event keys, the session key, Ext.appUri, POST with the Ajax header", () => {
   const page = pageWithObjects({ appUri: "/app/m/HandleEvent" });
   page.event("O5", "tap");

@@ -18,7 +18,9 @@
  *                  (see fillNumber);
  *   other          report it once and go on.
  * While sends keep failing, a connection error covers the page; the next success removes it.
- * Requests made with {notSeq:1} carry no number and go at once, beside the queue.
+ * Requests made with {notSeq:1} carry no number and go at once, beside the queue; one answered 503
+ * goes again later as well, unless a request with the same parameters (a timer's next tick) comes
+ * first and takes its place.
  * The event of a control that the page has destroyed goes nowhere, also when it was queued while
  * the control still lived.
  *
@@ -359,6 +361,33 @@
     finishEntry(e);
   }
 
+  // Requests outside the order that wait to go again after a 503, by the parameters they were
+  // made with. A chained timer arms its next tick only in the answer to the last, so a tick lost to
+  // a pause would end it for good; a repeating timer's next tick takes the waiting one's place, so
+  // a long pause piles nothing up.
+  var outsideLater = {};
+
+  function dropOutsideLater(key) {
+    var w = outsideLater[key];
+    if (!w) return;
+    delete outsideLater[key];
+    if (w.timer !== null) g.clearTimeout(w.timer);
+    w.timer = null;
+    unmaskFor(w);
+  }
+
+  function sendOutsideLater(e) {
+    if (outsideLater[e.key] !== e) dropOutsideLater(e.key);
+    e.tries++;
+    q.nRetried++;
+    outsideLater[e.key] = e;
+    e.timer = later(function () {
+      e.timer = null;
+      if (outsideLater[e.key] === e) delete outsideLater[e.key];
+      send(e);
+    }, retryDelay(e.tries));
+  }
+
   function send(e) {
     if (q.leaving) return;
     if (typeof g._S_ID !== "string" && !hasSessionKey(e.params)) {
@@ -377,6 +406,11 @@
       if (e.seq < 0) {
         if (q.leaving) return;
         var response = { status: status, responseText: text, statusText: statusText, timedout: timedOut };
+        if (status === 503) {
+          noteFailure();
+          sendOutsideLater(e);
+          return;
+        }
         unmaskFor(e);
         if (status === 200) {
           noteSuccess();
@@ -453,6 +487,8 @@
       g._shmask_(opts.maskObj, true, false, opts.maskMsg);
     }
     if (e.seq < 0) {
+      e.key = e.params;
+      dropOutsideLater(e.key);
       send(e);
       return e;
     }
@@ -564,6 +600,7 @@
   g._clat_ = function () {
     q.leaving = true;
     q.waiting = [];
+    for (var key in outsideLater) if (Object.prototype.hasOwnProperty.call(outsideLater, key)) dropOutsideLater(key);
     if (q.pumpTimer !== null) {
       g.clearTimeout(q.pumpTimer);
       q.pumpTimer = null;
