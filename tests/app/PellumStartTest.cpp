@@ -26,14 +26,17 @@ namespace fs = std::filesystem;
 using pellumtest::Pellum;
 using testsupport::ProgramRunner;
 
-// Every file below Folder with its content, by its path from there.
+// Every file of a program's cache and log below its Folder, with its content, by its path from
+// there. The executable beside them is left out: a failure would print it whole.
 std::map<std::string, std::string> fileTree(const std::string& Folder) {
   std::map<std::string, std::string> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(Folder, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file())
-      files[fs::relative(it->path(), Folder).string()] = testsupport::ReadFile(it->path().string());
+  for (const char* part : {"cache/", "log/"}) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(Folder + part, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file(ec))
+        files[fs::relative(it->path(), Folder).string()] = testsupport::ReadFile(it->path().string());
+  }
   return files;
 }
 
@@ -53,13 +56,13 @@ TEST(PellumStart, ASecondCopyOnTheFolderAndPortOfARunningOneEndsAndChangesNothin
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     Pellum running(c.arguments);
     ASSERT_TRUE(running.ready());
-    auto page = running.get("/m");
-    ASSERT_TRUE(page);
-    ASSERT_EQ(page->status, 200);
-    const std::string id = page->header("session_id");
-    const std::string icon = pellumtest::FirstGroup(page->body, R"re(icon:"(/m/cache/pellum/[^"]+\.png)")re");
+    // A session in use, as a browser's is: a bare page's session would be purged after its grace,
+    // and a node without sessions stops making them, whatever the second copy does.
+    const pellumtest::Tab tab = pellumtest::UsedTab(running.port());
+    const std::string id = tab.id;
+    const std::string icon = pellumtest::FirstGroup(tab.page, R"re(icon:"(/m/cache/pellum/[^"]+\.png)")re");
     ASSERT_FALSE(id.empty());
-    ASSERT_FALSE(icon.empty()) << page->body;
+    ASSERT_FALSE(icon.empty()) << tab.page;
     ASSERT_EQ(running.get(icon)->status, 200);
     ASSERT_TRUE(fs::is_directory(running.folder() + c.cache + id));
     const auto before = fileTree(running.folder());
@@ -75,6 +78,7 @@ TEST(PellumStart, ASecondCopyOnTheFolderAndPortOfARunningOneEndsAndChangesNothin
     EXPECT_EQ(second.output(), "");
 
     EXPECT_EQ(fileTree(running.folder()), before) << "the running copy's cache and log are as they were";
+    EXPECT_TRUE(fs::is_directory(running.folder() + c.cache + id)) << "the live session's folder stays";
     EXPECT_TRUE(running.alive());
     EXPECT_EQ(running.get(icon)->status, 200);
     EXPECT_EQ(running.get("/m")->status, 200) << "the running copy serves on";

@@ -179,6 +179,7 @@ Tab OpenTab(uint16_t Port, const std::string& Address, const std::string& Jar) {
   t.window =
       FirstGroup(page->body, R"re(([A-Z]\w*)=new Ext\.Container\(\{id:"\w+_id",[^}]*fullscreen:true)re");
   t.panel = FirstGroup(page->body, R"re(([A-Z]\w*)=new Ext\.form\.Panel\(\{id:")re");
+  t.page = page->body;
   return t;
 }
 

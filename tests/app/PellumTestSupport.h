@@ -108,6 +108,7 @@ std::string FirstGroup(const std::string& Text, const std::string& Pattern);
 struct Tab {
   std::string id, cookie, window, panel;
   int seq = 0;
+  std::string page; // the start page as it came
 };
 
 inline const std::string kOwner = "127.0.0.1";
