@@ -353,6 +353,97 @@ test("synchronous mode: the answer has run when Ext.xR returns", () => {
   assert.equal(page.run("typeof done"), "number");
 });
 
+// A request that waits behind another posts the values its form's fields hold when it leaves the
+// queue, not those they held when it was made: what the answer before it did to a field is not
+// undone. Field O9 of form O7 holds "typed" when two events are made at once; the first answer runs
+// before the second goes.
+const waitingValuesCases = [
+  {
+    name: "the answer added a line to the field and confirmed it",
+    answer: 'O9.v+="\\nline 1";_rsov_(O9,1);_sfv_(O9,1);',
+    posted: {},
+  },
+  { name: "the answer set the field", answer: '_rsov_(O9,1);_sfv_(O9,1,"set");', posted: {} },
+  {
+    name: "the user typed while it waited: the new text with the next number",
+    typed: "typed more",
+    answer: "_rsov_(O9,1);",
+    posted: { O9: { submit: 2, text: "typed more" } },
+  },
+  { name: "nothing confirmed: the same submission again", answer: "", posted: { O9: { submit: 1, text: "typed" } } },
+  {
+    name: "made by ajaxRequest",
+    make: 'ajaxRequest(O5,"tap")',
+    answer: 'O9.v+="\\nline 1";_rsov_(O9,1);_sfv_(O9,1);',
+    posted: {},
+  },
+  {
+    name: "a published method",
+    make: 'Ext.xReq("/m/Published","a=1"+_gv_(O7),O5,"Published")',
+    answer: '_rsov_(O9,1);_sfv_(O9,1,"set");',
+    posted: {},
+  },
+];
+
+// A page whose form O7 (scope MainForm) holds the field O9 and the control O5.
+function pageWithForm() {
+  const page = pageWithObjects();
+  page.run(`
+    function Field(v){this.isFormField=true;this.v=v;}
+    Field.prototype.getValue=function(){return this.v};
+    Field.prototype.setValue=function(v){this.v=v};
+    _cdo_("MainForm");MainForm.form=O7={nm:"O7"};_cdo_(null,O7,"form",MainForm);
+    O9=new Field("");O9.nm="O9";_cdo_("Edit1",O9,null,MainForm);_cdo_("Button1",O5,null,MainForm);
+  `);
+  return page;
+}
+
+function postedOf(xhr) {
+  const fp = xhr.keys._fp_;
+  return fp === undefined ? {} : readPosted(fp);
+}
+
+for (const c of waitingValuesCases) {
+  test(`field values when the request goes: ${c.name}`, () => {
+    const page = pageWithForm();
+    page.run('O9.v="typed";');
+    const make = c.make ?? 'Ext.xR("this=O5"+_gv_(O7),O5,"tap")';
+    page.run(make);
+    page.run(make);
+    page.advance();
+    assert.equal(page.sent.length, 1, "one in flight");
+    if (c.typed) page.run(`O9.v=${JSON.stringify(c.typed)};`);
+    page.last().respond(200, c.answer);
+    page.advance();
+    assert.equal(page.sent.length, 2);
+    assert.deepEqual(postedOf(page.sent[0]), { O9: { submit: 1, text: "typed" } });
+    assert.deepEqual(postedOf(page.sent[1]), c.posted);
+    assert.equal(page.sent[1].keys._S_ID, "S1");
+  });
+}
+
+test("field values when the request goes: a resend carries the values of its first send", () => {
+  const page = pageWithForm();
+  page.run('O9.v="typed";');
+  page.run('Ext.xR("this=O5"+_gv_(O7),O5,"tap")');
+  page.advance();
+  page.run('O9.v="later";');
+  page.last().respond(401, "");
+  page.settle();
+  assert.equal(page.sent.length, 2);
+  assert.equal(page.sent[1].body, page.sent[0].body);
+});
+
+test("field values when the request goes: a request made without them stays as written", async () => {
+  const page = pageWithForm();
+  page.run('O9.v="typed";_gv_(O7);');
+  // The form's parameters not used by the statement that took them belong to no later request.
+  await new Promise((resolve) => setImmediate(resolve));
+  page.run('Ext.xR("this=O5&"+_S_ID,O5,"tap")');
+  page.advance();
+  assert.deepEqual(Object.keys(page.last().bodyKeys), ["IsEvent", "Obj", "Evt", "this"]);
+});
+
 test("answers run in global scope: var, function and delete act on the page", () => {
   const page = pageWithObjects();
   page.run("gone=1;");

@@ -448,12 +448,23 @@
     return null;
   }
 
+  // A request that carries its form's field values takes them as the fields hold them now: the
+  // answers that ran while it waited may have changed fields since it was made.
+  function takeCurrentValues(e) {
+    var made = e.formParams;
+    if (!made) return;
+    e.formParams = null;
+    var at = e.params.length - made.text.length;
+    if (at >= 0 && e.params.substr(at) === made.text) e.params = e.params.substr(0, at) + rt.formParams(made.form);
+  }
+
   function pump() {
     q.pumpTimer = null;
     if (q.leaving || q.active) return;
     var e = nextToSend();
     if (!e) return;
     q.active = e;
+    takeCurrentValues(e);
     send(e);
   }
 
@@ -467,11 +478,13 @@
   // opts.control names the control whose event it is (nothing is posted once the page has
   // destroyed it).
   rt.request = function (opts) {
+    var formParams = rt.takeFormParams(opts.params);
     if (q.leaving || gone(opts.control)) return null;
     var scope = opts.obj && opts.obj._zolScope;
     var e = {
       url: opts.url || rt.eventUrl(),
       params: opts.params,
+      formParams: formParams,
       sync: !!opts.sync,
       seq: opts.notSeq ? -1 : q.nextSeq++,
       tries: 0,

@@ -234,13 +234,38 @@
     return parts.join("&");
   };
 
-  // Parameters a form adds to every event of its controls.
-  g._gv_ = function (form) {
+  rt.formParams = function (form) {
     var sid = typeof g._S_ID === "string" ? g._S_ID : "";
     var text = sid ? "&" + sid : "";
     var fp = rt.postedValues(rt.formFields(form));
     if (fp) text += "&_fp_=" + encodeURIComponent(fp);
     return text;
+  };
+
+  // Parameters a form adds to every event of its controls. A request made with them at once (the
+  // same statement) takes them anew from the form when it leaves the queue (rt.takeFormParams):
+  // an answer that ran meanwhile may have changed a field, and the values taken now would undo it.
+  rt.lastFormParams = null;
+  g._gv_ = function (form) {
+    var text = rt.formParams(form);
+    var made = { text: text, form: form };
+    rt.lastFormParams = made;
+    if (typeof Promise === "function") {
+      Promise.resolve().then(function () {
+        if (rt.lastFormParams === made) rt.lastFormParams = null;
+      });
+    }
+    return text;
+  };
+
+  // The form whose parameters end params, as the last _gv_ gave them, or null; either way they are
+  // taken only once.
+  rt.takeFormParams = function (params) {
+    var made = rt.lastFormParams;
+    rt.lastFormParams = null;
+    if (!made || typeof params !== "string") return null;
+    var at = params.length - made.text.length;
+    return at >= 0 && params.substr(at) === made.text ? made : null;
   };
 
   // The server set the field's value as of submission n (value given) or confirmed it: a newer
