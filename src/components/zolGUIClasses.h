@@ -1280,7 +1280,8 @@ public:
   // browser then learns that the submission arrived ("_rsov_"), also when applying raised.
   // A malformed compound value raises "Invalid Response Format: 2", ": 0" or ": 1"; a state or
   // field value that holds a mark with no meaning there (zolHasReservedMarks) raises
-  // kReservedMarkError and is not applied.
+  // kReservedMarkError and is not applied. A compound value that the same browser field posted
+  // before and that was applied then (same submit state, same text) is not applied again.
   virtual void SetRemoteValue(int Index, const String& Value);
   // The value of field Index as the browser should hold it; empty here.
   virtual String GetRemoteValue(int Index);
@@ -1398,6 +1399,14 @@ protected:
   virtual bool TakesEventValues() const { return false; }
   uint32_t FSubmitState = 0;
   String FStateValue;
+  // Per field index, the last compound value applied and the browser field it came from: a
+  // request composed before the answer to an earlier one arrived may carry the same submission
+  // again, and applying it would undo what the program changed since.
+  struct TAppliedValue {
+    String FieldName;
+    String Value;
+  };
+  std::vector<TAppliedValue> FAppliedValues;
   bool FStateChanged = false;
   bool FRemoteUpdate = false;
   bool FSelfUpdating = false;

@@ -140,13 +140,27 @@ void TZolFormControl::SetRemoteValue(int Index, const String& Value) {
   } flagsOff{self};
   FRemoteUpdate = FSelfUpdating = true;
   String fieldValue = Value;
-  zolReadCompoundValue(Value, FSubmitState, FStateValue, fieldValue);
+  const bool compound = zolReadCompoundValue(Value, FSubmitState, FStateValue, fieldValue);
   try {
     // Refused as a field refuses a value it cannot convert: the browser learns that the
     // submission arrived, and the field keeps what it held.
     if (zolHasReservedMarks(FStateValue, false) || zolHasReservedMarks(fieldValue, TakesEventValues()))
       throw plat::Exception(kReservedMarkError);
-    DoSetRemoteValue(Index, fieldValue);
+    // The browser gives each new text of a field a new submit state, so the same compound value
+    // from the same browser field is a copy of a submission already applied. A browser field
+    // whose numbering starts again is a new object with a name of its own.
+    const String fieldName = compound && Index >= 0 ? GetFormControlJSName(Index) : String();
+    const size_t slot = size_t(Index);
+    const bool again = !fieldName.empty() && slot < FAppliedValues.size() &&
+                       FAppliedValues[slot].FieldName == fieldName && FAppliedValues[slot].Value == Value;
+    if (!again) {
+      DoSetRemoteValue(Index, fieldValue);
+      if (!fieldName.empty() && self) {
+        if (FAppliedValues.size() <= slot)
+          FAppliedValues.resize(slot + 1);
+        FAppliedValues[slot] = {fieldName, Value};
+      }
+    }
   } catch (...) {
     if (self)
       ResetOriginalValue(Index);

@@ -665,6 +665,39 @@ TEST_F(TextInputsTest, AddedLinesStandOnLinesOfTheirOwnWhateverTheTextBeforeThem
   }
 }
 
+// A request made before the answer to the one before it arrived carries the same submission of
+// the memo again: the lines the first handler added stay. A new submission, or another text, is
+// applied. The browser hears of each submission either way.
+TEST_F(TextInputsTest, ACopyOfAnAppliedSubmissionLeavesWhatTheProgramChangedSince) {
+  struct TCase {
+    const char* Label;
+    const char* Text;
+    int Submit;
+    Lines Held;
+  };
+  const TCase cases[] = {
+      {"the same submission again", "typed by the user", 1, {"typed by the user", "line 1", "line 2"}},
+      {"a new submission number", "typed by the user", 2, {"typed by the user", "line 2"}},
+      {"the same number with another text", "typed again", 1, {"typed again", "line 2"}},
+  };
+  for (const TCase& c : cases) {
+    for (const bool html : {false, true}) {
+      SCOPED_TRACE(String(c.Label) + (html ? " (HTML memo)" : " (memo)"));
+      zol::TZolCustomMemo* memo = html ? static_cast<zol::TZolCustomMemo*>(OpenInput<zol::TZolHTMLMemo>())
+                                       : OpenInput<zol::TZolMemo>();
+      int added = 0;
+      const auto addLine = [&] { memo->GetLines()->Add("line " + std::to_string(++added)); };
+      Post(memo, "typed by the user", 1, addLine);
+      const String answer = Post(memo, c.Text, c.Submit, addLine);
+      Lines held;
+      for (int i = 0; i < memo->GetLines()->Count(); ++i)
+        held.push_back(memo->GetLines()->Strings(i));
+      EXPECT_EQ(held, c.Held);
+      EXPECT_TRUE(Has(answer, "_rsov_(" + JSName(memo) + "," + std::to_string(c.Submit) + ")")) << answer;
+    }
+  }
+}
+
 TEST_F(TextInputsTest, TheHTMLMemoAppendsIntoItsEditor) {
   auto* memo = OpenInput<zol::TZolHTMLMemo>([](zol::TZolHTMLMemo* m) { m->SetBorderStyle(zol::zbsNone); });
   const String name = JSName(memo);
