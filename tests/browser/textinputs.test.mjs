@@ -4,7 +4,9 @@
 // its mask; the formatted number edit shows grouped digits; a button's Lines.Add appears at the
 // end of the memo, on a line of its own whether or not the typed text before it ended with a line
 // break, and the server holds the lines the browser shows (the HTML memo's added lines likewise, in
-// its source); the HTML memo shows no toolbar. jQuery and both plug-ins are on the page.
+// its source); the HTML memo shows no toolbar. Clicks made before the answer to an earlier one
+// arrived (a double click on a button that adds a line, or that button and at once another) leave
+// the server holding the lines the browser shows. jQuery and both plug-ins are on the page.
 // Long and awkward texts (4,500 CJK characters in the memo, the form encoding's own characters in
 // an edit) reach the server byte for byte through a short URL, and the session's next click is
 // answered at once; a text over the server's body limit is refused (413) and reported, and the
@@ -16,20 +18,36 @@ import { createHash } from 'node:crypto';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { closeByTool, collectDialogs, isEvent, loadStartPage, openTestForm, shownWindow } from './pages.mjs';
+import {
+  closeByTool,
+  collectDialogs,
+  holdClickAnswer,
+  isEvent,
+  loadStartPage,
+  openTestForm,
+  shownWindow,
+} from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
 const contextOptions = { viewport: { width: 1024, height: 768 } };
 
-// The browser name of the rendered field with the label.
-async function field(page, label) {
-  const handle = await page.waitForFunction((l) => {
-    const f = Ext.ComponentQuery.query('*').find((c) => c.fieldLabel === l && c.rendered && !c.isDestroyed);
-    return f ? f.nm : null;
-  }, label);
+// The browser name of the first rendered component of the query whose member has the value.
+async function rendered(page, query, member, value) {
+  const handle = await page.waitForFunction(
+    ([q, m, v]) => {
+      const c = Ext.ComponentQuery.query(q).find((x) => x[m] === v && x.rendered && !x.isDestroyed);
+      return c ? c.nm : null;
+    },
+    [query, member, value],
+  );
   return handle.jsonValue();
 }
+
+// The browser name of the rendered field with the label.
+const field = (page, label) => rendered(page, '*', 'fieldLabel', label);
+// The browser name of the rendered button with the text.
+const button = (page, text) => rendered(page, 'button', 'text', text);
 
 async function inputOf(page, nm) {
   const id = await page.evaluate((n) => window[n].inputEl.dom.id, nm);
@@ -325,6 +343,62 @@ test('a line the server adds to the memo stands on a line of its own, as the ser
       await send(page, 3);
       assert.deepEqual(await page.evaluate(() => window.__textInputsHtmlHeld), three.map(hex));
       await keepScreenshot(page, 'textinputs-html-lines.png');
+    },
+    { contextOptions },
+  );
+});
+
+// Clicks made while the answer to the first is still on its way: the first click's request is
+// held until the page has queued the other, so that each case runs the same whatever the timing.
+const quickClicks = [
+  { name: 'a double click on "Add line"', memo: 'Memo', first: 'Add line', then: 'dblclick', added: [1, 2] },
+  { name: '"Add line" and at once "Send"', memo: 'Memo', first: 'Add line', then: 'Send', added: [3] },
+  { name: 'a double click on "Add HTML line"', memo: 'HTML', first: 'Add HTML line', then: 'dblclick', added: [1, 2] },
+];
+
+test('clicks made before the previous answer arrived post the values the fields hold when they go', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      await openForm(page, suite.server.url);
+      const names = { Memo: await field(page, 'Memo'), HTML: await field(page, 'HTML') };
+      // What the server holds of each memo, line by line.
+      const held = (which) =>
+        page.evaluate((w) => (w === 'HTML' ? window.__textInputsHtmlHeld : window.__textInputsHeld.memo), which);
+      let sent = 0;
+      for (const [i, c] of quickClicks.entries()) {
+        const memo = names[c.memo];
+        const typed = `typed by the user, case ${i + 1}`;
+        if (c.memo === 'HTML') {
+          await page.frameLocator(`#${await page.evaluate((n) => window[n].iframeEl.dom.id, memo)}`).locator('body').click();
+          await page.keyboard.type(typed);
+        } else {
+          await fillField(page, memo, typed);
+        }
+        const hold = await holdClickAnswer(page, await button(page, c.first));
+        if (c.then === 'dblclick') {
+          await page.getByText(c.first, { exact: true }).dblclick();
+        } else {
+          await page.getByText(c.first, { exact: true }).click();
+          await page.getByText(c.then, { exact: true }).click();
+        }
+        await hold.held;
+        // The second click waits in the queue behind the held one.
+        await page.waitForFunction(() => zolRt.queue.waiting.some((e) => /(^|&)Evt=click(&|$)/.test(e.params)));
+        hold.release();
+        const last = `line ${c.added[c.added.length - 1]}\n`;
+        await page.waitForFunction(
+          ([n, l]) => window[n].getValue().endsWith(l) && !zolRt.queue.active && !zolRt.queue.waiting.length,
+          [memo, last],
+        );
+        await hold.stop();
+        const lines = [typed, ...c.added.map((n) => `line ${n}`)].map(hex);
+        assert.deepEqual(linesOf(await page.evaluate((n) => window[n].getValue(), memo)).map(hex), lines, c.name);
+        if (c.then === 'Send') sent++;
+        await send(page, ++sent);
+        assert.deepEqual(await held(c.memo), lines, c.name);
+      }
+      await keepScreenshot(page, 'textinputs-quick-clicks.png');
     },
     { contextOptions },
   );
