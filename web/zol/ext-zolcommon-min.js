@@ -234,6 +234,7 @@
     return parts.join("&");
   };
 
+  // The session key and the posted values of the form's fields, as a request's parameter text.
   rt.formParams = function (form) {
     var sid = typeof g._S_ID === "string" ? g._S_ID : "";
     var text = sid ? "&" + sid : "";
