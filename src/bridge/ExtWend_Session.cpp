@@ -73,7 +73,8 @@ bool TExtThread::BeforeHandleRequest() {
 }
 
 // Only a well-formed language range names the locale file; anything else leaves the language
-// unset, as a request without the header does.
+// unset, as a request without the header does. Browsers may write the range in any case; the
+// locale files spell the language in lower case and the country in upper case (de, pt_BR).
 void TExtThread::detectLanguage() {
   String tag = RequestHeader("HTTP_ACCEPT_LANGUAGE");
   tag = tag.substr(0, tag.find(';'));
@@ -81,11 +82,11 @@ void TExtThread::detectLanguage() {
   if (!isLanguageTag(tag))
     return;
   FLanguageCountry = tag;
-  FLanguage = tag;
+  FLanguage = plat::LowerCase(tag);
   const int p = plat::Pos("-", tag);
   if (p == 0)
     return;
-  FLanguage = plat::Copy(tag, p - 2, 2) + "_" + plat::UpperCase(plat::Copy(tag, p + 1, 2));
+  FLanguage = plat::LowerCase(plat::Copy(tag, p - 2, 2)) + "_" + plat::UpperCase(plat::Copy(tag, p + 1, 2));
   if (!plat::FileExists(LocalePath() + "locale-" + FLanguage + ".js"))
     FLanguage = plat::Copy(FLanguage, 1, 2);
 }

@@ -446,8 +446,8 @@ protected:
   // "<link rel=stylesheet ...>" and "<script src=...>" of a start page.
   static String CSSTag(const String& URL);
   static String ScriptTag(const String& URL);
-  // The locale script of the session's language; empty for none, "en" and a language that is
-  // no plain name.
+  // The locale script of the session's language; empty for none, "en", a language that is no
+  // plain name and one without a script in the locale folder.
   String LocaleTag();
 
 public:

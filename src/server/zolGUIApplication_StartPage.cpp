@@ -376,6 +376,10 @@ String TZolGUISession::LocaleTag() {
   const String& language = Language();
   if (language.empty() || language == "en" || !IsPlainThemeName(language))
     return String();
+  // Many languages have no script of their own (sv, zh, ...): a page never asks for one that is
+  // not there.
+  if (!plat::FileExists(LocalePath() + "locale-" + language + ".js"))
+    return String();
   return ScriptTag(GetURLPath() + GetJSPath() + ExtSubFolder() + "classic/locale/locale-" + language + ".js") +
          kCRLF;
 }

@@ -320,8 +320,11 @@ TEST_F(SessionRoad, LanguageComesFromAValidAcceptLanguageOnly) {
     const char* country;
   } cases[] = {
       {"de-DE,de;q=0.9", "de_DE", "de-DE"},
+      {"DE-de", "de_DE", "DE-de"},
       {"en-us", "en", "en-us"},
+      {"EN-US", "en", "EN-US"},
       {"fr", "fr", "fr"},
+      {"FR", "fr", "FR"},
       {"fr;q=0.8", "fr", "fr"},
       {"", "", ""},
       {"../../etc/passwd", "", ""},

@@ -1,7 +1,8 @@
 // A desktop test form with two string grids: one of texts (a fixed row and column, editing on, a
 // cell coloured by its draw-cell handler, a click that names its cell in the window title) and
-// one that selects whole rows; and a button that copies a cell into another and adds a row. When
-// the form closes, window.__gridClosedWith is set to the text of the first grid's cell 1,1.
+// one that selects whole rows; a button that copies a cell into another and adds a row, and one
+// that adds twenty rows to the second grid and removes them again. When the form closes,
+// window.__gridClosedWith is set to the text of the first grid's cell 1,1.
 #include "bridge/ExtWendUtils.h"
 #include "controls/zolStringGrid.h"
 #include "forms/zolGUIForm.h"
@@ -53,8 +54,18 @@ public:
     strings->SetRowCount(strings->GetRowCount() + 1);
     strings->SetCells(1, strings->GetRowCount() - 1, "added");
   }
+  // Twenty rows with a text each, taken away again, as a program refreshing a list does.
+  void RollButtonClick(plat::TObject*) {
+    zol::TZolStringGrid* rows = grid("Rows");
+    const int32_t count = rows->GetRowCount();
+    rows->SetRowCount(count + 20);
+    for (int32_t r = count; r < count + 20; ++r)
+      rows->SetCells(1, r, "rolled " + std::to_string(++FRolled));
+    rows->SetRowCount(count);
+  }
 
 private:
+  int FRolled = 0;
   zol::TZolStringGrid* grid(const String& Name) {
     return plat::ObjectAs<zol::TZolStringGrid>(FindComponent(Name));
   }
@@ -67,6 +78,7 @@ PLAT_IMPLEMENT_PUBLISHED(TGridForm, zol::TZolForm) {
   P.Method("RowsClick", &TGridForm::RowsClick);
   P.Method("StringsDrawCell", &TGridForm::StringsDrawCell);
   P.Method("CopyButtonClick", &TGridForm::CopyButtonClick);
+  P.Method("RollButtonClick", &TGridForm::RollButtonClick);
   P.Method("FormClose", &TGridForm::FormClose);
 }
 

@@ -41,4 +41,13 @@ object GridForm: TGridForm
     TabOrder = 2
     OnClick = CopyButtonClick
   end
+  object RollButton: TZolButton
+    Left = 420
+    Top = 40
+    Width = 120
+    Height = 25
+    Caption = 'Roll rows'
+    TabOrder = 3
+    OnClick = RollButtonClick
+  end
 end

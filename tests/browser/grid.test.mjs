@@ -2,9 +2,10 @@
 // show; a click on a cell reports the cell, a click on a fixed cell nothing; an edit in the
 // browser is stored on the server, where a copy of it shows and a new row appears; an edited cell
 // shows the text the server stored (trimmed) and only the look the draw-cell handler gives that
-// text now; a click in the row-select grid reports its row. No page error, console error or
-// failed request on the way. The screenshots test-artifacts/grid-strings.png and grid-edits.png
-// are kept in the build tree.
+// text now; a click in the row-select grid reports its row; rows the program adds and removes
+// again, over and over, leave the grid's store for good. No page error, console error or failed
+// request on the way. The screenshots test-artifacts/grid-strings.png, grid-edits.png and
+// grid-rolled.png are kept in the build tree.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -196,6 +197,37 @@ test('an edited cell shows the text the server holds and the look its draw-cell 
       assert.equal(await editor.inputValue(), 'spaced');
       await editor.press('Escape');
       await editor.waitFor({ state: 'hidden' });
+    },
+    { contextOptions },
+  );
+});
+
+test('rows a program adds and removes again leave the browser: fifty rolls of twenty rows keep nothing', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      await openGridForm(page);
+      const rows = await gridWith(page, 'Item 1');
+      // Every row the store lets go, counted as it goes: a roll's answer has run once its twenty
+      // rows have gone.
+      const before = await page.evaluate((g) => {
+        const store = window[g].getStore();
+        window.__rowsRemoved = 0;
+        store.on('remove', (s, records) => (window.__rowsRemoved += records.length));
+        return store.getCount();
+      }, rows);
+      const roll = page.getByText('Roll rows', { exact: true });
+      for (let i = 1; i <= 50; i++) {
+        await roll.click();
+        await page.waitForFunction((n) => window.__rowsRemoved === n, 20 * i);
+      }
+      const kept = await page.evaluate((g) => {
+        const store = window[g].getStore();
+        return { count: store.getCount(), removed: store.getRemovedRecords().length, ids: store.collect('id') };
+      }, rows);
+      assert.deepEqual(kept, { count: before, removed: 0, ids: [0, 1, 2, 3] });
+      await cell(page, rows, 3, 0).getByText('Item 3', { exact: true }).waitFor();
+      await screenshot(page, 'grid-rolled.png');
     },
     { contextOptions },
   );

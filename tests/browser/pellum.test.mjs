@@ -1,8 +1,10 @@
 // Pellum in a phone's browser: "/" ends on the mobile page, whose form shows its title and its
 // image button once the viewport's first report is answered; the button's glyph comes from the
 // cache at 64 x 64; a tap on the button (it has no handler) sends no event; a change of the
-// viewport is reported and answered. No page error, console error or failed request on the way.
-// A screenshot of the form is kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
+// viewport is reported and answered. A request over the server's body limit is refused (413): the
+// page shows the failure, its number goes again without the event, and the next event runs. No
+// page error, console error or failed request on the way (but the one refusal). Screenshots of the
+// form are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -12,6 +14,7 @@ import {
   PHONE,
   eventOf,
   eventParams,
+  isEvent,
   loadStartPage,
   mainFormGlyph,
   postUnknownEvent,
@@ -70,5 +73,60 @@ test('a phone opening / sees the mobile form with its image button; a tap sends 
       await mainFormGlyph(page);
     },
     { contextOptions: PHONE },
+  );
+});
+
+// The server's default limit of a body that is no upload is 1 MiB.
+const BODY_LIMIT = 1 << 20;
+
+test('a request over the body limit on the mobile page is reported, its number goes again empty, the next event runs', async () => {
+  const tooLarge = new Set();
+  await withPage(
+    suite.browser,
+    async (page) => {
+      const sent = [];
+      page.on('request', (request) => {
+        if (!isEvent(request.url())) return;
+        if ((request.postData()?.length ?? 0) > BODY_LIMIT) tooLarge.add(request.url());
+        sent.push(request);
+      });
+      await loadStartPage(page, suite.server.url, '/m', '/m');
+      await mainFormGlyph(page);
+
+      const refused = page.waitForResponse((response) => tooLarge.has(response.url()));
+      const filled = page.waitForResponse(
+        (response) => isEvent(response.url()) && new URL(response.url()).searchParams.get('_fs_') === '413',
+      );
+      await page.evaluate((size) => window.ajaxRequest({ nm: 'O7F' }, 'big', { big: 'a'.repeat(size) }), 2 * BODY_LIMIT);
+      const refusal = await refused;
+      assert.equal(refusal.status(), 413);
+
+      // The same number went again with an empty body and no event, and was answered.
+      const filler = await filled;
+      assert.equal(filler.status(), 200);
+      const number = new URL(refusal.url()).searchParams.get('_seq_');
+      assert.equal(new URL(filler.url()).searchParams.get('_seq_'), number);
+      assert.equal(filler.request().postData() ?? '', '');
+
+      // The page shows the failure with its status until it is closed.
+      const message = `${await page.evaluate(() => window._ajxflerr)} (413 ${refusal.statusText()})`;
+      await page.getByText(message, { exact: true }).waitFor({ state: 'visible' });
+      await keepScreenshot(page, 'pellum-refused.png');
+      await page.getByText('OK', { exact: true }).tap();
+      await page.getByText(message, { exact: true }).waitFor({ state: 'hidden' });
+      await page.waitForFunction(() => window._ajxerr === false);
+
+      // The next event runs: the session answers it.
+      assert.equal(await postUnknownEvent(page, 'O7F', 'probe'), unknownObjectAlert('probe', 'O7F'));
+      assert.deepEqual(
+        sent.map((r) => [eventOf(r), new URL(r.url()).searchParams.get('_seq_')]).slice(-3),
+        [
+          ['big', number],
+          [null, number],
+          ['probe', (parseInt(number, 16) + 1).toString(16)],
+        ],
+      );
+    },
+    { contextOptions: PHONE, ignoreRequest: (url) => tooLarge.has(url) },
   );
 });

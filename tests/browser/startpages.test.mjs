@@ -1,6 +1,7 @@
 // Pellum's road in chromium: "/" ends on the mobile page, which starts without an error in each
-// language (a language other than English loads its locale script), carries the session of the
-// page's "session_id" header, and shows the server's alert for an event to an unknown object.
+// language (a language with a locale script of the widget library loads it, any other none),
+// carries the session of the page's "session_id" header, and shows the server's alert for an
+// event to an unknown object.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -9,13 +10,26 @@ import { loadStartPage, postUnknownEvent, unknownObjectAlert } from './pages.mjs
 
 const suite = useBrowserSuite();
 
+// Accept-Language values: the page's language, and the locale script it loads (none where the
+// widget library has no script for the language). The harness fails on a script that answers 404.
 const languages = [
-  { language: 'en', locale: null },
-  { language: 'de', locale: '/locale/locale-de.js', monthName: 'Januar' },
+  { header: 'en', lang: 'en', locale: null },
+  { header: 'de', lang: 'de', locale: '/locale/locale-de.js', monthName: 'Januar' },
+  { header: 'DE-de', lang: 'de', locale: '/locale/locale-de.js', monthName: 'Januar' },
+  { header: 'fr-FR,fr;q=0.9', lang: 'fr', locale: '/locale/locale-fr.js', monthName: 'Janvier' },
+  { header: 'ja', lang: 'ja', locale: '/locale/locale-ja.js', monthName: '1月' },
+  { header: 'pt-BR', lang: 'pt_BR', locale: '/locale/locale-pt_BR.js', monthName: 'Janeiro' },
+  { header: 'el-GR', lang: 'el_GR', locale: '/locale/locale-el_GR.js', monthName: 'Ιανουάριος' },
+  { header: 'el', lang: 'el', locale: null },
+  { header: 'sv', lang: 'sv', locale: null },
+  { header: 'ar-SA,ar;q=0.9', lang: 'ar', locale: null },
+  { header: 'zh', lang: 'zh', locale: null },
+  { header: 'uk-UA,uk', lang: 'uk', locale: null },
+  { header: 'nb-NO,no;q=0.8', lang: 'nb', locale: null },
 ];
 
-for (const { language, locale, monthName } of languages) {
-  test(`GET / with Accept-Language ${language} ends on the started mobile page of the page's session`, async () => {
+for (const { header, lang, locale, monthName } of languages) {
+  test(`GET / with Accept-Language ${header} ends on the started mobile page of the page's session`, async () => {
     await withPage(
       suite.browser,
       async (page) => {
@@ -26,7 +40,7 @@ for (const { language, locale, monthName } of languages) {
         const start = await loadStartPage(page, suite.server.url, '/', '/m');
         assert.equal(start.sessionKey, `_S_ID=${start.sessionHeader}`);
         assert.match(start.sessionHeader, /^\w{8,}$/);
-        assert.equal(await page.evaluate(() => document.documentElement.lang), language);
+        assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
 
         const localeScripts = start.scripts.filter((src) => src.includes('/locale/'));
         if (locale) {
@@ -39,7 +53,7 @@ for (const { language, locale, monthName } of languages) {
         }
         for (const src of start.scripts) assert.ok(src.startsWith('/m/'), `${src} is below /m/`);
       },
-      { contextOptions: { locale: language, extraHTTPHeaders: { 'Accept-Language': language } } },
+      { contextOptions: { extraHTTPHeaders: { 'Accept-Language': header } } },
     );
   });
 }

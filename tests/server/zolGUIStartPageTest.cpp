@@ -84,6 +84,7 @@ protected:
     writeFile(srv->ZolPackagesFullPath() + "themes/css/zol-xtheme-zol_gray.css");
     writeFile(srv->TouchFullPath() + "build/modern/theme-triton/resources/theme-triton-all.css");
     writeFile(srv->ZolmFullPath() + "css/zol-triton.css");
+    writeFile(srv->ExtFullPath() + "build/classic/locale/locale-de.js");
   }
   void TearDown() override {
     TTestHomeMainModule::Setup = nullptr;
@@ -310,6 +311,24 @@ TEST_F(StartPageTest, PageVariants) {
       {"no language: no locale script", "/", {}, nullptr, {"<html lang=\"\">"}, {"locale"}},
       {"mobile, no language: no locale script", "/m", {}, nullptr, {"<html lang=\"\">"}, {"locale"}},
       {"mobile, en: no locale script", "/m", {{"Accept-Language", "en"}}, nullptr, {}, {"locale"}},
+      {"a language without a locale script loads none",
+       "/",
+       {{"Accept-Language", "sv-SE,sv;q=0.9"}},
+       nullptr,
+       {"<html lang=\"sv\">"},
+       {"locale"}},
+      {"mobile, a language without a locale script loads none",
+       "/m",
+       {{"Accept-Language", "sv"}},
+       nullptr,
+       {"<html lang=\"sv\">"},
+       {"locale"}},
+      {"a module's locale without a script loads none",
+       "/",
+       {{"Accept-Language", "de"}},
+       [](TTestHomeMainModule* M) { M->SetExtLocale("xx"); },
+       {"<html lang=\"xx\">"},
+       {"locale"}},
       {"mobile, iemobile 11",
        "/m",
        {{"User-Agent", "Mozilla/5.0 (Mobile; Windows Phone 8.1; IEMobile/11.0; NOKIA; Lumia 930)"}},

@@ -487,6 +487,29 @@ test("failure message: a shown one is not stacked", () => {
   assert.equal(page.run("closers.length"), 2);
 });
 
+test("failure message: a box that cannot show gives the page's alert, and the road goes on", () => {
+  const page = pageWithObjects();
+  page.run("_ajxflerr='failed';Ext.Msg={alert:function(){throw new TypeError('no box')}};");
+  page.event("O5");
+  page.event("O6");
+  page.advance();
+  page.last().respond(413, "", "Content Too Large");
+  page.settle();
+  assert.deepEqual(page.alerts.map(String), ["failed (413 Content Too Large)"]);
+  assert.equal(page.run("_ajxerr"), false);
+  // The refused number went again as a filler, and the next one followed its answer.
+  page.last().respond(200, "");
+  page.settle();
+  assert.deepEqual(
+    page.sent.map((x) => [x.urlKeys._seq_, x.keys.Obj ?? null, x.urlKeys._fs_ ?? null]),
+    [["0", "O5", null], ["0", null, "413"], ["1", "O6", null]],
+  );
+  // A later failure shows again.
+  page.last().respond(500, "");
+  page.settle();
+  assert.equal(page.alerts.length, 2);
+});
+
 test("wait mask of an object: shown while its event is under way", () => {
   const page = pageWithObjects();
   page.run("O5.zolMask={ldMask:true};");

@@ -114,11 +114,17 @@
     // A request the server refused for its size says so: the user can shorten what was typed.
     if (response && REFUSED[response.status]) text += " (" + response.status + " " + (response.statusText || "") + ")";
     if (Ext && Ext.Msg && typeof Ext.Msg.alert === "function") {
-      Ext.Msg.alert("", text, done);
-    } else {
-      rt.alert(text);
-      done();
+      // A box that cannot show must not leave the failure marked as shown (no later failure would
+      // show) nor stop the request whose failure this is: the page's own alert stands in.
+      try {
+        Ext.Msg.alert("", text, done);
+        return;
+      } catch (err) {
+        rt.log(err);
+      }
     }
+    rt.alert(text);
+    done();
   };
 
   // ---- connection error display

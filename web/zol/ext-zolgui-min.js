@@ -799,10 +799,13 @@
     var storeProto = Ext.data.JsonStore.prototype;
     var storeCtor = storeProto.constructor;
     var storeAdd = storeProto.add;
+    // The rows are the server's: no proxy is ever synced with what the page removed, so a store
+    // that kept its removed records would only grow with every row a program takes away.
     storeProto.constructor = function (config) {
       if (config && Array.isArray(config.data) && Array.isArray(config.fields)) {
         config.data = config.data.map(function (row) { return rowObject(config.fields, row); });
       }
+      if (config && config.trackRemoved === undefined) config.trackRemoved = false;
       return storeCtor.apply(this, arguments);
     };
     storeProto.add = function () {

@@ -12,6 +12,14 @@
   Ext.apply(Ext.Widget.prototype, rt.componentMembers(Ext.Widget.prototype));
   rt.holdQuestions(Ext.MessageBox.prototype);
 
+  // The toolkit's alert, confirm and prompt give an empty title as null, which its title setter
+  // cannot read: such a box shows without a title.
+  var box = Ext.MessageBox.prototype;
+  var applyTitle = box.applyTitle;
+  box.applyTitle = function (title) {
+    return title === null || title === undefined ? null : applyTitle.apply(this, arguments);
+  };
+
   rt.showMask = function (obj, msg) {
     if (obj && typeof obj.setMasked === "function") {
       var attribs = (obj.zolMask && obj.zolMask.maskAttribs) || null;
