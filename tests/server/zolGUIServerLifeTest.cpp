@@ -269,6 +269,56 @@ TEST_F(ServerLifeTest, ASecondModuleOnTheFolderOfARunningOneChangesNothing) {
   UseArguments({});
 }
 
+// The same on a folder that takes no files (read-only or immutable, for now): the second module
+// still finds the first and ends, and nothing the first makes once the folder takes files again
+// is erased. A module whose own folder was not there to hold when it started (it could not be
+// made) holds nothing, and it does not empty the cache it finds there at its end.
+TEST_F(ServerLifeTest, AFolderThatTakesNoFilesIsHeldAndAModuleThatHeldNothingEmptiesNothing) {
+  const std::vector<std::string> kNone, kNode1{"/mode=node", "/node_id=1"};
+  UseResource(ModuleText({"Enabled = False"}));
+  for (const auto& arguments : {kNone, kNode1}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    testsupport::TempDir dir;
+    testsupport::ReadOnlyFolder readOnly(dir.Path);
+    if (!readOnly.error().empty())
+      GTEST_SKIP() << "the folder could not be made read-only here: " << readOnly.error();
+    std::vector<const char*> argv{"servertest"};
+    for (const std::string& a : arguments)
+      argv.push_back(a.c_str());
+    plat::SetProgramArguments(int(argv.size()), argv.data());
+    TTestServerModule* running = MakeModule(dir.Path);
+    std::string refusal;
+    try {
+      MakeModule(dir.Path)->Free();
+    } catch (const EZolGUIException& e) {
+      refusal = e.Message;
+    }
+    EXPECT_EQ(refusal, "Another copy of servertest is running on the folder \"" +
+                           running->GetGlobalCachePath() +
+                           "\"; this copy ends and leaves that copy's files alone.");
+    readOnly.Lift();
+    const std::string session = running->GetGlobalCachePath() + "0123456789abcdefghij/";
+    std::filesystem::create_directories(session);
+    std::ofstream(session + "glyph.bmp") << "swap";
+    EXPECT_TRUE(std::filesystem::exists(session + "glyph.bmp"));
+    running->Free();
+  }
+
+  testsupport::TempDir dir;
+  const std::string folder = dir.Path + "program/";
+  const std::string session = folder + "cache/servertest/0123456789abcdefghij/";
+  UseArguments({});
+  {
+    testsupport::ReadOnlyFolder readOnly(dir.Path);
+    TTestServerModule* unheld = MakeModule(folder);
+    readOnly.Lift();
+    std::filesystem::create_directories(session);
+    std::ofstream(session + "glyph.bmp") << "swap";
+    unheld->Free();
+  }
+  EXPECT_TRUE(std::filesystem::exists(session + "glyph.bmp")) << "left alone at the end";
+}
+
 TEST_F(ServerLifeTest, AnExceptionOfACreateHandlerIsLoggedAndTheStartGoesOn) {
   Make({"Enabled = False", "OnCreate = ModuleRaise"});
   EXPECT_EQ(plat::ApplicationHandleException().Target(), Module);
