@@ -511,8 +511,8 @@ private:
   void logLine(const std::string& Message);
   // Logs each of the cache and temp folders that cannot take a file, with the reason.
   void checkWritableFolders();
-  // Holds the cache folders this module empties, before anything is written or erased; raises
-  // EZolGUIException, with the log switched off, when another running copy holds them.
+  // Holds the cache this module empties, before anything is written or erased; raises
+  // EZolGUIException, with the log switched off, when another running copy holds it.
   void takeCacheFolders();
   void reportListening();
   void reportListenerFailure(const std::string& Reason);
@@ -586,9 +586,8 @@ private:
   std::vector<plat::TClass> FModuleClassList;
   bool FEraseSessionFoldersOnly = false;
   bool FExceptionHandlingInstalled = false;
-  // The holds on the program's cache folder (shared among nodes) and on this module's own; a
-  // module empties its cache only once it knows that no other copy uses it (FCacheTaken).
-  plat::FolderHold FProgramCacheHold;
+  // The hold on the cache's name (whole, or a node's id) in the program's folder; a module empties
+  // its cache only once it knows that no other copy uses it (FCacheTaken).
   plat::FolderHold FCacheHold;
   bool FCacheTaken = false;
 

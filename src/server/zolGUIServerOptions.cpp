@@ -8,8 +8,11 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/Published.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zol {
 
@@ -131,19 +134,59 @@ void TZolSSL::SetSSLOptions(plat::TIdSSLOptions* Value) {
   FSSLOptions->Assign(Value);
 }
 
-std::string TZolSSL::KeyPassword(const std::string& StartPath) const {
-  if (!FSSLPasswordEnv.empty())
+namespace {
+
+// The first line of the file, without its line end, into Line. Answers 0 or the system's error
+// number (EISDIR for a folder); ENODATA for a file without a byte.
+int readFirstLine(const std::string& Name, std::string& Line) {
+  const int fd = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  struct stat st {};
+  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  std::string text;
+  char buf[4096];
+  while (err == 0 && text.find('\n') == std::string::npos && text.size() < 65536) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      err = errno;
+    if (n <= 0)
+      break;
+    text.append(buf, size_t(n));
+  }
+  ::close(fd);
+  if (err == 0 && text.empty())
+    err = ENODATA;
+  if (err != 0)
+    return err;
+  Line = text.substr(0, text.find('\n'));
+  if (!Line.empty() && Line.back() == '\r')
+    Line.pop_back();
+  return 0;
+}
+
+} // namespace
+
+std::string TZolSSL::KeyPassword(const std::string& StartPath, std::vector<std::string>* PassedOver) const {
+  if (!FSSLPasswordEnv.empty()) {
     if (const char* v = std::getenv(FSSLPasswordEnv.c_str()))
       return v;
+    if (PassedOver)
+      PassedOver->push_back("The key password variable SSL.SSLPasswordEnv \"" + FSSLPasswordEnv +
+                            "\" is not set; it is passed over.");
+  }
   if (!FSSLPasswordFile.empty()) {
-    std::string name = TranslateFullPath(StartPath, FSSLPasswordFile, false);
-    std::ifstream in(plat::ToNativePath(name));
+    const std::string name = plat::ToNativePath(TranslateFullPath(StartPath, FSSLPasswordFile, false));
     std::string line;
-    if (in && std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    const int err = readFirstLine(name, line);
+    if (err == 0)
       return line;
-    }
+    if (PassedOver)
+      PassedOver->push_back("The key password file SSL.SSLPasswordFile \"" + name + "\" " +
+                            (err == ENODATA ? "is empty" : "cannot be read: " + plat::SysErrorMessage(err)) +
+                            "; it is passed over.");
   }
   return FSSLPassword;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 class TIdSSLOptions;
@@ -102,9 +103,10 @@ public:
   void SetSSLPort(uint16_t Value) { FSSLPort = Value; }
 
   // The password for the key: from the named environment variable when it is set, else from
-  // the named file when it can be read, else SSLPassword. Relative file names are read
-  // against StartPath.
-  std::string KeyPassword(const std::string& StartPath) const;
+  // the first line of the named file when it can be read and is not empty, else SSLPassword.
+  // Relative file names are read against StartPath. A source that is named but cannot be used
+  // is passed over, and PassedOver (when given) gets a line that names it and says why.
+  std::string KeyPassword(const std::string& StartPath, std::vector<std::string>* PassedOver = nullptr) const;
 
   void Assign(plat::TPersistent* Source) override;
 

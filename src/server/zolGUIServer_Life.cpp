@@ -380,34 +380,30 @@ void TZolGUIServerModule::checkWritableFolders() {
 // Copies of one program started from one folder share its cache and its log, and each empties
 // its cache at start and at its end; so before a copy writes or erases anything it makes sure
 // that no running copy uses them. The port is no sign of that: another copy may listen on
-// another port, and a port may be taken by some other program. A copy holds its own cache
-// folder alone. A node's lies in the program's cache folder, which a copy that is no node
-// empties whole: nodes share that one, and such a copy holds it alone. A folder that cannot be
-// made holds nothing to lose, and the start goes on without a hold.
+// another port, and a port may be taken by some other program. Nor is the cache folder itself:
+// it may not exist yet, or not be makeable for now (a read-only or immutable folder), and a copy
+// that could not hold it would serve beside a running one and later empty the folders that one
+// made. So the hold is on the program's folder, which exists while the program runs, under the
+// cache folder's name. A node's cache lies in the program's cache folder, which a copy that is no
+// node empties whole: such a copy holds the name whole, and a node holds its id, which nodes of
+// other ids share the name with. A copy whose folder cannot be opened holds nothing: it starts,
+// and never empties a cache.
 void TZolGUIServerModule::takeCacheFolders() {
   InitPath();
-  const std::string own = plat::ToNativePath(GetGlobalCachePath());
-  std::vector<std::tuple<plat::FolderHold*, std::string, bool>> holds;
-  if (FNodeId >= 0)
-    holds.emplace_back(
-        &FProgramCacheHold,
-        plat::ToNativePath(TranslateFullPath(GetGlobalCacheRootPath(), FProcessNameCache + "\\", true)),
-        false);
-  holds.emplace_back(&FCacheHold, own, true);
-  for (const auto& [hold, folder, alone] : holds) {
-    if (plat::ForceDirectoriesError(folder) != 0)
-      break;
-    const int error = hold->Take(folder, alone);
-    if (error == EWOULDBLOCK) {
-      FLogger->SetEnabled(false);
-      gLogOfAnotherCopy = true;
-      throw EZolGUIException("Another copy of " + FProcessName + " is running on the folder \"" + folder +
-                             "\"; this copy ends and leaves that copy's files alone.");
-    }
-    if (error != 0)
-      break;
+  const int part = FNodeId >= 0 ? FNodeId : plat::FolderHold::Whole;
+  int heldBy = part;
+  const int error = FCacheHold.Take(plat::ToNativePath(FStartPath), FProcessNameCache, part, &heldBy);
+  if (error == EWOULDBLOCK) {
+    const std::string folder =
+        plat::ToNativePath(heldBy == plat::FolderHold::Whole
+                               ? TranslateFullPath(GetGlobalCacheRootPath(), FProcessNameCache + "\\", true)
+                               : GetGlobalCachePath());
+    FLogger->SetEnabled(false);
+    gLogOfAnotherCopy = true;
+    throw EZolGUIException("Another copy of " + FProcessName + " is running on the folder \"" + folder +
+                           "\"; this copy ends and leaves that copy's files alone.");
   }
-  FCacheTaken = true;
+  FCacheTaken = error == 0;
   gLogOfAnotherCopy = false;
 }
 
@@ -454,7 +450,7 @@ void TZolGUIServerModule::PostInit() {
     plat::ForceDirectories(plat::ToNativePath(GetCacheFolderPath()));
     std::string globalCache = GetGlobalCachePath();
     if (plat::DirectoryExists(plat::ToNativePath(globalCache))) {
-      int deleted = EmptyGlobalCacheFolder(FEraseSessionFoldersOnly);
+      int deleted = FCacheTaken ? EmptyGlobalCacheFolder(FEraseSessionFoldersOnly) : 0;
       if (deleted > 0)
         logLine("Global Cache Folder Erased. <" + std::to_string(deleted) + "> Files deleted.");
     } else {
@@ -689,7 +685,6 @@ void TZolGUIServerModule::Destroy() {
   }
   // Held until nothing more is written or erased below the folders.
   FCacheHold.Release();
-  FProgramCacheHold.Release();
   TZolGUIServerModule* self = this;
   gZolGlobalServer.compare_exchange_strong(self, nullptr);
   if (tZolServerInstance == this)

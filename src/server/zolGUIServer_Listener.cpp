@@ -188,6 +188,14 @@ void TZolGUIServerModule::InitWebServer(bool Activate) {
       options->SetRootCertFile(TranslateFullPath(FStartPath, options->RootCertFile(), false));
       options->SetKeyFile(TranslateFullPath(FStartPath, options->KeyFile(), false));
       ssl->SetOnGetPassword(plat::TIdPasswordEvent(this, &TZolGUIServerModule::onGetPassword));
+      // A password source that is named but cannot be used is passed over; said now, an operator
+      // does not take the key's "bad decrypt" for a wrong password.
+      std::vector<std::string> passedOver;
+      FSSL->KeyPassword(FStartPath, &passedOver);
+      for (const std::string& line : passedOver) {
+        logLine(line);
+        std::fprintf(stderr, "%s: %s\n", FProcessName.c_str(), line.c_str());
+      }
       server->SetOnQuerySSLPort(plat::TIdHTTPQuerySSLPortEvent(this, &TZolGUIServerModule::onQuerySSLPort));
       uint16_t sslPort = FSSL->SSLPort();
       if (sslPort > 0 && sslPort != port)

@@ -3,20 +3,17 @@
 // says why on standard error, and leaves the running copy's files as they were: its cache (the
 // session's folder and the button's image, which still answers) and its log; a node the same.
 // A program that finds no framework browser files, or whose folder is read-only, says so on
-// standard error with the folder and the real reason.
+// standard error with the folder and the real reason; a second copy on the read-only folder ends.
 #include "PellumTestSupport.h"
 #include "support/ProgramRunner.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -111,36 +108,9 @@ TEST(PellumStart, MissingFrameworkBrowserFilesAreNamedAtStart) {
   EXPECT_EQ(testsupport::ReadFile(complete.folder() + "stderr.txt"), "");
 }
 
-// The folder read-only where it is (a read-only bind mount of itself, which needs root) for the
-// test's time.
-class ReadOnlyFolder {
-public:
-  explicit ReadOnlyFolder(const std::string& Folder) : FFolder(Folder) {
-    if (::mount(Folder.c_str(), Folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-      FError = std::strerror(errno);
-      return;
-    }
-    FMounted = true;
-    if (::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-      FError = std::strerror(errno);
-  }
-  ~ReadOnlyFolder() {
-    if (FMounted)
-      ::umount2(FFolder.c_str(), MNT_DETACH);
-  }
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-  // Empty when the folder is read-only now.
-  const std::string& error() const { return FError; }
-
-private:
-  std::string FFolder;
-  bool FMounted = false;
-  std::string FError;
-};
-
 // A program folder that takes no files: the log cannot be written because its folder cannot be
-// made, and that is what standard error says, with the system's reason.
+// made, and that is what standard error says, with the system's reason. A second copy started
+// there finds the first all the same.
 TEST(PellumStart, AReadOnlyProgramFolderIsNamedWithTheRealReason) {
   testsupport::TempDir dir;
   const std::string folder = dir.Path + "program/";
@@ -148,10 +118,10 @@ TEST(PellumStart, AReadOnlyProgramFolderIsNamedWithTheRealReason) {
   fs::copy_file(PELLUM_BINARY, folder + "pellum");
   fs::permissions(folder + "pellum", fs::perms::owner_all);
   // Permission bits do not bind root: root gets a read-only file system instead.
-  std::unique_ptr<ReadOnlyFolder> readOnly;
+  std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
   std::string reason = "Permission denied";
   if (::geteuid() == 0) {
-    readOnly = std::make_unique<ReadOnlyFolder>(folder);
+    readOnly = std::make_unique<testsupport::ReadOnlyFolder>(folder);
     if (!readOnly->error().empty())
       GTEST_SKIP() << "the folder could not be made read-only here: " << readOnly->error();
     reason = "Read-only file system";
@@ -162,6 +132,12 @@ TEST(PellumStart, AReadOnlyProgramFolderIsNamedWithTheRealReason) {
   ProgramRunner pellum(ProgramRunner::InPlace{folder + "pellum"});
   ASSERT_TRUE(pellum.start({"/port=0"}));
   ASSERT_NE(pellum.waitPort(), 0) << pellum.errors();
+  // Its cache folder cannot be made, and a second copy still finds it running.
+  ProgramRunner second(ProgramRunner::InPlace{folder + "pellum"});
+  ASSERT_TRUE(second.start({"/port=0"}));
+  EXPECT_EQ(second.waitExit(), 1);
+  EXPECT_EQ(second.errors(), "pellum: Another copy of pellum is running on the folder \"" + folder +
+                                 "cache/pellum/\"; this copy ends and leaves that copy's files alone.\n");
   EXPECT_EQ(pellum.stop(), 0);
   const std::string errors = pellum.errors();
   EXPECT_TRUE(has(errors, "TZolLogger: cannot write " + folder + "log/pellum/A")) << errors;

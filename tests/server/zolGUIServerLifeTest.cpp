@@ -1,4 +1,5 @@
 #include "ServerModuleTestSupport.h"
+#include "platform/http/TestAuthority.h"
 #include "support/ServerTestSupport.h"
 #include "support/SysTestSupport.h"
 
@@ -163,6 +164,117 @@ TEST_F(ServerLifeTest, TheKeyPasswordNeverReachesTheLogOrTheReason) {
     EXPECT_EQ(line.find("TopSecret"), std::string::npos) << line;
 }
 
+// With TLS on, a start that cannot use its files ends with the file and the real reason, and
+// each password source that is named but cannot be used is named at start with why, in the
+// order the sources are asked, whether or not a later one serves.
+TEST_F(ServerLifeTest, TlsFilesAndPasswordSourcesThatCannotBeUsedAreNamedWithTheReason) {
+  const httptest::TestAuthority& a = httptest::testAuthority();
+  const std::string dir = Dir.Path;
+  std::filesystem::copy_file(a.certFile, dir + "locked.pem");
+  std::filesystem::permissions(dir + "locked.pem", std::filesystem::perms::none);
+  std::ofstream(dir + "locked.pass") << a.kKeyPassword << "\n";
+  std::filesystem::permissions(dir + "locked.pass", std::filesystem::perms::none);
+  std::ofstream(dir + "empty.pass");
+  std::ofstream(dir + "right.pass") << a.kKeyPassword << "\n";
+  std::filesystem::create_directories(dir + "folder");
+  setenv("ZOLTEST_RIGHT_PASSWORD", a.kKeyPassword, 1);
+  unsetenv("ZOLTEST_UNSET_PASSWORD");
+  const std::string right = std::string("SSL.SSLPassword = '") + a.kKeyPassword + "'";
+  const std::string encrypted = "SSL.SSLOptions.KeyFile = '" + a.encryptedKeyFile + "'";
+  const std::string unsetEnv = "SSL.SSLPasswordEnv = 'ZOLTEST_UNSET_PASSWORD'";
+  const std::string unsetNote =
+      "The key password variable SSL.SSLPasswordEnv \"ZOLTEST_UNSET_PASSWORD\" is not "
+      "set; it is passed over.";
+  auto fileNote = [&](const std::string& Name, const std::string& Why) {
+    return "The key password file SSL.SSLPasswordFile \"" + dir + Name + "\" " + Why + "; it is passed over.";
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string failure;            // after "HTTP Server failed to start on Port: 0: "; empty: it serves
+    std::vector<std::string> notes; // the log's lines on the password sources, in order
+  } cases[] = {
+      {"missing certificate",
+       {"SSL.SSLOptions.CertFile = 'missing.pem'"},
+       "Could not load certificate " + dir + "missing.pem: No such file or directory",
+       {}},
+      {"unreadable certificate",
+       {"SSL.SSLOptions.CertFile = 'locked.pem'"},
+       "Could not load certificate " + dir + "locked.pem: Permission denied",
+       {}},
+      {"a folder for the certificate",
+       {"SSL.SSLOptions.CertFile = 'folder'"},
+       "Could not load certificate " + dir + "folder: Is a directory",
+       {}},
+      {"missing key",
+       {"SSL.SSLOptions.KeyFile = 'missing-key.pem'"},
+       "Could not load key " + dir + "missing-key.pem: No such file or directory",
+       {}},
+      {"mismatched key",
+       {"SSL.SSLOptions.KeyFile = '" + a.otherKeyFile + "'"},
+       "The key " + a.otherKeyFile + " does not match the certificate " + a.certFile,
+       {}},
+      {"clients verified without a root file",
+       {"SSL.SSLOptions.VerifyMode = [sslvrfPeer]", "SSL.SSLOptions.RootCertFile = 'missing-root.pem'"},
+       "Could not load root certificates " + dir + "missing-root.pem: No such file or directory",
+       {}},
+      {"unset variable, then the setting", {encrypted, unsetEnv, right}, "", {unsetNote}},
+      {"unset variable, then a file",
+       {encrypted, unsetEnv, "SSL.SSLPasswordFile = 'right.pass'"},
+       "",
+       {unsetNote}},
+      {"a set variable goes first",
+       {encrypted, "SSL.SSLPasswordEnv = 'ZOLTEST_RIGHT_PASSWORD'", "SSL.SSLPasswordFile = 'missing.pass'"},
+       "",
+       {}},
+      {"missing file",
+       {encrypted, "SSL.SSLPasswordFile = 'missing.pass'", right},
+       "",
+       {fileNote("missing.pass", "cannot be read: No such file or directory")}},
+      {"unreadable file",
+       {encrypted, "SSL.SSLPasswordFile = 'locked.pass'", right},
+       "",
+       {fileNote("locked.pass", "cannot be read: Permission denied")}},
+      {"empty file",
+       {encrypted, "SSL.SSLPasswordFile = 'empty.pass'", right},
+       "",
+       {fileNote("empty.pass", "is empty")}},
+      {"a folder for the file",
+       {encrypted, "SSL.SSLPasswordFile = 'folder'", right},
+       "",
+       {fileNote("folder", "cannot be read: Is a directory")}},
+      {"both passed over, and no password left",
+       {encrypted, unsetEnv, "SSL.SSLPasswordFile = 'empty.pass'"},
+       "Could not load key " + a.encryptedKeyFile + ": bad decrypt",
+       {unsetNote, fileNote("empty.pass", "is empty")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = ModuleText({"Port = 0", loopbackBinding(0), "SSL.Enabled = True",
+                                   "SSL.SSLOptions.CertFile = '" + a.certFile + "'",
+                                   "SSL.SSLOptions.KeyFile = '" + a.keyFile + "'",
+                                   "SSL.SSLOptions.RootCertFile = '" + a.rootFile + "'"});
+    for (const std::string& line : c.settings)
+      text.insert(text.find("  Height = 150"), "  " + line + "\n");
+    UseResource(text);
+    {
+      testsupport::PermissionBitsBind bitsBind;
+      Module = MakeModule(dir);
+    }
+    const std::string failure = Module->ListenerFailure();
+    EXPECT_EQ(failure, c.failure.empty() ? "" : "HTTP Server failed to start on Port: 0: " + c.failure);
+    EXPECT_EQ(Module->Active(), c.failure.empty());
+    Free();
+    std::vector<std::string> notes;
+    for (const std::string& line : Log())
+      if (line.rfind("[TTestServerModule]:The key password ", 0) == 0)
+        notes.push_back(line.substr(line.find("]:") + 2));
+    EXPECT_EQ(notes, c.notes);
+    std::filesystem::remove_all(dir + "log");
+  }
+  unsetenv("ZOLTEST_RIGHT_PASSWORD");
+}
+
 TEST(ZolSSL, KeyPasswordComesFromTheEnvironmentThenTheFileThenTheSetting) {
   testsupport::TempDir dir;
   plat::TAutoFree<TZolSSL> ssl(plat::NewObject<TZolSSL>());
@@ -267,6 +379,56 @@ TEST_F(ServerLifeTest, ASecondModuleOnTheFolderOfARunningOneChangesNothing) {
     second->Free();
   }
   UseArguments({});
+}
+
+// The same on a folder that takes no files (read-only or immutable, for now): the second module
+// still finds the first and ends, and nothing the first makes once the folder takes files again
+// is erased. A module whose own folder was not there to hold when it started (it could not be
+// made) holds nothing, and it does not empty the cache it finds there at its end.
+TEST_F(ServerLifeTest, AFolderThatTakesNoFilesIsHeldAndAModuleThatHeldNothingEmptiesNothing) {
+  const std::vector<std::string> kNone, kNode1{"/mode=node", "/node_id=1"};
+  UseResource(ModuleText({"Enabled = False"}));
+  for (const auto& arguments : {kNone, kNode1}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    testsupport::TempDir dir;
+    testsupport::ReadOnlyFolder readOnly(dir.Path);
+    if (!readOnly.error().empty())
+      GTEST_SKIP() << "the folder could not be made read-only here: " << readOnly.error();
+    std::vector<const char*> argv{"servertest"};
+    for (const std::string& a : arguments)
+      argv.push_back(a.c_str());
+    plat::SetProgramArguments(int(argv.size()), argv.data());
+    TTestServerModule* running = MakeModule(dir.Path);
+    std::string refusal;
+    try {
+      MakeModule(dir.Path)->Free();
+    } catch (const EZolGUIException& e) {
+      refusal = e.Message;
+    }
+    EXPECT_EQ(refusal, "Another copy of servertest is running on the folder \"" +
+                           running->GetGlobalCachePath() +
+                           "\"; this copy ends and leaves that copy's files alone.");
+    readOnly.Lift();
+    const std::string session = running->GetGlobalCachePath() + "0123456789abcdefghij/";
+    std::filesystem::create_directories(session);
+    std::ofstream(session + "glyph.bmp") << "swap";
+    EXPECT_TRUE(std::filesystem::exists(session + "glyph.bmp"));
+    running->Free();
+  }
+
+  testsupport::TempDir dir;
+  const std::string folder = dir.Path + "program/";
+  const std::string session = folder + "cache/servertest/0123456789abcdefghij/";
+  UseArguments({});
+  {
+    testsupport::ReadOnlyFolder readOnly(dir.Path);
+    TTestServerModule* unheld = MakeModule(folder);
+    readOnly.Lift();
+    std::filesystem::create_directories(session);
+    std::ofstream(session + "glyph.bmp") << "swap";
+    unheld->Free();
+  }
+  EXPECT_TRUE(std::filesystem::exists(session + "glyph.bmp")) << "left alone at the end";
 }
 
 TEST_F(ServerLifeTest, AnExceptionOfACreateHandlerIsLoggedAndTheStartGoesOn) {

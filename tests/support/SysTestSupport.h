@@ -1,21 +1,28 @@
 #pragma once
 // Helpers for tests of threads and files: a manual interval clock installed for one test, a
-// temporary folder removed afterwards, the process's threads, and a bounded wait for a
+// temporary folder removed afterwards, a folder made read-only where it is, permission bits that
+// bind root too, the process's threads, and a bounded wait for a
 // condition that another thread makes true (the bound only guards against a hang).
 #include "platform/sys/Clock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <linux/capability.h>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace testsupport {
@@ -41,6 +48,64 @@ public:
     std::filesystem::remove_all(Path, ec);
   }
   std::string Path; // ends with "/"
+};
+
+// The folder read-only where it is (a read-only bind mount of itself, which needs root) until
+// Lift or the end of the object.
+class ReadOnlyFolder {
+public:
+  explicit ReadOnlyFolder(const std::string& Folder) : FFolder(Folder) {
+    if (::mount(Folder.c_str(), Folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      FError = std::strerror(errno);
+      return;
+    }
+    FMounted = true;
+    if (::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      FError = std::strerror(errno);
+  }
+  ~ReadOnlyFolder() { Lift(); }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  // Empty when the folder is read-only now.
+  const std::string& error() const { return FError; }
+  // The folder takes files again.
+  void Lift() {
+    if (FMounted)
+      ::umount2(FFolder.c_str(), MNT_DETACH);
+    FMounted = false;
+  }
+
+private:
+  std::string FFolder;
+  bool FMounted = false;
+  std::string FError;
+};
+
+// For the calling thread, while the object lives, the files' permission bits bind root as well:
+// the capabilities that pass over them (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) leave its
+// effective set. So a file of mode 000 gives "Permission denied" to whoever runs the tests.
+class PermissionBitsBind {
+public:
+  PermissionBitsBind() {
+    FHeader.version = _LINUX_CAPABILITY_VERSION_3;
+    FHeader.pid = 0;
+    if (::syscall(SYS_capget, &FHeader, FSaved) != 0)
+      return;
+    __user_cap_data_struct reduced[2] = {FSaved[0], FSaved[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    FReduced = ::syscall(SYS_capset, &FHeader, reduced) == 0;
+  }
+  ~PermissionBitsBind() {
+    if (FReduced)
+      ::syscall(SYS_capset, &FHeader, FSaved);
+  }
+  PermissionBitsBind(const PermissionBitsBind&) = delete;
+  PermissionBitsBind& operator=(const PermissionBitsBind&) = delete;
+
+private:
+  __user_cap_header_struct FHeader{};
+  __user_cap_data_struct FSaved[2]{};
+  bool FReduced = false;
 };
 
 inline std::string ReadFile(const std::string& name) {

@@ -5,9 +5,16 @@
 #include "platform/rtti/Published.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace plat {
 
@@ -43,10 +50,45 @@ int protocolVersionOf(TIdSSLVersion v) {
   }
 }
 
-// Raises for a failed load, naming what and which file with OpenSSL's reason.
+// Why File cannot be read, in the system's words ("No such file or directory", "Permission
+// denied", "Is a directory"); empty when it can be.
+std::string unreadable(const String& File) {
+  const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return SysErrorMessage(errno);
+  struct stat st {};
+  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  ::close(fd);
+  return err != 0 ? SysErrorMessage(err) : "";
+}
+
+// Raises for a failed load, naming what and which file with the reason: the system's when the
+// file cannot be read (OpenSSL's own says no more than that a system call failed), else OpenSSL's.
 void check(const boost::system::error_code& ec, const char* what, const String& file) {
-  if (ec)
-    throw EIdOSSLError("Could not load " + String(what) + " " + file + ": " + ec.message());
+  if (!ec)
+    return;
+  std::string reason = unreadable(file);
+  if (reason.empty()) {
+    reason = ec.message();
+    if (ec.category() == boost::asio::error::get_ssl_category() && !ERR_reason_error_string(ec.value())) {
+      char text[256];
+      ERR_error_string_n(static_cast<unsigned long>(ec.value()), text, sizeof text);
+      reason = text;
+    }
+  }
+  throw EIdOSSLError("Could not load " + String(what) + " " + file + ": " + reason);
+}
+
+// OpenSSL's verify flags for the set.
+int verifyFlagsOf(const TIdSSLVerifyModeSet& Mode) {
+  int flags = SSL_VERIFY_NONE;
+  if (Mode.Contains(sslvrfPeer))
+    flags |= SSL_VERIFY_PEER;
+  if (Mode.Contains(sslvrfFailIfNoPeerCert))
+    flags |= SSL_VERIFY_FAIL_IF_NO_PEER_CERT;
+  if (Mode.Contains(sslvrfClientOnce))
+    flags |= SSL_VERIFY_CLIENT_ONCE;
+  return flags;
 }
 
 } // namespace
@@ -126,14 +168,40 @@ void TIdServerIOHandlerSSLOpenSSL::Init() {
   ctx->use_certificate_chain_file(FSSLOptions->CertFile(), ec);
   check(ec, "certificate", FSSLOptions->CertFile());
   ctx->use_private_key_file(FSSLOptions->KeyFile(), ssl::context::pem, ec);
-  check(ec, "key", FSSLOptions->KeyFile());
-  if (SSL_CTX_check_private_key(handle) != 1)
+  // OpenSSL checks the key against the certificate as it takes it.
+  const bool mismatch = ec && ec.category() == boost::asio::error::get_ssl_category() &&
+                        ERR_GET_LIB(static_cast<unsigned long>(ec.value())) == ERR_LIB_X509 &&
+                        ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == X509_R_KEY_VALUES_MISMATCH;
+  if (!mismatch)
+    check(ec, "key", FSSLOptions->KeyFile());
+  if (mismatch || SSL_CTX_check_private_key(handle) != 1)
     throw EIdOSSLError("The key " + FSSLOptions->KeyFile() + " does not match the certificate " +
                        FSSLOptions->CertFile());
-  if (!FSSLOptions->RootCertFile().empty() && FileExists(FSSLOptions->RootCertFile())) {
-    ctx->load_verify_file(FSSLOptions->RootCertFile(), ec);
-    check(ec, "root certificates", FSSLOptions->RootCertFile());
+  // Clients are asked for a certificate only when the settings say so; one they send is checked
+  // against the root certificates, whose names go to the client as the authorities it may
+  // choose from. Without verification the root file is loaded when it is there.
+  const String& rootFile = FSSLOptions->RootCertFile();
+  const int verify = verifyFlagsOf(FSSLOptions->VerifyMode());
+  if ((verify & SSL_VERIFY_PEER) || (!rootFile.empty() && FileExists(rootFile))) {
+    if (rootFile.empty())
+      throw EIdOSSLError("Client certificates are to be verified, but no root certificate file is set");
+    ctx->load_verify_file(rootFile, ec);
+    check(ec, "root certificates", rootFile);
   }
+  if (verify & SSL_VERIFY_PEER) {
+    STACK_OF(X509_NAME)* authorities = SSL_load_client_CA_file(rootFile.c_str());
+    if (!authorities)
+      throw EIdOSSLError("Could not load root certificates " + rootFile + ": no certificate in it");
+    SSL_CTX_set_client_CA_list(handle, authorities);
+    // A session resumed from the cache keeps its client's verified certificate only under a
+    // context id; OpenSSL refuses the resumption without one.
+    static const unsigned char kSessionContext[] = "zolgui";
+    SSL_CTX_set_session_id_context(handle, kSessionContext, sizeof kSessionContext - 1);
+  }
+  SSL_CTX_set_verify(handle, verify, nullptr);
+  // 0 keeps OpenSSL's own limit.
+  if (FSSLOptions->VerifyDepth() > 0)
+    SSL_CTX_set_verify_depth(handle, FSSLOptions->VerifyDepth());
   FContext = std::move(ctx);
 }
 

@@ -18,8 +18,9 @@ namespace plat {
 
 PLAT_ENUM(TIdSSLVersion, sslvSSLv2, sslvSSLv23, sslvSSLv3, sslvTLSv1, sslvTLSv1_1, sslvTLSv1_2)
 using TIdSSLVersions = TSet<TIdSSLVersion>;
-// The side a TLS end plays, and what it asks of its peer's certificate. A server reads them
-// from its settings; it acts as a server and asks clients for no certificate.
+// The side a TLS end plays, and what it asks of its peer's certificate: OpenSSL's verify flags
+// (SSL_VERIFY_PEER, SSL_VERIFY_FAIL_IF_NO_PEER_CERT, SSL_VERIFY_CLIENT_ONCE). A server acts as a
+// server; with an empty VerifyMode it asks clients for no certificate.
 PLAT_ENUM(TIdSSLMode, sslmUnassigned, sslmClient, sslmServer, sslmBoth)
 PLAT_ENUM(TIdSSLVerifyMode, sslvrfPeer, sslvrfFailIfNoPeerCert, sslvrfClientOnce)
 using TIdSSLVerifyModeSet = TSet<TIdSSLVerifyMode>;
@@ -83,8 +84,10 @@ public:
   void SetOnGetPassword(const TIdPasswordEvent& Value) { FOnGetPassword = Value; }
 
   // Builds the TLS context from the options: certificate chain, key (checked against the
-  // certificate) and, when the file exists, the root certificates. EIdOSSLError with the file
-  // and OpenSSL's reason when one cannot be used.
+  // certificate), the root certificates (when the file exists; always when clients are
+  // verified) and the verification of clients (VerifyMode and VerifyDepth, as OpenSSL reads
+  // them). EIdOSSLError with the file and the reason when one cannot be used: the system's when
+  // it cannot be read, else OpenSSL's.
   void Init();
   // Lets the context go; connections that still use it keep it until they end.
   void Shutdown();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace plat {
 
@@ -146,16 +148,71 @@ int CheckFolderWritable(const std::string& Folder) {
   return err;
 }
 
-int FolderHold::Take(const std::string& Folder, bool Alone) {
+namespace {
+
+// The first byte of a name's range: 30 bits of its FNV-1a hash from bit 32 up, so that every part
+// of an int fits in the range and the range ends below the largest offset a lock may have.
+off_t holdRangeOf(const std::string& Name) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : Name) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return off_t((h ^ (h >> 30) ^ (h >> 60)) & 0x3fffffff) << 32;
+}
+
+// Whether a holder other than this open file has a lock in Length bytes from Start: 1 or 0, or
+// minus the error number.
+int lockedByOther(int Fd, off_t Start, off_t Length) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = Start;
+  probe.l_len = Length;
+  if (fcntl(Fd, F_OFD_GETLK, &probe) != 0)
+    return -errno;
+  return probe.l_type != F_UNLCK ? 1 : 0;
+}
+
+} // namespace
+
+int FolderHold::Take(const std::string& Folder, const std::string& Name, int Part, int* HeldBy) {
   Release();
   const int fd = open(ToNativePath(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return errno;
-  int rc;
-  while ((rc = flock(fd, (Alone ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 && errno == EINTR) {
+  int err = 0;
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) {
+      err = errno;
+      close(fd);
+      return err;
+    }
+  const off_t range = holdRangeOf(Name);
+  const off_t own = range + (Part == Whole ? 0 : 1 + off_t(Part));
+  // The whole keeps every part out; a part keeps out the whole and itself.
+  const std::pair<off_t, off_t> kept[] = {{range, Part == Whole ? off_t(1) << 32 : 1}, {own, 1}};
+  for (int i = 0; i < (Part == Whole ? 1 : 2) && err == 0; ++i) {
+    const int held = lockedByOther(fd, kept[i].first, kept[i].second);
+    if (held < 0)
+      err = -held;
+    else if (held > 0) {
+      err = EWOULDBLOCK;
+      if (HeldBy)
+        *HeldBy = i == 0 ? Whole : Part;
+    }
   }
-  if (rc != 0) {
-    const int err = errno;
+  if (err == 0) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = own;
+    lock.l_len = 1;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0)
+      err = errno;
+  }
+  flock(fd, LOCK_UN);
+  if (err != 0) {
     close(fd);
     return err;
   }

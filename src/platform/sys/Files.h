@@ -35,21 +35,35 @@ bool IsStorageErrorCode(int Error);
 // failed. A full disk shows only when bytes are written, so the probe writes some.
 int CheckFolderWritable(const std::string& Folder);
 
-// A hold on a folder, shared or alone, that every other holder sees, in this process or another
-// one: flock(2) on the folder itself, so taking it writes nothing (a read-only folder can be
-// held) and the system drops it when the process ends, however it ends. It lasts until Release
-// or until the object goes.
+// A running program's hold on a folder that exists for as long as it runs (the folder it was
+// started from), under a name (the program's), which every other holder sees, in this process or
+// another one. A holder holds the name whole, which it shares with no other holder of that name,
+// or one part of it (a number, 0 or more), which holders of other parts share and which a holder
+// of the whole or of the same part keeps out. Holders of other names never meet.
+//
+// The folder is opened for reading only, so its state does not matter: a read-only or immutable
+// folder is held like any other. flock(2) cannot say "this part" and byte-range locks for writing
+// need a file opened for writing, which neither a folder nor a running executable can be: so each
+// holder takes a read lock (an open-file-description lock, fcntl(2)) on one byte of the folder,
+// the name giving the range (bit 32 up) and the part the byte in it (0 for the whole, 1 + part),
+// and a holder first asks whether anyone else has a lock in the bytes it must keep to itself.
+// Looking and taking are one step for all holders: the folder's flock, held alone only for that
+// moment. The system drops the lock when the process ends, however it ends. It lasts until
+// Release or until the object goes.
 class FolderHold {
 public:
+  static constexpr int Whole = -1;
+
   FolderHold() = default;
   ~FolderHold() { Release(); }
   FolderHold(const FolderHold&) = delete;
   FolderHold& operator=(const FolderHold&) = delete;
 
-  // Takes the existing Folder, Alone or shared, without waiting. Answers 0; EWOULDBLOCK when
-  // another holder has it alone, or shared and this one wants it alone; or the error of opening
-  // it. A hold taken before is released first.
-  int Take(const std::string& Folder, bool Alone);
+  // Takes Name on the existing Folder, Whole or for Part. Answers 0; EWOULDBLOCK when another
+  // holder keeps it out, HeldBy (when given) then saying which of what this holder asked for is
+  // in use: Whole (the whole name, or for Whole anything of it) or Part; or the error of opening
+  // the folder. A hold taken before is released first.
+  int Take(const std::string& Folder, const std::string& Name, int Part, int* HeldBy = nullptr);
   void Release();
   bool Held() const { return FFd >= 0; }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A server on 127.0.0.1 with a port the system picks, whose events go to test code, and the
-// certificate the TLS tests use, made with the openssl command in a temporary folder.
+// A server on 127.0.0.1 with a port the system picks, whose events go to test code, with TLS on
+// the tests' own certificate when asked.
 #include "platform/http/HTTPServer.h"
 
 #include <atomic>
@@ -72,16 +72,5 @@ private:
   plat::TIdServerIOHandlerSSLOpenSSL* FTLS = nullptr;
   EventSink* FSink = nullptr;
 };
-
-// A self-signed certificate for localhost and its key (unencrypted, or under password),
-// made once per test program.
-struct TestCertificate {
-  std::string folder;
-  std::string certFile;
-  std::string keyFile;
-  std::string encryptedKeyFile;
-  static constexpr const char* kKeyPassword = "test-only-passphrase";
-};
-const TestCertificate& testCertificate();
 
 } // namespace httptest

@@ -33,6 +33,16 @@ bool Response::hasHeader(const std::string& name) const {
 }
 
 TestClient::TestClient(uint16_t port, bool tls, int maxTlsVersion, bool noDelay) {
+  connectTo(port, tls, maxTlsVersion, noDelay, "", "");
+}
+
+TestClient::TestClient(uint16_t port, const std::string& certFile, const std::string& keyFile,
+                       int maxTlsVersion) {
+  connectTo(port, true, maxTlsVersion, true, certFile, keyFile);
+}
+
+void TestClient::connectTo(uint16_t port, bool tls, int maxTlsVersion, bool noDelay,
+                           const std::string& certFile, const std::string& keyFile) {
   FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (FSocket < 0)
     return;
@@ -54,6 +64,9 @@ TestClient::TestClient(uint16_t port, bool tls, int maxTlsVersion, bool noDelay)
     SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
     if (maxTlsVersion)
       SSL_CTX_set_max_proto_version(ctx, maxTlsVersion);
+    if (!certFile.empty() && (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1 ||
+                              SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1))
+      return;
     SSL* ssl = SSL_new(ctx);
     FSsl = ssl;
     SSL_set_fd(ssl, FSocket);
@@ -76,6 +89,13 @@ TestClient::~TestClient() {
 
 std::string TestClient::tlsVersion() const {
   return FSsl ? SSL_get_version(static_cast<SSL*>(FSsl)) : "";
+}
+
+bool TestClient::certificateAsked() const {
+  if (!FSsl)
+    return false;
+  STACK_OF(X509_NAME)* authorities = SSL_get_client_CA_list(static_cast<SSL*>(FSsl));
+  return authorities && sk_X509_NAME_num(authorities) > 0;
 }
 
 bool TestClient::send(const std::string& bytes) {

@@ -30,6 +30,8 @@ public:
   // noDelay the socket keeps the kernel's defaults: Nagle's algorithm and delayed
   // acknowledgements, as browsers and load tools may have them.
   explicit TestClient(uint16_t port, bool tls = false, int maxTlsVersion = 0, bool noDelay = true);
+  // Connects over TLS with this client certificate and key (empty: none), no server check.
+  TestClient(uint16_t port, const std::string& certFile, const std::string& keyFile, int maxTlsVersion = 0);
   // Takes over a connected plain TCP socket (-1: none); the time limits are the caller's.
   explicit TestClient(int connectedSocket);
   ~TestClient();
@@ -40,6 +42,8 @@ public:
   int socket() const { return FSocket; }
   // "TLSv1.2", "TLSv1.3"; empty without TLS.
   std::string tlsVersion() const;
+  // Whether the server asked for a client certificate, naming the authorities it takes.
+  bool certificateAsked() const;
 
   bool send(const std::string& bytes);
   // Reads one response; its body by Content-Length, none for a HEAD request, 1xx, 204 and
@@ -57,6 +61,8 @@ public:
   void reset();
 
 private:
+  void connectTo(uint16_t port, bool tls, int maxTlsVersion, bool noDelay, const std::string& certFile,
+                 const std::string& keyFile);
   int readSome(char* buf, int size);
   bool fill();
 

@@ -136,30 +136,38 @@ TEST(Files, StorageErrorsAreTheFullTheReadOnlyAndTheRefused) {
     EXPECT_FALSE(IsStorageErrorCode(error)) << SysErrorMessage(error);
 }
 
-// Two holders of one folder: both may share it, none may have it alone beside another; a hold
-// that goes leaves the folder free.
-TEST(Files, AFolderHeldAloneOrSharedKeepsOtherHoldersOut) {
+// Two holders of one folder: the whole of a name keeps every other holder of that name out, a
+// part keeps out the whole and the same part, other parts and other names share the folder; a
+// hold that goes leaves the folder free.
+TEST(Files, AHeldNameKeepsOutTheWholeAndTheSamePartOnly) {
+  constexpr int W = FolderHold::Whole;
   const struct {
-    bool firstAlone, secondAlone;
-    int second;
+    std::string firstName;
+    int firstPart;
+    std::string secondName;
+    int secondPart;
+    int second, heldBy;
   } cases[] = {
-      {false, false, 0},
-      {false, true, EWOULDBLOCK},
-      {true, false, EWOULDBLOCK},
-      {true, true, EWOULDBLOCK},
+      {"prog", W, "prog", W, EWOULDBLOCK, W}, {"prog", W, "prog", 3, EWOULDBLOCK, W},
+      {"prog", 3, "prog", W, EWOULDBLOCK, W}, {"prog", 3, "prog", 3, EWOULDBLOCK, 3},
+      {"prog", 3, "prog", 4, 0, 0},           {"prog", 0, "prog", 1, 0, 0},
+      {"prog", W, "other", W, 0, 0},          {"prog", 3, "other", 3, 0, 0},
   };
   testsupport::TempDir dir;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.firstAlone) + std::to_string(c.secondAlone));
+    SCOPED_TRACE(c.firstName + std::to_string(c.firstPart) + " " + c.secondName +
+                 std::to_string(c.secondPart));
     FolderHold first, second;
-    ASSERT_EQ(first.Take(dir.Path, c.firstAlone), 0);
-    EXPECT_EQ(second.Take(dir.Path, c.secondAlone), c.second);
+    ASSERT_EQ(first.Take(dir.Path, c.firstName, c.firstPart), 0);
+    int heldBy = 0;
+    EXPECT_EQ(second.Take(dir.Path, c.secondName, c.secondPart, &heldBy), c.second);
+    EXPECT_EQ(heldBy, c.heldBy);
     EXPECT_EQ(second.Held(), c.second == 0);
     first.Release();
     second.Release();
-    EXPECT_EQ(second.Take(dir.Path, true), 0) << "a released hold leaves the folder free";
+    EXPECT_EQ(second.Take(dir.Path, c.secondName, W), 0) << "a released hold leaves the name free";
   }
   FolderHold missing;
-  EXPECT_EQ(missing.Take(dir.Path + "none", true), ENOENT);
+  EXPECT_EQ(missing.Take(dir.Path + "none", "prog", W), ENOENT);
   EXPECT_FALSE(missing.Held());
 }
