@@ -145,7 +145,7 @@ TEST_F(PellumMobilePageTest, TheStartPageCreatesTheFullScreenFormWithItsImageBut
 
 // The page script sends the close event out of the numbered order: as a beacon (a POST without
 // the Ajax header) where the browser has one, else as its own Ajax request. Each case has a node
-// of its own: a node whose last session has gone takes no new one until it is recycled.
+// of its own.
 TEST(PellumMobileSwapFile, LivesUntilTheBrowserCloseEndsTheSession) {
   struct Case {
     const char* Label;
