@@ -456,20 +456,50 @@ void TZolGUIServerModule::SetHTTPServerOptions(TZolHTTPServerOptions* Value) {
 
 void TZolGUIServerModule::readCommandLine() {
   ResolveCommandLines(FCommandLines);
-  // A port outside the valid range counts as none given, rather than as some other port; 0 asks
-  // the system for a free one, which the start reports.
-  int port = plat::StrToIntDef(FCommandLines->Values("port"), -1);
-  FPortOverride = (port >= 0 && port <= 65535) ? port : -1;
+  FIgnoredPort.reset();
+  FIgnoredNodeId.reset();
+  // A value that cannot be used counts as none given, rather than as some other value, and the
+  // start names it (CommandLineNotes). Port 0 asks the system for a free one, which the start
+  // reports.
+  FPortOverride = -1;
+  if (FCommandLines->IndexOfName("port") >= 0) {
+    const std::string value = FCommandLines->Values("port");
+    int port = -1;
+    if (plat::TryStrToInt(value, port) && port >= 0 && port <= 65535)
+      FPortOverride = port;
+    else
+      FIgnoredPort = value;
+  }
   FNodeMode = FCommandLines->Values("mode") == "node";
   if (!FNodeMode)
     return;
   FIsService = FCommandLines->Values("service") == "true";
-  FNodeId = plat::StrToIntDef(FCommandLines->Values("node_id"), -1);
+  FNodeId = -1;
+  if (FCommandLines->IndexOfName("node_id") >= 0) {
+    const std::string value = FCommandLines->Values("node_id");
+    int id = -1;
+    // A negative id is read as none everywhere.
+    if (plat::TryStrToInt(value, id) && id >= 0)
+      FNodeId = id;
+    else
+      FIgnoredNodeId = value;
+  }
   FEraseSessionFoldersOnly = true;
   FSettings.Options.Include(soRestartSessionOnTimeout);
   zolProcessNodeId = FNodeId;
   FNodeMaxSessions = plat::StrToIntDef(FCommandLines->Values("max_sessions"), -1);
   FNoGUI = true;
+}
+
+std::vector<std::string> TZolGUIServerModule::CommandLineNotes() const {
+  std::vector<std::string> notes;
+  if (FIgnoredPort)
+    notes.push_back("/port=" + *FIgnoredPort + " is not a port number; the server module's port " +
+                    std::to_string(FSettings.Port) + " is used");
+  if (FIgnoredNodeId)
+    notes.push_back("/node_id=" + *FIgnoredNodeId +
+                    " is not a node id; the node runs without one, and its session ids name no node");
+  return notes;
 }
 
 } // namespace zol

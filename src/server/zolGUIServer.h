@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -124,6 +125,9 @@ public:
   bool Active() const;
   void SetActive(bool Value);
   bool NotActive() const { return FNotActive.load(); }
+  // What the server does with requests, as its status says: "paused", "purged" (a node that makes
+  // no new session until it is ended) or "serving".
+  std::string ServingState() const;
   // Why the listener did not start; "" when it did or was not asked to.
   std::string ListenerFailure() const;
   // What a service manager hears of this server, or null (a module of no program).
@@ -263,6 +267,10 @@ public:
   std::string GetTitle() const { return FSettings.Title.empty() ? " " : FSettings.Title; }
   TZolBrindleNode* BrindleNode() const { return FNodeCommands->BrindleNode(); }
   plat::TStrings* CommandLines() const;
+  // What the start says of command-line values that cannot be used and were replaced by their
+  // fallback ("/port=70000 is not a port number; the server module's port 8077 is used"), the
+  // port's first; empty when every value given was taken.
+  std::vector<std::string> CommandLineNotes() const;
 
   // ---- Folders and roots ----
   // The folder of the framework's browser-side folders; "" when no installation is known.
@@ -560,6 +568,9 @@ private:
   int32_t FNodeId = -1;
   int32_t FNodeMaxSessions = -1;
   int32_t FPortOverride = -1; // -1: none given
+  // The command-line values given but not taken, as given.
+  std::optional<std::string> FIgnoredPort;
+  std::optional<std::string> FIgnoredNodeId;
   int32_t FIndyMaxLineLength = 65536;
   plat::TDateTime FStartTime = 0;
   std::string FStartPath;

@@ -209,8 +209,8 @@ std::string TServerForm::MonitorURL() const {
 
 std::string TServerForm::StatusText() const {
   const bool paused = FModule->NotActive();
-  std::string text = Uptime(FModule->StartTime(), plat::Now()) + "  " + (paused ? "paused" : "serving") +
-                     "  " + MonitorURL();
+  std::string text =
+      Uptime(FModule->StartTime(), plat::Now()) + "  " + FModule->ServingState() + "  " + MonitorURL();
   if (gTermTaken.load())
     text += std::string("  [any key: ") + (paused ? "Resume" : "Pause") + "]";
   return text;
@@ -340,7 +340,7 @@ void TZolServiceStatus::Started() {
 
 std::string TZolServiceStatus::StatusText() const {
   return FCaption + " | " + TServerForm::Uptime(FModule->StartTime(), plat::Now()) + " | " +
-         (FModule->NotActive() ? "paused" : "serving");
+         FModule->ServingState();
 }
 
 void TZolServiceStatus::run() {

@@ -69,9 +69,9 @@ private:
 TServerForm* ServerForm();
 
 // What a service manager that waits for the server hears: READY=1 once it listens, its status
-// ("<caption> | <uptime> | serving" or "paused") every second, and STOPPING=1 when the object
-// goes, as the shutdown begins. Made by the server module in node mode too; without
-// NOTIFY_SOCKET it sends nothing and runs no thread.
+// ("<caption> | <uptime> | serving", "paused" or, for a purged node, "purged") every second, and
+// STOPPING=1 when the object goes, as the shutdown begins. Made by the server module in node mode
+// too; without NOTIFY_SOCKET it sends nothing and runs no thread.
 class TZolServiceStatus : public plat::TObject {
   PLAT_CLASS(TZolServiceStatus, plat::TObject)
 public:

@@ -118,6 +118,7 @@ std::string TZolNodeCommands::allSessions(const std::string&) {
 }
 
 std::string TZolNodeCommands::nodeParams(const std::string& Param) {
+  FManaged = true;
   applyNodeParams(FBrindleNode->NodeRecycling(), Param);
   return "OK";
 }
@@ -153,10 +154,10 @@ std::string TZolNodeCommands::ProcessNodeStatus(const std::string& Param) {
   IZolSessionList* list = FSetup.SessionList();
   if (!list)
     return std::string();
-  if (plat::StrToIntDef(Param, -1) == 3 && !list->IsPurged()) {
-    SessionListLock g(list);
-    if (list->Count() == 0)
-      list->SetIsPurged(true);
+  if (plat::StrToIntDef(Param, -1) == 3) {
+    FManaged = true;
+    if (!list->IsPurged())
+      purgeWhenEmpty(list);
   }
   return list->StatusStr();
 }
@@ -164,11 +165,23 @@ std::string TZolNodeCommands::ProcessNodeStatus(const std::string& Param) {
 void TZolNodeCommands::ProcessStatus() {
   IZolSessionList* list = FSetup.SessionList();
   TZolNodeRecycling* recycling = FBrindleNode->NodeRecycling();
-  if (!list || !FSetup.NodeMode() || !recycling->Enabled() || !recycling->RecycleWhenEmpty())
+  if (!list || !FSetup.NodeMode() || !FManaged.load() || !recycling->Enabled() ||
+      !recycling->RecycleWhenEmpty())
     return;
-  SessionListLock g(list);
-  if (list->Count() == 0)
-    list->SetIsPurged(true);
+  purgeWhenEmpty(list);
+}
+
+void TZolNodeCommands::purgeWhenEmpty(IZolSessionList* List) {
+  {
+    SessionListLock g(List);
+    if (List->Count() != 0 || List->IsPurged())
+      return;
+    List->SetIsPurged(true);
+  }
+  if (FSetup.Log)
+    FSetup.Log("Node-" + std::to_string(FSetup.NodeId()) +
+               ", Purged: no session is left; new sessions are refused (status 700) until the node is "
+               "ended.");
 }
 
 void TZolNodeCommands::GetNodePath(int32_t Id, std::string& Path) {

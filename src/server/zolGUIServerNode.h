@@ -2,6 +2,12 @@
 // The commands a front server sends its nodes ("ping", the status and session lists, the node's
 // recycling settings, its versions, the end of the node), the node's recycling settings they
 // change, and the purge of a node whose sessions are all gone.
+//
+// A purged node makes no new session until it is ended, so only a node manager, which reads the
+// status and starts a fresh node in its place, may have a node purged. A node is managed once it
+// has taken "node_params" or "read_status" with 3; before that (a plain front server, which sends
+// no command) it keeps taking new users whatever its recycling settings say.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,8 +52,10 @@ public:
   bool FirstRefusalFrom(const std::string& Address);
   std::string GetNodeInformation();
   std::string ProcessNodeStatus(const std::string& Param);
-  // A session was deleted: a node that recycles when empty reports itself purged.
+  // A session was deleted: a managed node that recycles when empty reports itself purged.
   void ProcessStatus();
+  // Whether a node manager has taken charge of the node.
+  bool Managed() const { return FManaged.load(); }
   // Path + "n<Id>\" for a node, else "".
   static void GetNodePath(int32_t Id, std::string& Path);
   // The document without its leading "/", lower-cased, split at the first "@".
@@ -70,9 +78,12 @@ private:
   std::string resetFreedSessions(const std::string& Param);
   std::string nodeInfo(const std::string& Param);
   std::string terminateNode(const std::string& Param);
+  // Marks the node purged when no session is left, and logs it the one time it happens.
+  void purgeWhenEmpty(IZolSessionList* List);
 
   TSetup FSetup;
   TZolBrindleNode* FBrindleNode;
+  std::atomic<bool> FManaged{false};
   std::mutex FRefusalLock;
   std::set<std::string> FRefusedFrom; // guarded by FRefusalLock
 };

@@ -416,6 +416,8 @@ void TZolGUIServerModule::PostInit() {
       logLine("Debug Mode = ON");
     if (FNodeMode)
       logLine("Node Id = " + std::to_string(FNodeId));
+    for (const std::string& note : CommandLineNotes())
+      logLine(note);
 
     FAdmission->WhiteIPList()->SetText(plat::Trim(FAdmission->WhiteIPList()->Text()));
     InitPath();
@@ -493,6 +495,13 @@ void TZolGUIServerModule::SetTerminated(bool Value) {
   }
 }
 
+std::string TZolGUIServerModule::ServingState() const {
+  if (NotActive())
+    return "paused";
+  const IZolSessionList* list = SessionList();
+  return list && list->IsPurged() ? "purged" : "serving";
+}
+
 std::string TZolGUIServerModule::ListenerFailure() const {
   ZolLockGuard g(FServerLock);
   return FListenerFailure;
@@ -504,6 +513,9 @@ void TZolPatchTApp::NodeRun() {
   plat::SetExitProc(&ZolExitProc);
   plat::TApplication* app = plat::Application();
   if (TZolGUIServerModule* srv = ZolGlobalServer(); srv && app) {
+    // Said first: a value not taken may be why the listener failed.
+    for (const std::string& note : srv->CommandLineNotes())
+      std::fprintf(stderr, "%s: %s\n", srv->ProcessName().c_str(), note.c_str());
     // A server that cannot listen would run on serving nothing; the program ends instead and
     // says why.
     std::string failure = srv->ListenerFailure();

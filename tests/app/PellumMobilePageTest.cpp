@@ -1,7 +1,8 @@
 // End to end: the mobile entry of the real pellum. "/m" makes a session and answers its start
 // page, whose script creates the full-screen form "MainmForm" with its image button; the button's
 // glyph swap file lives in the session's cache folder exactly as long as the session, which ends
-// when the browser reports that its window closes. A node left without sessions takes no new one.
+// when the browser reports that its window closes. A node left without sessions, and with no node
+// manager, takes the next user.
 #include "BrowserPlayer.h"
 #include "PellumTestSupport.h"
 #include "bridge/BridgeTestSupport.h"
@@ -145,7 +146,7 @@ TEST_F(PellumMobilePageTest, TheStartPageCreatesTheFullScreenFormWithItsImageBut
 
 // The page script sends the close event out of the numbered order: as a beacon (a POST without
 // the Ajax header) where the browser has one, else as its own Ajax request. Each case has a node
-// of its own: a node whose last session has gone takes no new one until it is recycled.
+// of its own.
 TEST(PellumMobileSwapFile, LivesUntilTheBrowserCloseEndsTheSession) {
   struct Case {
     const char* Label;
@@ -195,9 +196,11 @@ TEST(PellumMobileSwapFile, LivesUntilTheBrowserCloseEndsTheSession) {
     EXPECT_TRUE(SessionList(node, "freed_sessions").count(id));
     EXPECT_TRUE(testsupport::Eventually([&] { return !fs::exists(swap[0]) && !fs::exists(folder); }, kGuard))
         << swap[0];
-    auto refused = node.get("/m");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 700);
+    // No node manager has taken charge of the node: emptied, it takes the next user.
+    auto next = node.get("/m");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+    EXPECT_FALSE(next->header("session_id").empty()) << next->body;
   }
 }
 

@@ -1,6 +1,6 @@
 // End to end: a session of the real pellum, from its first request to the purge of a session that
-// never sent its first Ajax request. The test runs the program's interval clock past the
-// session's time-out rather than waiting for it.
+// never sent its first Ajax request, and what a node does for new users once it is empty. The
+// tests run the program's interval clock past the session's time-out rather than waiting for it.
 #include "PellumTestSupport.h"
 #include "support/ProgramRunner.h"
 #include "support/SysTestSupport.h"
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,82 @@ TEST(PellumSessionLife, MobileSessionAndItsCacheFolderGoWithTheShadowPurge) {
   EXPECT_TRUE(testsupport::Eventually([&] { return !SessionList(node, "all_sessions").count(id); }, kGuard));
   EXPECT_TRUE(SessionList(node, "freed_sessions").count(id));
   EXPECT_TRUE(testsupport::Eventually([&] { return !fs::exists(folder); }, kGuard)) << folder;
+}
+
+size_t countOf(const std::string& Text, const std::string& Part) {
+  size_t count = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
+    ++count;
+  return count;
+}
+
+// A node visited once and left keeps giving new users the page: it has marked itself purged only
+// when a node manager has taken charge of it, by "node_params" before the session ended or by
+// "read_status" with 3 once it is empty; then a new user gets 700 and nothing, and the log says so
+// once.
+TEST(PellumSessionLife, AnEmptiedNodeRefusesNewUsersOnlyUnderANodeManager) {
+  const std::string purgedLine =
+      "]:Node-6, Purged: no session is left; new sessions are refused (status 700) until the node is "
+      "ended.";
+  struct Case {
+    std::string during; // a node command while the node holds its session; "" for none
+    std::string after;  // one once the node is empty
+    bool purged;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"", "/read_status", false},
+      {"/all_sessions", "/read_status@2", false},
+      {"/node_params@RecycleWhenEmpty=false", "", false},
+      {"", "/read_status@3", true},
+      {"/node_params@RecycleAfterSecs=3600", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.during + " " + c.after);
+    testsupport::ProgramClock clock;
+    Pellum node({"/mode=node", "/node_id=6"}, {clock.variable()});
+    ASSERT_TRUE(node.ready());
+    auto first = node.get("/m");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200);
+    const std::string id = first->header("session_id");
+    ASSERT_FALSE(id.empty());
+    // The answer to a node command; "" when none came.
+    auto command = [&](const std::string& Target) {
+      auto r = node.get(Target);
+      return r && r->status == 200 ? r->body : std::string();
+    };
+    if (!c.during.empty()) {
+      ASSERT_NE(command(c.during), "");
+    }
+
+    clock.Advance(kShadowTimeoutMs + kPurgeRoundMs + 1000);
+    ASSERT_TRUE(testsupport::Eventually([&] { return SessionList(node, "all_sessions").empty(); }, kGuard));
+    if (!c.after.empty()) {
+      ASSERT_NE(command(c.after), "");
+    }
+    const std::string status = c.purged ? "count=0;purged=true;" : "count=0;purged=false;";
+    EXPECT_TRUE(
+        testsupport::Eventually([&] { return command("/read_status").rfind(status, 0) == 0; }, kGuard))
+        << command("/read_status");
+
+    for (int user = 0; user < 2; ++user) {
+      auto next = node.get("/m");
+      ASSERT_TRUE(next);
+      if (c.purged) {
+        EXPECT_EQ(next->status, 700);
+        EXPECT_EQ(next->body, "");
+        EXPECT_EQ(command("/read_status@3").rfind("count=0;purged=true;", 0), 0u);
+      } else {
+        EXPECT_EQ(next->status, 200);
+        EXPECT_NE(next->header("session_id"), "") << next->body;
+        EXPECT_NE(next->header("session_id"), id);
+      }
+    }
+    EXPECT_EQ(countOf(pellumtest::LogText(node.folder()), purgedLine), c.purged ? 1u : 0u)
+        << pellumtest::LogText(node.folder());
+    EXPECT_EQ(node.stop(), 0);
+  }
 }
 
 } // namespace

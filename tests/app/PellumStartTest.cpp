@@ -3,7 +3,8 @@
 // says why on standard error, and leaves the running copy's files as they were: its cache (the
 // session's folder and the button's image, which still answers) and its log; a node the same.
 // A program that finds no framework browser files, or whose folder is read-only, says so on
-// standard error with the folder and the real reason; a second copy on the read-only folder ends.
+// standard error with the folder and the real reason (a second copy on the read-only folder ends);
+// so does one given a command-line value that it cannot use.
 #include "PellumTestSupport.h"
 #include "support/ProgramRunner.h"
 #include "support/SysTestSupport.h"
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,7 +57,7 @@ TEST(PellumStart, ASecondCopyOnTheFolderAndPortOfARunningOneEndsAndChangesNothin
     Pellum running(c.arguments);
     ASSERT_TRUE(running.ready());
     // A session in use, as a browser's is: a bare page's session would be purged after its grace,
-    // and a node without sessions stops making them, whatever the second copy does.
+    // whatever the second copy does.
     const pellumtest::Tab tab = pellumtest::UsedTab(running.port());
     const std::string id = tab.id;
     const std::string icon = pellumtest::FirstGroup(tab.page, R"re(icon:"(/m/cache/pellum/[^"]+\.png)")re");
@@ -145,6 +148,88 @@ TEST(PellumStart, AReadOnlyProgramFolderIsNamedWithTheRealReason) {
   EXPECT_FALSE(has(errors, "No such file or directory")) << errors;
   if (!readOnly)
     fs::permissions(folder, fs::perms::owner_all);
+}
+
+// Port 8077 on every address, taken while the object lives; a port that something else already
+// holds stays taken all the same.
+class HeldPort {
+public:
+  explicit HeldPort(uint16_t Port) : FSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const int on = 1;
+    ::setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(Port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+      ::listen(FSocket, 1);
+  }
+  ~HeldPort() { ::close(FSocket); }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+
+private:
+  int FSocket;
+};
+
+// A value that cannot be used is said at start, on standard error and in the log, and the start
+// goes on with the fallback: the server module's port, or a node without an id. The test holds
+// port 8077, so that a program sent there ends at once (its listener cannot start) instead of
+// listening on a port that is no test's to take.
+TEST(PellumStart, ACommandLineValueThatCannotBeUsedIsNamedAndItsFallbackUsed) {
+  const HeldPort held(8077);
+  const std::string port = " is not a port number; the server module's port 8077 is used";
+  const std::string nodeId = " is not a node id; the node runs without one, and its session ids name no node";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said; // "" when nothing is
+  };
+  const Case cases[] = {
+      {{"/port=abc"}, "/port=abc" + port},
+      {{"/port=70000"}, "/port=70000" + port},
+      {{"/port=-1"}, "/port=-1" + port},
+      {{"/PORT="}, "/port=" + port},
+      {{"/mode=node", "/node_id=3", "/port=8o80"}, "/port=8o80" + port},
+      {{"/mode=node", "/node_id=abc", "/port=0"}, "/node_id=abc" + nodeId},
+      {{"/mode=node", "/node_id=-2", "/port=0"}, "/node_id=-2" + nodeId},
+      {{"/mode=node", "/node_id=4294967303", "/port=0"}, "/node_id=4294967303" + nodeId},
+      {{"/mode=node", "/node_id=7", "/port=0"}, ""},
+      {{"/node_id=abc", "/port=0"}, ""},
+      {{"/port=0"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ProgramRunner pellum(PELLUM_BINARY);
+    ASSERT_TRUE(pellum.start(c.arguments));
+    const bool held8077 = c.said.find("8077") != std::string::npos;
+    if (held8077) {
+      EXPECT_EQ(pellum.waitExit(), 1);
+    } else {
+      ASSERT_NE(pellum.waitPort(), 0) << pellum.errors();
+      EXPECT_EQ(pellum.stop(), 0);
+    }
+    const std::string errors = pellum.errors();
+    const std::string log = pellumtest::LogText(pellum.folder());
+    if (c.said.empty()) {
+      EXPECT_EQ(errors, "");
+      EXPECT_FALSE(has(log, " is not a ")) << log;
+      continue;
+    }
+    const std::string line = "pellum: " + c.said + "\n";
+    EXPECT_EQ(errors.substr(0, line.size()), line) << errors;
+    const std::string failed = "pellum: HTTP Server failed to start on Port: 8077: ";
+    if (held8077) {
+      EXPECT_EQ(errors.compare(line.size(), failed.size(), failed), 0) << errors;
+    } else {
+      EXPECT_EQ(errors, line);
+    }
+    EXPECT_TRUE(has(log, "[TZolServerModule]:" + c.said + "\n")) << log;
+    if (c.said.rfind("/node_id=", 0) == 0) {
+      // The node has no id: its log lies in no folder of a node, and it says so.
+      EXPECT_TRUE(has(log, "[TZolServerModule]:Node Id = -1\n")) << log;
+      EXPECT_FALSE(fs::exists(pellum.folder() + "log/pellum/n-2")) << "a negative id names no folder";
+    }
+  }
 }
 
 } // namespace

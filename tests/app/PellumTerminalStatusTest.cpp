@@ -1,7 +1,8 @@
 // The real pellum's status where it runs: on a pseudo-terminal the caption and a status line that
 // ticks in place and fits the width; with /d a key that pauses and resumes the listener, the
 // terminal's settings given back on every way out; nothing on a pipe or in node mode; a service
-// manager's socket hears of readiness, status and stop, from a node too.
+// manager's socket hears of readiness, status and stop, from a node too, and that a node is purged.
+#include "platform/http/TestClient.h"
 #include "support/ProgramRunner.h"
 #include "support/ServerTestSupport.h"
 #include "support/SysTestSupport.h"
@@ -408,11 +409,21 @@ TEST(PellumTerminalStatus, AServiceManagerHearsReadinessStatusAndStop) {
     std::vector<std::string> arguments = c.arguments;
     arguments.push_back("/port=0");
     ASSERT_TRUE(pellum.start(arguments, {"NOTIFY_SOCKET=" + name}));
-    ASSERT_NE(pellum.waitPort(), 0) << pellum.errors();
+    const uint16_t port = pellum.waitPort();
+    ASSERT_NE(port, 0) << pellum.errors();
     const std::regex status("STATUS=" + kCaption + " \\| " + kUptime + " \\| serving");
     ASSERT_TRUE(Eventually([&] { return has(status); }, kProgramGuard)) << ::testing::PrintToString(messages);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front(), "READY=1");
+    if (c.arguments.size() > 1) {
+      // A node manager has the empty node purged: the status says so.
+      auto answer = httptest::TestClient(port).request("GET", "/read_status@3");
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->body.rfind("count=0;purged=true;", 0), 0u) << answer->body;
+      const std::regex purged("STATUS=" + kCaption + " \\| " + kUptime + " \\| purged");
+      EXPECT_TRUE(Eventually([&] { return has(purged); }, kProgramGuard))
+          << ::testing::PrintToString(messages);
+    }
     EXPECT_EQ(pellum.stop(), 0);
     EXPECT_TRUE(has(std::regex("STOPPING=1")));
     EXPECT_EQ(messages.back(), "STOPPING=1");

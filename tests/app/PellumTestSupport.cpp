@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -161,6 +162,17 @@ std::optional<httptest::Response> GetFrom(uint16_t Port, const std::string& Sour
 
 std::string CookieHeader(const std::string& Cookie) {
   return Cookie.empty() ? "" : "Cookie: " + Cookie + "\r\n";
+}
+
+std::string LogText(const std::string& Folder) {
+  namespace fs = std::filesystem;
+  std::string text;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(Folder + "log/", ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec))
+      text += testsupport::ReadFile(it->path().string());
+  return text;
 }
 
 std::string FirstGroup(const std::string& Text, const std::string& Pattern) {

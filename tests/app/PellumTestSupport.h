@@ -98,6 +98,10 @@ int ConnectFrom(uint16_t Port, const std::string& Source);
 std::optional<httptest::Response> GetFrom(uint16_t Port, const std::string& Source, const std::string& Target,
                                           const std::string& Headers = "");
 
+// Every line that the program in Folder (with its trailing "/") has logged so far, in all its log
+// files.
+std::string LogText(const std::string& Folder);
+
 // "Cookie: <Cookie>" as a header line; empty for no cookie.
 std::string CookieHeader(const std::string& Cookie);
 // The first group of Pattern's first match in Text; empty when none.

@@ -273,6 +273,25 @@ export function useBrowserSuite(options = {}) {
   return suite;
 }
 
+// The interval clock of a program started with ZOL_TEST_CLOCK naming file: it runs ahead of the
+// machine's by the lead written there, put in place by a rename so that it is never read half-written.
+export function programClock(folder) {
+  const file = path.join(folder, 'clock');
+  let lead = 0;
+  const write = () => {
+    fs.writeFileSync(`${file}.new`, String(lead));
+    fs.renameSync(`${file}.new`, file);
+  };
+  write();
+  return {
+    file,
+    advance(ms) {
+      lead += ms;
+      write();
+    },
+  };
+}
+
 // The text of every file below folder (a program's log files, say).
 export function filesText(folder) {
   let text = '';

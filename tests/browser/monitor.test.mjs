@@ -20,6 +20,7 @@ import {
   filesText,
   keepScreenshot,
   openWatchedPage,
+  programClock,
   startPellum,
   stopPellum,
   useBrowserSuite,
@@ -243,25 +244,6 @@ test('the uptime is right whatever the browser\'s time zone', async () => {
     );
   }
 });
-
-// The interval clock of a program started with ZOL_TEST_CLOCK naming file: it runs ahead of the
-// machine's by the lead written there, put in place by a rename so that it is never read half-written.
-function programClock(folder) {
-  const file = path.join(folder, 'clock');
-  let lead = 0;
-  const write = () => {
-    fs.writeFileSync(`${file}.new`, String(lead));
-    fs.renameSync(`${file}.new`, file);
-  };
-  write();
-  return {
-    file,
-    advance(ms) {
-      lead += ms;
-      write();
-    },
-  };
-}
 
 // Pellum on a terminal with /d, whose key pauses and resumes the listener, on a clock the suite moves.
 const clockFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-clock-'));

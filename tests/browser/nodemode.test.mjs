@@ -2,6 +2,8 @@
 // the nodes, and every later request of a session (its events by the session key in the URL, its
 // cache files by the node's folder in the path) reaches the node that holds it. Each page starts
 // without a page error, console error or failed request; each node lists only its own sessions.
+// Once every session of both nodes has ended, new users still get the page: nginx is no node
+// manager, so no node recycles itself.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -19,8 +21,10 @@ import {
   endProgram,
   filesText,
   keepTrack,
+  keepScreenshot,
   launchChromium,
   openWatchedPage,
+  programClock,
   startPellum,
   stopPellum,
 } from './harness.mjs';
@@ -31,6 +35,10 @@ const NODE_IDS = [1, 2];
 const MAX_CONTEXTS = 6;
 // nginx answers this itself once it serves.
 const READY_PATH = '/front-ready';
+// How long a session that has had an event lives on without one (SessionTimeout), and the
+// session manager's round.
+const SESSION_TIMEOUT_MS = 600000;
+const PURGE_ROUND_MS = 5000;
 // The fields of a line of nginx's access log, in order.
 const LOG_FIELDS = ['uri', 'sessionKey', 'upstream', 'sessionHeader', 'status'];
 
@@ -224,11 +232,15 @@ async function checkMainForm(page, nodeId) {
   return glyph.icon;
 }
 
-const suite = { nodes: [], front: null, browser: null };
+const suite = { nodes: [], front: null, browser: null, clockFolder: null, clock: null };
 
 before(async () => {
+  // The nodes' interval clock, which the suite runs past the sessions' time-outs.
+  suite.clockFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-clock-'));
+  suite.clock = programClock(suite.clockFolder);
   for (const id of NODE_IDS) {
-    suite.nodes.push({ id, server: await startPellum({ args: ['/mode=node', `/node_id=${id}`] }) });
+    const args = ['/mode=node', `/node_id=${id}`];
+    suite.nodes.push({ id, server: await startPellum({ args, env: { ZOL_TEST_CLOCK: suite.clock.file } }) });
   }
   suite.front = await startNginx(suite.nodes);
   suite.browser = await launchChromium();
@@ -243,6 +255,7 @@ after(async () => {
     else console.error(`nginx's prefix is kept: ${suite.front.prefix}`);
   }
   for (const { server } of suite.nodes) await stopPellum(server, errors);
+  if (suite.clockFolder) fs.rmSync(suite.clockFolder, { recursive: true, force: true });
   if (errors.length > 0) throw errors[0];
 });
 
@@ -310,6 +323,42 @@ test('two nodes behind nginx: each session stays on the node that made it', asyn
         `the log holds the start page and an event of ${watched.sessionId}:\n${own.map((l) => l.uri).join('\n')}`,
       );
     }
+  } finally {
+    for (const watched of opened) await watched.context.close().catch(() => {});
+  }
+});
+
+test('once every session of both nodes has ended, new users still get the page', async () => {
+  const holding = async () => Promise.all(suite.nodes.map(({ server }) => sessionsOf(server)));
+  // The clock runs past the time-out of every session and the next round: both nodes empty.
+  suite.clock.advance(SESSION_TIMEOUT_MS + PURGE_ROUND_MS + 1000);
+  const end = Date.now() + WAIT_LIMIT_MS;
+  let sessions = await holding();
+  while (sessions.some((ids) => ids.length > 0)) {
+    assert.ok(Date.now() < end, `the nodes still hold ${JSON.stringify(sessions)}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    sessions = await holding();
+  }
+  for (const { id, server } of suite.nodes) {
+    const answer = await fetch(`${server.url}/read_status`);
+    assert.match(await answer.text(), /^count=0;purged=false;/, `node ${id} is not purged`);
+  }
+
+  // New users, until each node has made a session again: each of them gets the main form.
+  const opened = [];
+  try {
+    while (sessions.some((ids) => ids.length === 0)) {
+      assert.ok(opened.length < MAX_CONTEXTS, `after ${opened.length} pages the nodes hold ${JSON.stringify(sessions)}`);
+      const watched = await openWatchedPage(suite.browser, { contextOptions: PHONE });
+      opened.push(watched);
+      const start = await loadStartPage(watched.page, suite.front.url, '/', '/m');
+      const nodeId = Number(/_(\d+)$/.exec(start.sessionHeader)?.[1]);
+      assert.ok(NODE_IDS.includes(nodeId), `the session id ${start.sessionHeader} names a node`);
+      await checkMainForm(watched.page, nodeId);
+      sessions = await holding();
+    }
+    for (const watched of opened) assertNoProblems(watched.problems);
+    await keepScreenshot(opened.at(-1).page, 'nodemode-after-empty.png');
   } finally {
     for (const watched of opened) await watched.context.close().catch(() => {});
   }

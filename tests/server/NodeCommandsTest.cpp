@@ -91,34 +91,66 @@ TEST_F(NodeCommandsTest, SettingsFromTheFrontServerAndTheEndOfTheNode) {
   EXPECT_EQ(Log, std::vector<std::string>{"Node-4, Terminate Started."});
 }
 
-// A node that recycles when empty reports itself purged once its last session is gone, and the
-// status command with 3 does the same.
-TEST_F(NodeCommandsTest, AnEmptyNodeIsPurged) {
+// A node that recycles when empty reports itself purged once its last session is gone, but only
+// after a node manager took charge of it ("node_params", or "read_status" with 3): a node behind a
+// plain front server keeps taking users. The purge is logged once.
+TEST_F(NodeCommandsTest, AnEmptyNodeIsPurgedOnlyUnderANodeManager) {
+  const std::string purged =
+      "Node-4, Purged: no session is left; new sessions are refused (status 700) until the node is ended.";
   struct Case {
-    bool NodeMode;
-    bool RecycleWhenEmpty;
-    int Sessions;
+    std::string Command; // sent while the node holds one session; "" for none
+    std::string Param;
+    bool NodeMode;    // when the session ends
+    int SessionsLeft; // after it ended
     bool Purged;
   };
   const Case cases[] = {
-      {true, true, 0, true},
-      {true, true, 1, false},
-      {true, false, 0, false},
-      {false, true, 0, false},
+      {"", "", true, 0, false},
+      {"read_status", "", true, 0, false},
+      {"read_status", "2", true, 0, false},
+      {"all_sessions", "", true, 0, false},
+      {"node_params", "", true, 0, true},
+      {"node_params", "RecycleAfterSecs=99", true, 0, true},
+      {"read_status", "3", true, 0, true},
+      {"node_params", "", true, 1, false},
+      {"node_params", "RecycleWhenEmpty=false", true, 0, false},
+      {"node_params", "Enabled=false", true, 0, false},
+      {"node_params", "", false, 0, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.NodeMode << c.RecycleWhenEmpty << c.Sessions);
+    SCOPED_TRACE(c.Command + "@" + c.Param + (c.NodeMode ? "" : " not in node mode"));
+    TZolNodeCommands commands(setup());
+    Log.clear();
     List.Clear();
-    for (int i = 0; i < c.Sessions; ++i)
+    List.Add("S", "10.0.0.1");
+    NodeMode = true;
+    std::string answer;
+    if (!c.Command.empty()) {
+      ASSERT_TRUE(commands.ProcessCommand(c.Command, c.Param, answer));
+    }
+    EXPECT_FALSE(List.IsPurged()) << "a node with a session is not purged";
+
+    List.Clear();
+    for (int i = 0; i < c.SessionsLeft; ++i)
       List.Add("S" + std::to_string(i), "10.0.0.1");
     NodeMode = c.NodeMode;
-    Commands.BrindleNode()->NodeRecycling()->SetRecycleWhenEmpty(c.RecycleWhenEmpty);
-    Commands.ProcessStatus();
+    commands.ProcessStatus();
+    commands.ProcessStatus();
     EXPECT_EQ(List.IsPurged(), c.Purged);
+    EXPECT_EQ(Log, c.Purged ? std::vector<std::string>{purged} : std::vector<std::string>{});
   }
+
+  // "read_status" with 3 purges an empty node at once, and takes charge of it.
   List.Clear();
+  Log.clear();
+  NodeMode = true;
   EXPECT_EQ(Commands.ProcessNodeStatus("2"), "count=0;purged=false");
+  EXPECT_FALSE(Commands.Managed());
   EXPECT_EQ(Commands.ProcessNodeStatus("3"), "count=0;purged=true");
+  EXPECT_TRUE(Commands.Managed());
+  EXPECT_EQ(Commands.ProcessNodeStatus("3"), "count=0;purged=true");
+  Commands.ProcessStatus();
+  EXPECT_EQ(Log, std::vector<std::string>{purged});
 }
 
 TEST(NodeCommands, PathsAndCommandsAreReadFromTheirText) {

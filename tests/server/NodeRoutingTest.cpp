@@ -203,7 +203,8 @@ TEST_F(NodeRoutingTest, NodeParamsSetTheRecyclingSettings) {
   r->SetRecycleWhenEmpty(true);
 }
 
-TEST_F(NodeRoutingTest, EmptiedNodeReportsItselfPurgedWhenItRecyclesWhenEmpty) {
+TEST_F(NodeRoutingTest, EmptiedNodeReportsItselfPurgedWhenItsManagerRecyclesItWhenEmpty) {
+  EXPECT_EQ(Get("/node_params@RecycleWhenEmpty=true").body, "OK");
   List.Add("A1", "10.0.0.1");
   Module->ProcessStatus();
   EXPECT_FALSE(List.IsPurged());

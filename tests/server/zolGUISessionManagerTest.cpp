@@ -121,11 +121,13 @@ TEST(SessionManager, ANodeNamesItsSessionsAfterItselfAndReportsTheFreedOnes) {
   EXPECT_EQ(env.Sessions->FreedSessionsList(), id);
 }
 
-// A node that is recycled when empty takes no new session once its last one has gone.
+// A node that a node manager recycles when empty takes no new session once its last one has gone.
 TEST(SessionManager, ANodeIsPurgedWithItsLastSession) {
   for (const int32_t nodeId : {-1, 4}) {
     ScopedManualClock clock;
     ServerWithManager env(ServerSettings{250, 30000, nodeId});
+    String answer;
+    env.Server->ProcessCommand("node_params", "", answer);
     TestSession* first = env.NewIdleSession();
     TestSession* last = env.NewIdleSession();
     first->TerminateAfterSecs(0);
