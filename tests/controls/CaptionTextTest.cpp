@@ -152,9 +152,10 @@ TEST_F(CaptionTextTest, EveryAccessorReadsWhatWasSetOrTyped) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
     plat::TControl* subject = c.Open(*this);
-    if (c.Before)
+    if (c.Before) {
       for (const auto& [accessor, read] : c.Reads)
         EXPECT_EQ(read(subject), c.Before) << accessor << " before";
+    }
     c.Change(*this, subject, value);
     for (const auto& [accessor, read] : c.Reads)
       EXPECT_EQ(read(subject), value) << accessor;
