@@ -667,6 +667,15 @@ void TZolControl::SetText(const String& Value) {
   InternalSetText(Value);
 }
 
+// Reading changes nothing; the getters are not const only because the interface's are not.
+String TZolControl::Caption() const {
+  return const_cast<TZolControl*>(this)->GetCaption();
+}
+
+String TZolControl::Text() const {
+  return const_cast<TZolControl*>(this)->GetText();
+}
+
 void TZolControl::RefreshText(const String& Value) {
   FText = Value.empty() ? String(" ") : String();
   SetText(Value);

@@ -569,6 +569,9 @@ public:
   void SetCaption(const String& Value) override;
   String GetText() override { return FText; }
   void SetText(const String& Value) override;
+  // The platform's readers answer what GetCaption and GetText answer.
+  String Caption() const override;
+  String Text() const override;
   // Sends the text again even when it did not change.
   virtual void RefreshText(const String& Value);
   bool RemoveAmp() const { return FRemoveAmp; }

@@ -535,6 +535,17 @@ void TZolBaseForm::SetCaption(const String& Value) {
     inherited::SetCaption(Value);
 }
 
+String TZolBaseForm::Caption() const {
+  return FWebForm ? FWebForm->Caption() : inherited::Caption();
+}
+
+void TZolBaseForm::SetText(const String& Value) {
+  if (FWebForm)
+    SetCaption(Value);
+  else
+    inherited::SetText(Value);
+}
+
 void TZolBaseForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (!FWebMode) {
     inherited::SetBounds(ALeft, ATop, AWidth, AHeight);

@@ -51,7 +51,11 @@ public:
   void DoCreate() override;
   void DoDestroy() override;
   plat::TComponent* GetZolApplication() override;
-  virtual void SetCaption(const String& Value);
+  void SetCaption(const String& Value) override;
+  // In web mode the caption is the web form's; Caption and Text are one value, as on the platform.
+  String Caption() const override;
+  String Text() const override { return Caption(); }
+  void SetText(const String& Value) override;
   // Class operations: the web form class, and whether the class is a mobile or a login form.
   static plat::TClass JSFormClass();
   static bool IsMobileFormClass() { return false; }

@@ -72,7 +72,7 @@ TEST_F(ControlTest, WhileDesigningAControlIsAMirrorControlThatWritesNothing) {
   c->SetEnabled(false);
   c->SetCaption("Go");
   EXPECT_FALSE(c->Enabled());
-  EXPECT_EQ(c->Text(), "Go");
+  EXPECT_EQ(c->plat::TControl::Text(), "Go"); // the platform's own text, which a mirror also sets
   EXPECT_EQ(Take("mirror"), "");
 }
 

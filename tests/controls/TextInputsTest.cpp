@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "server/zolGUIConst.h"
+#include "support/CaseLetters.h"
 #include "support/ResourceTextSupport.h"
 
 #include <gtest/gtest.h>
@@ -254,10 +255,19 @@ TEST_F(TextInputsTest, APostedTextIsStoredInTheEditsCaseAndNotSentBack) {
     const char* Posted;
     const char* Stored;
   };
+  String letters, upper, lower;
+  for (const casetest::TCaseLetters& c : casetest::kCaseLetters) {
+    letters += String(c.Text) + " / ";
+    upper += String(c.Upper) + " / ";
+    lower += String(c.Lower) + " / ";
+  }
   const TCase cases[] = {
       {plat::ecUpperCase, "zoë ärger", "ZOË ÄRGER"},
       {plat::ecLowerCase, "ÇA VA ΣΩ", "ça va σω"},
       {plat::ecNormal, "Zoë", "Zoë"},
+      {plat::ecUpperCase, letters.c_str(), upper.c_str()},
+      {plat::ecLowerCase, letters.c_str(), lower.c_str()},
+      {plat::ecNormal, letters.c_str(), letters.c_str()},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Posted);

@@ -139,10 +139,11 @@ TEST_F(WebFormTest, ResourceSettingsEndWhereTheFormKeepsThem) {
     EXPECT_EQ(e.Held, form);
     EXPECT_EQ(target(plat::GetMethodProp(form, e.Name)), form);
   }
-  // The platform form's own fields stay empty in web mode.
+  // The platform form's own fields stay empty in web mode; its caption reads the web form's.
   EXPECT_FALSE(form->OnShow);
   EXPECT_FALSE(form->OnClose);
-  EXPECT_EQ(form->Caption(), "");
+  EXPECT_EQ(form->plat::TControl::Caption(), "");
+  EXPECT_EQ(form->Caption(), "Orders");
 }
 
 // Outside a session the form keeps its settings itself.

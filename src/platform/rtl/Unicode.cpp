@@ -1,5 +1,8 @@
 #include "platform/rtl/Unicode.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 namespace plat {
 
 namespace {
@@ -139,98 +142,34 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-// Lower-case letters of Latin Extended-A and Cyrillic/Greek come in simple patterns; the
-// irregular ones are listed.
+namespace {
+
+// The C library's Unicode tables, loaded once; null where the system has no C.UTF-8 locale, and
+// then only ASCII letters change case.
+locale_t caseLocale() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+  return locale;
+}
+
+char32_t mapCase(char32_t c, wint_t (*map)(wint_t, locale_t)) {
+  if (c > 0x10FFFF)
+    return c;
+  const locale_t locale = caseLocale();
+  return locale ? char32_t(map(wint_t(c), locale)) : c;
+}
+
+} // namespace
+
 char32_t UnicodeToUpper(char32_t c) {
   if (c < 0x80)
     return (c >= 'a' && c <= 'z') ? c - 32 : c;
-  if (c == 0xB5)
-    return 0x39C; // micro sign -> Greek capital mu
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
-    return c - 32;
-  if (c == 0xFF)
-    return 0x178;
-  if (c >= 0x100 && c <= 0x17F) {
-    if (c == 0x131)
-      return 'I'; // dotless i
-    if (c == 0x17F)
-      return 'S'; // long s
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-      return (c % 2 == 0) ? c - 1 : c;
-    if (c == 0x138 || c == 0x149)
-      return c;
-    return (c % 2 == 1) ? c - 1 : c;
-  }
-  if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2)
-    return c - 32;
-  switch (c) {
-  case 0x3C2:
-    return 0x3A3; // final sigma
-  case 0x3AC:
-    return 0x386;
-  case 0x3AD:
-    return 0x388;
-  case 0x3AE:
-    return 0x389;
-  case 0x3AF:
-    return 0x38A;
-  case 0x3CC:
-    return 0x38C;
-  case 0x3CD:
-    return 0x38E;
-  case 0x3CE:
-    return 0x38F;
-  default:
-    break;
-  }
-  if (c >= 0x430 && c <= 0x44F)
-    return c - 32;
-  if (c >= 0x450 && c <= 0x45F)
-    return c - 80;
-  return c;
+  return mapCase(c, towupper_l);
 }
 
 char32_t UnicodeToLower(char32_t c) {
   if (c < 0x80)
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-    return c + 32;
-  if (c == 0x178)
-    return 0xFF;
-  if (c >= 0x100 && c <= 0x17F) {
-    if (c == 0x130)
-      return 'i'; // capital I with dot
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-      return (c % 2 == 1) ? c + 1 : c;
-    if (c == 0x138 || c == 0x149 || c == 0x17F)
-      return c;
-    return (c % 2 == 0) ? c + 1 : c;
-  }
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
-    return c + 32;
-  switch (c) {
-  case 0x386:
-    return 0x3AC;
-  case 0x388:
-    return 0x3AD;
-  case 0x389:
-    return 0x3AE;
-  case 0x38A:
-    return 0x3AF;
-  case 0x38C:
-    return 0x3CC;
-  case 0x38E:
-    return 0x3CD;
-  case 0x38F:
-    return 0x3CE;
-  default:
-    break;
-  }
-  if (c >= 0x410 && c <= 0x42F)
-    return c + 32;
-  if (c >= 0x400 && c <= 0x40F)
-    return c + 80;
-  return c;
+  return mapCase(c, towlower_l);
 }
 
 } // namespace plat

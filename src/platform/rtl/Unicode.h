@@ -1,6 +1,6 @@
 #pragma once
 // UTF-8 helpers: conversions between the UTF encodings, code-point walking that never reads past
-// the end, and simple case mapping for the scripts the user interface meets.
+// the end, and simple case mapping.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,8 +28,8 @@ std::string Utf32ToUtf8(std::u32string_view s);
 size_t Utf8Length(std::string_view s);
 bool IsValidUtf8(std::string_view s);
 
-// Simple one-to-one case mapping. Covered: ASCII, Latin-1, Latin Extended-A, basic Greek
-// (U+0386..U+03CE) and basic Cyrillic (U+0400..U+045F); other code points map to themselves.
+// Simple case mapping: one code point for one, as Unicode maps every letter that has a partner in
+// the other case (a letter whose full mapping is longer, such as U+00DF, stays as it is).
 char32_t UnicodeToUpper(char32_t c);
 char32_t UnicodeToLower(char32_t c);
 

@@ -301,7 +301,8 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
   auto* action = ObjectAs<TCustomAction>(Sender);
   if (!action)
     return;
-  if (!CheckDefaults || FText.empty() || FText == Name())
+  const String caption = Caption();
+  if (!CheckDefaults || caption.empty() || caption == Name())
     SetCaption(action->Caption());
   if (!CheckDefaults || FEnabled)
     SetEnabled(action->Enabled());

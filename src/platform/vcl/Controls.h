@@ -274,10 +274,11 @@ public:
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value) { FCursor = Value; }
 
-  // Caption and Text are one value.
-  const String& Caption() const { return FText; }
-  void SetCaption(const String& Value) { SetText(Value); }
-  const String& Text() const { return FText; }
+  // Caption and Text are one value here. A control that keeps its caption or text elsewhere
+  // overrides the readers as well as the writers, so that every road reads what was set.
+  virtual String Caption() const { return FText; }
+  virtual void SetCaption(const String& Value) { SetText(Value); }
+  virtual String Text() const { return FText; }
   virtual void SetText(const String& Value) { FText = Value; }
 
   int HelpContext() const { return FHelpContext; }

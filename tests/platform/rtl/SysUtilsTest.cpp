@@ -1,5 +1,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/DateTime.h"
+#include "support/CaseLetters.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,14 @@ TEST(SysUtilsTest, CaseMapping) {
                           "b"),
             "A\xFF"
             "B"); // invalid bytes stay
+}
+
+TEST(SysUtilsTest, AnsiCaseMapsTheLettersOfEveryScriptOneForOne) {
+  for (const casetest::TCaseLetters& c : casetest::kCaseLetters) {
+    SCOPED_TRACE(c.Script);
+    EXPECT_EQ(AnsiUpperCase(c.Text), c.Upper);
+    EXPECT_EQ(AnsiLowerCase(c.Text), c.Lower);
+  }
 }
 
 TEST(SysUtilsTest, ComparisonTable) {
