@@ -132,6 +132,8 @@ TEST_F(NodeRoutingTest, WebMonitorGoesByTheForwardedAddress) {
 // forwards for a client on this machine. Any other is an ordinary document, logged once per
 // client address.
 TEST_F(NodeRoutingTest, NodeCommandsRunOnlyForThisMachine) {
+  // The log outlives the module when the suite runs again (--gtest_repeat): only this run's lines count.
+  const size_t logFrom = LogText().size();
   struct Case {
     const char* peer;
     Headers headers;
@@ -175,7 +177,7 @@ TEST_F(NodeRoutingTest, NodeCommandsRunOnlyForThisMachine) {
   }
 
   // Each client address is named once, however often it tries.
-  const std::string log = LogText();
+  const std::string log = LogText().substr(logFrom);
   for (const char* address : {"192.0.2.31", "192.0.2.32", "192.0.2.33"}) {
     const std::string line = std::string("[") + address + "]:Node command \"";
     size_t count = 0;
@@ -183,7 +185,7 @@ TEST_F(NodeRoutingTest, NodeCommandsRunOnlyForThisMachine) {
       ++count;
     EXPECT_EQ(count, 1u) << address << "\n" << log;
   }
-  EXPECT_NE(LogText().find("[192.0.2.31]:Node command \"all_sessions\" refused: node commands are taken only "
+  EXPECT_NE(log.find("[192.0.2.31]:Node command \"all_sessions\" refused: node commands are taken only "
                            "from this machine"),
             std::string::npos);
 }
