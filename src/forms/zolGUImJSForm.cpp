@@ -512,8 +512,9 @@ void TZolmJSForm::WebMsgDlg(const String& Msg, const String& CallBack, const Str
     config += ",multiline:true";
   if (!Value.empty())
     config += ",value:" + StrToJS(Value);
+  // The modern toolkit's box takes its icon as a class; its "icon" is the title's image URL.
   if (!custom)
-    config += ",icon:" + icon;
+    config += ",iconCls:" + icon;
   config += "}";
   JSCode("Ext.Msg.show(" + config + ");");
 }

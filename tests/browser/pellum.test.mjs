@@ -1,7 +1,8 @@
 // Pellum in a phone's browser: "/" ends on the mobile page, whose form shows its title and its
 // image button once the viewport's first report is answered; the button's glyph comes from the
-// cache at 64 x 64; a tap on the button (it has no handler) sends no event; a change of the
-// viewport is reported and answered. A request over the server's body limit is refused (413): the
+// cache at 64 x 64; a tap on the button (it has no handler) sends no event; the viewport is
+// reported once after load and once per change of its size (a "resize" that leaves the size as it
+// was, which browsers fire on their own schedule, sends nothing), and the report is answered. A request over the server's body limit is refused (413): the
 // page shows the failure, its number goes again without the event, and the next event runs. No
 // page error, console error or failed request on the way (but the one refusal). Screenshots of the
 // form are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
@@ -27,11 +28,18 @@ test('a phone opening / sees the mobile form with its image button; a tap sends 
   await withPage(
     suite.browser,
     async (page) => {
+      // The viewport's reports (width and height) apart from the other events: a report may come
+      // at any moment, whenever the browser fires "resize".
       const events = [];
+      const reports = [];
       page.on('request', (request) => {
         const evt = eventOf(request);
-        if (evt !== null) events.push(evt);
+        if (evt === 'vpsize') {
+          const params = eventParams(request);
+          reports.push([params.get('width'), params.get('height')]);
+        } else if (evt !== null) events.push(evt);
       });
+      const upright = [String(PHONE.viewport.width), String(PHONE.viewport.height)];
       // The page's own request for a cached image: the button's glyph, drawn once the form shows.
       const glyphAnswer = page.waitForResponse((response) => new RegExp(CACHE_PATH).test(new URL(response.url()).pathname));
       const firstReport = page.waitForResponse((response) => eventOf(response.request()) === 'vpsize');
@@ -49,12 +57,21 @@ test('a phone opening / sees the mobile form with its image button; a tap sends 
 
       await keepScreenshot(page, 'pellum-mobile.png');
 
+      // The viewport fires "resize" with its size unchanged, as browsers do on their own (one soon
+      // after load): once the page has handled it, nothing was reported.
+      await page.evaluate(() => {
+        const size = Ext.Viewport.getSize();
+        Ext.Viewport.fireEvent('resize', Ext.Viewport, size.width, size.height, size.width, size.height);
+      });
+      await page.waitForFunction(() => !zolRt.resizeTimer);
+
       // The button has no handler: a tap sends no event. Requests leave in order, so once an event
       // posted after the tap is answered, one the tap had sent would have been seen before it.
       const before = events.length;
       await page.getByText('ZolmBitBtn1', { exact: true }).first().tap();
       assert.equal(await postUnknownEvent(page, 'O7F', 'probe'), unknownObjectAlert('probe', 'O7F'));
       assert.deepEqual(events.slice(before), ['probe'], 'the tap sent no event');
+      assert.deepEqual(reports, [upright], 'one report after load');
 
       // Turned sideways: the viewport's new size is reported and answered, and the form stays.
       const sideways = { width: PHONE.viewport.height, height: PHONE.viewport.width };
@@ -71,6 +88,9 @@ test('a phone opening / sees the mobile form with its image button; a tap sends 
       assert.equal(answer.status(), 200);
       await answer.text();
       await mainFormGlyph(page);
+      await page.waitForFunction(() => !zolRt.resizeTimer);
+      assert.equal(await postUnknownEvent(page, 'O7F', 'probe'), unknownObjectAlert('probe', 'O7F'));
+      assert.deepEqual(reports, [upright, [String(sideways.width), String(sideways.height)]], 'one report per turn');
     },
     { contextOptions: PHONE },
   );
@@ -84,11 +104,13 @@ test('a request over the body limit on the mobile page is reported, its number g
   await withPage(
     suite.browser,
     async (page) => {
+      // The page's requests, the viewport's reports apart: a report may come at any moment.
       const sent = [];
+      const reports = [];
       page.on('request', (request) => {
         if (!isEvent(request.url())) return;
         if ((request.postData()?.length ?? 0) > BODY_LIMIT) tooLarge.add(request.url());
-        sent.push(request);
+        (eventOf(request) === 'vpsize' ? reports : sent).push(request);
       });
       await loadStartPage(page, suite.server.url, '/m', '/m');
       await mainFormGlyph(page);
@@ -125,6 +147,12 @@ test('a request over the body limit on the mobile page is reported, its number g
           [null, number],
           ['probe', (parseInt(number, 16) + 1).toString(16)],
         ],
+      );
+      // The viewport was reported once, first, when the page had loaded.
+      assert.deepEqual(
+        reports.map((r) => new URL(r.url()).searchParams.get('_seq_')),
+        ['0'],
+        'one report after load',
       );
     },
     { contextOptions: PHONE, ignoreRequest: (url) => tooLarge.has(url) },

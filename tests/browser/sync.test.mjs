@@ -5,8 +5,9 @@
 // a timer's handler waits for the same box. Two forms whose timers wait at once, on either page:
 // the page shows their questions one after another, each answer reaches the wait of the form
 // that asked it, and both forms close afterwards. No page error, console error or failed request
-// on the way. Screenshots with the box shown are kept in the build tree as
-// test-artifacts/sync-dialog.png and sync-<page>-second.png (ZOL_TEST_ARTIFACTS).
+// on the way; the mobile page's box shows its icon and asks the server for nothing. Screenshots
+// with the box shown are kept in the build tree as test-artifacts/sync-dialog.png,
+// sync-mobile-dialog.png and sync-<page>-second.png (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -56,12 +57,28 @@ test('a handler waits for the box and for a modal form on the desktop page', asy
 
 test('a handler waits for the box on the mobile page', async () => {
   await withPage(suite.browser, async (page) => {
+    const paths = [];
+    page.on('request', (request) => paths.push(new URL(request.url()).pathname));
     await loadStartPage(page, suite.server.url, '/m', '/m');
     await openTestForm(page, 'TSyncMobileForm');
     await page.getByText('Go on?', { exact: true }).waitFor({ state: 'visible' });
     assert.equal(await page.evaluate(() => window.__syncAnswer), undefined);
+    // The box shows the icon of a confirmation, drawn by the page's own style sheets.
+    const icon = page.locator('.x-msgbox .x-icon.x-msgbox-question');
+    await icon.waitFor({ state: 'visible' });
+    const drawn = await icon.evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      return { width: r.width, height: r.height, glyph: getComputedStyle(el, '::before').content };
+    });
+    assert.ok(drawn.width > 0 && drawn.height > 0 && !['none', 'normal', ''].includes(drawn.glyph), JSON.stringify(drawn));
+    await keepScreenshot(page, 'sync-mobile-dialog.png');
     await page.getByText('Yes', { exact: true }).click();
     await page.waitForFunction(() => window.__syncAnswer === 6);
+    assert.deepEqual(
+      paths.filter((p) => /(^|\/)x-msgbox/.test(p)),
+      [],
+      'the box asks the server for nothing',
+    );
   });
 });
 

@@ -5,8 +5,9 @@
 // end of the memo, on a line of its own whether or not the typed text before it ended with a line
 // break, and the server holds the lines the browser shows (the HTML memo's added lines likewise, in
 // its source); the HTML memo shows no toolbar. Clicks made before the answer to an earlier one
-// arrived (a double click on a button that adds a line, or that button and at once another) leave
-// the server holding the lines the browser shows. jQuery and both plug-ins are on the page.
+// arrived (a double click on a button that adds a line, or that button and at once another), and a
+// line typed into a memo while its button's answer is on its way, leave the server holding the
+// lines the browser shows. jQuery and both plug-ins are on the page.
 // Long and awkward texts (4,500 CJK characters in the memo, the form encoding's own characters in
 // an edit) reach the server byte for byte through a short URL, and the session's next click is
 // answered at once; a text over the server's body limit is refused (413) and reported, and the
@@ -356,7 +357,14 @@ const quickClicks = [
   { name: 'a double click on "Add HTML line"', memo: 'HTML', first: 'Add HTML line', then: 'dblclick', added: [1, 2] },
 ];
 
-test('clicks made before the previous answer arrived post the values the fields hold when they go', async () => {
+// Lines typed at the end of a memo while the answer to its button's click is held, after the
+// clicks above: the line the answer adds.
+const typedWhileHeld = [
+  { memo: 'Memo', button: 'Add line', added: 4 },
+  { memo: 'HTML', button: 'Add HTML line', added: 3 },
+];
+
+test('clicks made, and lines typed, before the previous answer arrived: the server holds what the browser shows', async () => {
   await withPage(
     suite.browser,
     async (page) => {
@@ -399,7 +407,48 @@ test('clicks made before the previous answer arrived post the values the fields 
         assert.deepEqual(await held(c.memo), lines, c.name);
       }
       await keepScreenshot(page, 'textinputs-quick-clicks.png');
+
+      // A line typed at the end of a memo while the answer to its button's click is on its way:
+      // the click's request left with the memo's text before it, the answer adds the program's
+      // line to what the browser holds, and the typed line goes with the next request.
+      for (const c of typedWhileHeld) {
+        const memo = names[c.memo];
+        // Where the user types: the text area, or the HTML editor's page.
+        const input =
+          c.memo === 'HTML'
+            ? page.frameLocator(`#${await page.evaluate((n) => window[n].iframeEl.dom.id, memo)}`).locator('body')
+            : await inputOf(page, memo);
+        await input.click();
+        await page.keyboard.press('ControlOrMeta+A');
+        await page.keyboard.type('first');
+
+        const hold = await holdClickAnswer(page, await button(page, c.button));
+        await page.getByText(c.button, { exact: true }).click();
+        await hold.held;
+        await input.click();
+        await page.keyboard.press('ControlOrMeta+End');
+        await page.keyboard.press('Enter');
+        await page.keyboard.type('while waiting');
+        if (c.memo === 'HTML') {
+          // The answer appends to the editor's text area, which must hold the typed line already.
+          const area = await page.evaluate((n) => window[n].textareaEl.dom.value, memo);
+          assert.ok(area.endsWith('while waiting</div>'), `the text area holds what was typed: ${area}`);
+        }
+        hold.release();
+        await page.waitForFunction(
+          ([n, l]) => window[n].getValue().endsWith(l) && !zolRt.queue.active && !zolRt.queue.waiting.length,
+          [memo, `line ${c.added}\n`],
+        );
+        await hold.stop();
+
+        const shown = linesOf(await page.evaluate((n) => window[n].getValue(), memo));
+        assert.ok(shown.some((l) => l.includes('while waiting')), `${c.memo}: the browser keeps the typed line: ${shown}`);
+        await send(page, ++sent);
+        assert.deepEqual(await held(c.memo), shown.map(hex), `${c.memo}: the server holds what the browser shows`);
+      }
+      await keepScreenshot(page, 'textinputs-typed-while-held.png');
     },
     { contextOptions },
   );
 });
+

@@ -412,21 +412,21 @@ TEST_F(MobileFormTest, DialogStatementsByTypeButtonsAndPrompt) {
        plat::TMsgDlgButtons{plat::mbCancel, plat::mbOK, plat::mbNo, plat::mbYes}, false, false,
        head + "\"Warning\",message:\"Sure?\",buttons:[{text:\"Yes\",itemId:\"yes\"},{text:\"No\",itemId:"
               "\"no\"},{text:\"OK\",itemId:\"ok\"},{text:\"Cancel\",itemId:\"cancel\"}],"
-              "icon:Ext.MessageBox.WARNING});"},
+              "iconCls:Ext.MessageBox.WARNING});"},
       {"error without buttons", "Bad", "", "", plat::mtError, plat::TMsgDlgButtons{}, false, false,
-       head + "\"Error\",message:\"Bad\",icon:Ext.MessageBox.ERROR});"},
+       head + "\"Error\",message:\"Bad\",iconCls:Ext.MessageBox.ERROR});"},
       {"information with callback", "Done", "ajaxRequest(O1,\"cb\",{B:bid})", "", plat::mtInformation,
        plat::TMsgDlgButtons{plat::mbOK}, false, false,
        head + "\"Information\",message:\"Done\",buttons:[{text:\"OK\",itemId:\"ok\"}],"
-              "fn:function(bid,t){ajaxRequest(O1,\"cb\",{B:bid})},icon:Ext.MessageBox.INFO});"},
+              "fn:function(bid,t){ajaxRequest(O1,\"cb\",{B:bid})},iconCls:Ext.MessageBox.INFO});"},
       {"multiline prompt with value", "Name", "", "Ann", plat::mtConfirmation,
        plat::TMsgDlgButtons{plat::mbOK}, true, true,
        head + "\"Confirm\",message:\"Name\",buttons:[{text:\"OK\",itemId:\"ok\"}],prompt:{xtype:"
-              "\"textfield\"},multiline:true,value:\"Ann\",icon:Ext.MessageBox.QUESTION});"},
+              "\"textfield\"},multiline:true,value:\"Ann\",iconCls:Ext.MessageBox.QUESTION});"},
       {"password prompt", "@*Password", "", "", plat::mtConfirmation, plat::TMsgDlgButtons{plat::mbOK}, true,
        false,
        head + "\"Confirm\",message:\"Password\",buttons:[{text:\"OK\",itemId:\"ok\"}],prompt:{xtype:"
-              "\"textfield\",inputType:\"password\"},icon:Ext.MessageBox.QUESTION});"},
+              "\"textfield\",inputType:\"password\"},iconCls:Ext.MessageBox.QUESTION});"},
       // A custom type has no title or icon, but its answer comes back like any other.
       {"custom with callback", "Pick", "ajaxRequest(O1,\"cb\",{B:bid})", "", plat::mtCustom,
        plat::TMsgDlgButtons{plat::mbOK}, false, false,

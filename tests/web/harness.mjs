@@ -20,7 +20,7 @@ export const classicStandIn = `
   Ext.apply = function (o, c) { if (o && c) for (var k in c) o[k] = c[k]; return o; };
   Ext.define = function () {};
   Ext.Component = function () {};
-  Ext.form = { field: { Text: function () {} } };
+  Ext.form = { field: { Text: function () {}, HtmlEditor: function () {} } };
   Ext.grid = { Panel: function () {} };
   Ext.window = { MessageBox: function () {} };
   // As Ext JS does, the class function runs the prototype's constructor.

@@ -372,6 +372,26 @@ const waitingValuesCases = [
   },
   { name: "nothing confirmed: the same submission again", answer: "", posted: { O9: { submit: 1, text: "typed" } } },
   {
+    name: "the user typed a line while it was out and the answer added one: the whole text goes next",
+    typed: "typed\nwhile waiting",
+    input: "while",
+    answer: 'O9.v+="\\nline 1";_rsov_(O9,1);_sfv_(O9,1);',
+    posted: { O9: { submit: 2, text: "typed\nwhile waiting\nline 1" } },
+  },
+  {
+    name: "the user typed before the requests were made and the answer added a line: confirmed as before",
+    input: "before",
+    answer: 'O9.v+="\\nline 1";_rsov_(O9,1);_sfv_(O9,1);',
+    posted: {},
+  },
+  {
+    name: "the user typed while it was out and the answer set the field: the server's text stands",
+    typed: "typed more",
+    input: "while",
+    answer: '_rsov_(O9,1);_sfv_(O9,1,"set");',
+    posted: {},
+  },
+  {
     name: "made by ajaxRequest",
     make: 'ajaxRequest(O5,"tap")',
     answer: 'O9.v+="\\nline 1";_rsov_(O9,1);_sfv_(O9,1);',
@@ -385,16 +405,28 @@ const waitingValuesCases = [
   },
 ];
 
-// A page whose form O7 (scope MainForm) holds the field O9 and the control O5.
+// A page whose form O7 (scope MainForm) holds the field O9 and the control O5. The page's input
+// events reach the listeners in document.listeners; the component that owns an element is the
+// element's "cmp", and O9's input element belongs to a component inside O9's element (as in a
+// modern field).
 function pageWithForm() {
-  const page = pageWithObjects();
+  const page = pageWithObjects({
+    before: `
+      document={listeners:{},addEventListener:function(t,f){(this.listeners[t]=this.listeners[t]||[]).push(f)}};
+      Ext.ComponentManager={fromElement:function(el){return el&&el.cmp||null}};
+    `,
+  });
   page.run(`
     function Field(v){this.isFormField=true;this.v=v;}
     Field.prototype.getValue=function(){return this.v};
     Field.prototype.setValue=function(v){this.v=v};
     _cdo_("MainForm");MainForm.form=O7={nm:"O7"};_cdo_(null,O7,"form",MainForm);
     O9=new Field("");O9.nm="O9";_cdo_("Edit1",O9,null,MainForm);_cdo_("Button1",O5,null,MainForm);
+    O9.inputEl={cmp:{el:{dom:{parentNode:{cmp:O9}}}}};
   `);
+  // The user's input in O9.
+  page.input = () =>
+    page.run('(document.listeners.input||[]).forEach(function(f){f({target:O9.inputEl,isTrusted:true})})');
   return page;
 }
 
@@ -407,12 +439,14 @@ for (const c of waitingValuesCases) {
   test(`field values when the request goes: ${c.name}`, () => {
     const page = pageWithForm();
     page.run('O9.v="typed";');
+    if (c.input === "before") page.input();
     const make = c.make ?? 'Ext.xR("this=O5"+_gv_(O7),O5,"tap")';
     page.run(make);
     page.run(make);
     page.advance();
     assert.equal(page.sent.length, 1, "one in flight");
     if (c.typed) page.run(`O9.v=${JSON.stringify(c.typed)};`);
+    if (c.input === "while") page.input();
     page.last().respond(200, c.answer);
     page.advance();
     assert.equal(page.sent.length, 2);

@@ -214,15 +214,47 @@
     return fields;
   };
 
+  // ---- typing
+
+  // The field that a page element belongs to: the innermost component around the element that is
+  // a field (a modern field's input is a component of its own, inside the field's element).
+  rt.fieldOfElement = function (el) {
+    var cm = Ext && Ext.ComponentManager;
+    if (!cm || typeof cm.fromElement !== "function") return null;
+    for (var node = el; node; ) {
+      var c = cm.fromElement(node);
+      if (!c || rt.isField(c)) return c || null;
+      var own = c.el || c.element;
+      node = own && own.dom ? own.dom.parentNode : null;
+    }
+    return null;
+  };
+
+  // The user changed the field's text (typed, pasted, dropped, undid): a change that no request
+  // has taken yet (rt.postedValues takes it), so the server does not have it.
+  rt.noteTyping = function (f) {
+    if (f) f._zolTyped = true;
+  };
+
+  // Input events are the user's: the page's own changes of a field's value fire none.
+  rt.onInput = function (e) {
+    if (e && e.isTrusted !== false) rt.noteTyping(rt.fieldOfElement(e.target));
+  };
+  if (g.document && typeof g.document.addEventListener === "function") {
+    g.document.addEventListener("input", rt.onInput, true);
+  }
+
   // The "_fp_" list: every field whose text differs from its last confirmed text, as
   // name=encoded(compound value), joined by "&", the whole encoded once more. A compound value is
   // char 2, the field's submit number in hexadecimal, char 2, the (empty) state, char 2, the text;
-  // the number grows with each new text posted, and the server confirms it back (_rsov_).
+  // the number grows with each new text posted, and the server confirms it back (_rsov_). Every
+  // field's text is taken here, so what the user typed before is no longer news.
   rt.postedValues = function (fields) {
     var parts = [];
     for (var i = 0; i < fields.length; i++) {
       var f = fields[i];
       var text = rt.fieldText(f);
+      f._zolTyped = false;
       if (f._zolConf !== undefined && text === f._zolConf) continue;
       if (f._zolPosted !== text || f._zolSubmit === undefined) {
         f._zolSubmit = (f._zolSubmit || 0) + 1;
@@ -270,19 +302,23 @@
   };
 
   // The server set the field's value as of submission n (value given) or confirmed it: a newer
-  // edit of the user (a higher number than n) is kept.
+  // edit of the user (a higher number than n) is kept. Without a value the server confirms the
+  // text as the field holds it now, its own additions made (a memo's appended lines); that is what
+  // the server has only when the user has not typed since a request last took the field's text.
+  // Text typed meanwhile stays unconfirmed, so the next request posts the field whole.
   g._sfv_ = function (f, n, value) {
     if (!f || rt.isDestroyed(f)) return;
-    var newer = f._zolSubmit !== undefined && f._zolSubmit > n;
-    if (arguments.length > 2 && !newer && typeof f.setValue === "function") {
+    if (f._zolSubmit !== undefined && f._zolSubmit > n) return;
+    var given = arguments.length > 2;
+    if (given && typeof f.setValue === "function") {
       f._zolSetting = true;
       try { f.setValue(value); } finally { f._zolSetting = false; }
+      f._zolTyped = false;
     }
-    if (!newer) {
-      f._zolConf = rt.fieldText(f);
-      f._zolPosted = f._zolConf;
-      if (f._zolSubmit === undefined || f._zolSubmit < n) f._zolSubmit = n;
-    }
+    if (f._zolSubmit === undefined || f._zolSubmit < n) f._zolSubmit = n;
+    if (!given && f._zolTyped) return;
+    f._zolConf = rt.fieldText(f);
+    f._zolPosted = f._zolConf;
   };
 
   // The server applied submission n of the field: when it is the latest, its text is confirmed.

@@ -151,6 +151,22 @@
     }
   });
 
+  // Typing in an HTML editor happens in the editor's own page, whose events never reach ours: it
+  // is noted from there. The editor's text area takes the typed text at once (the toolkit takes it
+  // only a moment after the last key), so that a line the server appends to the text area goes
+  // after what the user typed instead of replacing it.
+  var htmlEditor = Ext.form.field.HtmlEditor.prototype;
+  rt.wrap(htmlEditor, "initEditor", function (ed) {
+    var doc = ed.initialized && !ed.destroyed ? ed.getDoc() : null;
+    if (!doc || doc._zolTyping) return;
+    doc._zolTyping = true;
+    doc.addEventListener("input", function (e) {
+      if (e.isTrusted === false || ed.destroyed || ed.destroying || !ed.initialized) return;
+      rt.noteTyping(ed);
+      if (!ed.sourceEditMode) ed.syncValue();
+    }, true);
+  }, true);
+
   // A clear trigger for text fields.
   Ext.define("Ext.ux.field.plugin.Clearable", {
     extend: "Ext.plugin.Abstract",

@@ -78,13 +78,27 @@
     });
   };
 
-  // Reports the viewport's size as the first report did, once resizing has settled.
+  // The viewport size the page last reported ("width x height"), whoever posted it: the form's
+  // first report is the server's own statement.
+  function viewportKey(size) {
+    return size ? size.width + "x" + size.height : "";
+  }
+  var post = g.ajaxRequest;
+  g.ajaxRequest = function (obj, evt, extra) {
+    if (evt === "vpsize") rt.reportedViewport = viewportKey(extra);
+    return post.apply(this, arguments);
+  };
+
+  // Reports the viewport's size as the first report did, once resizing has settled. Browsers also
+  // fire "resize" on their own schedule with the size unchanged (one soon after load): the server
+  // would change nothing, so such a one posts nothing.
   g.zolResizeFrm = function () {
     if (rt.resizeTimer) g.clearTimeout(rt.resizeTimer);
     rt.resizeTimer = g.setTimeout(function () {
       rt.resizeTimer = null;
       var form = g.zolVars._mFrm_;
-      if (form && !rt.isDestroyed(form)) g.ajaxRequest(form, "vpsize", Ext.Viewport.getSize());
+      var size = Ext.Viewport.getSize();
+      if (form && !rt.isDestroyed(form) && viewportKey(size) !== rt.reportedViewport) g.ajaxRequest(form, "vpsize", size);
     }, 150);
   };
 
