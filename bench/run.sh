@@ -24,7 +24,8 @@
 set -eEuo pipefail
 # Nothing ends the run without a word: the command that failed is named (once, by the script
 # itself rather than by a subshell of it).
-trap 'failed=$?; [ "$BASH_SUBSHELL" != 0 ] || echo "bench/run.sh: stopped at line $LINENO, status $failed: $BASH_COMMAND" >&2' ERR
+stopped() { [ "$BASH_SUBSHELL" != 0 ] || echo "bench/run.sh: stopped at line $1, status $2: $3" >&2; }
+trap 'stopped "$LINENO" "$?" "$BASH_COMMAND"' ERR
 source "$(dirname "$0")/common.sh"
 root=$bench_root
 
