@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The six figures of the framework against nginx on this machine, in one run, each with its ratio
-# and its goal; the last line is "goals: N of 6 met". Builds Release (build/bench), installs the
-# Debian tools it lacks, and writes the table to bench/results/<date>-<host>.md.
+# and its goal; the last line is "goals: N of 6 met". Runs the install step (scripts/install-deps.sh:
+# the packages and the browser-side files the start page names), builds Release (build/bench),
+# installs the Debian tools it lacks, and writes the table to bench/results/<date>-<host>.md. A
+# figure that cannot be measured says what is missing and misses its goal; a step that fails names
+# itself.
 #   1 events/s of 50 sessions, one per connection, each made as a browser makes it (start page,
 #     then the button's click with its own _S_ID, secret cookie and numbering), against nginx
-#     answering a 100-byte file over 50 connections; goal >= 0.45 of nginx
+#     answering a 100-byte file, both under one load shape (50 connections, a wrk thread and a
+#     script each); goal >= 0.45 of nginx
 #   2 the same with <idle> idle established sessions made first; goal >= 0.9 of figure 1
 #   3 full session starts/s (start page, the framework files as a warm browser cache asks for
 #     them, first event) over 50 connections; goal >= 0.005 of nginx's rate in figure 1
@@ -17,7 +21,11 @@
 # other on the same cores, and wrk and the session makers on ZOL_BENCH_LOAD_CPUS (the other half);
 # ZOL_BENCH_SECONDS sets the seconds of each load.
 #   bench/run.sh [--quick]     --quick: shorter runs and 1,000 idle sessions (about 2 minutes)
-set -euo pipefail
+set -eEuo pipefail
+# Nothing ends the run without a word: the command that failed is named (once, by the script
+# itself rather than by a subshell of it).
+stopped() { [ "$BASH_SUBSHELL" != 0 ] || echo "bench/run.sh: stopped at line $1, status $2: $3" >&2; }
+trap 'stopped "$LINENO" "$?" "$BASH_COMMAND"' ERR
 source "$(dirname "$0")/common.sh"
 root=$bench_root
 
@@ -35,6 +43,8 @@ connections=50
 bench_cpus
 load_count=$(bench_cpu_count "$load_cpus")
 
+# The packages and the browser-side files, as scripts/run.sh and scripts/test.sh begin.
+"$root/scripts/install-deps.sh"
 bench_tools wrk:wrk nginx:nginx-light curl:curl python3:python3 gzip:gzip taskset:util-linux gcc:gcc
 # A fresh clone has no build folder yet for the log.
 mkdir -p "$root/build"
@@ -185,6 +195,38 @@ LUA
   } >"$1"
 }
 
+# The wrk script of nginx's 100-byte file, in the shape of the click events' script: numbered
+# requests with the same headers, every answer's status counted and every 16th body checked, so
+# that both sides are measured with the same wrk threads doing the same work per request.
+nginx_lua() { # file
+  {
+    lua_threads
+    cat <<'LUA'
+function setup(thread) table.insert(threads, thread) end
+function init(args)
+  seq, answers, checked, bad = 0, 0, 0, 0
+end
+function request()
+  seq = seq + 1
+  local path = string.format("/100?_seq_=%x", seq - 1)
+  return wrk.format("GET", path, {["X-Requested-With"] = "XMLHttpRequest", ["Cookie"] = "ZOL_SK_0=0"})
+end
+function response(status, headers, body)
+  answers = answers + 1
+  local wrong = status ~= 200
+  if not wrong and answers % 16 == 1 then
+    checked = checked + 1
+    wrong = not string.find(body, "^x+$")
+  end
+  if wrong then bad = bad + 1 end
+end
+function done(summary, latency, requests)
+  io.write(string.format("checked %d bad %d resent 0\n", total("checked"), total("bad")))
+end
+LUA
+  } >"$1"
+}
+
 # wrk's rate over the run and its script's checks: "<rate> <checked> <bad>", bad counting the
 # answers that were no success, as wrk counts them when the script does not check. wrk's whole
 # output is kept in <work>/wrk.out.
@@ -225,12 +267,13 @@ printf '%s %-40s %14s %18s %9s  %-28s %s\n' "#" "figure" "value" "reference" "ra
 click_sessions 1 "$work/first.sessions"
 read -r first_id first_secret <"$work/first.sessions"
 before=$(click "$first_id" "$first_secret" 1)
-read -r nginx_rate _ nginx_bad _ < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/100")
+nginx_lua "$work/nginx.lua"
+read -r nginx_rate _ nginx_bad _ < <(wrk_run "$connections" "http://127.0.0.1:$nginx_port/" -s "$work/nginx.lua")
 events_figure events1
 events1=$rate checked1=$checked bad1=$bad resent1=$resent
 after=$(click "$first_id" "$first_secret" 2)
 note "figure 1: click answers before and after the load: $before / $after; $checked1 answers checked, $bad1 bad, $resent1 sent again;" \
-  "nginx $nginx_bad bad"
+  "nginx $nginx_bad bad; both sides with $connections wrk threads, each running a script"
 # A figure whose answers were wrong misses its goal whatever its rate.
 right() { # bad-answers checks...
   local bad=$1
@@ -301,44 +344,59 @@ figure 3 "session starts/s" "$starts" "nginx $nginx_rate" "$r3" ">= 0.005 of ngi
   "$(verdict right "$starts_bad" at_least "$r3" 0.005)"
 
 # Figure 5: the script and style files the start page links, with gzip. nginx serves copies of
-# the bytes this server sends, beside their gzip -9 forms, at the same paths.
+# the bytes this server sends, beside their gzip -9 forms, at the same paths. Files the program
+# does not serve (the install step laid nothing out where it looks) leave the figure unmeasured.
 : >"$work/files.list"
+missing=()
 for path in $(page_files "$work/page.html"); do
   mkdir -p "$work/www$(dirname "$path")"
-  curl -s -f -o "$work/www$path" "$base$path"
+  got=$(curl -s -o "$work/www$path" -w '%{http_code}' "$base$path")
+  if [ "$got" != 200 ]; then
+    missing+=("$path ($got)")
+    continue
+  fi
   gzip -9 -k -f "$work/www$path"
   echo "$path" >>"$work/files.list"
 done
-chmod -R a+rX "$work/www"
-files_ok=0
-while read -r path; do
-  for server in "$base" "http://127.0.0.1:$nginx_port"; do
-    curl -s -D "$work/file.head" -H 'Accept-Encoding: gzip' -o "$work/file.gz" "$server$path"
-    if grep -qi '^content-encoding: *gzip' "$work/file.head" && gzip -dc "$work/file.gz" | cmp -s - "$work/www$path"; then
-      files_ok=$((files_ok + 1))
-    fi
-  done
-done <"$work/files.list"
 files=$(wc -l <"$work/files.list")
-{
-  echo 'local paths = {'
-  sed 's/.*/  "&",/' "$work/files.list"
-  echo '}'
-  cat <<'LUA'
+if [ ${#missing[@]} -gt 0 ] || [ "$files" = 0 ]; then
+  why="the start page names no script or style file"
+  [ ${#missing[@]} = 0 ] || why="the program does not serve ${missing[*]}, which its start page names;\
+ scripts/install-deps.sh lays them out (the program looks in ZOLGUI_HOME, else in $root/web)"
+  note "figure 5 not measured: $why"
+  echo "bench/run.sh: figure 5 not measured: $why" >&2
+  figure 5 "framework files with gzip, answers/s" "-" "-" "-" ">= 1.0 of nginx" missed
+else
+  chmod -R a+rX "$work/www"
+  files_ok=0
+  while read -r path; do
+    for server in "$base" "http://127.0.0.1:$nginx_port"; do
+      curl -s -D "$work/file.head" -H 'Accept-Encoding: gzip' -o "$work/file.gz" "$server$path"
+      if grep -qi '^content-encoding: *gzip' "$work/file.head" && gzip -dc "$work/file.gz" | cmp -s - "$work/www$path"; then
+        files_ok=$((files_ok + 1))
+      fi
+    done
+  done <"$work/files.list"
+  {
+    echo 'local paths = {'
+    sed 's/.*/  "&",/' "$work/files.list"
+    echo '}'
+    cat <<'LUA'
 local i = 0
 function request()
   i = i % #paths + 1
   return wrk.format("GET", paths[i], {["Accept-Encoding"] = "gzip"})
 end
 LUA
-} >"$work/files.lua"
-read -r files_rate _ files_bad _ < <(wrk_run "$load_count" "$base/" -s "$work/files.lua")
-read -r files_nginx _ files_nginx_bad _ < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/" -s "$work/files.lua")
-note "figure 5: $files files ($(tr '\n' ' ' <"$work/files.list")), $files_ok of $((2 * files)) answers" \
-  "gzip and the same bytes; $files_bad and $files_nginx_bad not 200"
-r5=$(ratio "$files_rate" "$files_nginx")
-figure 5 "framework files with gzip, answers/s" "$files_rate" "nginx $files_nginx" "$r5" ">= 1.0 of nginx" \
-  "$(verdict right "$((files_bad + 2 * files - files_ok))" at_least "$r5" 1.0)"
+  } >"$work/files.lua"
+  read -r files_rate _ files_bad _ < <(wrk_run "$load_count" "$base/" -s "$work/files.lua")
+  read -r files_nginx _ files_nginx_bad _ < <(wrk_run "$load_count" "http://127.0.0.1:$nginx_port/" -s "$work/files.lua")
+  note "figure 5: $files files ($(tr '\n' ' ' <"$work/files.list")), $files_ok of $((2 * files)) answers" \
+    "gzip and the same bytes; $files_bad and $files_nginx_bad not 200"
+  r5=$(ratio "$files_rate" "$files_nginx")
+  figure 5 "framework files with gzip, answers/s" "$files_rate" "nginx $files_nginx" "$r5" ">= 1.0 of nginx" \
+    "$(verdict right "$((files_bad + 2 * files - files_ok))" at_least "$r5" 1.0)"
+fi
 
 # Figure 6: one answer of n statements, numbered events of one session, the fastest of a few (the
 # others met the machine's other work); the time of an answer of no statement is taken off.

@@ -458,6 +458,7 @@ void TZolGUIServerModule::readCommandLine() {
   ResolveCommandLines(FCommandLines);
   FIgnoredPort.reset();
   FIgnoredNodeId.reset();
+  FIgnoredMaxSessions.reset();
   // A value that cannot be used counts as none given, rather than as some other value, and the
   // start names it (CommandLineNotes). Port 0 asks the system for a free one, which the start
   // reports.
@@ -487,7 +488,16 @@ void TZolGUIServerModule::readCommandLine() {
   FEraseSessionFoldersOnly = true;
   FSettings.Options.Include(soRestartSessionOnTimeout);
   zolProcessNodeId = FNodeId;
-  FNodeMaxSessions = plat::StrToIntDef(FCommandLines->Values("max_sessions"), -1);
+  FNodeMaxSessions = -1;
+  if (FCommandLines->IndexOfName("max_sessions") >= 0) {
+    const std::string value = FCommandLines->Values("max_sessions");
+    int count = -1;
+    // Only a limit from 1 replaces the server module's: 0 and below would leave it in place.
+    if (plat::TryStrToInt(value, count) && count > 0)
+      FNodeMaxSessions = count;
+    else
+      FIgnoredMaxSessions = value;
+  }
   FNoGUI = true;
 }
 
@@ -499,6 +509,12 @@ std::vector<std::string> TZolGUIServerModule::CommandLineNotes() const {
   if (FIgnoredNodeId)
     notes.push_back("/node_id=" + *FIgnoredNodeId +
                     " is not a node id; the node runs without one, and its session ids name no node");
+  if (FIgnoredMaxSessions) {
+    const int32_t limit = FServerLimits->MaxSessions();
+    notes.push_back("/max_sessions=" + *FIgnoredMaxSessions +
+                    " is not a number of sessions from 1; the server module's MaxSessions " +
+                    std::to_string(limit) + (limit > 0 ? "" : " (no limit)") + " is used");
+  }
   return notes;
 }
 

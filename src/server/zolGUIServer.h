@@ -566,11 +566,12 @@ private:
   bool FServerEnabled = true;
   bool FNodeMode = false;
   int32_t FNodeId = -1;
-  int32_t FNodeMaxSessions = -1;
-  int32_t FPortOverride = -1; // -1: none given
+  int32_t FNodeMaxSessions = -1; // -1: none given
+  int32_t FPortOverride = -1;    // -1: none given
   // The command-line values given but not taken, as given.
   std::optional<std::string> FIgnoredPort;
   std::optional<std::string> FIgnoredNodeId;
+  std::optional<std::string> FIgnoredMaxSessions;
   int32_t FIndyMaxLineLength = 65536;
   plat::TDateTime FStartTime = 0;
   std::string FStartPath;

@@ -37,6 +37,8 @@ namespace {
 
 const char* const kNoCacheFolder = "$z$z$z";
 const char* const kDownloadFolder = "$$$";
+// The one name beside the program that is served (the browsers' own name for a site's icon).
+const char* const kSiteIcon = "favicon.ico";
 const char* const kNoCacheControl = "max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate";
 constexpr int kCacheDays = 30;
 constexpr double kSharedFileSettleSecs = 300;
@@ -345,9 +347,11 @@ const char* TZolFileRoad::NoCacheFolder() {
 
 // The files that are never served, whatever folder they lie in and whatever the MIME table
 // says: keys and certificates, the executable, the log folder, and everything lying directly in
-// the program's folder (its logs, settings and whatever a deployer put beside it). Each path is
-// kept as named and with its links resolved, so that either form of a requested path is caught.
-// Resolving takes some thirty calls into the file system, so it is done once per setting.
+// the program's folder (its logs, settings and whatever a deployer put beside it) but the site's
+// icon, which every browser asks for at the root: one put there is served, and a missing one is
+// simply not found. Each path is kept as named and with its links resolved, so that either form
+// of a requested path is caught. Resolving takes some thirty calls into the file system, so it
+// is done once per setting.
 struct TZolFileRoad::TServedFileRules {
   explicit TServedFileRules(const TZolServedFolders& Folders) : Source(Folders) {
     const std::string& start = Folders.StartPath;
@@ -372,7 +376,8 @@ struct TZolFileRoad::TServedFileRules {
       return true;
     const std::string folder = plat::ExtractFilePath(Path);
     return std::find(FFiles.begin(), FFiles.end(), Path) != FFiles.end() ||
-           std::find(FProgramFolders.begin(), FProgramFolders.end(), folder) != FProgramFolders.end() ||
+           (std::find(FProgramFolders.begin(), FProgramFolders.end(), folder) != FProgramFolders.end() &&
+            plat::ExtractFileName(Path) != kSiteIcon) ||
            std::any_of(FFolders.begin(), FFolders.end(),
                        [&](const std::string& f) { return plat::IsPathBelow(Path, f); });
   }

@@ -74,9 +74,9 @@ public:
 
   // Answers a request for a file of the served folders: 404 for a path that leaves its folder or
   // names no file, 401 for what the access rule refuses (never the log folder, keys,
-  // certificates, the executable or anything lying directly beside it), 304 for an unchanged
-  // file, 206 or 416 for a byte range of a download, else the file with its type, caching headers
-  // and content coding. True when the file itself is the answer.
+  // certificates, the executable or anything lying directly beside it but favicon.ico), 304 for
+  // an unchanged file, 206 or 416 for a byte range of a download, else the file with its type,
+  // caching headers and content coding. True when the file itself is the answer.
   bool Serve(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo);
   // Whether the file must be sent again; FileDate receives the time stamp an answer carries,
   // IsDownload whether the file lies in a download folder.

@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtti/PropAccess.h"
 #include "server/session_routes.h"
+#include "server/zolGUIConst.h"
 #include "server/zolGUIServerOptions.h"
 #include "server/zolWinUtils.h"
 
@@ -22,18 +23,28 @@ StringListPtr newStringList() {
 }
 
 // The front server's "name=value;..." settings for node recycling; names that are not published
-// settings are left alone.
+// settings are left alone. The pairs are applied to a copy first: a text with a pair that cannot
+// be applied changes none of them, whatever their order, and the exception names that pair.
 void applyNodeParams(TZolNodeRecycling* Target, const std::string& Text) {
   StringListPtr pairs = newStringList();
   pairs->SetDelimiter(';');
   pairs->SetStrictDelimiter(true);
   pairs->SetQuoteChar('\0');
   pairs->SetDelimitedText(Text);
+  plat::TAutoFree<TZolNodeRecycling> draft(plat::NewObject<TZolNodeRecycling>());
+  draft->Assign(Target);
   for (int i = 0; i < pairs->Count(); ++i) {
     const std::string name = plat::Trim(pairs->Names(i));
-    if (!name.empty() && plat::IsPublishedProp(Target, name))
-      plat::SetPropValue(Target, name, plat::Variant(pairs->ValueFromIndex(i)));
+    if (name.empty() || !plat::IsPublishedProp(draft.get(), name))
+      continue;
+    try {
+      plat::SetPropValue(draft.get(), name, plat::Variant(pairs->ValueFromIndex(i)));
+    } catch (const plat::Exception& e) {
+      throw EZolGUIException("node_params: \"" + pairs->Strings(i) + "\" cannot be applied (" + e.Message +
+                             "); no setting was changed.");
+    }
   }
+  Target->Assign(draft.get());
 }
 
 // Holds the session list's lock for a scope.
@@ -117,9 +128,10 @@ std::string TZolNodeCommands::allSessions(const std::string&) {
   return list ? list->AllSessionsList() : std::string();
 }
 
+// Only settings that were applied put a node manager in charge.
 std::string TZolNodeCommands::nodeParams(const std::string& Param) {
-  FManaged = true;
   applyNodeParams(FBrindleNode->NodeRecycling(), Param);
+  FManaged = true;
   return "OK";
 }
 

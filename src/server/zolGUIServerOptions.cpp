@@ -171,11 +171,14 @@ int readFirstLine(const std::string& Name, std::string& Line) {
 
 std::string TZolSSL::KeyPassword(const std::string& StartPath, std::vector<std::string>* PassedOver) const {
   if (!FSSLPasswordEnv.empty()) {
-    if (const char* v = std::getenv(FSSLPasswordEnv.c_str()))
+    // An empty value is no password, as an empty file is none: taken, it would only end in an
+    // unexplained "bad decrypt".
+    const char* v = std::getenv(FSSLPasswordEnv.c_str());
+    if (v && *v)
       return v;
     if (PassedOver)
-      PassedOver->push_back("The key password variable SSL.SSLPasswordEnv \"" + FSSLPasswordEnv +
-                            "\" is not set; it is passed over.");
+      PassedOver->push_back("The key password variable SSL.SSLPasswordEnv \"" + FSSLPasswordEnv + "\" " +
+                            (v ? "is empty" : "is not set") + "; it is passed over.");
   }
   if (!FSSLPasswordFile.empty()) {
     const std::string name = plat::ToNativePath(TranslateFullPath(StartPath, FSSLPasswordFile, false));

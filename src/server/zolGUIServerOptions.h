@@ -102,10 +102,11 @@ public:
   uint16_t SSLPort() const { return FSSLPort; }
   void SetSSLPort(uint16_t Value) { FSSLPort = Value; }
 
-  // The password for the key: from the named environment variable when it is set, else from
-  // the first line of the named file when it can be read and is not empty, else SSLPassword.
-  // Relative file names are read against StartPath. A source that is named but cannot be used
-  // is passed over, and PassedOver (when given) gets a line that names it and says why.
+  // The password for the key: from the named environment variable when it is set and not empty,
+  // else from the first line of the named file when it can be read and is not empty, else
+  // SSLPassword. Relative file names are read against StartPath. A source that is named but
+  // cannot be used is passed over, and PassedOver (when given) gets a line that names it and says
+  // why.
   std::string KeyPassword(const std::string& StartPath, std::vector<std::string>* PassedOver = nullptr) const;
 
   void Assign(plat::TPersistent* Source) override;

@@ -130,13 +130,25 @@ TEST_F(PellumFilesTest, NoPathLeadsOutOfItsFolderOrToWhatIsNeverServed) {
     int Status;
   };
   const Case cases[] = {
-      {"/files/../notes.txt", 404}, {"/files/%2e%2e/notes.txt", 404}, {"/files/%2E%2E%2Fnotes.txt", 404},
-      {"/files/link.txt", 404},     {"/log/pellum/" + log, 401},      {"/key.pem", 401},
-      {"/files/../key.pem", 404},   {"/files/plain.txt", 200},        {"/notes.txt", 401},
+      {"/files/../notes.txt", 404},
+      {"/files/%2e%2e/notes.txt", 404},
+      {"/files/%2E%2E%2Fnotes.txt", 404},
+      {"/files/link.txt", 404},
+      {"/log/pellum/" + log, 401},
+      {"/key.pem", 401},
+      {"/files/../key.pem", 404},
+      {"/files/plain.txt", 200},
+      {"/notes.txt", 401},
       {"/docs/notes.txt", 200},
+      {"/missing.txt", 401},
+      {"/favicon.ico", 404},
   };
   for (const Case& c : cases)
     EXPECT_EQ(get(c.Target).status, c.Status) << c.Target;
+  // What every browser asks for is no refusal: the log says only that it is not there.
+  const std::string logText = pellumtest::LogText(folder());
+  EXPECT_EQ(logText.find("Access denied: " + folder() + "favicon.ico"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("File not found: " + folder() + "favicon.ico"), std::string::npos) << logText;
   // The executable's name holds no ".": it never reaches the file road, and whatever answers
   // it, the program is not sent.
   EXPECT_NE(get("/pellum").body.substr(0, 4), std::string("\x7f") + "ELF");

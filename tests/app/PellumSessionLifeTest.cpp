@@ -60,9 +60,9 @@ size_t countOf(const std::string& Text, const std::string& Part) {
 }
 
 // A node visited once and left keeps giving new users the page: it has marked itself purged only
-// when a node manager has taken charge of it, by "node_params" before the session ended or by
-// "read_status" with 3 once it is empty; then a new user gets 700 and nothing, and the log says so
-// once.
+// when a node manager has taken charge of it, by "node_params" that applied before the session
+// ended or by "read_status" with 3 once it is empty; then a new user gets 700 and nothing, and the
+// log says so once.
 TEST(PellumSessionLife, AnEmptiedNodeRefusesNewUsersOnlyUnderANodeManager) {
   const std::string purgedLine =
       "]:Node-6, Purged: no session is left; new sessions are refused (status 700) until the node is "
@@ -71,14 +71,19 @@ TEST(PellumSessionLife, AnEmptiedNodeRefusesNewUsersOnlyUnderANodeManager) {
     std::string during; // a node command while the node holds its session; "" for none
     std::string after;  // one once the node is empty
     bool purged;
+    std::string said; // "OK": the answer to the first command; else what it holds; "": any
   };
+  const std::string notApplied = "cannot be applied (Invalid property element: 0); no setting was changed.";
   const Case cases[] = {
-      {"", "", false},
-      {"", "/read_status", false},
-      {"/all_sessions", "/read_status@2", false},
-      {"/node_params@RecycleWhenEmpty=false", "", false},
-      {"", "/read_status@3", true},
-      {"/node_params@RecycleAfterSecs=3600", "", true},
+      {"", "", false, ""},
+      {"", "/read_status", false, ""},
+      {"/all_sessions", "/read_status@2", false, ""},
+      {"/node_params@RecycleWhenEmpty=false", "", false, "OK"},
+      {"", "/read_status@3", true, ""},
+      {"/node_params@RecycleAfterSecs=3600", "", true, "OK"},
+      // Settings that cannot all be applied change nothing, and no manager took charge.
+      {"/node_params@RecycleWhenEmpty=0", "", false, notApplied},
+      {"/node_params@RecycleWhenEmpty=0;Enabled=false", "", false, notApplied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.during + " " + c.after);
@@ -96,7 +101,13 @@ TEST(PellumSessionLife, AnEmptiedNodeRefusesNewUsersOnlyUnderANodeManager) {
       return r && r->status == 200 ? r->body : std::string();
     };
     if (!c.during.empty()) {
-      ASSERT_NE(command(c.during), "");
+      const std::string said = command(c.during);
+      ASSERT_NE(said, "");
+      if (c.said == "OK") {
+        EXPECT_EQ(said, "OK");
+      } else if (!c.said.empty()) {
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      }
     }
 
     clock.Advance(kShadowTimeoutMs + kPurgeRoundMs + 1000);

@@ -180,6 +180,8 @@ TEST(PellumStart, ACommandLineValueThatCannotBeUsedIsNamedAndItsFallbackUsed) {
   const HeldPort held(8077);
   const std::string port = " is not a port number; the server module's port 8077 is used";
   const std::string nodeId = " is not a node id; the node runs without one, and its session ids name no node";
+  const std::string maxSessions =
+      " is not a number of sessions from 1; the server module's MaxSessions 250 is used";
   struct Case {
     std::vector<std::string> arguments;
     std::string said; // "" when nothing is
@@ -194,6 +196,9 @@ TEST(PellumStart, ACommandLineValueThatCannotBeUsedIsNamedAndItsFallbackUsed) {
       {{"/mode=node", "/node_id=-2", "/port=0"}, "/node_id=-2" + nodeId},
       {{"/mode=node", "/node_id=4294967303", "/port=0"}, "/node_id=4294967303" + nodeId},
       {{"/mode=node", "/node_id=7", "/port=0"}, ""},
+      {{"/mode=node", "/max_sessions=abc", "/port=0"}, "/max_sessions=abc" + maxSessions},
+      {{"/mode=node", "/max_sessions=0", "/port=0"}, "/max_sessions=0" + maxSessions},
+      {{"/mode=node", "/max_sessions=5", "/port=0"}, ""},
       {{"/node_id=abc", "/port=0"}, ""},
       {{"/port=0"}, ""},
   };
@@ -228,6 +233,9 @@ TEST(PellumStart, ACommandLineValueThatCannotBeUsedIsNamedAndItsFallbackUsed) {
       // The node has no id: its log lies in no folder of a node, and it says so.
       EXPECT_TRUE(has(log, "[TZolServerModule]:Node Id = -1\n")) << log;
       EXPECT_FALSE(fs::exists(pellum.folder() + "log/pellum/n-2")) << "a negative id names no folder";
+    }
+    if (c.said.rfind("/max_sessions=", 0) == 0) {
+      EXPECT_TRUE(has(log, "[TZolServerModule]:Node MaxSessions = 250\n")) << log;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include "server/zolGUIServerNode.h"
 
 #include "server/RoutingTestSupport.h"
+#include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolWinUtils.h"
 
@@ -89,6 +90,49 @@ TEST_F(NodeCommandsTest, SettingsFromTheFrontServerAndTheEndOfTheNode) {
   EXPECT_EQ(answer, "OK");
   EXPECT_EQ(Terminated, 1);
   EXPECT_EQ(Log, std::vector<std::string>{"Node-4, Terminate Started."});
+}
+
+// Settings that cannot all be applied change none of them, in whatever order they come, and put no
+// node manager in charge; the answer names the pair and why.
+TEST_F(NodeCommandsTest, SettingsThatCannotAllBeAppliedChangeNothing) {
+  struct Case {
+    std::string Param;
+    std::string Why; // the pair and the reason
+  };
+  const Case cases[] = {
+      {"recyclewhenempty=0", "\"recyclewhenempty=0\" cannot be applied (Invalid property element: 0)"},
+      {"enabled=1", "\"enabled=1\" cannot be applied (Invalid property element: 1)"},
+      {"enabled=maybe", "\"enabled=maybe\" cannot be applied (Invalid property element: maybe)"},
+      {"recyclewhenempty=", "\"recyclewhenempty=\" cannot be applied (Invalid property element: )"},
+      {"enabled=false;recyclewhenempty=0", "\"recyclewhenempty=0\" cannot be applied"},
+      {"recyclewhenempty=0;enabled=false", "\"recyclewhenempty=0\" cannot be applied"},
+      {"recycleaftersecs=99;recycleafteridlesecs=soon", "\"recycleafteridlesecs=soon\" cannot be applied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Param);
+    TZolNodeCommands commands(setup());
+    std::string answer;
+    try {
+      commands.ProcessCommand("node_params", c.Param, answer);
+      ADD_FAILURE() << "applied: " << answer;
+    } catch (const EZolGUIException& e) {
+      EXPECT_EQ(e.Message.rfind("node_params: " + c.Why, 0), 0u) << e.Message;
+      EXPECT_NE(e.Message.find("; no setting was changed."), std::string::npos) << e.Message;
+    }
+    EXPECT_EQ(answer, "");
+    EXPECT_FALSE(commands.Managed());
+    TZolNodeRecycling* recycling = commands.BrindleNode()->NodeRecycling();
+    EXPECT_TRUE(recycling->Enabled());
+    EXPECT_TRUE(recycling->RecycleWhenEmpty());
+    EXPECT_EQ(recycling->RecycleAfterSecs(), 3600);
+    EXPECT_EQ(recycling->RecycleAfterIdleSecs(), 300);
+
+    ASSERT_TRUE(commands.ProcessCommand("node_params", "enabled=false;recyclewhenempty=false", answer));
+    EXPECT_EQ(answer, "OK");
+    EXPECT_TRUE(commands.Managed());
+    EXPECT_FALSE(recycling->Enabled());
+    EXPECT_FALSE(recycling->RecycleWhenEmpty());
+  }
 }
 
 // A node that recycles when empty reports itself purged once its last session is gone, but only

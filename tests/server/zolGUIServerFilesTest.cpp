@@ -318,6 +318,8 @@ TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
       // Nothing lying directly beside the program; its subfolders by the rules above.
       {"/secret.txt", 401},
       {"/settings.ini", 401},
+      {"/nothing.txt", 401},
+      {"/favicon.ico", 404},
       {"/docs/readme.txt", 200},
       {"/docs/../secret.txt", 401},
       // Nothing there.
@@ -331,6 +333,33 @@ TEST_F(FileServingTest, OnlyWhatTheRulesAllowIsServed) {
       EXPECT_EQ(r->ContentStream(), nullptr) << c.Uri;
     }
   }
+}
+
+// Every browser asks for the site's icon at the root: a missing one is simply not there, one put
+// beside the program is served, and a link by that name to anything else there is refused.
+TEST_F(FileServingTest, TheSiteIconBesideTheProgramIsServedAndAMissingOneIsNotFound) {
+  const std::string start = Folders.StartPath;
+  Response missing = Get("/favicon.ico");
+  EXPECT_EQ(missing->ResponseNo(), 404);
+  EXPECT_EQ(missing->ContentText(), "<html>File favicon.ico not found.</html>");
+  EXPECT_EQ(Logged(), std::vector<std::string>{"[HandleFileRequest[127.0.0.9]]:File not found: " + start +
+                                               "favicon.ico"});
+
+  Write(start + "settings.ini", "beside the program");
+  fs::create_symlink(start + "settings.ini", start + "favicon.ico");
+  EXPECT_EQ(Get("/favicon.ico")->ResponseNo(), 401);
+  fs::remove(start + "favicon.ico");
+  Write(start + "key.pem", "key");
+  fs::create_symlink(start + "key.pem", start + "favicon.ico");
+  EXPECT_EQ(Get("/favicon.ico")->ResponseNo(), 401);
+  fs::remove(start + "favicon.ico");
+
+  Write(start + "favicon.ico", "icon");
+  Response icon = Get("/favicon.ico");
+  EXPECT_EQ(icon->ResponseNo(), 200);
+  EXPECT_EQ(icon->ContentType(), "image/x-icon");
+  EXPECT_EQ(decodedBody(icon.get()), "icon");
+  EXPECT_EQ(Get("/FAVICON.ICO")->ResponseNo(), 401) << "only the icon's own name";
 }
 
 TEST_F(FileServingTest, RefusalsNameTheFileAndLogTheFullPath) {

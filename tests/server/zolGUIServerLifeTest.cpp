@@ -179,12 +179,16 @@ TEST_F(ServerLifeTest, TlsFilesAndPasswordSourcesThatCannotBeUsedAreNamedWithThe
   std::filesystem::create_directories(dir + "folder");
   setenv("ZOLTEST_RIGHT_PASSWORD", a.kKeyPassword, 1);
   unsetenv("ZOLTEST_UNSET_PASSWORD");
+  setenv("ZOLTEST_EMPTY_PASSWORD", "", 1);
   const std::string right = std::string("SSL.SSLPassword = '") + a.kKeyPassword + "'";
   const std::string encrypted = "SSL.SSLOptions.KeyFile = '" + a.encryptedKeyFile + "'";
   const std::string unsetEnv = "SSL.SSLPasswordEnv = 'ZOLTEST_UNSET_PASSWORD'";
   const std::string unsetNote =
       "The key password variable SSL.SSLPasswordEnv \"ZOLTEST_UNSET_PASSWORD\" is not "
       "set; it is passed over.";
+  const std::string emptyEnv = "SSL.SSLPasswordEnv = 'ZOLTEST_EMPTY_PASSWORD'";
+  const std::string emptyNote =
+      "The key password variable SSL.SSLPasswordEnv \"ZOLTEST_EMPTY_PASSWORD\" is empty; it is passed over.";
   auto fileNote = [&](const std::string& Name, const std::string& Why) {
     return "The key password file SSL.SSLPasswordFile \"" + dir + Name + "\" " + Why + "; it is passed over.";
   };
@@ -223,6 +227,11 @@ TEST_F(ServerLifeTest, TlsFilesAndPasswordSourcesThatCannotBeUsedAreNamedWithThe
        {encrypted, unsetEnv, "SSL.SSLPasswordFile = 'right.pass'"},
        "",
        {unsetNote}},
+      {"empty variable, then the setting", {encrypted, emptyEnv, right}, "", {emptyNote}},
+      {"empty variable, and no password left",
+       {encrypted, emptyEnv},
+       "Could not load key " + a.encryptedKeyFile + ": bad decrypt",
+       {emptyNote}},
       {"a set variable goes first",
        {encrypted, "SSL.SSLPasswordEnv = 'ZOLTEST_RIGHT_PASSWORD'", "SSL.SSLPasswordFile = 'missing.pass'"},
        "",
@@ -273,6 +282,7 @@ TEST_F(ServerLifeTest, TlsFilesAndPasswordSourcesThatCannotBeUsedAreNamedWithThe
     std::filesystem::remove_all(dir + "log");
   }
   unsetenv("ZOLTEST_RIGHT_PASSWORD");
+  unsetenv("ZOLTEST_EMPTY_PASSWORD");
 }
 
 TEST(ZolSSL, KeyPasswordComesFromTheEnvironmentThenTheFileThenTheSetting) {
@@ -286,6 +296,8 @@ TEST(ZolSSL, KeyPasswordComesFromTheEnvironmentThenTheFileThenTheSetting) {
   EXPECT_EQ(ssl->KeyPassword(dir.Path), "from-file");
   ssl->SetSSLPasswordEnv("ZOLTEST_KEY_PASSWORD");
   EXPECT_EQ(ssl->KeyPassword(dir.Path), "from-file") << "an unset variable is passed over";
+  setenv("ZOLTEST_KEY_PASSWORD", "", 1);
+  EXPECT_EQ(ssl->KeyPassword(dir.Path), "from-file") << "an empty variable is passed over";
   setenv("ZOLTEST_KEY_PASSWORD", "from-env", 1);
   EXPECT_EQ(ssl->KeyPassword(dir.Path), "from-env");
   unsetenv("ZOLTEST_KEY_PASSWORD");
