@@ -1,4 +1,5 @@
 #include "server/zolGUIApplication.h"
+#include "server/session_routes.h"
 
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolGUIJSUtils.h"
@@ -309,16 +310,10 @@ void TZolGUISession::InitRoute(const TZolSessionRoute& Route) {
 
 void TZolGUISession::SetScriptPath(const String& Path) {
   FScriptPath = Path;
-  InitUrlPath();
 }
 
 void TZolGUISession::SetAuxPath(const String& Path) {
   FAuxPath = Path;
-  InitUrlPath();
-}
-
-void TZolGUISession::InitUrlPath() {
-  FURLPath = RemoveTrailingChar(FScriptPath + FAuxPath, '/');
 }
 
 void TZolGUISession::SetStressTestMode(bool Value) {
@@ -328,7 +323,7 @@ void TZolGUISession::SetStressTestMode(bool Value) {
 }
 
 String TZolGUISession::GetURLPath() {
-  return AddTrailingChar(AddTrailingChar(FURLPath, '/') + GetPlatformPath(), '/');
+  return ZolSessionURLPath(FScriptPath, FAuxPath, GetPlatformPath());
 }
 
 String TZolGUISession::GetPlatformPath() {

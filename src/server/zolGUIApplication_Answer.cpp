@@ -1,6 +1,7 @@
 // The session's answer to a request: the steps around the bridge's request road, the building of
 // the answer text (pending statements, clean-up, start page or Ajax answer, Base64), the ending
 // and restart answers, and the small operations that replace or extend the answer.
+#include "server/session_routes.h"
 #include "server/zolGUIApplication.h"
 
 #include "bridge/ExtWendUtils.h"
@@ -248,24 +249,10 @@ void TZolGUISession::sendChangedCookies() {
     answer->Cookies()->AddCookie(*changed->Items(i));
 }
 
-// Scoped to the session's own path, so that it goes with the session's requests and no others;
-// strict same-site, so that no other site's page can send a request that carries it.
 void TZolGUISession::sendSecretCookie(bool Clear, plat::TIdHTTPResponseInfo* Answer) {
-  plat::TIdHTTPResponseInfo* answer = Answer ? Answer : AResponse();
-  if (!answer)
-    return;
-  plat::TIdCookie cookie;
-  cookie.CookieName = SecretCookieName();
-  cookie.Value = Clear ? String() : Secret();
-  const String path = GetURLPath();
-  cookie.Path = path.size() > 1 ? RemoveTrailingChar(path, '/') : path;
-  // The second day of 1970 is past in every browser's clock; without a date the cookie lasts as
-  // long as the browser runs.
-  cookie.Expires = Clear ? plat::TDateTime(25570) : plat::TDateTime(0);
-  cookie.Secure = FSSL;
-  cookie.HttpOnly = true;
-  cookie.SameSite = "Strict";
-  answer->Cookies()->AddCookie(cookie);
+  if (plat::TIdHTTPResponseInfo* answer = Answer ? Answer : AResponse())
+    answer->Cookies()->AddCookie(
+        ZolSecretCookie(SessionId(), GetURLPath(), Clear ? String() : Secret(), FSSL));
 }
 
 // ---------------------------------------------------------------------------------------------
