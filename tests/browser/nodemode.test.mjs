@@ -431,8 +431,12 @@ test('a phone whose session is lost again and again keeps the secret of its live
       const restarted = page.waitForResponse(
         (r) => r.request().resourceType() === 'document' && new URL(r.url()).pathname === '/m',
       );
-      await page.evaluate(() => window.zolResizeFrm());
+      const told = page.evaluate(() => window.zolResizeFrm()).catch((error) => {
+        // The answer may navigate the page before the call's own answer is back.
+        if (!/Execution context was destroyed/.test(error.message)) throw error;
+      });
       id = (await restarted).headers()['session_id'];
+      await told;
       assert.ok(id && id !== gone, `restart ${lost} made the session ${id}`);
       await shown(id);
     }
