@@ -119,10 +119,7 @@ TEST(PellumSessionGuard, OnlyTheBrowserWithTheSessionCookieUsesTheSession) {
         continue;
       }
       ASSERT_EQ(set.size(), 1u) << id;
-      EXPECT_TRUE(std::regex_match(set[0], std::regex("ZOL_SK_" + id +
-                                                      "=; Path=/m; Expires=\\w{3}, 0[12] Jan 1970 [0-9:]{8} "
-                                                      "GMT; HttpOnly; SameSite=Strict")))
-          << set[0];
+      EXPECT_TRUE(pellumtest::ExpiresSecret(set[0], id)) << set[0];
     }
     // The owner goes on: the end did not run, and the owner's own cookie is not expired.
     auto on = event(port, owner, owner.panel, "vpsize");
@@ -151,11 +148,7 @@ TEST(PellumSessionGuard, OnlyTheBrowserWithTheSessionCookieUsesTheSession) {
   EXPECT_NE(bye->body.find("Web session terminated."), std::string::npos) << bye->body;
   const std::vector<std::string> cleared = allHeaders(*bye, "Set-Cookie");
   ASSERT_EQ(cleared.size(), 1u);
-  EXPECT_TRUE(
-      std::regex_match(cleared[0], std::regex("ZOL_SK_" + owner.id +
-                                              "=; Path=/m; Expires=\\w{3}, 0[12] Jan 1970 [0-9:]{8} GMT; "
-                                              "HttpOnly; SameSite=Strict")))
-      << cleared[0];
+  EXPECT_TRUE(pellumtest::ExpiresSecret(cleared[0], owner.id)) << cleared[0];
 }
 
 // Every answer that ends a session takes its secret out of the browser: the end an event asks
@@ -190,11 +183,7 @@ TEST(PellumSessionGuard, EveryEndingAnswerExpiresTheSecretCookie) {
     }
     const std::vector<std::string> cleared = allHeaders(*looked, "Set-Cookie");
     ASSERT_EQ(cleared.size(), 1u) << looked->body;
-    EXPECT_TRUE(
-        std::regex_match(cleared[0], std::regex("ZOL_SK_" + t.id +
-                                                "=; Path=/m; Expires=\\w{3}, 0[12] Jan 1970 [0-9:]{8} GMT; "
-                                                "HttpOnly; SameSite=Strict")))
-        << cleared[0];
+    EXPECT_TRUE(pellumtest::ExpiresSecret(cleared[0], t.id)) << cleared[0];
   }
 }
 
