@@ -29,7 +29,16 @@ import {
   startPellum,
   stopPellum,
 } from './harness.mjs';
-import { CACHE_PATH, PHONE, loadStartPage, mainFormGlyph, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+import {
+  CACHE_PATH,
+  PHONE,
+  eventParams,
+  isEvent,
+  loadStartPage,
+  mainFormGlyph,
+  postUnknownEvent,
+  unknownObjectAlert,
+} from './pages.mjs';
 
 const NODE_IDS = [1, 2];
 // A node's arguments: room for every new user who comes while the other node stops.
@@ -415,9 +424,22 @@ test('a phone whose session is lost again and again keeps the secret of its live
   const watched = await openWatchedPage(suite.browser, { contextOptions: PHONE });
   try {
     const { page, context } = watched;
-    // The session shows its form once it has had its first event, the page's size.
+    const answered = [];
+    page.on('requestfinished', (request) => {
+      if (isEvent(request.url())) answered.push(eventParams(request));
+    });
+    // A page has settled once its session shows the form (after the page's first report of its
+    // size) and the form's own report, which the viewport's first layout sends, has been answered:
+    // no later report can use the session once the clock has moved.
     const shown = async (id) => {
       await checkMainForm(page, Number(/_(\d+)$/.exec(id)?.[1]));
+      const form = await page.evaluate(() => window.zolVars._mFrm_.nm);
+      const reported = (p) => p.get('_S_ID') === id && p.get('Obj') === form && p.get('Evt') === 'vpsize';
+      const end = Date.now() + WAIT_LIMIT_MS;
+      while (!answered.some(reported)) {
+        assert.ok(Date.now() < end, `the form ${form} of ${id} reported no size`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
       assert.deepEqual(await secretCookies(context), [`ZOL_SK_${id}`]);
     };
     let id = (await loadStartPage(page, suite.front.url, '/', '/m')).sessionHeader;
