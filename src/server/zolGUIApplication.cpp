@@ -1,5 +1,4 @@
 #include "server/zolGUIApplication.h"
-#include "server/session_routes.h"
 
 #include "bridge/ExtWendUtils.h"
 #include "bridge/zolGUIJSUtils.h"
@@ -9,6 +8,7 @@
 #include "components/zolGUIUtils.h"
 #include "platform/rtti/Published.h"
 #include "platform/sys/Clock.h"
+#include "server/session_routes.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"

@@ -1,7 +1,6 @@
 // The session's answer to a request: the steps around the bridge's request road, the building of
 // the answer text (pending statements, clean-up, start page or Ajax answer, Base64), the ending
 // and restart answers, and the small operations that replace or extend the answer.
-#include "server/session_routes.h"
 #include "server/zolGUIApplication.h"
 
 #include "bridge/ExtWendUtils.h"
@@ -15,6 +14,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "server/session_routes.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 
