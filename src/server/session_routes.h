@@ -3,6 +3,7 @@
 // list that finds and makes sessions and what the router tells a session it has made. The
 // registry of session classes by URL prefix comes with it.
 #include "components/session_classes.h"
+#include "platform/http/Cookie.h"
 #include "platform/rtl/Object.h"
 #include "server/zolGUIConst.h"
 
@@ -23,6 +24,23 @@ inline constexpr const char* kZolSecretCookiePrefix = "ZOL_SK_";
 inline std::string ZolSecretCookieName(const std::string& SessionId) {
   return kZolSecretCookiePrefix + SessionId;
 }
+
+// Whether Id is made of the characters session ids are made of (letters, digits and the "_" of a
+// node's suffix): only such an id may name a folder, or a cookie in a header.
+bool ZolIsSessionIdName(const std::string& Id);
+
+// The path below which a session's page, events and secret live, with its trailing "/": the path
+// the application is published under (the front server's script name ScriptPath, then the
+// server's UrlPath as AuxPath) and the session's own prefix ("m" for the mobile session, "" for
+// the desktop one).
+std::string ZolSessionURLPath(const std::string& ScriptPath, const std::string& AuxPath,
+                              const std::string& PlatformPath);
+
+// The secret cookie of a session whose pages live below URLPath: scoped to that path, so that it
+// goes with the session's requests and no others; HTTP-only; strictly same-site, so that no other
+// site's page can send a request that carries it; secure over HTTPS. An empty Secret expires it.
+plat::TIdCookie ZolSecretCookie(const std::string& SessionId, const std::string& URLPath,
+                                const std::string& Secret, bool Secure);
 
 // Raised by session creation on a node that its front server has purged.
 PLAT_EXCEPTION(EZolNodePurgedException, EZolGUIException)

@@ -8,6 +8,7 @@
 #include "components/zolGUIUtils.h"
 #include "platform/rtti/Published.h"
 #include "platform/sys/Clock.h"
+#include "server/session_routes.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 #include "server/zolGUIServerStats.h"
@@ -309,16 +310,10 @@ void TZolGUISession::InitRoute(const TZolSessionRoute& Route) {
 
 void TZolGUISession::SetScriptPath(const String& Path) {
   FScriptPath = Path;
-  InitUrlPath();
 }
 
 void TZolGUISession::SetAuxPath(const String& Path) {
   FAuxPath = Path;
-  InitUrlPath();
-}
-
-void TZolGUISession::InitUrlPath() {
-  FURLPath = RemoveTrailingChar(FScriptPath + FAuxPath, '/');
 }
 
 void TZolGUISession::SetStressTestMode(bool Value) {
@@ -328,7 +323,7 @@ void TZolGUISession::SetStressTestMode(bool Value) {
 }
 
 String TZolGUISession::GetURLPath() {
-  return AddTrailingChar(AddTrailingChar(FURLPath, '/') + GetPlatformPath(), '/');
+  return ZolSessionURLPath(FScriptPath, FAuxPath, GetPlatformPath());
 }
 
 String TZolGUISession::GetPlatformPath() {

@@ -510,7 +510,6 @@ public:
 protected:
   void Destroy() override;
   bool DoSessionTimeout(int32_t& ExtendTimeOut) override;
-  void InitUrlPath();
 
 private:
   // ---- request pipeline fields ----
@@ -565,7 +564,6 @@ private:
   String FAlertString;
   String FTerminateMessage;
   String FForwardedIP;
-  String FURLPath;
   String FAuxPath;
   String FTheme;
   String FCustomThemeExtenstion;

@@ -14,6 +14,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "server/session_routes.h"
 #include "server/zolGUIConst.h"
 #include "server/zolGUIServer.h"
 
@@ -248,24 +249,10 @@ void TZolGUISession::sendChangedCookies() {
     answer->Cookies()->AddCookie(*changed->Items(i));
 }
 
-// Scoped to the session's own path, so that it goes with the session's requests and no others;
-// strict same-site, so that no other site's page can send a request that carries it.
 void TZolGUISession::sendSecretCookie(bool Clear, plat::TIdHTTPResponseInfo* Answer) {
-  plat::TIdHTTPResponseInfo* answer = Answer ? Answer : AResponse();
-  if (!answer)
-    return;
-  plat::TIdCookie cookie;
-  cookie.CookieName = SecretCookieName();
-  cookie.Value = Clear ? String() : Secret();
-  const String path = GetURLPath();
-  cookie.Path = path.size() > 1 ? RemoveTrailingChar(path, '/') : path;
-  // The second day of 1970 is past in every browser's clock; without a date the cookie lasts as
-  // long as the browser runs.
-  cookie.Expires = Clear ? plat::TDateTime(25570) : plat::TDateTime(0);
-  cookie.Secure = FSSL;
-  cookie.HttpOnly = true;
-  cookie.SameSite = "Strict";
-  answer->Cookies()->AddCookie(cookie);
+  if (plat::TIdHTTPResponseInfo* answer = Answer ? Answer : AResponse())
+    answer->Cookies()->AddCookie(
+        ZolSecretCookie(SessionId(), GetURLPath(), Clear ? String() : Secret(), FSSL));
 }
 
 // ---------------------------------------------------------------------------------------------

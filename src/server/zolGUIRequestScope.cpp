@@ -240,10 +240,15 @@ void TZolRequestScope::prepareAnswer() {
 }
 
 // The parameters were split once; only an id packed into an encoded URL needs the text.
+std::string TZolRequestScope::NamedSessionId(plat::TIdHTTPRequestInfo* Request) {
+  std::string sessionId = ExtractSessionId(RequestParams(Request));
+  if (sessionId.empty() && plat::ContainsStr(Request->UnparsedParams(), "--EXECURL--"))
+    sessionId = ExtractSessionId(Request->UnparsedParams());
+  return sessionId;
+}
+
 bool TZolRequestScope::namedSession() {
-  std::string sessionId = ExtractSessionId(Params());
-  if (sessionId.empty() && plat::ContainsStr(FRequest->UnparsedParams(), "--EXECURL--"))
-    sessionId = ExtractSessionId(FRequest->UnparsedParams());
+  const std::string sessionId = NamedSessionId(FRequest);
   IZolSessionList* list = FModule->SessionList();
   TIdExtSession* session = nullptr;
   if (!sessionId.empty() && list)

@@ -62,6 +62,10 @@ public:
   bool IsSSL() const { return FIsSSL; }
   const std::string& ScriptName() const { return FScriptName; }
 
+  // The session id a request names: its key among the parameters, or inside an encoded callback
+  // URL; empty when it names none.
+  static std::string NamedSessionId(plat::TIdHTTPRequestInfo* Request);
+
   // The scope of the request the calling thread serves, or null.
   static TZolRequestScope* Current();
   // The module of the request the calling thread serves: the scope's, or on a session's worker

@@ -619,6 +619,10 @@ private:
                           std::exception_ptr E, bool IsSSL, const std::string& ScriptName);
   std::string restartReferer(plat::TIdHTTPRequestInfo* ARequestInfo, bool IsSSL,
                              const std::string& ScriptName) const;
+  // Adds to the answer that the session a request names is gone the expiry of that session's
+  // secret cookie, when the request carries it.
+  void expireNamedSecret(plat::TIdHTTPRequestInfo* ARequestInfo, plat::TIdHTTPResponseInfo* AResponseInfo,
+                         bool IsSSL, const std::string& ScriptName);
   std::string scriptName(plat::TIdHTTPRequestInfo* ARequestInfo) const;
   // Whether the request may enter the session it names (its secret cookie); logs a refusal.
   bool holdsSessionSecret(TIdExtSession* ASession, plat::TIdHTTPRequestInfo* ARequestInfo);

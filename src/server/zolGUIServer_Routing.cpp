@@ -5,6 +5,7 @@
 #include "bridge/ExtHTTPServer.h"
 #include "bridge/zolGUIJSUtils.h"
 #include "bridge/zolStrUtils.h"
+#include "components/session_classes.h"
 #include "components/zolGUIUtils.h"
 #include "platform/http/HTTPServer.h"
 #include "platform/http/RequestInfo.h"
@@ -148,6 +149,8 @@ void TZolGUIServerModule::handleRequestError(plat::TIdHTTPRequestInfo* ARequestI
   const bool isAjax = ZolIsAjaxRequest(ARequestInfo);
   const bool sessionError = isA<EZolSessionException>(E);
   const std::string message = zolUserErrorText(E);
+  if (sessionError)
+    expireNamedSecret(ARequestInfo, AResponseInfo, IsSSL, ScriptName);
   std::string restart;
   if (sessionError && isAjax && FSettings.Options.Contains(soRestartSessionOnTimeout))
     HandleRestart(restartReferer(ARequestInfo, IsSSL, ScriptName),
@@ -165,6 +168,26 @@ void TZolGUIServerModule::handleRequestError(plat::TIdHTTPRequestInfo* ARequestI
   else
     AResponseInfo->SetContentText(plat::Format("<html> %s </html>", {htmlEscape(message)}));
   AdjustContentType(AResponseInfo);
+}
+
+// The answer that tells a browser its session is gone takes the session's secret out of it, as
+// the ending answer does: sessions lost to a time-out or with a node leave no cookies behind to
+// swell every later request. Only the cookie of the id the request names, and only when the
+// request carries it: the answer depends on the request alone, so that a known id without its
+// secret is answered as an unknown one is, and a page of another site that sends a browser to a
+// session's URL (which goes without the strict cookie) takes no live session's secret away.
+void TZolGUIServerModule::expireNamedSecret(plat::TIdHTTPRequestInfo* ARequestInfo,
+                                            plat::TIdHTTPResponseInfo* AResponseInfo, bool IsSSL,
+                                            const std::string& ScriptName) {
+  const std::string id = TZolRequestScope::NamedSessionId(ARequestInfo);
+  if (!ZolIsSessionIdName(id) || !ARequestInfo->Cookies()->Cookie(ZolSecretCookieName(id)))
+    return;
+  // The session's own prefix, which its events' paths begin with ("m" of "/m/HandleEvent").
+  std::string prefix = RemoveEnclosed(ARequestInfo->Document().substr(0, 3), '/', '/');
+  if (!IsSessionClassType(prefix))
+    prefix.clear();
+  AResponseInfo->Cookies()->AddCookie(
+      ZolSecretCookie(id, ZolSessionURLPath(ScriptName, FSettings.UrlPath, prefix), std::string(), IsSSL));
 }
 
 // The page a browser is sent back to after its session ran out: its own page when the Referer

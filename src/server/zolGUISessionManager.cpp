@@ -63,14 +63,6 @@ String idKey(String Id) {
   return Id;
 }
 
-// An id job names a folder right below the cache root, so it may hold nothing but the
-// characters ids are made of.
-bool isSessionIdName(const String& Id) {
-  return !Id.empty() && std::all_of(Id.begin(), Id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
-}
-
 // Compares in a time that does not depend on where the texts first differ.
 bool sameSecret(const String& Given, const String& Secret) {
   if (Given.size() != Secret.size() || Secret.empty())
@@ -688,8 +680,9 @@ int TZolGUICacheEraser::eraseFolderJob(const String& Job) {
   if (Job[0] == '@')
     return EmptyFolder(plat::IncludeTrailingPathDelimiter(Job.substr(1)), true, FLogger, 0);
   int count = 0;
-  // Without a full cache root an id would name a folder relative to wherever the process runs.
-  if (plat::ToNativePath(FGlobalCacheRoot).starts_with('/') && isSessionIdName(Job))
+  // An id job names a folder right below the cache root. Without a full cache root an id would
+  // name a folder relative to wherever the process runs.
+  if (plat::ToNativePath(FGlobalCacheRoot).starts_with('/') && ZolIsSessionIdName(Job))
     count = EmptyFolder(FGlobalCacheRoot + Job + "/", true, FLogger, 0);
   if (FOwner && FOwner->Sessions())
     FOwner->Sessions()->RemoveIdFromList(Job);

@@ -216,7 +216,13 @@ TEST_F(PellumHostileInput, GuessedMalformedAndStolenIdsRunNothing) {
     if (r->status == 200) {
       EXPECT_NE(r->body.find(kInvalidSession), std::string::npos) << r->body.substr(0, 300);
     }
-    EXPECT_EQ(r->header("Set-Cookie"), "");
+    // The answer that the session is gone sets no cookie but the expiry of the one the request
+    // carries for the id it names, which only a guess for the stolen id is.
+    if (row.Cookie == stolenCookie) {
+      EXPECT_TRUE(pellumtest::ExpiresSecret(r->header("Set-Cookie"), owner.id)) << r->header("Set-Cookie");
+    } else {
+      EXPECT_EQ(r->header("Set-Cookie"), "");
+    }
     EXPECT_EQ(reflected(r->body), "");
     // The owner goes on: nothing ended its session.
     EXPECT_TRUE(Answered(pellumtest::Event(port(), owner, owner.panel, "vpsize")));

@@ -74,36 +74,65 @@ TEST(PellumSessionGuard, OnlyTheBrowserWithTheSessionCookieUsesTheSession) {
 
   ASSERT_TRUE(Answered(event(port, owner, owner.panel, "vpsize"))) << "the owner's first event";
 
-  // Each row would end the owner's session at once if it ran: an event that asks for the end.
-  const std::string wrong = "ZOL_SK_" + owner.id + "=" + std::string(32, 'x');
+  // Each row would end the owner's session at once if it ran: an event that asks for the end. A
+  // row's cookie is a wrong secret for the id its request names, another session's secret, or
+  // none.
+  enum Jar { kNoCookie, kWrongSecret, kOtherSession };
+  const auto cookieFor = [&](Jar J, const std::string& Id) {
+    return J == kWrongSecret    ? "ZOL_SK_" + Id + "=" + std::string(32, 'x')
+           : J == kOtherSession ? pellumtest::SecretCookie(*again)
+                                : std::string();
+  };
   struct Row {
     const char* Label;
     std::string Address;
-    std::string Cookie;
+    Jar Cookie;
   };
   const Row rows[] = {
-      {"same address, no cookie", kOwner, ""},
-      {"same address, wrong secret", kOwner, wrong},
-      {"same address, another session's cookie", kOwner, pellumtest::SecretCookie(*again)},
-      {"another address, no cookie", "127.0.0.2", ""},
-      {"another address, wrong secret", "127.0.0.2", wrong},
-      {"a third address, no cookie", "127.0.0.3", ""},
+      {"same address, no cookie", kOwner, kNoCookie},
+      {"same address, wrong secret", kOwner, kWrongSecret},
+      {"same address, another session's cookie", kOwner, kOtherSession},
+      {"another address, no cookie", "127.0.0.2", kNoCookie},
+      {"another address, wrong secret", "127.0.0.2", kWrongSecret},
+      {"a third address, no cookie", "127.0.0.3", kNoCookie},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Label);
-    const std::string headers = kAjax + CookieHeader(row.Cookie);
-    auto stolen =
-        GetFrom(port, row.Address, EventTarget(owner.id, owner.seq, owner.panel, "vpsize") + kEnd, headers);
+    const auto ask = [&](const std::string& Id, int Seq) {
+      return GetFrom(port, row.Address, EventTarget(Id, Seq, owner.panel, "vpsize") + kEnd,
+                     kAjax + CookieHeader(cookieFor(row.Cookie, Id)));
+    };
+    auto stolen = ask(owner.id, owner.seq);
     // The answer for an id that no session has, from the same address with the same cookies.
-    auto unknown =
-        GetFrom(port, row.Address, EventTarget("zzzzzzzzzz1", 0, owner.panel, "vpsize") + kEnd, headers);
+    const std::string unknownId = "zzzzzzzzzz1";
+    auto unknown = ask(unknownId, 0);
     ASSERT_TRUE(stolen && unknown);
     EXPECT_EQ(stolen->status, unknown->status);
     EXPECT_EQ(stolen->body, unknown->body);
     EXPECT_NE(stolen->body.find("Invalid session"), std::string::npos) << stolen->body;
-    EXPECT_TRUE(allHeaders(*stolen, "Set-Cookie").empty());
-    // The owner goes on: the end did not run.
-    EXPECT_TRUE(Answered(event(port, owner, owner.panel, "vpsize")));
+    // Both answers tell the browser that the session it names is gone, and so expire the cookie
+    // of that id that the request carries, and no other.
+    for (const auto& [answer, id] : {std::pair{&*stolen, owner.id}, std::pair{&*unknown, unknownId}}) {
+      const std::vector<std::string> set = allHeaders(*answer, "Set-Cookie");
+      if (row.Cookie != kWrongSecret) {
+        EXPECT_TRUE(set.empty()) << id << ": " << set[0];
+        continue;
+      }
+      ASSERT_EQ(set.size(), 1u) << id;
+      EXPECT_TRUE(pellumtest::ExpiresSecret(set[0], id)) << set[0];
+    }
+    // The owner goes on: the end did not run, and the owner's own cookie is not expired.
+    auto on = event(port, owner, owner.panel, "vpsize");
+    EXPECT_TRUE(Answered(on));
+    EXPECT_TRUE(on && allHeaders(*on, "Set-Cookie").empty());
+  }
+  // An id that is no session id names no cookie to expire, whatever the request carries.
+  for (const std::string id : {"zz.zz", "zz-zz", "zz~zz"}) {
+    auto odd = GetFrom(port, kOwner, EventTarget(id, 0, owner.panel, "vpsize"),
+                       kAjax + CookieHeader("ZOL_SK_" + id + "=x; ZOL_SK_zz=x"));
+    ASSERT_TRUE(odd) << id;
+    EXPECT_NE(odd->body.find("Invalid session"), std::string::npos) << odd->body;
+    EXPECT_TRUE(allHeaders(*odd, "Set-Cookie").empty()) << id;
   }
   // One log line per address, however many requests it sent.
   const std::string refused =
@@ -119,11 +148,7 @@ TEST(PellumSessionGuard, OnlyTheBrowserWithTheSessionCookieUsesTheSession) {
   EXPECT_NE(bye->body.find("Web session terminated."), std::string::npos) << bye->body;
   const std::vector<std::string> cleared = allHeaders(*bye, "Set-Cookie");
   ASSERT_EQ(cleared.size(), 1u);
-  EXPECT_TRUE(
-      std::regex_match(cleared[0], std::regex("ZOL_SK_" + owner.id +
-                                              "=; Path=/m; Expires=\\w{3}, 0[12] Jan 1970 [0-9:]{8} GMT; "
-                                              "HttpOnly; SameSite=Strict")))
-      << cleared[0];
+  EXPECT_TRUE(pellumtest::ExpiresSecret(cleared[0], owner.id)) << cleared[0];
 }
 
 // Every answer that ends a session takes its secret out of the browser: the end an event asks
@@ -158,11 +183,7 @@ TEST(PellumSessionGuard, EveryEndingAnswerExpiresTheSecretCookie) {
     }
     const std::vector<std::string> cleared = allHeaders(*looked, "Set-Cookie");
     ASSERT_EQ(cleared.size(), 1u) << looked->body;
-    EXPECT_TRUE(
-        std::regex_match(cleared[0], std::regex("ZOL_SK_" + t.id +
-                                                "=; Path=/m; Expires=\\w{3}, 0[12] Jan 1970 [0-9:]{8} GMT; "
-                                                "HttpOnly; SameSite=Strict")))
-        << cleared[0];
+    EXPECT_TRUE(pellumtest::ExpiresSecret(cleared[0], t.id)) << cleared[0];
   }
 }
 

@@ -99,6 +99,12 @@ std::string SecretCookie(const httptest::Response& Page) {
   return std::string();
 }
 
+bool ExpiresSecret(const std::string& SetCookie, const std::string& Id) {
+  return std::regex_match(SetCookie, std::regex("ZOL_SK_" + Id +
+                                                "=; Path=/m; Expires=\\w{3}, 0[12] Jan 1970 [0-9:]{8} GMT; "
+                                                "HttpOnly; SameSite=Strict"));
+}
+
 int ConnectFrom(uint16_t Port, const std::string& Source) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0)

@@ -84,6 +84,9 @@ protected:
 // The session's secret cookie that a page answer sets, as the browser sends it back
 // ("ZOL_SK_<id>=<secret>"); empty when the answer sets none.
 std::string SecretCookie(const httptest::Response& Page);
+// Whether a Set-Cookie value expires the secret cookie of the mobile session Id, with the flags it
+// was set with (a date of the first days of 1970, whatever the program's time zone).
+bool ExpiresSecret(const std::string& SetCookie, const std::string& Id);
 
 // The session ids a node command ("all_sessions", "freed_sessions") answers ("a;b;" or "a;b");
 // none when it does not answer.

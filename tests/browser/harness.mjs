@@ -130,7 +130,8 @@ class PellumProcess {
 }
 
 // Starts pellum from a copy of PELLUM_BIN in a new temporary folder with only /port=0 (and args),
-// and waits until it names the port the system gave it. files maps paths below the program's files/
+// and waits until it names the port the system gave it; with port, it listens on that one (a node
+// started again where its front server looks for it). files maps paths below the program's files/
 // folder to their contents, which the program serves under "/files/"; env is added to its
 // environment. With terminal, the program runs on a terminal of its own (util-linux's script), with
 // args before /port=0 (so that /d comes first), and press() types on it.
@@ -140,6 +141,7 @@ export async function startPellum({
   files = {},
   env = {},
   terminal = false,
+  port = 0,
 } = {}) {
   if (!binary) throw new Error('no program to start: PELLUM_BIN (or the suite\'s binary) names none');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-browser-'));
@@ -156,8 +158,8 @@ export async function startPellum({
   const options = { cwd: folder, env: { ...process.env, ...env }, stdio: [terminal ? 'pipe' : 'ignore', 'pipe', out] };
   const quoted = (text) => `'${text.replaceAll("'", "'\\''")}'`;
   const child = terminal
-    ? spawn('script', ['-qfec', `exec ${[program, ...args, '/port=0'].map(quoted).join(' ')}`, '/dev/null'], options)
-    : spawn(program, ['/port=0', ...args], options);
+    ? spawn('script', ['-qfec', `exec ${[program, ...args, `/port=${port}`].map(quoted).join(' ')}`, '/dev/null'], options)
+    : spawn(program, [`/port=${port}`, ...args], options);
   fs.closeSync(out);
   child.stdout.setEncoding('utf8');
   child.stdout.on('data', (chunk) => fs.appendFileSync(outputFile, chunk));

@@ -3,7 +3,8 @@
 // cache files by the node's folder in the path) reaches the node that holds it. Each page starts
 // without a page error, console error or failed request; each node lists only its own sessions.
 // Once every session of both nodes has ended, new users still get the page: nginx is no node
-// manager, so no node recycles itself.
+// manager, so no node recycles itself. A phone whose session is lost starts again in a new one and
+// keeps no secret of the lost one; new users who come while a node stops in order all get the page.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -28,9 +29,20 @@ import {
   startPellum,
   stopPellum,
 } from './harness.mjs';
-import { CACHE_PATH, PHONE, loadStartPage, mainFormGlyph, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+import {
+  CACHE_PATH,
+  PHONE,
+  eventParams,
+  isEvent,
+  loadStartPage,
+  mainFormGlyph,
+  postUnknownEvent,
+  unknownObjectAlert,
+} from './pages.mjs';
 
 const NODE_IDS = [1, 2];
+// A node's arguments: room for every new user who comes while the other node stops.
+const NODE_ARGS = (id) => ['/mode=node', `/node_id=${id}`, '/max_sessions=1000'];
 // More contexts than this and the entry does not alternate.
 const MAX_CONTEXTS = 6;
 // nginx answers this itself once it serves.
@@ -39,6 +51,9 @@ const READY_PATH = '/front-ready';
 // session manager's round.
 const SESSION_TIMEOUT_MS = 600000;
 const PURGE_ROUND_MS = 5000;
+// How often a new user comes while a node stops, and how many more come once it has ended.
+const USER_PACE_MS = 10;
+const USERS_AFTER_EXIT = 20;
 // The fields of a line of nginx's access log, in order.
 const LOG_FIELDS = ['uri', 'sessionKey', 'upstream', 'sessionHeader', 'status'];
 
@@ -60,7 +75,11 @@ const NODE_COMMANDS = 'ping|read_status|all_sessions|node_params|freed_sessions|
 
 // The front server's configuration: the session key's "_<id>" suffix and the cache folder
 // "n<id>/" choose the node, "/m" (a new session) goes round the nodes through an upstream of its
-// own, everything else to either node; no node command is passed on.
+// own, everything else to either node; no node command is passed on. A node that stops in order
+// answers 503 until its listener closes, then cannot be reached: a new session is tried on the next
+// node then (an answer of 503 made no session, and "/m" is a GET), while a session's requests stay
+// on its own node, the only one of their upstream. Each proxied request takes two of nginx's
+// connections, and hundreds of new users may be on their way while a node stops.
 function nginxConfig(prefix, port, nodes) {
   const upstreams = nodes
     .map(({ id, server }) => `  upstream node${id} { server 127.0.0.1:${server.port}; }`)
@@ -77,7 +96,7 @@ function nginxConfig(prefix, port, nodes) {
 worker_processes 1;
 pid ${path.join(prefix, 'nginx.pid')};
 error_log ${path.join(prefix, 'logs', 'error.log')} info;
-events { worker_connections 256; }
+events { worker_connections 1024; }
 http {
   client_body_temp_path ${temp('body')};
   proxy_temp_path ${temp('proxy')};
@@ -101,7 +120,7 @@ ${upstreams}
     proxy_set_header Zol-Host $http_host;
     proxy_set_header Zol-remoteip $remote_addr;
     location ~* "^/(${NODE_COMMANDS})(@|$)" { return 404; }
-    location = /m { proxy_pass http://entry; }
+    location = /m { proxy_pass http://entry; proxy_next_upstream error timeout http_503; }
 ${caches}
     location / { proxy_pass http://$session_node; }
   }
@@ -222,6 +241,43 @@ async function accessLog(front, uris) {
   }
 }
 
+// Waits until no node holds the session any more.
+async function noNodeHolds(sessionId) {
+  const end = Date.now() + WAIT_LIMIT_MS;
+  for (;;) {
+    const holders = [];
+    for (const { id, server } of suite.nodes) if ((await sessionsOf(server)).includes(sessionId)) holders.push(id);
+    if (holders.length === 0) return;
+    assert.ok(Date.now() < end, `node ${holders} still holds ${sessionId}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// The names of the session secrets a browser context holds.
+async function secretCookies(context) {
+  return (await context.cookies()).filter((c) => c.name.startsWith('ZOL_SK_')).map((c) => c.name);
+}
+
+// A new user: "/m" through the front server, from a client address of its own. Settles with the
+// answer's status and the session it made, or status 0 and the error that ended the request.
+function newUser(port, address) {
+  return new Promise((resolve) => {
+    const failed = (error) => resolve({ address, status: 0, session: '', error: error.message });
+    const request = http.get(
+      { host: '127.0.0.1', port, path: '/m', localAddress: address, agent: false, timeout: WAIT_LIMIT_MS },
+      (response) => {
+        response.on('error', failed);
+        response.on('end', () =>
+          resolve({ address, status: response.statusCode, session: response.headers.session_id ?? '' }),
+        );
+        response.resume();
+      },
+    );
+    request.on('timeout', () => request.destroy(new Error(`no answer within ${WAIT_LIMIT_MS} ms`)));
+    request.on('error', failed);
+  });
+}
+
 // The page shows the application's mobile form: its title and its image button, whose glyph is
 // loaded from the node's cache at its natural 64 x 64. Returns the glyph's path.
 async function checkMainForm(page, nodeId) {
@@ -239,7 +295,7 @@ before(async () => {
   suite.clockFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'pellum-clock-'));
   suite.clock = programClock(suite.clockFolder);
   for (const id of NODE_IDS) {
-    const args = ['/mode=node', `/node_id=${id}`];
+    const args = NODE_ARGS(id);
     suite.nodes.push({ id, server: await startPellum({ args, env: { ZOL_TEST_CLOCK: suite.clock.file } }) });
   }
   suite.front = await startNginx(suite.nodes);
@@ -362,6 +418,99 @@ test('once every session of both nodes has ended, new users still get the page',
   } finally {
     for (const watched of opened) await watched.context.close().catch(() => {});
   }
+});
+
+test('a phone whose session is lost again and again keeps the secret of its live session only', async () => {
+  const watched = await openWatchedPage(suite.browser, { contextOptions: PHONE });
+  try {
+    const { page, context } = watched;
+    const answered = [];
+    page.on('requestfinished', (request) => {
+      if (isEvent(request.url())) answered.push(eventParams(request));
+    });
+    // A page has settled once its session shows the form (after the page's first report of its
+    // size) and the form's own report, which the viewport's first layout sends, has been answered:
+    // no later report can use the session once the clock has moved.
+    const shown = async (id) => {
+      await checkMainForm(page, Number(/_(\d+)$/.exec(id)?.[1]));
+      const form = await page.evaluate(() => window.zolVars._mFrm_.nm);
+      const reported = (p) => p.get('_S_ID') === id && p.get('Obj') === form && p.get('Evt') === 'vpsize';
+      const end = Date.now() + WAIT_LIMIT_MS;
+      while (!answered.some(reported)) {
+        assert.ok(Date.now() < end, `the form ${form} of ${id} reported no size`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      assert.deepEqual(await secretCookies(context), [`ZOL_SK_${id}`]);
+    };
+    let id = (await loadStartPage(page, suite.front.url, '/', '/m')).sessionHeader;
+    await shown(id);
+    for (let lost = 1; lost <= 3; lost++) {
+      const gone = id;
+      suite.clock.advance(SESSION_TIMEOUT_MS + PURGE_ROUND_MS + 1000);
+      await noNodeHolds(gone);
+      // The page reports its size, as it does when the phone turns, to a session that is gone: the
+      // answer starts the page again, in a new session.
+      const restarted = page.waitForResponse(
+        (r) => r.request().resourceType() === 'document' && new URL(r.url()).pathname === '/m',
+      );
+      const told = page.evaluate(() => window.zolResizeFrm()).catch((error) => {
+        // The answer may navigate the page before the call's own answer is back.
+        if (!/Execution context was destroyed/.test(error.message)) throw error;
+      });
+      id = (await restarted).headers()['session_id'];
+      await told;
+      assert.ok(id && id !== gone, `restart ${lost} made the session ${id}`);
+      await shown(id);
+    }
+    assertNoProblems(watched.problems);
+  } finally {
+    await watched.context.close().catch(() => {});
+  }
+});
+
+test('a node that stops in order costs new users nothing: the front server sends them on', async () => {
+  const index = suite.nodes.length - 1;
+  const { id, server: stopping } = suite.nodes[index];
+  const otherId = suite.nodes[0].id;
+  const users = [];
+  const waiting = [];
+  // Settles once n users have come.
+  const arrivals = (n) => new Promise((resolve) => (users.length >= n ? resolve() : waiting.push({ n, resolve })));
+  const pace = setInterval(() => {
+    const n = users.length;
+    users.push(newUser(suite.front.port, `127.77.${Math.floor(n / 250)}.${(n % 250) + 1}`));
+    for (const w of waiting.filter((w) => users.length >= w.n)) w.resolve();
+  }, USER_PACE_MS);
+  let stopped;
+  let ended;
+  try {
+    await arrivals(4);
+    await Promise.all(users.slice(0, 4));
+    stopped = users.length;
+    // SIGTERM, and the node's end, which must be an orderly one.
+    await stopping.stop();
+    ended = users.length;
+    await arrivals(ended + USERS_AFTER_EXIT);
+  } finally {
+    clearInterval(pace);
+  }
+  const answers = await Promise.all(users);
+  const failed = answers.filter((a) => a.status !== 200 || !/_\d+$/.test(a.session));
+  assert.deepEqual(failed, [], `${failed.length} of ${answers.length} new users got no page`);
+  assert.ok(ended > stopped, 'new users came while the node stopped');
+  for (const a of answers.slice(ended)) assert.match(a.session, new RegExp(`_${otherId}$`), a.address);
+  // nginx asked the stopping node first for some of them, and then the other one.
+  const retried = (await accessLog(suite.front, ['/m'])).filter((l) => l.uri === '/m' && l.upstream.includes(','));
+  assert.ok(retried.length > 0, 'no new user was sent on from the stopping node');
+
+  // The node starts again where nginx looks for it.
+  const errors = [];
+  await stopPellum(stopping, errors);
+  if (errors.length > 0) throw errors[0];
+  suite.nodes[index] = {
+    id,
+    server: await startPellum({ args: NODE_ARGS(id), env: { ZOL_TEST_CLOCK: suite.clock.file }, port: stopping.port }),
+  };
 });
 
 test('node commands: the front server\'s clients reach none, the machine itself all', async () => {
