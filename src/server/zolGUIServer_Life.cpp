@@ -524,12 +524,15 @@ void TZolPatchTApp::NodeRun() {
       plat::ExitCode = 1;
       srv->SetTerminated(true);
     }
-    if (!srv->Terminated()) {
-      // The server serves on, but an operator learns now why its pages would never load.
+    // The server serves on, but an operator learns now why its pages would never load; said
+    // whenever it listens, also when an end was asked for before this loop began.
+    if (failure.empty()) {
       if (const std::string missing = srv->MissingBrowserFiles(); !missing.empty()) {
         srv->Logger()->AddLog(srv->ClassName(), missing);
         std::fprintf(stderr, "%s: %s\n", srv->ProcessName().c_str(), missing.c_str());
       }
+    }
+    if (!srv->Terminated()) {
       if (TServerForm* status = ServerForm())
         status->Started();
       if (TZolServiceStatus* service = srv->ServiceStatus())
