@@ -428,16 +428,15 @@ test('a phone whose session is lost again and again keeps the secret of its live
     page.on('requestfinished', (request) => {
       if (isEvent(request.url())) answered.push(eventParams(request));
     });
-    // A page has settled once its session shows the form (after the page's first report of its
-    // size) and the form's own report, which the viewport's first layout sends, has been answered:
-    // no later report can use the session once the clock has moved.
+    // A page has settled once its session shows the form and the page's report of its size has
+    // been answered: the page reports again only when the phone turns, so nothing it sends uses
+    // the session once the clock has moved.
     const shown = async (id) => {
       await checkMainForm(page, Number(/_(\d+)$/.exec(id)?.[1]));
-      const form = await page.evaluate(() => window.zolVars._mFrm_.nm);
-      const reported = (p) => p.get('_S_ID') === id && p.get('Obj') === form && p.get('Evt') === 'vpsize';
+      const reported = (p) => p.get('_S_ID') === id && p.get('Evt') === 'vpsize';
       const end = Date.now() + WAIT_LIMIT_MS;
       while (!answered.some(reported)) {
-        assert.ok(Date.now() < end, `the form ${form} of ${id} reported no size`);
+        assert.ok(Date.now() < end, `the page of ${id} reported no size`);
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
       assert.deepEqual(await secretCookies(context), [`ZOL_SK_${id}`]);
@@ -448,17 +447,14 @@ test('a phone whose session is lost again and again keeps the secret of its live
       const gone = id;
       suite.clock.advance(SESSION_TIMEOUT_MS + PURGE_ROUND_MS + 1000);
       await noNodeHolds(gone);
-      // The page reports its size, as it does when the phone turns, to a session that is gone: the
-      // answer starts the page again, in a new session.
+      // The phone turns: the page reports its new size to a session that is gone, and the answer
+      // starts the page again, in a new session.
       const restarted = page.waitForResponse(
         (r) => r.request().resourceType() === 'document' && new URL(r.url()).pathname === '/m',
       );
-      const told = page.evaluate(() => window.zolResizeFrm()).catch((error) => {
-        // The answer may navigate the page before the call's own answer is back.
-        if (!/Execution context was destroyed/.test(error.message)) throw error;
-      });
+      const { width, height } = page.viewportSize();
+      await page.setViewportSize({ width: height, height: width });
       id = (await restarted).headers()['session_id'];
-      await told;
       assert.ok(id && id !== gone, `restart ${lost} made the session ${id}`);
       await shown(id);
     }
