@@ -537,6 +537,10 @@ void TIdHTTPServer::Impl::promote(const String& address) {
 }
 
 void TIdHTTPServer::Impl::yieldPlace(const String& address) {
+  // Only a connection used before is ended: a client sends a request again that it sent on a
+  // kept connection just as the server closed it, as it must on any kept connection. One not
+  // used yet may have been opened for a request that is still on its way, which a browser then
+  // fails instead of sending again, however long it kept the connection unused.
   for (Connection& k : connections) {
     if (k.waiting || k.refused || k.address != address)
       continue;
