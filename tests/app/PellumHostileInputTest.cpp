@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -322,7 +323,8 @@ TEST_F(PellumHostileInput, ManyIdleConnectionsLeaveOthersServed) {
     }
   } closer{idle};
   // One address takes its share of the connections (a quarter of 500), as many again wait for a
-  // place, a few more wait for their 503; the program keeps no more of them than that.
+  // place, a few more wait for their 503; the program keeps no more of them than that, and closes
+  // the rest at once.
   constexpr int kShare = 125, kRefusing = 16, kOver = 24;
   constexpr int kHog = 2 * kShare + kRefusing + kOver;
   for (int i = 0; i < kHog; ++i) {
@@ -339,7 +341,14 @@ TEST_F(PellumHostileInput, ManyIdleConnectionsLeaveOthersServed) {
     return n;
   };
   EXPECT_TRUE(testsupport::Eventually([&] { return cut() >= kOver; })) << cut();
-  EXPECT_LE(cut(), kRefusing + kOver) << "the waiting ones are kept";
+  // The program's ends of the connections from that address that it has not closed.
+  char local[8];
+  std::snprintf(local, sizeof local, ":%04X", unsigned(port()));
+  int kept = 0;
+  for (const pellumtest::TcpEntry& e : pellumtest::TcpTable())
+    kept += e.state == "01" && e.local.size() > 5 && e.local.compare(e.local.size() - 5, 5, local) == 0 &&
+            e.remote.rfind("1400007F:", 0) == 0;
+  EXPECT_LE(kept, 2 * kShare + kRefusing);
   for (int i = 0; i < 60; ++i) {
     const int fd = pellumtest::ConnectFrom(port(), i % 2 ? "127.0.0.21" : kOwner);
     ASSERT_GE(fd, 0);
