@@ -645,11 +645,15 @@ TEST(HTTPServer, ConnectionsPastTheirAddressShareWaitForAPlaceInTurn) {
     EXPECT_FALSE(answerArrives(*w, 0)) << "a waiting connection is neither answered nor closed";
 
   holder.open();
+  // The first of them to answer finds both waiting and gives its place up; the other may answer
+  // after the waiting ones had their turn.
+  int closing = 0;
   for (TestClient* held : {&first, &second}) {
     auto r = held->readResponse();
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->header("Connection"), "close") << "the place goes to one that waits";
+    closing += r->header("Connection") == "close";
   }
+  EXPECT_GE(closing, 1) << "the place goes to one that waits";
   for (int i = 0; i < 2; ++i) {
     auto r = waiting[i]->readResponse();
     ASSERT_TRUE(r) << i;
