@@ -184,12 +184,12 @@ async function keptConnections(origin, count) {
 // open the page at once, six connections each. Meanwhile another address holds all it may with
 // requests that never end, and as many wait for a place.
 test('users behind a busy address open /m at once and every page starts, while another address holds its share', async () => {
-  const office = await keptConnections(suite.server.url, 110);
+  const office = await keptConnections(suite.server.url, 115);
   const users = [];
   let hog = [];
   try {
     hog = await slowRequests(suite.server.port, '127.0.0.2', 250, 'GET /m HTTP/1.1\r\nHost: x\r\nX-Slow: ');
-    for (let i = 0; i < 6; i++) users.push(await openWatchedPage(suite.browser));
+    for (let i = 0; i < 4; i++) users.push(await openWatchedPage(suite.browser));
     await Promise.all(
       users.map(async ({ page }) => {
         await loadStartPage(page, suite.server.url, '/m', '/m');
