@@ -11,15 +11,17 @@
 // - Reflection: script and markup in parameters, headers and cookies never come back as markup
 //   or break out of a script's string.
 // - Idle connections: many connections that send nothing, or a head without its end, leave the
-//   program serving everybody else.
+//   program serving everybody else, and it keeps no more of one address's than it may hold.
 #include "PellumTestSupport.h"
 #include "support/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -326,11 +328,33 @@ TEST_F(PellumHostileInput, ManyIdleConnectionsLeaveOthersServed) {
         close(fd);
     }
   } closer{idle};
-  for (int i = 0; i < 150; ++i) {
+  // One address takes its share of the connections (a quarter of 500), as many again wait for a
+  // place, a few more wait for their 503; the program keeps no more of them than that, and closes
+  // the rest at once.
+  constexpr int kShare = 125, kRefusing = 16, kOver = 24;
+  constexpr int kHog = 2 * kShare + kRefusing + kOver;
+  for (int i = 0; i < kHog; ++i) {
     const int fd = pellumtest::ConnectFrom(port(), "127.0.0.20");
-    if (fd >= 0)
-      idle.push_back(fd);
+    ASSERT_GE(fd, 0) << i;
+    idle.push_back(fd);
   }
+  const auto cut = [&] {
+    int n = 0;
+    for (int fd : idle) {
+      pollfd p{fd, POLLIN, 0};
+      n += ::poll(&p, 1, 0) > 0;
+    }
+    return n;
+  };
+  EXPECT_TRUE(testsupport::Eventually([&] { return cut() >= kOver; })) << cut();
+  // The program's ends of the connections from that address that it has not closed.
+  char local[8];
+  std::snprintf(local, sizeof local, ":%04X", unsigned(port()));
+  int kept = 0;
+  for (const pellumtest::TcpEntry& e : pellumtest::TcpTable())
+    kept += e.state == "01" && e.local.size() > 5 && e.local.compare(e.local.size() - 5, 5, local) == 0 &&
+            e.remote.rfind("1400007F:", 0) == 0;
+  EXPECT_LE(kept, 2 * kShare + kRefusing);
   for (int i = 0; i < 60; ++i) {
     const int fd = pellumtest::ConnectFrom(port(), i % 2 ? "127.0.0.21" : kOwner);
     ASSERT_GE(fd, 0);
@@ -338,7 +362,8 @@ TEST_F(PellumHostileInput, ManyIdleConnectionsLeaveOthersServed) {
     send(fd, partial.data(), partial.size(), MSG_NOSIGNAL);
     idle.push_back(fd);
   }
-  // The address that holds too many connections hears so; the others are served in full.
+  // The address that holds too many connections hears so, if anything; the others are served in
+  // full.
   auto crowded = GetFrom(port(), "127.0.0.20", "/files/none.txt");
   if (crowded) {
     EXPECT_TRUE(crowded->status == 503 || crowded->status == 404) << crowded->status;

@@ -1,6 +1,7 @@
 // End to end: the real pellum serves the browser-side libraries the install step lays out in the
 // checkout's web/ (Ext JS and the jQuery plug-ins) under the names the start pages use, byte for
-// byte, with their types, and compressed when the client asks and the type is text.
+// byte, with their types, and compressed when the client asks and the type is text; a crowd of
+// browsers behind one address that asks for them all at once gets every one.
 #include "PellumTestSupport.h"
 
 #include "platform/rtl/SysUtils.h"
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -100,6 +104,38 @@ TEST_F(PellumLibrariesTest, EveryLibraryIsServedUnderItsPageNameWithItsTypeAndGz
       EXPECT_EQ(packed.header("Content-Encoding"), "");
       EXPECT_TRUE(packed.body == content) << "the body differs from " << c.File;
     }
+  }
+}
+
+// 30 browsers behind one address (an office, a proxy) open the page together: six connections
+// each, more than an address may have served at once. Those past it are served in turn, none
+// refused or reset; three such crowds one after another.
+TEST_F(PellumLibrariesTest, ACrowdBehindOneAddressGetsEveryFileOfThePageInTurn) {
+  const httptest::Response page = get("/m");
+  ASSERT_EQ(page.status, 200);
+  std::vector<std::string> files;
+  const std::regex named(R"re((?:src|href)="(/m/[^"?]+\.(?:js|css))")re");
+  for (std::sregex_iterator it(page.body.begin(), page.body.end(), named), end; it != end; ++it)
+    files.push_back((*it)[1]);
+  ASSERT_GE(files.size(), 5u) << page.body.substr(0, 2000);
+
+  constexpr int kConnections = 180;
+  for (int crowd = 0; crowd < 3; ++crowd) {
+    SCOPED_TRACE(crowd);
+    std::vector<std::unique_ptr<httptest::TestClient>> clients;
+    for (int i = 0; i < kConnections; ++i) {
+      clients.push_back(std::make_unique<httptest::TestClient>(port()));
+      ASSERT_TRUE(clients.back()->connected()) << i;
+      ASSERT_TRUE(clients.back()->send("GET " + files[i % files.size()] + " HTTP/1.1\r\nHost: crowd\r\n\r\n"))
+          << i;
+    }
+    // An answer that does not come whole (the connection reset or closed before its end) is none.
+    std::map<std::string, int> outcomes;
+    for (auto& c : clients) {
+      const std::optional<httptest::Response> r = c->readResponse();
+      ++outcomes[r ? std::to_string(r->status) : "none"];
+    }
+    EXPECT_EQ(outcomes, (std::map<std::string, int>{{"200", kConnections}}));
   }
 }
 

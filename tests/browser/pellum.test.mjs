@@ -4,12 +4,18 @@
 // reported once after load and once per change of its size (a "resize" that leaves the size as it
 // was, which browsers fire on their own schedule, sends nothing), and the report is answered. A request over the server's body limit is refused (413): the
 // page shows the failure, its number goes again without the event, and the next event runs. No
-// page error, console error or failed request on the way (but the one refusal). Screenshots of the
-// form are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
+// page error, console error or failed request on the way (but the one refusal). Users behind one
+// address, whose other browsers keep most of what it may have of the server's connections, open
+// the page at once, while another address holds all it may with requests that never end: every
+// page starts. Screenshots of the form are kept
+// in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
+import { once } from 'node:events';
+import http from 'node:http';
+import net from 'node:net';
 import { test } from 'node:test';
 
-import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
+import { assertNoProblems, keepScreenshot, openWatchedPage, useBrowserSuite, withPage } from './harness.mjs';
 import {
   CACHE_PATH,
   PHONE,
@@ -157,4 +163,71 @@ test('a request over the body limit on the mobile page is reported, its number g
     },
     { contextOptions: PHONE, ignoreRequest: (url) => tooLarge.has(url) },
   );
+});
+
+// Opens count connections to port from the loopback address from, each sending head (a request that
+// never ends), one after another; resolves with them once all are open. The caller destroys them.
+async function slowRequests(port, from, count, head) {
+  const sockets = [];
+  try {
+    for (let i = 0; i < count; i++) {
+      const socket = net.connect({ host: '127.0.0.1', port, localAddress: from });
+      sockets.push(socket);
+      // The server may close the ones past what it keeps of one address.
+      socket.on('error', () => {});
+      await once(socket, 'connect');
+      socket.write(head);
+    }
+    return sockets;
+  } catch (error) {
+    for (const socket of sockets) socket.destroy();
+    throw error;
+  }
+}
+
+// Holds count connections to origin that have each been used for a request and are kept open
+// for the next, as browsers that have their page keep them; destroy() closes them.
+async function keptConnections(origin, count) {
+  const agent = new http.Agent({ keepAlive: true, maxSockets: count });
+  try {
+    await Promise.all(
+      Array.from({ length: count }, async () => {
+        const response = await new Promise((resolve, reject) =>
+          http.get(`${origin}/`, { agent }, resolve).on('error', reject),
+        );
+        response.resume();
+        await once(response, 'end');
+        assert.equal(response.statusCode, 200);
+      }),
+    );
+    return agent;
+  } catch (error) {
+    agent.destroy();
+    throw error;
+  }
+}
+
+// An office behind one address: most of the connections the address may have served at once (a
+// quarter of the server's 500) are kept by browsers that have their pages, when a few more users
+// open the page at once, six connections each. Meanwhile another address holds all it may with
+// requests that never end, and as many wait for a place.
+test('users behind a busy address open /m at once and every page starts, while another address holds its share', async () => {
+  const office = await keptConnections(suite.server.url, 115);
+  const users = [];
+  let hog = [];
+  try {
+    hog = await slowRequests(suite.server.port, '127.0.0.2', 250, 'GET /m HTTP/1.1\r\nHost: x\r\nX-Slow: ');
+    for (let i = 0; i < 4; i++) users.push(await openWatchedPage(suite.browser));
+    await Promise.all(
+      users.map(async ({ page }) => {
+        await loadStartPage(page, suite.server.url, '/m', '/m');
+        await mainFormGlyph(page);
+      }),
+    );
+    for (const { problems } of users) assertNoProblems(problems);
+  } finally {
+    await Promise.all(users.map(({ context }) => context.close()));
+    for (const socket of hog) socket.destroy();
+    office.destroy();
+  }
 });

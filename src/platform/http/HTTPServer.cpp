@@ -1,6 +1,7 @@
 #include "platform/http/HTTPServer.h"
 
 #include "platform/http/FileBody.h"
+#include "platform/http/IdExceptions.h"
 #include "platform/http/RequestParser.h"
 #include "platform/http/TimedSocket.h"
 #include "platform/rtl/Stream.h"
@@ -101,14 +102,21 @@ int64_t unixNow() {
 // One accepted connection, in the server's list from its acceptance to the end of its thread's
 // work on it.
 struct Connection {
-  enum class State { Opening, Idle, Active };
+  // Kept: between two requests of a kept connection, with none begun that the server knows of; a
+  // connection its address needs for one that waits may then be ended (Yielded).
+  enum class State { Opening, Idle, Kept, Yielded, Active };
 
   explicit Connection(asio::io_context& io) : socket(io) {}
 
   tcp::socket socket;
-  // Set by the connection's thread without the server's lock; see waitForRequest.
+  // Set by the connection's thread without the server's lock; see waitForRequest and keep.
   std::atomic<State> state{State::Opening};
   bool refused = false;
+  // In its address's waiting room, without a thread, until waitUntil.
+  bool waiting = false;
+  Clock::time_point waitUntil;
+  // The connection's thread's own: its next answer is its last.
+  bool lastAnswer = false;
   bool tls = false;
   String address; // the client's, as counted against the cap per address
   // When it was accepted, in ms of the interval clock.
@@ -146,6 +154,15 @@ struct TIdHTTPServer::Impl {
   int serving = 0;
   int refusing = 0;
   std::unordered_map<String, int> servingPerAddress;
+  // The connections past their address's share, in the order they came, each waiting for a place
+  // of its address; reported: one of them was refused after its wait, which is said once until
+  // the address has no connection waiting.
+  struct WaitingRoom {
+    std::deque<Connection*> queue;
+    bool reported = false;
+  };
+  std::unordered_map<String, WaitingRoom> waitingPerAddress;
+  int waiting = 0;
   // Connection threads. A thread serves one connection at a time; when it is done it waits a
   // while for the next one, which spares the system a thread start and end per connection.
   std::condition_variable workWaiting;
@@ -160,8 +177,24 @@ struct TIdHTTPServer::Impl {
   void close();
   void listen(Listener& l);
   void admit(tcp::socket socket, const Listener& l);
+  // Refuses the connections that waited their time for a place, and reports the addresses.
+  void expireWaiting();
+  // Under the lock: gives the connection to an idle thread; false when there is none for it.
+  bool handOff(Connection* c);
+  // Without the lock: a thread of its own for the connection, in the slot taken for it.
+  void startThread(std::list<std::thread>::iterator slot, Connection* c);
   void reap();
   void release(Connection& c); // under the lock
+  // Under the lock: the first connection waiting for a place of address takes it.
+  void promote(const String& address);
+  // Under the lock: ends a kept connection of address between its requests, for one that waits.
+  void yieldPlace(const String& address);
+  // Marks the connection as kept between two requests; false when connections of its address
+  // wait, which then take its place.
+  bool keep(Connection& c);
+  // Whether the connection was ended for one waiting while it was kept; it is no longer kept.
+  bool unkeep(Connection& c);
+  bool othersWait(const Connection& c);
   void work(std::list<std::thread>::iterator self, Connection* first);
   void run(Connection& c);
   void serve(Connection& c);
@@ -270,7 +303,7 @@ void TIdHTTPServer::Impl::close() {
     if (c.socket.is_open() && c.state != Connection::State::Active)
       ::shutdown(c.socket.native_handle(), SHUT_RD);
   changed.wait_until(lock, Clock::now() + milliseconds(std::max(server.FTerminateWaitTime, 0)),
-                     [this] { return connections.size() == pending.size(); });
+                     [this] { return connections.size() == pending.size() + size_t(waiting); });
   for (Connection& c : connections)
     if (c.socket.is_open())
       ::shutdown(c.socket.native_handle(), SHUT_RDWR);
@@ -287,6 +320,8 @@ void TIdHTTPServer::Impl::close() {
   endedThreads.clear();
   connections.clear();
   pending.clear();
+  waitingPerAddress.clear();
+  waiting = 0;
   active = false;
   ::close(stopEvent);
   stopEvent = -1;
@@ -304,6 +339,7 @@ void TIdHTTPServer::Impl::listen(Listener& l) {
     reap();
     if (isStopping())
       return;
+    expireWaiting();
     for (int n = 0; r > 0 && (fds[0].revents & POLLIN) && n < kAcceptsPerWake; ++n) {
       tcp::socket socket(io);
       error_code ec;
@@ -349,33 +385,110 @@ void TIdHTTPServer::Impl::admit(tcp::socket socket, const Listener& l) {
   std::list<std::thread>::iterator slot;
   {
     std::lock_guard lock(mutex);
-    auto count = servingPerAddress.find(address);
-    const bool refuse = (server.FMaxConnections > 0 && serving >= server.FMaxConnections) ||
-                        (count != servingPerAddress.end() && count->second >= perAddressLimit());
-    if (stopping || (refuse && refusing >= kMaxRefusing))
+    if (stopping)
+      return;
+    // A crowd behind one address (an office, a proxy) is served in turn: past its address's share
+    // a connection waits, socket only, for a place of that address; the room is as large as the
+    // share, and all rooms together hold no more than MaxConnections. Past those, and past
+    // MaxConnections, a connection is refused.
+    const int share = perAddressLimit();
+    const auto held = servingPerAddress.find(address);
+    const auto room = waitingPerAddress.find(address);
+    const bool full = server.FMaxConnections > 0 && serving >= server.FMaxConnections;
+    const bool pastShare =
+        (held != servingPerAddress.end() && held->second >= share) || room != waitingPerAddress.end();
+    const int waitLimit =
+        server.FMaxConnections > 0 ? server.FMaxConnections : 4 * kDefaultMaxConnectionsPerAddress;
+    const bool wait = !full && pastShare && waiting < waitLimit &&
+                      (room == waitingPerAddress.end() || int(room->second.queue.size()) < share);
+    const bool refuse = !wait && (full || pastShare);
+    if (refuse && refusing >= kMaxRefusing)
       return; // the socket closes with its scope
     c = &connections.emplace_back(io);
     c->self = std::prev(connections.end());
     c->socket = std::move(socket);
-    c->refused = refuse;
     c->tls = l.tls;
+    c->address = address;
+    if (wait) {
+      c->waiting = true;
+      c->waitUntil = Clock::now() + milliseconds(std::max(server.FReadTimeout, 0));
+      waitingPerAddress[address].queue.push_back(c);
+      ++waiting;
+      yieldPlace(address);
+      return;
+    }
+    c->refused = refuse;
     if (refuse) {
       ++refusing;
     } else {
       ++serving;
       ++servingPerAddress[address];
-      c->address = std::move(address);
     }
-    if (idleThreads > int(pending.size())) {
-      pending.push_back(c);
-      workWaiting.notify_one();
+    if (handOff(c))
       return;
-    }
     slot = threads.emplace(threads.end());
   }
+  startThread(slot, c);
+}
+
+void TIdHTTPServer::Impl::expireWaiting() {
+  std::vector<std::pair<std::list<std::thread>::iterator, Connection*>> refused;
+  std::vector<String> reports;
+  {
+    std::lock_guard lock(mutex);
+    if (waiting == 0 || stopping)
+      return;
+    const Clock::time_point now = Clock::now();
+    for (auto room = waitingPerAddress.begin(); room != waitingPerAddress.end();) {
+      // Each waits as long as the others: the first in the queue is the first to run out.
+      std::deque<Connection*>& queue = room->second.queue;
+      while (!queue.empty() && queue.front()->waitUntil <= now && refusing < kMaxRefusing) {
+        Connection* c = queue.front();
+        queue.pop_front();
+        --waiting;
+        c->waiting = false;
+        c->refused = true;
+        ++refusing;
+        if (!handOff(c))
+          refused.emplace_back(threads.emplace(threads.end()), c);
+        if (!room->second.reported) {
+          room->second.reported = true;
+          reports.push_back(room->first);
+        }
+      }
+      room = queue.empty() ? waitingPerAddress.erase(room) : std::next(room);
+    }
+  }
+  for (auto& [slot, c] : refused)
+    startThread(slot, c);
+  if (!server.FOnException)
+    return;
+  for (const String& address : reports) {
+    try {
+      server.FOnException(
+          nullptr, EIdTooManyConnections("Connections from " + address + " waited " +
+                                         IntToStr(std::max(server.FReadTimeout, 0)) + " ms for one of the " +
+                                         IntToStr(perAddressLimit()) +
+                                         " connections an address may hold at once and were answered 503; "
+                                         "the next are not reported until none of that address waits."));
+    } catch (...) {
+      // The listener goes on whatever the handler does.
+    }
+  }
+}
+
+bool TIdHTTPServer::Impl::handOff(Connection* c) {
+  if (idleThreads <= int(pending.size()))
+    return false;
+  pending.push_back(c);
+  workWaiting.notify_one();
+  return true;
+}
+
+void TIdHTTPServer::Impl::startThread(std::list<std::thread>::iterator slot, Connection* c) {
   // A thread starts outside the lock: the connection threads that end or take their next
-  // connection meanwhile need it. Until the thread is in its slot only this (the listener's)
-  // thread and close(), which waits for the listeners, touch the slot.
+  // connection meanwhile need it. Until the thread is in its slot only the listener threads and
+  // close(), which waits for the listeners, touch the slot.
   std::thread t;
   try {
     t = std::thread(&Impl::work, this, slot, c);
@@ -397,11 +510,67 @@ void TIdHTTPServer::Impl::release(Connection& c) {
     auto count = servingPerAddress.find(c.address);
     if (count != servingPerAddress.end() && --count->second <= 0)
       servingPerAddress.erase(count);
+    promote(c.address);
   }
   error_code ec;
   c.socket.close(ec);
   connections.erase(c.self);
   changed.notify_all();
+}
+
+void TIdHTTPServer::Impl::promote(const String& address) {
+  const auto room = waitingPerAddress.find(address);
+  if (room == waitingPerAddress.end())
+    return;
+  Connection* c = room->second.queue.front();
+  room->second.queue.pop_front();
+  if (room->second.queue.empty())
+    waitingPerAddress.erase(room);
+  --waiting;
+  c->waiting = false;
+  ++serving;
+  ++servingPerAddress[address];
+  // The thread that gave up the place takes the connection unless an idle one does first (see
+  // work), so the connection is never left without a thread.
+  pending.push_back(c);
+  workWaiting.notify_one();
+}
+
+void TIdHTTPServer::Impl::yieldPlace(const String& address) {
+  // Only a connection used before is ended: a client sends a request again that it sent on a
+  // kept connection just as the server closed it, as it must on any kept connection. One not
+  // used yet may have been opened for a request that is still on its way, which a browser then
+  // fails instead of sending again, however long it kept the connection unused.
+  for (Connection& k : connections) {
+    if (k.waiting || k.refused || k.address != address)
+      continue;
+    Connection::State kept = Connection::State::Kept;
+    if (k.state.compare_exchange_strong(kept, Connection::State::Yielded)) {
+      // Its thread wakes to the end of the stream; a request already in the socket is still read.
+      ::shutdown(k.socket.native_handle(), SHUT_RD);
+      return;
+    }
+  }
+}
+
+bool TIdHTTPServer::Impl::keep(Connection& c) {
+  std::lock_guard lock(mutex);
+  if (waitingPerAddress.count(c.address) > 0)
+    return false;
+  c.state.store(Connection::State::Kept);
+  return true;
+}
+
+bool TIdHTTPServer::Impl::unkeep(Connection& c) {
+  const Connection::State s = c.state.load();
+  if (s != Connection::State::Kept && s != Connection::State::Yielded)
+    return false;
+  return c.state.exchange(Connection::State::Idle) == Connection::State::Yielded;
+}
+
+bool TIdHTTPServer::Impl::othersWait(const Connection& c) {
+  std::lock_guard lock(mutex);
+  return waitingPerAddress.count(c.address) > 0;
 }
 
 void TIdHTTPServer::Impl::reap() {
@@ -587,6 +756,10 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
         break;
       RequestParser parser(limits(ctx));
       const bool pipelined = buffer.size() > 0;
+      const bool kept = !pipelined && !first;
+      first = false;
+      if (kept && !keep(c))
+        break;
       if (pipelined) {
         timer.expiresAfter(milliseconds(server.FRequestTimeout));
       } else {
@@ -595,14 +768,20 @@ void TIdHTTPServer::Impl::converse(Connection& c, Stream& stream, TimedSocket& t
       }
       error_code ec;
       // On a kept connection the next request is seldom there yet: wait for it instead of trying
-      // a read that fails first. Over TLS the stream may hold bytes already, so it reads first.
-      if constexpr (std::is_same_v<Stream, TimedSocket>)
-        if (!pipelined && !first)
+      // a read that fails first. Over TLS the stream may hold bytes already, so it reads first,
+      // and stays kept while it reads the head.
+      if constexpr (std::is_same_v<Stream, TimedSocket>) {
+        if (kept) {
           timer.waitReadable(ec);
-      first = false;
+          if (unkeep(c))
+            c.lastAnswer = true;
+        }
+      }
       size_t headerBytes = 0;
       if (!ec)
         headerBytes = http::read_header(stream, buffer, parser, ec);
+      if (kept && unkeep(c))
+        c.lastAnswer = true;
       if (!ec) {
         setState(c, Connection::State::Active);
         if (parser.expectsContinue() && !parser.is_done()) {
@@ -680,8 +859,9 @@ bool TIdHTTPServer::Impl::answer(Connection& c, Stream& stream, TimedSocket& tim
 
   const bool tooOld = server.FMaxConnectionAge > 0 &&
                       CurrentIntervalClock().Now() >= c.created + uint64_t(server.FMaxConnectionAge);
-  const bool keepAlive =
-      server.FKeepAlive && req->KeepAliveRequested() && !resp->CloseConnection() && !tooOld && !isStopping();
+  // A place that others of its address wait for goes to them after this answer.
+  const bool keepAlive = server.FKeepAlive && req->KeepAliveRequested() && !resp->CloseConnection() &&
+                         !tooOld && !isStopping() && !c.lastAnswer && !othersWait(c);
   const String connection = !keepAlive ? "close" : req->Version() == "HTTP/1.0" ? "keep-alive" : "";
   const bool written = writeResponse(stream, timer, resp, type == hcHEAD, connection, ctx);
   return written && keepAlive;

@@ -48,7 +48,13 @@ public:
   // 0: no limit. Past it a new connection gets 503 and is closed.
   int MaxConnections() const { return FMaxConnections; }
   void SetMaxConnections(int Value) { FMaxConnections = Value; }
-  // The connections one remote address may hold at a time; past it, as past MaxConnections.
+  // The connections one remote address may have served at a time (its share). Past it a
+  // connection waits, without a thread, for a place of its address, in the order they came, up
+  // to ReadTimeout; then it gets 503, and OnException hears of it once for the address until
+  // none of it waits. While some wait, the address's connections close after their answer, and
+  // kept ones that are between requests close at once. An address may have as many waiting as
+  // its share, all addresses together MaxConnections (4 * kDefaultMaxConnectionsPerAddress
+  // without a connection limit); past that a connection is refused as past MaxConnections.
   // 0: a quarter of MaxConnections (at least 1), or kDefaultMaxConnectionsPerAddress without
   // a connection limit.
   int maxConnectionsPerAddress() const { return FMaxConnectionsPerAddress; }
@@ -98,10 +104,11 @@ public:
   void setMaxContentLength(int64_t Value) { FMaxContentLength = Value; }
   int64_t maxPlainContentLength() const { return FMaxPlainContentLength; }
   void setMaxPlainContentLength(int64_t Value) { FMaxPlainContentLength = Value; }
-  // Connections being served now (those refused with 503 not counted).
+  // Connections being served now (those waiting for a place or refused with 503 not counted).
   int connectionCount() const;
 
-  // Events; all but OnListenException run on the connection's thread.
+  // Events; all but OnListenException (and one case of OnException) run on the connection's
+  // thread.
   const TIdHTTPCommandEvent& OnCommandGet() const { return FOnCommandGet; }
   void SetOnCommandGet(const TIdHTTPCommandEvent& Value) { FOnCommandGet = Value; }
   const TIdHTTPCommandEvent& OnCommandOther() const { return FOnCommandOther; }
@@ -115,7 +122,8 @@ public:
   const TIdServerThreadEvent& OnDisconnect() const { return FOnDisconnect; }
   void SetOnDisconnect(const TIdServerThreadEvent& Value) { FOnDisconnect = Value; }
   // An exception of a handler (the client then gets a bare 500 and the connection closes), of
-  // another event, or a failed TLS handshake.
+  // another event, or a failed TLS handshake; without a context, on a listener thread,
+  // EIdTooManyConnections for connections that waited past ReadTimeout for a place.
   const TIdServerThreadExceptionEvent& OnException() const { return FOnException; }
   void SetOnException(const TIdServerThreadExceptionEvent& Value) { FOnException = Value; }
   // An error of accepting on a binding, on its listener thread.

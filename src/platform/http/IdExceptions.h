@@ -14,5 +14,7 @@ PLAT_EXCEPTION(EIdCouldNotBindSocket, EIdException)
 PLAT_EXCEPTION(EIdSocketError, EIdException)
 // TLS set-up (certificate, key, password) or a handshake that failed.
 PLAT_EXCEPTION(EIdOSSLError, EIdException)
+// Connections of one address that waited their time for a place and were answered 503.
+PLAT_EXCEPTION(EIdTooManyConnections, EIdException)
 
 } // namespace plat

@@ -16,8 +16,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace plat;
@@ -580,7 +583,88 @@ TEST(HTTPServer, TrickledBodyIsCutAtItsRateDeadline) {
   EXPECT_TRUE(f.sink().takeExceptions().empty());
 }
 
-TEST(HTTPServer, ConnectionsPerAddressAreCapped) {
+// Requests for "/hold" stay in the handler until let go; how many were inside at once is kept.
+class Holder {
+public:
+  void handle(TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    if (rq->Document() == "/hold") {
+      std::unique_lock lock(FMutex);
+      FMost = std::max(FMost, ++FInside);
+      FChanged.notify_all();
+      FChanged.wait(lock, [&] { return FOpen; });
+      --FInside;
+    }
+    answerText(rs, rq->Document());
+  }
+  bool waitInside(int n) {
+    std::unique_lock lock(FMutex);
+    return FChanged.wait_for(lock, testsupport::kHangGuard, [&] { return FInside == n; });
+  }
+  void open() {
+    std::lock_guard lock(FMutex);
+    FOpen = true;
+    FChanged.notify_all();
+  }
+  int most() {
+    std::lock_guard lock(FMutex);
+    return FMost;
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  int FInside = 0, FMost = 0;
+  bool FOpen = false;
+};
+
+TEST(HTTPServer, ConnectionsPastTheirAddressShareWaitForAPlaceInTurn) {
+  ServerFixture f;
+  f.server()->SetMaxConnections(10);
+  f.server()->setMaxConnectionsPerAddress(2);
+  Holder holder;
+  f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    holder.handle(rq, rs);
+  };
+  const uint16_t port = f.start();
+  TestClient first(port), second(port);
+  ASSERT_TRUE(first.send("GET /hold HTTP/1.1\r\nHost: a\r\n\r\n"));
+  ASSERT_TRUE(second.send("GET /hold HTTP/1.1\r\nHost: a\r\n\r\n"));
+  ASSERT_TRUE(holder.waitInside(2));
+  // Two wait, as many as the address's share; the next is refused at once.
+  std::vector<std::unique_ptr<TestClient>> waiting;
+  for (int i = 0; i < 2; ++i) {
+    waiting.push_back(std::make_unique<TestClient>(port));
+    ASSERT_TRUE(waiting.back()->send("GET /w" + std::to_string(i) + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+  }
+  TestClient over(port);
+  auto refused = over.request("GET", "/over");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(f.server()->connectionCount(), 2);
+  for (auto& w : waiting)
+    EXPECT_FALSE(answerArrives(*w, 0)) << "a waiting connection is neither answered nor closed";
+
+  holder.open();
+  // The first of them to answer finds both waiting and gives its place up; the other may answer
+  // after the waiting ones had their turn.
+  int closing = 0;
+  for (TestClient* held : {&first, &second}) {
+    auto r = held->readResponse();
+    ASSERT_TRUE(r);
+    closing += r->header("Connection") == "close";
+  }
+  EXPECT_GE(closing, 1) << "the place goes to one that waits";
+  for (int i = 0; i < 2; ++i) {
+    auto r = waiting[i]->readResponse();
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, "/w" + std::to_string(i));
+  }
+  EXPECT_EQ(holder.most(), 2);
+  EXPECT_TRUE(f.sink().takeExceptions().empty());
+}
+
+TEST(HTTPServer, KeptConnectionsBetweenRequestsMakeRoomForOnesThatWait) {
   ServerFixture f;
   f.server()->SetMaxConnections(10);
   f.server()->setMaxConnectionsPerAddress(2);
@@ -588,21 +672,59 @@ TEST(HTTPServer, ConnectionsPerAddressAreCapped) {
   TestClient first(port), second(port);
   ASSERT_TRUE(first.request("GET", "/"));
   ASSERT_TRUE(second.request("GET", "/"));
-  {
-    TestClient third(port);
-    auto r = third.request("GET", "/");
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 503);
-    EXPECT_TRUE(third.closedByServer());
-  }
-  EXPECT_TRUE(first.request("GET", "/")); // the admitted ones go on
-  ASSERT_TRUE(first.send("GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
-  ASSERT_TRUE(first.readResponse());
-  ASSERT_TRUE(Eventually([&] { return f.server()->connectionCount() == 1; }));
-  TestClient next(port);
-  auto r = next.request("GET", "/");
+  TestClient late(port);
+  auto r = late.request("GET", "/");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 200) << "a place that is free again is taken";
+  EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(Eventually([&] { return answerArrives(first, 0) || answerArrives(second, 0); }))
+      << "a kept connection gave its place";
+  EXPECT_TRUE(f.sink().takeExceptions().empty());
+}
+
+TEST(HTTPServer, ConnectionsThatWaitedTheirTimeGet503ReportedOncePerBurst) {
+  ServerFixture f;
+  f.server()->SetMaxConnections(10);
+  f.server()->setMaxConnectionsPerAddress(2);
+  f.server()->SetReadTimeout(300);
+  auto holder = std::make_unique<Holder>();
+  f.sink().onGet = [&](TIdContext*, TIdHTTPRequestInfo* rq, TIdHTTPResponseInfo* rs) {
+    holder->handle(rq, rs);
+  };
+  const uint16_t port = f.start();
+  for (int burst = 0; burst < 2; ++burst) {
+    SCOPED_TRACE(burst);
+    std::vector<std::unique_ptr<TestClient>> held, late;
+    for (int i = 0; i < 2; ++i) {
+      held.push_back(std::make_unique<TestClient>(port));
+      ASSERT_TRUE(held.back()->send("GET /hold HTTP/1.1\r\nHost: a\r\n\r\n"));
+    }
+    ASSERT_TRUE(holder->waitInside(2));
+    for (int i = 0; i < 2; ++i) {
+      late.push_back(std::make_unique<TestClient>(port));
+      ASSERT_TRUE(late.back()->send("GET /late HTTP/1.1\r\nHost: a\r\n\r\n"));
+    }
+    for (auto& c : late) {
+      auto r = c->readResponse();
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, 503);
+      EXPECT_TRUE(c->closedByServer());
+    }
+    // Said on the listener's thread, which may come after the answers.
+    ASSERT_TRUE(Eventually([&] {
+      std::lock_guard lock(f.sink().mutex);
+      return !f.sink().exceptions.empty();
+    }));
+    EXPECT_EQ(
+        f.sink().takeExceptions(),
+        std::vector<std::string>{"EIdTooManyConnections: Connections from 127.0.0.1 waited 300 ms for one "
+                                 "of the 2 connections an address may hold at once and were answered 503; "
+                                 "the next are not reported until none of that address waits."});
+    holder->open();
+    for (auto& c : held)
+      ASSERT_TRUE(c->readResponse());
+    ASSERT_TRUE(Eventually([&] { return f.server()->connectionCount() == 0; }));
+    holder = std::make_unique<Holder>();
+  }
 }
 
 TEST(HTTPServer, BodyLimitsDependOnTheContentType) {
