@@ -117,6 +117,20 @@ int TIdExtSession::GarbageCount() const {
   return FGarbageCollector ? FGarbageCollector->Count() : 0;
 }
 
+void TIdExtSession::ForgetName(const String& Name) {
+  FForgotten.push_back(garbageKey(Name));
+}
+
+String TIdExtSession::TakeForgetStatement() {
+  if (FForgotten.empty())
+    return String();
+  String text = String(js::kForget) + "(";
+  for (size_t i = 0; i < FForgotten.size(); ++i)
+    text += (i ? ",\"" : "\"") + FForgotten[i] + "\"";
+  FForgotten.clear();
+  return text + ");";
+}
+
 String TIdExtSession::MethodName(const TExtProcedure& Method) const {
   return plat::MethodName(ClassType(), Method.ToMethod().code);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace plat {
 class TStringList;
@@ -88,6 +89,13 @@ public:
   plat::TObject* FindObject(const String& Name) const;
   bool ExistsReference(const String& Name) const;
   int GarbageCount() const;
+  // The names of browser objects whose proxies went during a request: the page forgets them
+  // with the next answer that is a script, once that answer's statements have run.
+  void ForgetName(const String& Name);
+  // The statement that has the page forget the names gathered since the last one ("zolForget"
+  // with the names), or empty when there are none; either way the list starts anew.
+  String TakeForgetStatement();
+  void DropForgottenNames() { FForgotten.clear(); }
 
   // The published name of a method of this session's class, empty when it is not published.
   // Answered from the published methods of the class and its ancestors.
@@ -158,6 +166,7 @@ private:
 
   // Owned, made on first use; sorted. The entries' objects are freed with the session.
   mutable plat::TStringList* FGarbageCollector = nullptr;
+  std::vector<String> FForgotten; // names without their IdentDelim characters
 };
 
 // Runs a named construction step on a new object of class T, as a named constructor does:

@@ -10,6 +10,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <vector>
 
@@ -405,6 +406,13 @@ void TExtObject::CreateJSName() {
 
 String TExtObject::SequenceJSName(uint32_t Number) {
   return String("O") + IdentDelim + plat::IntToHex(Number, 1) + IdentDelim;
+}
+
+bool TExtObject::IsSequenceName(const String& Name) {
+  if (Name.size() < 4 || Name[0] != 'O' || Name[1] != IdentDelim || Name.back() != IdentDelim)
+    return false;
+  return std::all_of(Name.begin() + 2, Name.end() - 1,
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 void TExtObject::CreateExt(const String& AExtClassName) {

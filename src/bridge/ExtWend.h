@@ -234,6 +234,8 @@ public:
   void CreateJSName();
   // The name that the name number Number gives.
   static String SequenceJSName(uint32_t Number);
+  // Whether Name is one that SequenceJSName gives (a global of the page), not an expression.
+  static bool IsSequenceName(const String& Name);
   void CreateExt(const String& AExtClassName);
   void CreateVar(const String& JS);
   void JSCode(const String& JS, const String& pJSName = String(), const String& pOwner = String());

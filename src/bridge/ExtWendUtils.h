@@ -37,6 +37,7 @@ inline constexpr std::string_view kSetSize = "_ssz_";
 inline constexpr std::string_view kSetPosition = "_sps_";
 inline constexpr std::string_view kParseDate = "_pd_"; // "yyyymmddhhnnss" to a browser date
 inline constexpr std::string_view kDelete = "zolDelete";
+inline constexpr std::string_view kForget = "zolForget"; // the page lets go of object names
 inline constexpr std::string_view kFocus = "_ffc_";
 inline constexpr std::string_view kFieldValue = "_sfv_";
 inline constexpr std::string_view kResetOriginalValue = "_rsov_";

@@ -167,6 +167,10 @@ void TExtObject::Destroy() {
   endLife();
   FOwnerList.Reset();
   if (TIdExtSession* session = ownSession()) {
+    // The page holds the object under its name as long as the name is there: the name goes with
+    // the proxy, while a request can still tell the page (a session that ends takes its page).
+    if (session->CurrentRequest() && IsSequenceName(FJSName) && session->ExistsReference(FJSName))
+      session->ForgetName(FJSName);
     for (int before = session->GarbageCount();;) {
       session->DeleteFromGarbage(this, false);
       const int after = session->GarbageCount();

@@ -73,6 +73,9 @@ void TZolJSGridColumns::Create(TZolBasicGrid* AOwner) {
 }
 
 void TZolJSGridColumns::Destroy() {
+  // The declared array goes from the page with the grid.
+  if (TIdExtSession* session = CurrentFCGIThread(); FDeclared && session && session->CurrentRequest())
+    session->ForgetName(FJSName);
   ClearColumns();
   inherited::Destroy();
 }

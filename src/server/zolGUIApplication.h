@@ -602,6 +602,7 @@ private:
   plat::TStringList* FRequestQueue = nullptr; // owned
   bool FUploadEvent = false;
   bool FDataEvent = false;
+  bool FDirectAnswer = false;                // JSONDirect set this request's answer: data, not script
   plat::TStringList* FCustomFiles = nullptr; // owned; null until first used
   bool FAdvRecovery = false;
   bool FAdvRecoveryLog = false;

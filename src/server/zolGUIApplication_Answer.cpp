@@ -127,11 +127,13 @@ void TZolGUISession::AfterHandleRequest() {
   struct ResetEventFlags {
     bool& Data;
     bool& Upload;
+    bool& Direct;
     ~ResetEventFlags() {
       Data = false;
       Upload = false;
+      Direct = false;
     }
-  } reset{FDataEvent, FUploadEvent};
+  } reset{FDataEvent, FUploadEvent, FDirectAnswer};
   const bool dataOrUpload = FDataEvent || FUploadEvent || FIsData || FIsUpload;
   if (!FSessionInited)
     return;
@@ -176,6 +178,12 @@ void TZolGUISession::AfterHandleRequest() {
     addStartUpScript();
   sendChangedCookies();
   AutoResumeLayouts();
+  // Last, so that every statement of the answer still finds the objects by name. A data answer
+  // or a whole page leaves the names for the next script answer; an ending page takes them all.
+  if (GetTerminated() || FRestarted)
+    DropForgottenNames();
+  else if (!dataOrUpload && !FIsHTML && !FDirectAnswer)
+    AddJS(TakeForgetStatement());
   PrepareResponse();
 
   if (FRestarted && !FExceptionOccured)
@@ -310,6 +318,7 @@ void TZolGUISession::SendResponse(const String& JS, bool AsIs) {
 }
 
 void TZolGUISession::JSONDirect(const String& Text) {
+  FDirectAnswer = true;
   if (isDataRequest() && FAllowUIInDataRequest && !Response.empty()) {
     FPendingResponse += Response;
     Response.clear();

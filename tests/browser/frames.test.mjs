@@ -1,13 +1,14 @@
 // A desktop test form holding one designed frame twice, in a desktop browser: both copies of
 // the frame show in their places, each with its own button; a click on a copy's button runs
 // that copy's handler on the server, whose new caption shows on that button only. No page error,
-// console error or failed request on the way. A screenshot of the form is kept in the build
+// console error or failed request on the way. The form closed takes its frames' controls with it:
+// opened and closed over and over it leaves nothing in the page. A screenshot of the form is kept in the build
 // tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage, openTestForm } from './pages.mjs';
+import { assertClosedFormLeavesNothing, loadStartPage, openTestForm } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -69,6 +70,16 @@ test('each copy of a frame shows in its place and its button runs that copy hand
 
       await keepScreenshot(page, 'frames-two-copies.png');
     },
+    { contextOptions },
+  );
+});
+
+test('the form closed takes its frames along: opened and closed over and over it leaves nothing in the page', async () => {
+  const scopes = ['FramesForm', 'TopFrame', 'BottomFrame'];
+  await withPage(
+    suite.browser,
+    (page) =>
+      assertClosedFormLeavesNothing(page, suite.server.url, 'TFramesForm', 'Frames', scopes, { warmup: 2, rounds: 10 }),
     { contextOptions },
   );
 });

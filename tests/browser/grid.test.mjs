@@ -3,14 +3,23 @@
 // browser is stored on the server, where a copy of it shows and a new row appears; an edited cell
 // shows the text the server stored (trimmed) and only the look the draw-cell handler gives that
 // text now; a click in the row-select grid reports its row; rows the program adds and removes
-// again, over and over, leave the grid's store for good. No page error, console error or failed
+// again, over and over, leave the grid's store for good, and the page holds no more than before;
+// the form opened and closed forty times in one page leaves nothing there. No page error, console error or failed
 // request on the way. The screenshots test-artifacts/grid-strings.png, grid-edits.png and
 // grid-rolled.png are kept in the build tree.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot as screenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { closeByTool, collectDialogs, loadStartPage, openTestForm, shownWindow } from './pages.mjs';
+import {
+  assertClosedFormLeavesNothing,
+  assertHoldsSteady,
+  closeByTool,
+  collectDialogs,
+  loadStartPage,
+  openTestForm,
+  shownWindow,
+} from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -216,11 +225,18 @@ test('rows a program adds and removes again leave the browser: fifty rolls of tw
         store.on('remove', (s, records) => (window.__rowsRemoved += records.length));
         return store.getCount();
       }, rows);
+      // Neither do the rows' elements stay in the page.
       const roll = page.getByText('Roll rows', { exact: true });
-      for (let i = 1; i <= 50; i++) {
-        await roll.click();
-        await page.waitForFunction((n) => window.__rowsRemoved === n, 20 * i);
-      }
+      let rolls = 0;
+      await assertHoldsSteady(
+        page,
+        async () => {
+          await roll.click();
+          rolls++;
+          await page.waitForFunction((n) => window.__rowsRemoved === n, 20 * rolls);
+        },
+        { warmup: 2, rounds: 48 },
+      );
       const kept = await page.evaluate((g) => {
         const store = window[g].getStore();
         return { count: store.getCount(), removed: store.getRemovedRecords().length, ids: store.collect('id') };
@@ -229,6 +245,14 @@ test('rows a program adds and removes again leave the browser: fifty rolls of tw
       await cell(page, rows, 3, 0).getByText('Item 3', { exact: true }).waitFor();
       await screenshot(page, 'grid-rolled.png');
     },
+    { contextOptions },
+  );
+});
+
+test('the form opened and closed forty times leaves nothing in the page', async () => {
+  await withPage(
+    suite.browser,
+    (page) => assertClosedFormLeavesNothing(page, suite.server.url, 'TGridForm', 'Grid form', ['GridForm']),
     { contextOptions },
   );
 });

@@ -1,13 +1,14 @@
 // Mobile forms in the browser, on the test program's mobile page ("/m"): its full-screen main form
 // and a floating form opened from it show their title and their close icon (power_on.png for the
 // main form, close-form.png for the floating one; the icon loads) without a script error; tapping
-// the floating form's close button removes its window with the server's "_dform_", and tapping the
-// main form's close button ends the session.
+// the floating form's close button removes its window with the server's "_dform_", and the form
+// opened and closed over and over leaves nothing in the page; tapping the main form's close button
+// ends the session.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { useBrowserSuite, withPage } from './harness.mjs';
-import { eventOf, loadStartPage } from './pages.mjs';
+import { assertHoldsSteady, eventOf, loadStartPage, requestsDone } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -115,6 +116,24 @@ test('a floating form opened from the main form shows its title and its close ic
     // The session goes on: the echo object still answers.
     await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'echo', { n: 'after' }));
     await page.waitForFunction(() => window.__echo.includes('after'));
+  });
+});
+
+test('a floating form opened and closed again and again leaves nothing in the page', async () => {
+  await withPage(suite.browser, async (page) => {
+    await openMobilePage(page);
+    await assertHoldsSteady(
+      page,
+      async () => {
+        await page.evaluate(() => window.ajaxRequest(window.__echoObj, 'float'));
+        const { id } = await shownWindow(page, FLOATING_TITLE);
+        await tapClose(page, id);
+        await elementGone(page, id);
+        await requestsDone(page);
+      },
+      { warmup: 2, rounds: 10 },
+    );
+    assert.equal(await page.evaluate(() => typeof window.EchoFloatingForm), 'undefined');
   });
 });
 

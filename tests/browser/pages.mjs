@@ -202,3 +202,76 @@ export async function holdClickAnswer(page, object) {
   });
   return { held, release, stop: () => page.unroute(events) };
 }
+
+// Waits until no request of the page is under way or waiting.
+export function requestsDone(page) {
+  return page.waitForFunction(() => zolRt.queue.active === null && zolRt.queue.waiting.length === 0);
+}
+
+// What the page holds, counted once the browser has collected its garbage: the window's own
+// enumerable properties, those of them that name browser objects ("O" and hexadecimal digits,
+// with a grid's column array "_Cols"), the scopes of forms and frames, Ext's element cache, and
+// the live documents, DOM nodes and event listeners of the page.
+export async function pageHoldings(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    // Destroyed components wait a moment for the toolkit to clear them: that moment is now.
+    await page.evaluate(() => Ext.Reaper && Ext.Reaper.flush());
+    // A collection may keep a few objects that the next one frees: the least of three counts.
+    const counts = [];
+    for (let i = 0; i < 3; i++) {
+      await cdp.send('HeapProfiler.collectGarbage');
+      counts.push(await cdp.send('Memory.getDOMCounters'));
+    }
+    const least = (k) => Math.min(...counts.map((c) => c[k]));
+    const dom = { documents: least('documents'), nodes: least('nodes'), jsEventListeners: least('jsEventListeners') };
+    const js = await page.evaluate(() => {
+      const keys = Object.keys(window);
+      return {
+        globals: keys.length,
+        names: keys.filter((k) => /^O[0-9A-F]+(_Cols)?$/.test(k)).length,
+        scopes: zolRt.scopes.length,
+        elements: Object.keys(Ext.cache).length,
+      };
+    });
+    return { ...js, documents: dom.documents, nodes: dom.nodes, listeners: dom.jsEventListeners };
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// How far each count may be off after the rounds: a few names or elements, none of the rounds'
+// forms. The page's live nodes and listeners vary by a small widget's worth (4 nodes, 12
+// listeners) from one moment to the next, whatever the rounds did.
+const SLACK = { globals: 3, names: 3, scopes: 1, elements: 3, documents: 1, nodes: 16, listeners: 16 };
+
+// Runs round(page, i) warmup times, then rounds times more, and fails unless the page holds
+// afterwards what it held after the warm-up, give or take SLACK.
+export async function assertHoldsSteady(page, round, { warmup = 3, rounds = 40 } = {}) {
+  let i = 0;
+  for (; i < warmup; i++) await round(page, i);
+  const before = await pageHoldings(page);
+  for (let n = 0; n < rounds; n++, i++) await round(page, i);
+  const after = await pageHoldings(page);
+  const grown = Object.fromEntries(Object.keys(before).map((k) => [k, after[k] - before[k]]));
+  const over = Object.entries(grown).filter(([k, d]) => Math.abs(d) > SLACK[k]);
+  if (over.length > 0)
+    throw new Error(`after ${rounds} rounds the page holds more (or less) than after the warm-up: ${JSON.stringify(grown)}`);
+  return grown;
+}
+
+// Opens the desktop page, then the test form of the class, and closes it with its close tool,
+// over and over (assertHoldsSteady with options); afterwards none of the scopes named is left.
+export async function assertClosedFormLeavesNothing(page, origin, formClass, title, scopes, options) {
+  await loadStartPage(page, origin, '/', '/');
+  await assertHoldsSteady(
+    page,
+    async () => {
+      await openTestForm(page, formClass);
+      await closeByTool(page, await shownWindow(page, title));
+    },
+    options,
+  );
+  const left = await page.evaluate((names) => names.filter((n) => n in window), scopes);
+  if (left.length > 0) throw new Error(`the closed form left its scopes in the page: ${left.join(', ')}`);
+}

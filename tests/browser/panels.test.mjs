@@ -4,12 +4,13 @@
 // closing the closable tab removes the sheet on the server; collapsing the captioned panel runs its
 // OnCollapse and a click on it its OnClick; the group box shows its title. No page error, console
 // error or failed request on the way. Screenshots of the panels with the group box and of the page
-// control are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
+// control are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS). The form opened and
+// closed forty times in one page leaves nothing there.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage, trackEvents } from './pages.mjs';
+import { assertClosedFormLeavesNothing, loadStartPage, trackEvents } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -91,6 +92,14 @@ test('tabs switch, are guarded and closed; panels collapse and click; the group 
       await waitReport(page, 'collapses', 1);
       await page.waitForFunction(() => window.PanelsForm.CapPanel.collapsed);
     },
+    { contextOptions },
+  );
+});
+
+test('the form opened and closed forty times leaves nothing in the page', async () => {
+  await withPage(
+    suite.browser,
+    (page) => assertClosedFormLeavesNothing(page, suite.server.url, 'TPanelsForm', 'Panels', ['PanelsForm']),
     { contextOptions },
   );
 });

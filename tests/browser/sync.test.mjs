@@ -5,14 +5,20 @@
 // a timer's handler waits for the same box. Two forms whose timers wait at once, on either page:
 // the page shows their questions one after another, each answer reaches the wait of the form
 // that asked it, and both forms close afterwards. No page error, console error or failed request
+<<<<<<< HEAD
 // on the way; the mobile page's box shows its icon and asks the server for nothing. Screenshots
 // with the box shown are kept in the build tree as test-artifacts/sync-dialog.png,
 // sync-mobile-dialog.png and sync-<page>-second.png (ZOL_TEST_ARTIFACTS).
+=======
+// on the way. A modal form that the program closes, over and over, leaves nothing in the page.
+// Screenshots with the box shown are kept in the build tree as
+// test-artifacts/sync-dialog.png and sync-<page>-second.png (ZOL_TEST_ARTIFACTS).
+>>>>>>> i75
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { eventParams, isEvent, loadStartPage, openTestForm } from './pages.mjs';
+import { assertHoldsSteady, eventParams, isEvent, loadStartPage, openTestForm, requestsDone } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -25,13 +31,18 @@ function waitResult(page, text) {
   }, text);
 }
 
+// Opens the desktop page and the desktop test form.
+async function openSyncForm(page) {
+  await loadStartPage(page, suite.server.url, '/', '/');
+  await openTestForm(page, 'TSyncForm');
+  await page.waitForFunction(() => window.SyncForm && window.SyncForm.ResultLabel);
+}
+
 test('a handler waits for the box and for a modal form on the desktop page', async () => {
   await withPage(
     suite.browser,
     async (page) => {
-      await loadStartPage(page, suite.server.url, '/', '/');
-      await openTestForm(page, 'TSyncForm');
-      await page.waitForFunction(() => window.SyncForm && window.SyncForm.ResultLabel);
+      await openSyncForm(page);
 
       await page.getByText('Ask and wait', { exact: true }).click();
       const box = page.locator('.x-message-box');
@@ -50,6 +61,29 @@ test('a handler waits for the box and for a modal form on the desktop page', asy
       await ok.click();
       await waitResult(page, 'modal 1');
       await ok.waitFor({ state: 'hidden' });
+    },
+    { contextOptions },
+  );
+});
+
+test('a modal form the program closes, again and again, leaves nothing in the page', async () => {
+  await withPage(
+    suite.browser,
+    async (page) => {
+      await openSyncForm(page);
+      const ok = page.getByText('Close with OK', { exact: true });
+      await assertHoldsSteady(
+        page,
+        async () => {
+          await page.getByText('Modal and wait', { exact: true }).click();
+          await ok.click();
+          await ok.waitFor({ state: 'detached' });
+          await waitResult(page, 'modal 1');
+          await requestsDone(page);
+        },
+        { warmup: 2, rounds: 10 },
+      );
+      assert.equal(await page.evaluate(() => typeof window.SyncModalForm), 'undefined');
     },
     { contextOptions },
   );

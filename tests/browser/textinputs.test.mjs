@@ -12,14 +12,16 @@
 // an edit) reach the server byte for byte through a short URL, and the session's next click is
 // answered at once; a text over the server's body limit is refused (413) and reported, and the
 // session goes on. No page error, console error or failed request on the way (but the one
-// refusal). Screenshots of the form are kept in the build tree's test-artifacts/
-// (ZOL_TEST_ARTIFACTS).
+// refusal). The form opened and closed forty times in one page leaves nothing there, its HTML
+// editor's frames included; a page reloaded while the form is open goes without a script error.
+// Screenshots of the form are kept in the build tree's test-artifacts/ (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
 import {
+  assertClosedFormLeavesNothing,
   closeByTool,
   collectDialogs,
   holdClickAnswer,
@@ -452,3 +454,29 @@ test('clicks made, and lines typed, before the previous answer arrived: the serv
   );
 });
 
+test('the form opened and closed forty times leaves nothing in the page, its HTML frames included', async () => {
+  await withPage(
+    suite.browser,
+    (page) =>
+      assertClosedFormLeavesNothing(page, suite.server.url, 'TTextInputsForm', 'Text inputs', ['TextInputsForm']),
+    { contextOptions },
+  );
+});
+
+test('a page reloaded while the form is open goes without a script error', async () => {
+  // The requests the page that goes sends as it goes (its session learns the browser closed it)
+  // may be cut off by the new page.
+  let leaving = null;
+  await withPage(
+    suite.browser,
+    async (page) => {
+      await openForm(page, suite.server.url);
+      await page.waitForFunction(() => Ext.ComponentQuery.query('htmleditor').some((e) => e.initialized));
+      leaving = await page.evaluate(() => window._S_ID);
+      await page.reload();
+      await page.waitForFunction((old) => window._S_ID && window._S_ID !== old && !document.getElementById('loading'), leaving);
+      await page.waitForFunction(() => window.__echoObj);
+    },
+    { contextOptions, ignoreRequest: (url) => leaving !== null && isEvent(url) && url.includes(leaving) },
+  );
+});

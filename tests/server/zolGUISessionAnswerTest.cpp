@@ -270,6 +270,65 @@ TEST_F(SessionAnswerTest, PendingStatementsLeadTheNextAjaxAnswerOnly) {
   Env.Server->ExOptions()->SetAllowUIChangeInDataRequest(true);
 }
 
+// Once a proxy goes, the page lets go of its object's name with the last statement of the answer:
+// whether the proxy came in the same request or an earlier one. An answer that is data leaves
+// the name for the next script answer; a proxy that names no page object is not named.
+TEST_F(SessionAnswerTest, ThePageForgetsTheNamesOfProxiesThatWentWithTheNextScriptAnswer) {
+  struct Case {
+    const char* Name;
+    bool MadeBefore; // the proxy comes in a click before the one whose event frees it
+    const char* Evt; // the event that frees it
+    bool PageObject; // a new browser object, not a name for an expression
+    bool DataAnswer; // that event answers with data
+  };
+  const Case cases[] = {
+      {"made and freed in one click", false, "click", true, false},
+      {"made in a click, freed in the next", true, "click", true, false},
+      {"freed in a data request", true, "data", true, true},
+      {"an expression's name", false, "click", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Opened& o = Open();
+    ASSERT_NE(o.Session, nullptr);
+    TExtObject* proxy = nullptr;
+    String name;
+    const auto make = [&] {
+      proxy = c.PageObject ? NewExt<TExtObject>(&TExtObject::JSCreate, String("Object"))
+                           : NewExt<TExtObject>(&TExtObject::CreateSingleton, String("Ext.Msg"));
+      name = proxy->JSName();
+      std::erase(name, IdentDelim);
+    };
+    o.OnEvent = [&](const String& Event) {
+      if (!proxy)
+        make();
+      if (Event == "make")
+        return;
+      o.Session->AddJS("a()");
+      proxy->Free();
+      if (c.DataAnswer)
+        o.Session->JSONDirect("{rows:1}");
+    };
+    if (c.MadeBefore) {
+      EXPECT_FALSE(plat::ContainsStr(Ajax(o, "Obj=Known&Evt=make").Body, "zolForget"));
+    }
+    const String freed = Ajax(o, String("Obj=Known&Evt=") + c.Evt).Body;
+    const String forgotten = "zolForget(\"" + name + "\");";
+    if (c.DataAnswer) {
+      EXPECT_EQ(freed, "{rows:1}");
+      o.OnEvent = [&](const String&) { o.Session->AddJS("b()"); };
+      EXPECT_TRUE(plat::EndsStr("b();" + forgotten, Ajax(o, "Obj=Known&Evt=click").Body));
+    } else if (c.PageObject) {
+      EXPECT_TRUE(plat::EndsStr("a();" + forgotten, freed)) << freed;
+    } else {
+      EXPECT_FALSE(plat::ContainsStr(freed, "zolForget")) << freed;
+    }
+    // Once told, the page is not told again.
+    o.OnEvent = nullptr;
+    EXPECT_FALSE(plat::ContainsStr(Ajax(o, "Obj=Known&Evt=click").Body, "zolForget"));
+  }
+}
+
 TEST_F(SessionAnswerTest, SendResponseReplacesTheAnswer) {
   struct Case {
     const char* Name;

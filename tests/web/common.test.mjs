@@ -176,6 +176,8 @@ test("_dform_: the window goes with its scope and the main form mark", () => {
   assert.equal(page.run("zolVars._mFrm_"), null);
   assert.equal(page.run("typeof MainmForm"), "undefined");
   assert.equal(page.run("typeof O5"), "undefined");
+  // The names themselves go, not only their values.
+  assert.equal(page.run('"O5" in window || "MainmForm" in window'), false);
 });
 
 test("zolDelete: destroyed once, forgotten by its scope and the page", () => {
@@ -185,6 +187,75 @@ test("zolDelete: destroyed once, forgotten by its scope and the page", () => {
   assert.equal(page.run("n"), 1);
   assert.equal(page.run("F.B"), undefined);
   assert.equal(page.run("typeof O7"), "undefined");
+  assert.equal(page.run('"O7" in window'), false);
+});
+
+// A form's objects as the server writes them: its scope F, its window O5, a field O6 and a
+// listener function O7 that no scope lists; a timer O8 whose registry entry the server emptied.
+function formObjects() {
+  const page = page0();
+  page.run(`
+    _cdo_("F");O5={nm:"O5"};O6={nm:"O6",isFormField:true,getValue:function(){return "v"}};
+    O7=function(){};O7.nm="O7";O8={nm:"O8"};
+    _cdo_(null,O5,"window",F);_cdo_("Edit",O6,null,F);
+    zolVars._activeFrm=O5;zolVars._timers.O8=O8;zolVars._timers.O8=null;
+  `);
+  return page;
+}
+
+test("zolForget: the names go, their objects leave their scope, and the scope goes with its last one", () => {
+  const page = formObjects();
+  page.run('zolForget("O6","O7")');
+  assert.deepEqual(page.run('["O6","O7"].filter(function(n){return n in window})').length, 0);
+  assert.equal(page.run("F.Edit"), undefined);
+  assert.equal(page.run("F._zolObjs.length"), 1);
+  assert.equal(page.run("F.window===O5&&zolRt.scopes.indexOf(F)>=0"), true);
+  page.run('zolForget("O5","O8")');
+  assert.equal(page.run('"F" in window||"O5" in window||"O8" in window'), false);
+  assert.equal(page.run("zolRt.scopes.length"), 0);
+  assert.equal(page.run("zolVars._activeFrm"), null);
+  assert.equal(page.run('"O8" in zolVars._timers'), false);
+  // A name the page no longer has is passed over.
+  page.run('zolForget("O5","O99")');
+});
+
+test("zolForget: a scope made anew under the name in the same answer (the form opened again) stays", () => {
+  const page = formObjects();
+  page.run('_cdo_("F");O9={nm:"O9"};_cdo_(null,O9,"window",F);zolForget("O5","O6","O7")');
+  assert.equal(page.run("F.window===O9&&zolRt.scopes.length===1&&zolRt.scopes[0]===F"), true);
+});
+
+test("zolForget: an object whose destruction emptied its members still leaves its scope", () => {
+  const page = formObjects();
+  // As the toolkit empties a destroyed data object: every enumerable member that holds an object.
+  page.run('for(var k in O6)if(O6[k]&&typeof O6[k]=="object")O6[k]=null;zolForget("O5","O6","O7")');
+  assert.equal(page.run('"F" in window'), false);
+  assert.equal(page.run("zolRt.scopes.length"), 0);
+});
+
+const sweepCases = [
+  { name: "a destroyed component forgotten", answer: 'O5={nm:"O5",isComponent:true,destroyed:true};zolForget("O5")', sweeps: 1 },
+  { name: "a form removed", answer: 'O5={nm:"O5",destroy:function(){}};_dform_(O5)', sweeps: 1 },
+  { name: "only a function forgotten", answer: 'O5=function(){};zolForget("O5")', sweeps: 0 },
+  { name: "a live component forgotten", answer: 'O5={nm:"O5",isComponent:true};zolForget("O5")', sweeps: 0 },
+  {
+    name: "a toolkit that does not sweep on its own",
+    off: true,
+    answer: 'O5={nm:"O5",isComponent:true,destroyed:true};zolForget("O5")',
+    sweeps: 0,
+  },
+];
+
+test("elements the removed objects leave in the toolkit's cache are swept once the answer has run", () => {
+  for (const c of sweepCases) {
+    const page = page0();
+    page.run(`sweeps=0;Ext.enableGarbageCollector=${!c.off};Ext.dom={GarbageCollector:{collect:function(){sweeps++}}};`);
+    page.run(`zolRt.evalAnswer(${JSON.stringify(c.answer + ";a=sweeps;")})`);
+    assert.equal(page.run("a"), 0, `${c.name}: not while the answer runs`);
+    assert.equal(page.run("sweeps"), c.sweeps, c.name);
+    page.run('zolRt.evalAnswer("b=1;")');
+    assert.equal(page.run("sweeps"), c.sweeps, `${c.name}: once`);
+  }
 });
 
 const maskCases = [

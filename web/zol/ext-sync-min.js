@@ -91,6 +91,8 @@
     } catch (e) {
       if (g._showAjaxErr) rt.alert(e && e.message ? e.message : String(e));
       else rt.log(e);
+    } finally {
+      rt.sweepElements();
     }
   };
 

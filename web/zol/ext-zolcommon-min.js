@@ -112,7 +112,9 @@
       if (scope._zolObjs.indexOf(j) < 0) scope._zolObjs.push(j);
     }
     try {
-      j._zolScope = scope || null;
+      // Not enumerable: a data object's destruction empties its enumerable members at once, and
+      // the scope must still find the object among its own when the page forgets it.
+      Object.defineProperty(j, "_zolScope", { value: scope || null, writable: true, configurable: true });
       j._zolCtl = q === undefined ? null : q;
       j._zolKey = key === undefined ? null : key;
       if (rt.isField(j) && j._zolConf === undefined) j._zolConf = rt.fieldText(j);
@@ -160,18 +162,90 @@
     obj._zolScope = null;
   };
 
+  // The page lets go of a global name: a page open all day must not keep one for every object
+  // it ever had.
+  function dropGlobal(name) {
+    if (!Object.prototype.hasOwnProperty.call(g, name)) return;
+    try {
+      delete g[name];
+    } catch (e) { /* a name declared with var stays; its value goes */ }
+    if (Object.prototype.hasOwnProperty.call(g, name)) g[name] = undefined;
+  }
+
+  // A scope that lost its last object goes from the page, unless its name already stands for a
+  // newer scope (the form opened again in the same answer).
+  function dropScope(scope) {
+    var at = rt.scopes.indexOf(scope);
+    if (at >= 0) rt.scopes.splice(at, 1);
+    if (scope._zolName && g[scope._zolName] === scope) dropGlobal(scope._zolName);
+  }
+
+  // The page's own references to an object that goes.
+  function forgetReferences(obj) {
+    for (var k in zolVars) {
+      if (Object.prototype.hasOwnProperty.call(zolVars, k) && zolVars[k] === obj) zolVars[k] = null;
+    }
+    var timers = zolVars._timers;
+    if (timers && obj.nm && Object.prototype.hasOwnProperty.call(timers, obj.nm) &&
+      (timers[obj.nm] === obj || timers[obj.nm] === null)) delete timers[obj.nm];
+    if (rt.lastFormParams && rt.lastFormParams.form === obj) rt.lastFormParams = null;
+  }
+
   function destroyObject(obj) {
     if (!obj || typeof obj !== "object" && typeof obj !== "function") return;
     rt.unregister(obj);
     if (typeof obj.destroy === "function" && !rt.isDestroyed(obj)) {
       try { obj.destroy(); } catch (e) { rt.log(e); }
     }
-    if (obj.nm && g[obj.nm] === obj) g[obj.nm] = undefined;
+    forgetReferences(obj);
+    if (obj.nm && g[obj.nm] === obj) dropGlobal(obj.nm);
   }
 
   // Destroys the object and forgets it.
   g.zolDelete = function (obj) {
     destroyObject(obj);
+  };
+
+  // The server let go of the objects of these names (their proxies went with a form, a control or
+  // a row): the page forgets the names, the objects' places in their scopes and the scope that is
+  // left without any object. What the objects are is no longer the page's business: a component
+  // was destroyed with its container, and one still in use lives on through whoever uses it.
+  g.zolForget = function () {
+    var left = [];
+    var destroyedAny = false;
+    for (var i = 0; i < arguments.length; i++) {
+      var name = arguments[i];
+      var obj = Object.prototype.hasOwnProperty.call(g, name) ? g[name] : undefined;
+      if (obj && (typeof obj === "object" || typeof obj === "function")) {
+        if (obj.isComponent && rt.isDestroyed(obj)) destroyedAny = true;
+        var scope = obj._zolScope;
+        if (scope && left.indexOf(scope) < 0) left.push(scope);
+        rt.unregister(obj);
+        forgetReferences(obj);
+      } else if (zolVars._timers && zolVars._timers[name] === null) {
+        delete zolVars._timers[name];
+      }
+      dropGlobal(name);
+    }
+    for (var j = 0; j < left.length; j++) {
+      if (!left[j]._zolObjs || !left[j]._zolObjs.length) dropScope(left[j]);
+    }
+    if (destroyedAny) rt.elementsLeft = true;
+  };
+
+  // Elements that destroyed components and removed grid rows leave in Ext JS's cache (a mask's
+  // message, a scroller's spacer, the rows themselves) go once the answer that removed them has
+  // run, rather than at the toolkit's next timed sweep: a program that rolls rows quickly would
+  // pile them up meanwhile. Only where the toolkit sweeps on its own: elsewhere an element outside
+  // the document may belong to a live component.
+  rt.elementsLeft = false;
+  rt.sweepElements = function () {
+    if (!rt.elementsLeft) return;
+    rt.elementsLeft = false;
+    var gc = Ext && Ext.dom && Ext.dom.GarbageCollector;
+    if (Ext.enableGarbageCollector && gc && typeof gc.collect === "function") {
+      try { gc.collect(); } catch (e) { rt.log(e); }
+    }
   };
 
   // ---- posted field values
@@ -654,9 +728,8 @@
       }
     }
     destroyObject(win);
-    if (scope && scope._zolName && g[scope._zolName] === scope) g[scope._zolName] = undefined;
-    var at = scope ? rt.scopes.indexOf(scope) : -1;
-    if (at >= 0) rt.scopes.splice(at, 1);
+    if (scope) dropScope(scope);
+    rt.elementsLeft = true;
   };
 
   // A hidden frame (name and id given): the target of the external callback's form post.

@@ -111,6 +111,22 @@
     if (f.inputEl) f.inputEl.dom.addEventListener("input", function () { rt.applyCase(f); });
   }, true);
 
+  // The plug-ins keep their data and handlers in jQuery's own cache, which only jQuery's removal
+  // of an element empties: a field that goes without it would leave its input element, and all
+  // that the plug-ins hold, in the page for good.
+  rt.wrap(textField, "beforeDestroy", function (f) {
+    var input = jqInput(f);
+    if (!input) return;
+    try {
+      if (f._zolFmtOn && input.autoNumeric) input.autoNumeric("destroy");
+      if (input.inputmask && f.inputEl.dom.inputmask) input.inputmask("remove");
+    } catch (e) {
+      rt.log(e);
+    }
+    f._zolFmtOn = false;
+    g.jQuery.cleanData(input.get());
+  });
+
   // Ext JS puts the caret at the end of a text field on the turn after the field took the focus
   // (unless selectOnFocus). A selection made by then (the browser's own when the field is
   // tabbed to, or one made as it took the focus) collapsed, and what was typed over it was
@@ -187,6 +203,22 @@
       });
     }
   });
+
+  // An HTML editor tears its frame's document down on the window's "unload" as well, which the
+  // toolkit's own event system has already been taken down for by then: its teardown would fail
+  // removing that very listener. A page on its way out takes the frames with it, so the teardown
+  // is left to the page.
+  var htmlEditor = Ext.form.field.HtmlEditor ? Ext.form.field.HtmlEditor.prototype : null;
+  if (htmlEditor && g.addEventListener) {
+    var pageGoing = false;
+    g.addEventListener("pagehide", function () { pageGoing = true; });
+    g.addEventListener("pageshow", function () { pageGoing = false; });
+    var destroyEditor = htmlEditor.destroyEditor;
+    htmlEditor.destroyEditor = function () {
+      if (pageGoing) return undefined;
+      return destroyEditor.apply(this, arguments);
+    };
+  }
 
   // ---- form services
 
@@ -783,6 +815,16 @@
     if (model && model.getSelectionMode && model.getSelectionMode() === "MULTI" && model.setSelectionMode)
       model.setSelectionMode("SIMPLE");
   };
+
+  // Rows a grid's view takes out leave their elements in the toolkit's cache.
+  var tableView = Ext.view && Ext.view.Table ? Ext.view.Table.prototype : null;
+  if (tableView) {
+    ["onRemove", "onReplace", "onDataRefresh"].forEach(function (name) {
+      if (typeof tableView[name] === "function") {
+        rt.wrap(tableView, name, function () { rt.elementsLeft = true; }, true);
+      }
+    });
+  }
 
   var gridProto = Ext.grid && Ext.grid.Panel ? Ext.grid.Panel.prototype : null;
   if (gridProto) {
