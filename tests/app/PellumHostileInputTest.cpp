@@ -347,14 +347,19 @@ TEST_F(PellumHostileInput, ManyIdleConnectionsLeaveOthersServed) {
     return n;
   };
   EXPECT_TRUE(testsupport::Eventually([&] { return cut() >= kOver; })) << cut();
-  // The program's ends of the connections from that address that it has not closed.
+  // The program's ends of the connections from that address that it has not closed. Those the
+  // system has not handed to the program yet count as well, until the program takes and closes
+  // them: on a busy machine the last of the burst may still be waiting to be accepted.
   char local[8];
   std::snprintf(local, sizeof local, ":%04X", unsigned(port()));
-  int kept = 0;
-  for (const pellumtest::TcpEntry& e : pellumtest::TcpTable())
-    kept += e.state == "01" && e.local.size() > 5 && e.local.compare(e.local.size() - 5, 5, local) == 0 &&
-            e.remote.rfind("1400007F:", 0) == 0;
-  EXPECT_LE(kept, 2 * kShare + kRefusing);
+  const auto kept = [&] {
+    int n = 0;
+    for (const pellumtest::TcpEntry& e : pellumtest::TcpTable())
+      n += e.state == "01" && e.local.size() > 5 && e.local.compare(e.local.size() - 5, 5, local) == 0 &&
+           e.remote.rfind("1400007F:", 0) == 0;
+    return n;
+  };
+  EXPECT_TRUE(testsupport::Eventually([&] { return kept() <= 2 * kShare + kRefusing; })) << kept();
   for (int i = 0; i < 60; ++i) {
     const int fd = pellumtest::ConnectFrom(port(), i % 2 ? "127.0.0.21" : kOwner);
     ASSERT_GE(fd, 0);

@@ -5,15 +5,10 @@
 // a timer's handler waits for the same box. Two forms whose timers wait at once, on either page:
 // the page shows their questions one after another, each answer reaches the wait of the form
 // that asked it, and both forms close afterwards. No page error, console error or failed request
-<<<<<<< HEAD
-// on the way; the mobile page's box shows its icon and asks the server for nothing. Screenshots
-// with the box shown are kept in the build tree as test-artifacts/sync-dialog.png,
-// sync-mobile-dialog.png and sync-<page>-second.png (ZOL_TEST_ARTIFACTS).
-=======
-// on the way. A modal form that the program closes, over and over, leaves nothing in the page.
-// Screenshots with the box shown are kept in the build tree as
-// test-artifacts/sync-dialog.png and sync-<page>-second.png (ZOL_TEST_ARTIFACTS).
->>>>>>> i75
+// on the way; the mobile page's box shows its icon and asks the server for nothing. A modal form
+// that the program closes, over and over, leaves nothing in the page. Screenshots with the box
+// shown are kept in the build tree as test-artifacts/sync-dialog.png, sync-mobile-dialog.png and
+// sync-<page>-second.png (ZOL_TEST_ARTIFACTS).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
