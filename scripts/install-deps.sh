@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev
   openssl
   clang libclang-rt-14-dev
+  # The sanitizer builds link with lld.
+  lld
   chromium
   # The node-mode browser suite runs two nodes behind nginx as their front server.
   nginx-light

@@ -15,7 +15,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target layer
 if(up_result EQUAL 0)
   message(FATAL_ERROR "the upward call linked against the bridge's library")
 endif()
-if(NOT "${up_out}${up_err}" MATCHES "undefined reference to `zol::initializeZolGUIServer\\(\\)'")
+# The default linker and lld say it each in their own words.
+if(NOT "${up_out}${up_err}" MATCHES "(undefined reference to `|undefined symbol: )zol::initializeZolGUIServer\\(\\)")
   message(FATAL_ERROR "the upward call failed, but not for the missing server symbol:\n${up_out}${up_err}")
 endif()
 message(STATUS "The upward call fails to link")
