@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # New users through a flood of bare start pages, and a race for the last places, to be run by hand
 # on an optimised build: pellum as shipped (250 sessions, a tenth of them per address's shadow
-# sessions, 15 s of grace for a page still loading, the last fifth of the places kept for addresses
-# with no page loading) gets
+# sessions once the list nears its kept places, 15 s of grace for a page still loading, the last
+# fifth of the places kept for addresses with no page loading) gets
 #   flood   about 165 bare pages per second from 16 addresses, while 50 users (one every 100 ms,
 #           each from its own address) open the page and send their first event 2 s later;
 #   flood8  the same from 8 addresses;

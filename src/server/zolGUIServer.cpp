@@ -367,8 +367,8 @@ void TZolGUIServerModule::SetShadowSessionGraceSecs(int32_t Value) {
 }
 
 int32_t TZolGUIServerModule::ShadowSessionBound() const {
-  // A tenth of the limit keeps a few addresses from filling the list with sessions that no
-  // browser uses; a few are left for the browsers of one address that open the page together.
+  // A tenth of the limit keeps a few addresses from filling a list that nears its kept places with
+  // sessions that no browser uses (the admission applies it only there, or without a limit).
   constexpr int32_t kShare = 10, kLeast = 2, kWithoutLimit = 25;
   const int32_t setting = FSettings.MaxShadowSessionsPerIP;
   if (setting != 0)

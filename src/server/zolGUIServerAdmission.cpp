@@ -93,25 +93,35 @@ void TZolAdmission::MakeRoom(bool IsMonitor, IZolSessionList* List, const std::s
   if (!List)
     return;
   ZolLockGuard g(FLock);
-  if (!IsMonitor && ShadowBound > 0 && !Address.empty())
-    while (List->ShadowSessionCount(Address) >= ShadowBound)
-      if (!List->EndOldestShadowSession(Address, Grace))
-        throw EZolGUIException("Session flood detected, IP: " + Address);
-  if (!limitApplies(IsMonitor))
-    return;
+  const bool limited = limitApplies(IsMonitor);
   const int32_t maxSessions = FLimits->MaxSessions();
   // The last places are kept for browsers whose address has few pages loading. However many
   // addresses flood the server with bare pages, each of them holds many, so a newcomer's first
-  // page still finds a place, and so do the few browsers of one address that open the page
-  // together; an address that holds a share of its bound takes the place of an old shadow
-  // session there (its own first) or is refused.
-  const int32_t reserved = maxSessions / kReservedShare;
+  // page still finds a place; an address that holds a share of its bound takes the place of an
+  // old shadow session there (its own first) or is refused.
+  const int32_t reserved = limited ? maxSessions / kReservedShare : 0;
+  const bool bounded = !IsMonitor && ShadowBound > 0 && !Address.empty();
+  // While the list has more free places than those kept and one address's bound, a group behind
+  // one address (a class, an office behind NAT) that opens the page at the same moment all gets
+  // in; from there on an address at its bound of pages loading has its oldest give way to its
+  // newest. Without a session limit there is no room to measure, and the bound always holds.
+  // Either rule has the newcomer take the place of one old shadow session, not more: the others
+  // may still be browsers on a slow line.
+  bool tookAPlace = false;
+  if (bounded && (!limited || List->Count() >= maxSessions - reserved - ShadowBound) &&
+      List->ShadowSessionCount(Address) >= ShadowBound) {
+    if (!List->EndOldestShadowSession(Address, Grace))
+      throw EZolGUIException("Session flood detected, IP: " + Address);
+    tookAPlace = true;
+  }
+  if (!limited)
+    return;
   const int32_t flooding = std::max(ShadowBound / kReservedShare, 1);
-  if (!IsMonitor && ShadowBound > 0 && !Address.empty() && reserved > 0)
-    while (List->Count() >= maxSessions - reserved && List->ShadowSessionCount(Address) >= flooding)
-      if (!List->EndOldestShadowSession(Address, Grace) &&
-          !List->EndOldestShadowSession(std::string(), Grace))
-        throw EZolGUIException("Session flood detected, IP: " + Address);
+  if (bounded && !tookAPlace && reserved > 0 && List->Count() >= maxSessions - reserved &&
+      List->ShadowSessionCount(Address) >= flooding) {
+    if (!List->EndOldestShadowSession(Address, Grace) && !List->EndOldestShadowSession(std::string(), Grace))
+      throw EZolGUIException("Session flood detected, IP: " + Address);
+  }
   while (List->Count() >= maxSessions)
     if (!List->EndOldestShadowSession(std::string(), Grace))
       checkLimits(IsMonitor, List);

@@ -66,15 +66,18 @@ public:
   // caller's until it releases it, and every other taker waits for that. Without a limit or a
   // shadow bound (ShadowBound 0) that applies, the slot is empty.
   TSessionSlot TakeSessionSlot(bool IsMonitor, IZolSessionList* List, int32_t ShadowBound = 0);
-  // Called with the slot held, right before a session from Address is made. While Address holds
-  // ShadowBound shadow sessions, its oldest goes (the flood answer when none can); then, while
-  // the list is full, the oldest shadow session of any address goes (the limit answer when none
-  // can). The last fifth of the list's places is kept for addresses that hold less than a fifth
-  // of ShadowBound in shadow sessions (at least one): past that point, one that holds that many
-  // takes the place of a shadow session (its own oldest, else any address's) or gets the flood
-  // answer. Only a shadow session idle for Grace milliseconds
-  // goes: a younger one may be a browser that is still loading the page's scripts, whose first
-  // event would find no session. A session whose first event was answered is never ended here.
+  // Called with the slot held, right before a session from Address is made. Once the list's free
+  // places come down to the kept ones (below) and ShadowBound more, or always without a session
+  // limit: while Address holds ShadowBound shadow sessions, its oldest goes (the flood answer
+  // when none can); until then any address may open pages, so that a group behind one address
+  // that opens the page together gets in. Then, while the list is full, the oldest shadow session
+  // of any address goes (the limit answer when none can). The last fifth of the list's places is
+  // kept for addresses that hold less than a fifth of ShadowBound in shadow sessions (at least
+  // one): past that point, one that holds that many takes the place of a shadow session (its own
+  // oldest, else any address's) or gets the flood answer. Only a shadow session idle for Grace
+  // milliseconds goes: a younger one may be a browser that is still loading the page's scripts,
+  // whose first event would find no session. A session whose first event was answered is never
+  // ended here.
   void MakeRoom(bool IsMonitor, IZolSessionList* List, const std::string& Address, int32_t ShadowBound,
                 int64_t Grace);
   // The same check without taking a slot.

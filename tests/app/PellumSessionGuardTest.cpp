@@ -2,8 +2,10 @@
 // - A session id travels in every event URL; only the browser that got the session's secret
 //   cookie with the start page may use it. Any other request naming the id is answered as one for
 //   an unknown session, runs nothing in it, and is logged once per address.
-// - Sessions that were made and never used (shadow sessions) are bounded per address, and give
-//   way to a new session when the list is full of them; sessions in use never do.
+// - Sessions that were made and never used (shadow sessions) are bounded per address once the
+//   list nears full, so that a group behind one address that opens the page together gets in
+//   while there is room; they give way to a new session when the list is full of them; sessions
+//   in use never do.
 // Other client addresses are real ones: each request leaves from an address of the loopback
 // network of its own choosing.
 #include "PellumTestSupport.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <optional>
 #include <regex>
 #include <set>
@@ -234,8 +237,9 @@ bool refusedAtOnce(const std::string& Body) {
          Body.find("Session flood detected") != std::string::npos;
 }
 
-// Node mode lets the limit be set from the command line: 30 sessions, so that an address may
-// hold three shadow sessions, and twelve addresses can fill all but the list's kept places. The program's
+// Node mode lets the limit be set from the command line: 30 sessions, of which the last six are
+// kept for addresses with no page loading, and an address holds at most three pages loading once
+// the list's free places come down to those and three more (from 21 sessions on). The program's
 // clock is the test's, so that its shadow sessions can be made older than a page load.
 TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessionsInUse) {
   testsupport::ProgramClock clock;
@@ -249,68 +253,91 @@ TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessio
     ASSERT_TRUE(Answered(event(port, used.back(), used.back().panel, "vpsize")));
   }
 
-  // One address keeps three shadow sessions however many pages it asks for: while they may still
-  // be loading their pages, further pages are refused at once; once older, its oldest gives way.
+  // While the list has room, one address opens as many pages as it asks for, as a class behind
+  // one address does; from 21 sessions on, a page it asks for while all of its pages may still be
+  // loading is refused at once.
   std::vector<std::string> made;
-  for (int i = 0; i < 6; ++i) {
-    std::string body;
-    made.push_back(pageFrom(port, "127.0.0.10", &body));
-    EXPECT_EQ(made.back().empty(), i >= 3) << i;
-    if (i >= 3) {
-      EXPECT_NE(body.find("Session flood detected, IP: 127.0.0.10"), std::string::npos) << body;
-    }
+  for (int i = 0; i < 18; ++i) {
+    made.push_back(pageFrom(port, "127.0.0.10"));
+    EXPECT_FALSE(made.back().empty()) << i;
   }
-  std::set<std::string> listed = pellumtest::SessionList(node, "all_sessions");
-  EXPECT_EQ(listed.size(), 6u);
-  clock.Advance(kPastGraceMs);
-  std::string replacing;
-  ASSERT_TRUE(
-      testsupport::Eventually([&] { return !(replacing = pageFrom(port, "127.0.0.10")).empty(); }, kGuard));
-  listed = pellumtest::SessionList(node, "all_sessions");
-  EXPECT_EQ(listed.size(), 6u);
-  EXPECT_EQ(listed.count(made[0]), 0u);
-  EXPECT_EQ(listed.count(made[1]), 1u);
-  EXPECT_EQ(listed.count(made[2]), 1u);
-  EXPECT_EQ(listed.count(replacing), 1u);
-
-  // Twelve addresses ask for four pages each: more shadow sessions than the list has room for.
-  // They fill it up to its last six places, which are kept for addresses with no page loading:
-  // the two old shadow sessions make room on the way, and every other page is refused at once.
-  int refusals = 0;
-  for (int round = 0; round < 4; ++round)
-    for (int a = 11; a < 23; ++a) {
-      std::string body;
-      if (pageFrom(port, "127.0.0." + std::to_string(a), &body).empty()) {
-        ++refusals;
-        EXPECT_TRUE(refusedAtOnce(body)) << body;
-      }
-    }
-  EXPECT_EQ(refusals, 48 - 20);
-  listed = pellumtest::SessionList(node, "all_sessions");
-  EXPECT_EQ(listed.size(), 24u);
-  EXPECT_EQ(listed.count(made[1]) + listed.count(made[2]), 0u);
-  EXPECT_EQ(listed.count(replacing), 1u);
-
-  // New addresses take the kept places. Past them, a new address gets the limit answer at once
-  // while every shadow session may still be loading its page; once they are older, it takes the
-  // place of the oldest.
-  for (int a = 90; a < 96; ++a)
-    EXPECT_FALSE(pageFrom(port, "127.0.0." + std::to_string(a)).empty()) << a;
   std::string body;
+  EXPECT_TRUE(pageFrom(port, "127.0.0.10", &body).empty());
+  EXPECT_NE(body.find("Session flood detected, IP: 127.0.0.10"), std::string::npos) << body;
+  EXPECT_EQ(pellumtest::SessionList(node, "all_sessions").size(), 21u);
+
+  // New addresses take the remaining places, the kept ones too. Past them, a new address gets the
+  // limit answer at once while every shadow session may still be loading its page.
+  for (int a = 90; a < 99; ++a)
+    EXPECT_FALSE(pageFrom(port, "127.0.0." + std::to_string(a)).empty()) << a;
   EXPECT_TRUE(pageFrom(port, "127.0.0.99", &body).empty());
   EXPECT_NE(body.find("Can not create more sessions: [Max= 30, Current= 30]"), std::string::npos) << body;
+  EXPECT_TRUE(pageFrom(port, "127.0.0.10", &body).empty());
+  EXPECT_NE(body.find("Session flood detected, IP: 127.0.0.10"), std::string::npos) << body;
+
+  // Once they are older than a page load, the flooding address's oldest gives way to its newest,
+  // and a new address takes the place of the oldest of all.
   clock.Advance(kPastGraceMs);
-  std::string fresh;
+  std::string replacing, fresh;
   ASSERT_TRUE(
-      testsupport::Eventually([&] { return !(fresh = pageFrom(port, "127.0.0.99")).empty(); }, kGuard));
-  listed = pellumtest::SessionList(node, "all_sessions");
+      testsupport::Eventually([&] { return !(replacing = pageFrom(port, "127.0.0.10")).empty(); }, kGuard));
+  ASSERT_TRUE(testsupport::Eventually([&] { return !(fresh = pageFrom(port, "127.0.0.99")).empty(); }, kGuard));
+  const std::set<std::string> listed = pellumtest::SessionList(node, "all_sessions");
   EXPECT_EQ(listed.size(), 30u);
-  EXPECT_EQ(listed.count(replacing), 0u);
+  EXPECT_EQ(listed.count(made[0]) + listed.count(made[1]), 0u);
+  EXPECT_EQ(listed.count(made[2]), 1u);
+  EXPECT_EQ(listed.count(replacing), 1u);
   EXPECT_EQ(listed.count(fresh), 1u);
   for (Tab& t : used) {
     EXPECT_EQ(listed.count(t.id), 1u) << t.id;
     EXPECT_TRUE(Answered(event(port, t, t.panel, "vpsize"))) << t.id;
   }
+}
+
+// The scripts and style sheets a start page loads from below its own path.
+std::vector<std::string> pageFiles(const std::string& Page) {
+  static const std::regex named(R"re((?:src|href)="(/m/[^"?]+\.(?:js|css))")re");
+  std::vector<std::string> files;
+  for (std::sregex_iterator it(Page.begin(), Page.end(), named), end; it != end; ++it)
+    files.push_back((*it)[1]);
+  return files;
+}
+
+// A class behind one address, at the moment the teacher says "open it now": forty phones open the
+// page together on a fresh server with the shipped limits, then each loads the page's files and
+// sends its first event, as a browser does. The list has room, so every page starts.
+TEST(PellumSessionGuard, FortyUsersBehindOneAddressOpeningThePageTogetherAllStart) {
+  Pellum server({});
+  ASSERT_TRUE(server.ready());
+  const uint16_t port = server.port();
+  constexpr int kUsers = 40;
+  std::vector<std::string> failures(kUsers);
+  std::latch together(kUsers);
+  std::vector<std::thread> phones;
+  for (int u = 0; u < kUsers; ++u)
+    phones.emplace_back([&, u] {
+      std::string& failed = failures[size_t(u)];
+      together.arrive_and_wait();
+      Tab t = OpenTab(port, kOwner);
+      if (t.id.empty()) {
+        failed = "no session: " + t.page.substr(0, 400);
+        return;
+      }
+      const std::vector<std::string> files = pageFiles(t.page);
+      if (files.size() < 5)
+        failed = "the page names " + std::to_string(files.size()) + " files";
+      for (const std::string& file : files) {
+        const std::optional<Reply> r = GetFrom(port, kOwner, file);
+        if (!r || r->status != 200)
+          failed += file + ": " + (r ? std::to_string(r->status) : std::string("no answer")) + "; ";
+      }
+      if (!Answered(event(port, t, t.panel, "vpsize")))
+        failed += "the first event of " + t.id + " was not answered";
+    });
+  for (std::thread& p : phones)
+    p.join();
+  for (int u = 0; u < kUsers; ++u)
+    EXPECT_EQ(failures[size_t(u)], "") << "user " << u;
 }
 
 // Users open the page while addresses flood the server with bare pages, and send their first
@@ -319,10 +346,12 @@ TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessio
 // user's session may have been given to the flood: the newcomers that find no room get the limit
 // answer at once. Sessions in use answer throughout. (bench/sessions/flood.py: the full size.)
 TEST(PellumSessionGuard, UsersLoadingTheirPagesKeepTheirSessionsThroughAFlood) {
-  Pellum node({"/mode=node", "/node_id=4", "/max_sessions=30"});
+  // Sixty places: the first flood may fill 42 of them before each address is held to six pages
+  // loading, and twelve are kept for addresses with none.
+  Pellum node({"/mode=node", "/node_id=4", "/max_sessions=60"});
   ASSERT_TRUE(node.ready());
   const uint16_t port = node.port();
-  constexpr int kUsers = 10, kFirstFlood = 4, kLateFlood = 4, kBound = 3;
+  constexpr int kUsers = 10, kFirstFlood = 4, kLateFlood = 4, kBound = 6;
 
   std::vector<Tab> used{UsedTab(port), UsedTab(port)};
   std::atomic<bool> stop{false};
@@ -360,10 +389,10 @@ TEST(PellumSessionGuard, UsersLoadingTheirPagesKeepTheirSessionsThroughAFlood) {
   stop = true;
   for (std::thread& f : flooders)
     f.join();
-  EXPECT_GE(established * 10, kUsers * 9) << established << " of " << kUsers;
+  EXPECT_EQ(established, kUsers);
   EXPECT_EQ(wrongRefusals.load(), 0);
   const std::set<std::string> listed = pellumtest::SessionList(node, "all_sessions");
-  EXPECT_LE(listed.size(), 30u);
+  EXPECT_LE(listed.size(), 60u);
   for (Tab& t : used) {
     EXPECT_EQ(listed.count(t.id), 1u) << t.id;
     EXPECT_TRUE(Answered(event(port, t, t.panel, "vpsize"))) << t.id;
@@ -371,10 +400,10 @@ TEST(PellumSessionGuard, UsersLoadingTheirPagesKeepTheirSessionsThroughAFlood) {
 }
 
 // More addresses flood the server than the list holds at their bound (twelve addresses of three
-// shadow sessions each, for thirty places). The program's clock stands still, so every shadow
-// session stays younger than a page load and none can make room. The flood fills the list up to
-// its kept places; users who come meanwhile, each from an address of its own, still get their
-// pages there, and their first events find their sessions. (bench/sessions/flood.sh: sixteen
+// shadow sessions each, for thirty places), each holding a page before the flood. The program's
+// clock stands still, so every shadow session stays younger than a page load and none can make
+// room. The flood fills the list up to its kept places; users who come meanwhile, each from an
+// address of its own, still get their pages there, and their first events find their sessions. (bench/sessions/flood.sh: sixteen
 // addresses and fifty users on the shipped limits.)
 TEST(PellumSessionGuard, NewUsersFindTheKeptPlacesWhileMoreAddressesFloodThanTheListHolds) {
   testsupport::ProgramClock clock;
@@ -403,10 +432,14 @@ TEST(PellumSessionGuard, NewUsersFindTheKeptPlacesWhileMoreAddressesFloodThanThe
         return false;
     return true;
   };
+  for (int a = 0; a < kFlooders; ++a) {
+    ASSERT_FALSE(pageFrom(port, "127.0.1." + std::to_string(a)).empty()) << a;
+    ++given[size_t(a)];
+  }
   std::vector<std::thread> flooders;
   for (int a = 0; a < kFlooders; ++a)
     flooders.emplace_back(flood, a);
-  // Every flooding address holds a page, and the list is full but for its kept places.
+  // The list is full but for its kept places.
   EXPECT_TRUE(testsupport::Eventually(
       [&] {
         return everyFlooder([&](int a) { return given[size_t(a)].load() > 0; }) &&

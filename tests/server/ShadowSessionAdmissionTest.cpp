@@ -1,8 +1,8 @@
-// Shadow sessions (made, their first event not yet answered) at admission: an address holds at
-// most its bound of them, its oldest giving way to its newest; a full list makes room by ending
-// the oldest shadow session of any address; a session in use, one a request is inside, or one
-// younger than a page load (its browser may still be loading the scripts) is never ended for a
-// new one.
+// Shadow sessions (made, their first event not yet answered) at admission: once the list nears
+// its kept places, an address holds at most its bound of them, its oldest giving way to its
+// newest; a full list makes room by ending the oldest shadow session of any address; a session in
+// use, one a request is inside, or one younger than a page load (its browser may still be loading
+// the scripts) is never ended for a new one.
 #include "server/zolGUIServerAdmission.h"
 
 #include "server/RoutingTestSupport.h"
@@ -68,6 +68,14 @@ public:
   std::string StatusStr() override { return std::string(); }
 
   std::vector<Entry> Entries;
+  std::vector<std::string> Ended;
+};
+
+// A list a new session from 10.0.0.9 meets, the answer it gets and the sessions that make room.
+struct AdmissionCase {
+  const char* Label;
+  std::vector<ShadowList::Entry> Entries;
+  std::string Answer;
   std::vector<std::string> Ended;
 };
 
@@ -140,13 +148,7 @@ TEST_F(ShadowAdmissionTest, AnAddressWhoseShadowSessionsAreAllBusyIsRefused) {
 }
 
 TEST_F(ShadowAdmissionTest, AFullListMakesRoomFromItsOldestShadowSessionOnly) {
-  struct Case {
-    const char* Label;
-    std::vector<ShadowList::Entry> Entries;
-    std::string Answer;
-    std::vector<std::string> Ended;
-  };
-  const Case cases[] = {
+  const AdmissionCase cases[] = {
       {"the oldest shadow session goes, whoever holds it",
        {{"u1", "10.0.0.1", true}, {"b1", "10.0.0.2"}, {"u2", "10.0.0.3", true}, {"b2", "10.0.0.2"}},
        "",
@@ -174,7 +176,7 @@ TEST_F(ShadowAdmissionTest, AFullListMakesRoomFromItsOldestShadowSessionOnly) {
        {}},
   };
   Limits->SetMaxSessions(4);
-  for (const Case& c : cases) {
+  for (const AdmissionCase& c : cases) {
     SCOPED_TRACE(c.Label);
     List.Entries = c.Entries;
     List.Ended.clear();
@@ -323,6 +325,38 @@ TEST_F(ShadowAdmissionTest, TheLastPlacesAreKeptForAddressesWithFewPagesLoading)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     expectAdmission(c.Entries, c.Bound, c.Answer, c.Ended);
+  }
+}
+
+// A group behind one address (a class, an office behind NAT) opening the page at the same moment
+// all gets in while the list has room: the address's bound holds only once the free places come
+// down to the kept fifth and the bound (thirty places, six kept, a bound of three: from 21 on).
+TEST_F(ShadowAdmissionTest, AnAddressOpensAnyNumberOfPagesWhileTheListHasRoom) {
+  constexpr int64_t kYoung = 0;
+  const std::string flood = "Session flood detected, IP: 10.0.0.9";
+  // Pages of 10.0.0.9 still loading, after Used sessions in use of other addresses; the first of
+  // its pages is Oldest milliseconds idle, the others none.
+  auto list = [](int Used, int Loading, int64_t Oldest = 0) {
+    std::vector<ShadowList::Entry> entries;
+    for (int i = 0; i < Used; ++i)
+      entries.push_back({"u" + std::to_string(i), "10.0.1." + std::to_string(i), true});
+    for (int i = 0; i < Loading; ++i)
+      entries.push_back({"a" + std::to_string(i), "10.0.0.9", false, false, i == 0 ? Oldest : kYoung});
+    return entries;
+  };
+  const AdmissionCase cases[] = {
+      {"ten pages loading, far past the bound: the eleventh gets in", list(0, 10), "", {}},
+      {"twenty pages loading, the list still has room: the next gets in", list(0, 20), "", {}},
+      {"beside sessions in use, with room: the next gets in", list(15, 5), "", {}},
+      {"the free places come down to the kept ones and the bound: refused at once", list(0, 21), flood, {}},
+      {"sessions in use count towards it", list(18, 3), flood, {}},
+      {"there an address below its bound gets in", list(19, 2), "", {}},
+      {"there its oldest page, past a page load, gives way", list(18, 3, kOld), "", {"a0"}},
+  };
+  Limits->SetMaxSessions(30);
+  for (const AdmissionCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    expectAdmission(c.Entries, 3, c.Answer, c.Ended);
   }
 }
 
