@@ -4,7 +4,8 @@
 // without a page error, console error or failed request; each node lists only its own sessions.
 // Once every session of both nodes has ended, new users still get the page: nginx is no node
 // manager, so no node recycles itself. A phone whose session is lost starts again in a new one and
-// keeps no secret of the lost one; new users who come while a node stops in order all get the page.
+// keeps no secret of the lost one; new users who come while a node stops in order all get the page
+// and every file it loads. nginx runs the README's configuration block as it stands.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -13,6 +14,7 @@ import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import {
@@ -46,7 +48,7 @@ const NODE_ARGS = (id) => ['/mode=node', `/node_id=${id}`, '/max_sessions=1000']
 // More contexts than this and the entry does not alternate.
 const MAX_CONTEXTS = 6;
 // nginx answers this itself once it serves.
-const READY_PATH = '/front-ready';
+const READY_PATH = '/ping';
 // How long a session that has had an event lives on without one (SessionTimeout), and the
 // session manager's round.
 const SESSION_TIMEOUT_MS = 600000;
@@ -70,25 +72,35 @@ function findNginx() {
   throw new Error('nginx is missing: scripts/install-deps.sh installs Debian\'s nginx-light for this suite');
 }
 
-// The node commands, which nginx passes on to no node: they are the machine's own.
-const NODE_COMMANDS = 'ping|read_status|all_sessions|node_params|freed_sessions|freed_sessions_rst|node_info|terminate_node';
+// The README's nginx block, the front server's whole part for two nodes: the session key's
+// "_<id>" suffix and the cache folder "n<id>/" choose the node, "/m" (a new session) goes round the
+// nodes through an upstream of its own, everything else to either node; no node command is passed
+// on. A node that stops in order answers 503 until its listener closes, then cannot be reached:
+// what any node may answer is asked again of the next one then, while a session's requests stay on
+// its own node, the only one of their upstream. The suite runs it as it stands, with the ports
+// changed, inside a main configuration of its own (files in the temporary prefix, the access log
+// it reads).
+const README = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'README.md');
+const README_PORTS = { front: 8100, nodes: { 1: 8101, 2: 8102 } };
 
-// The front server's configuration: the session key's "_<id>" suffix and the cache folder
-// "n<id>/" choose the node, "/m" (a new session) goes round the nodes through an upstream of its
-// own, everything else to either node; no node command is passed on. A node that stops in order
-// answers 503 until its listener closes, then cannot be reached: a new session is tried on the next
-// node then (an answer of 503 made no session, and "/m" is a GET), while a session's requests stay
-// on its own node, the only one of their upstream. Each proxied request takes two of nginx's
-// connections, and hundreds of new users may be on their way while a node stops.
+function readmeBlock() {
+  const blocks = [...fs.readFileSync(README, 'utf8').matchAll(/^```nginx\n([\s\S]*?)^```$/gm)];
+  if (blocks.length !== 1) throw new Error(`README.md holds ${blocks.length} nginx blocks, not one`);
+  return blocks[0][1];
+}
+
+// Each proxied request takes two of nginx's connections, and hundreds of new users may be on
+// their way while a node stops.
 function nginxConfig(prefix, port, nodes) {
-  const upstreams = nodes
-    .map(({ id, server }) => `  upstream node${id} { server 127.0.0.1:${server.port}; }`)
-    .join('\n');
-  const all = nodes.map(({ server }) => `server 127.0.0.1:${server.port};`).join(' ');
-  const suffixes = nodes.map(({ id }) => `    "~_${id}$" node${id};`).join('\n');
-  const caches = nodes
-    .map(({ id }) => `    location ~ ${CACHE_PATH}n${id}/ { proxy_pass http://node${id}; }`)
-    .join('\n');
+  let block = readmeBlock();
+  // Each port through a mark of its own, so that no new port is taken for an old one.
+  const swaps = [[README_PORTS.front, port], ...nodes.map(({ id, server }) => [README_PORTS.nodes[id], server.port])];
+  for (const [i, [from]] of swaps.entries()) {
+    const pattern = new RegExp(`127\\.0\\.0\\.1:${from}\\b`, 'g');
+    assert.match(block, pattern, `the README's block names port ${from}`);
+    block = block.replace(pattern, `@port${i}@`);
+  }
+  for (const [i, [, to]] of swaps.entries()) block = block.replaceAll(`@port${i}@`, `127.0.0.1:${to}`);
   const temp = (name) => path.join(prefix, 'temp', name);
   // Run as root, the master would start its worker as nobody, who may not write the prefix.
   const user = process.getuid() === 0 ? 'user root;\n' : '';
@@ -105,35 +117,17 @@ http {
   scgi_temp_path ${temp('scgi')};
   log_format routes '$request_uri\\t$arg__S_ID\\t$upstream_addr\\t$upstream_http_session_id\\t$status';
   access_log ${path.join(prefix, 'logs', 'access.log')} routes;
-  map $arg__S_ID $session_node {
-${suffixes}
-    default nodes;
-  }
-${upstreams}
-  upstream nodes { ${all} }
-  upstream entry { ${all} }
-  server {
-    listen 127.0.0.1:${port};
-    location = ${READY_PATH} { access_log off; return 204; }
-    proxy_http_version 1.1;
-    proxy_set_header Connection "";
-    proxy_set_header Zol-Host $http_host;
-    proxy_set_header Zol-remoteip $remote_addr;
-    location ~* "^/(${NODE_COMMANDS})(@|$)" { return 404; }
-    location = /m { proxy_pass http://entry; proxy_next_upstream error timeout http_503; }
-${caches}
-    location / { proxy_pass http://$session_node; }
-  }
-}
+${block}}
 `;
 }
 
-// Whether nginx itself answers on the port.
+// Whether nginx itself answers on the port: it answers a node command with 404 and passes it on
+// to no node.
 function frontAnswers(port) {
   return new Promise((resolve) => {
     const request = http.get({ host: '127.0.0.1', port, path: READY_PATH, timeout: 2000 }, (response) => {
       response.resume();
-      resolve(response.statusCode === 204);
+      resolve(response.statusCode === 404);
     });
     request.on('timeout', () => request.destroy());
     request.on('error', () => resolve(false));
@@ -258,24 +252,66 @@ async function secretCookies(context) {
   return (await context.cookies()).filter((c) => c.name.startsWith('ZOL_SK_')).map((c) => c.name);
 }
 
-// A new user: "/m" through the front server, from a client address of its own. Settles with the
-// answer's status and the session it made, or status 0 and the error that ended the request.
-function newUser(port, address) {
+// One GET through the front server from a client address of its own: settles with its status, its
+// session header and its body, or status 0 and the error that ended the request.
+function getFrom(port, address, target) {
   return new Promise((resolve) => {
-    const failed = (error) => resolve({ address, status: 0, session: '', error: error.message });
+    const failed = (error) => resolve({ status: 0, session: '', body: '', error: error.message });
     const request = http.get(
-      { host: '127.0.0.1', port, path: '/m', localAddress: address, agent: false, timeout: WAIT_LIMIT_MS },
+      { host: '127.0.0.1', port, path: target, localAddress: address, agent: false, timeout: WAIT_LIMIT_MS },
       (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
         response.on('error', failed);
         response.on('end', () =>
-          resolve({ address, status: response.statusCode, session: response.headers.session_id ?? '' }),
+          resolve({
+            status: response.statusCode,
+            session: response.headers.session_id ?? '',
+            body: Buffer.concat(chunks).toString('latin1'),
+          }),
         );
-        response.resume();
       },
     );
     request.on('timeout', () => request.destroy(new Error(`no answer within ${WAIT_LIMIT_MS} ms`)));
     request.on('error', failed);
   });
+}
+
+// A new user: "/m" through the front server, from a client address of its own, then every file
+// of files, as its browser loads them. Settles with the page's status and the session it made
+// (status 0 and the error when the request ended without an answer), and the files not answered
+// 200 with what they got.
+async function newUser(port, address, files = []) {
+  const page = await getFrom(port, address, '/m');
+  const user = { address, status: page.status, session: page.session, error: page.error, files: [] };
+  if (page.status === 200)
+    for (const file of files) {
+      const answer = await getFrom(port, address, file);
+      if (answer.status !== 200) user.files.push(`${file}: ${answer.status || answer.error}`);
+    }
+  return user;
+}
+
+// The files a mobile page loads through the front server that no session owns (the framework's
+// and the libraries' scripts, style sheets, images and fonts), as Chromium asks for them: their
+// paths with their queries.
+async function filesOfAPage() {
+  const watched = await openWatchedPage(suite.browser, { contextOptions: PHONE });
+  try {
+    const files = new Set();
+    watched.page.on('requestfinished', (request) => {
+      const url = new URL(request.url());
+      if (url.origin === suite.front.url && url.pathname !== '/m' && !url.searchParams.has('_S_ID') &&
+          !new RegExp(CACHE_PATH).test(url.pathname))
+        files.add(url.pathname + url.search);
+    });
+    const start = await loadStartPage(watched.page, suite.front.url, '/', '/m');
+    await checkMainForm(watched.page, Number(/_(\d+)$/.exec(start.sessionHeader)?.[1]));
+    assertNoProblems(watched.problems);
+    return [...files];
+  } finally {
+    await watched.context.close().catch(() => {});
+  }
 }
 
 // The page shows the application's mobile form: its title and its image button, whose glyph is
@@ -468,13 +504,18 @@ test('a node that stops in order costs new users nothing: the front server sends
   const index = suite.nodes.length - 1;
   const { id, server: stopping } = suite.nodes[index];
   const otherId = suite.nodes[0].id;
+  const files = await filesOfAPage();
+  assert.ok(
+    files.some((f) => f.includes('/zolm-')) && files.some((f) => f.includes('/ext-')),
+    `a page loads the framework's and the libraries' files: ${files.join(', ')}`,
+  );
   const users = [];
   const waiting = [];
   // Settles once n users have come.
   const arrivals = (n) => new Promise((resolve) => (users.length >= n ? resolve() : waiting.push({ n, resolve })));
   const pace = setInterval(() => {
     const n = users.length;
-    users.push(newUser(suite.front.port, `127.77.${Math.floor(n / 250)}.${(n % 250) + 1}`));
+    users.push(newUser(suite.front.port, `127.77.${Math.floor(n / 250)}.${(n % 250) + 1}`, files));
     for (const w of waiting.filter((w) => users.length >= w.n)) w.resolve();
   }, USER_PACE_MS);
   let stopped;
@@ -491,8 +532,8 @@ test('a node that stops in order costs new users nothing: the front server sends
     clearInterval(pace);
   }
   const answers = await Promise.all(users);
-  const failed = answers.filter((a) => a.status !== 200 || !/_\d+$/.test(a.session));
-  assert.deepEqual(failed, [], `${failed.length} of ${answers.length} new users got no page`);
+  const failed = answers.filter((a) => a.status !== 200 || !/_\d+$/.test(a.session) || a.files.length > 0);
+  assert.deepEqual(failed, [], `${failed.length} of ${answers.length} new users got no page or not all of its files`);
   assert.ok(ended > stopped, 'new users came while the node stopped');
   for (const a of answers.slice(ended)) assert.match(a.session, new RegExp(`_${otherId}$`), a.address);
   // nginx asked the stopping node first for some of them, and then the other one.
