@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -113,10 +112,7 @@ TEST_F(PellumLibrariesTest, EveryLibraryIsServedUnderItsPageNameWithItsTypeAndGz
 TEST_F(PellumLibrariesTest, ACrowdBehindOneAddressGetsEveryFileOfThePageInTurn) {
   const httptest::Response page = get("/m");
   ASSERT_EQ(page.status, 200);
-  std::vector<std::string> files;
-  const std::regex named(R"re((?:src|href)="(/m/[^"?]+\.(?:js|css))")re");
-  for (std::sregex_iterator it(page.body.begin(), page.body.end(), named), end; it != end; ++it)
-    files.push_back((*it)[1]);
+  const std::vector<std::string> files = pellumtest::PageFiles(page.body);
   ASSERT_GE(files.size(), 5u) << page.body.substr(0, 2000);
 
   constexpr int kConnections = 180;

@@ -294,15 +294,6 @@ TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessio
   }
 }
 
-// The scripts and style sheets a start page loads from below its own path.
-std::vector<std::string> pageFiles(const std::string& Page) {
-  static const std::regex named(R"re((?:src|href)="(/m/[^"?]+\.(?:js|css))")re");
-  std::vector<std::string> files;
-  for (std::sregex_iterator it(Page.begin(), Page.end(), named), end; it != end; ++it)
-    files.push_back((*it)[1]);
-  return files;
-}
-
 // A class behind one address, at the moment the teacher says "open it now": forty phones open the
 // page together on a fresh server with the shipped limits, then each loads the page's files and
 // sends its first event, as a browser does. The list has room, so every page starts.
@@ -323,7 +314,7 @@ TEST(PellumSessionGuard, FortyUsersBehindOneAddressOpeningThePageTogetherAllStar
         failed = "no session: " + t.page.substr(0, 400);
         return;
       }
-      const std::vector<std::string> files = pageFiles(t.page);
+      const std::vector<std::string> files = PageFiles(t.page);
       if (files.size() < 5)
         failed = "the page names " + std::to_string(files.size()) + " files";
       for (const std::string& file : files) {

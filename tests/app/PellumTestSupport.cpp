@@ -186,6 +186,14 @@ std::string FirstGroup(const std::string& Text, const std::string& Pattern) {
   return std::regex_search(Text, m, std::regex(Pattern)) ? m[1].str() : std::string();
 }
 
+std::vector<std::string> PageFiles(const std::string& Page) {
+  static const std::regex named(R"re((?:src|href)="(/m/[^"?]+\.(?:js|css))")re");
+  std::vector<std::string> files;
+  for (std::sregex_iterator it(Page.begin(), Page.end(), named), end; it != end; ++it)
+    files.push_back((*it)[1]);
+  return files;
+}
+
 Tab OpenTab(uint16_t Port, const std::string& Address, const std::string& Jar) {
   Tab t;
   auto page = GetFrom(Port, Address, "/m", CookieHeader(Jar));

@@ -109,6 +109,8 @@ std::string LogText(const std::string& Folder);
 std::string CookieHeader(const std::string& Cookie);
 // The first group of Pattern's first match in Text; empty when none.
 std::string FirstGroup(const std::string& Text, const std::string& Pattern);
+// The scripts and style sheets a mobile start page loads from below its own path, in page order.
+std::vector<std::string> PageFiles(const std::string& Page);
 
 // A browser tab of the mobile page with its session: the id, the secret cookie as the browser
 // sends it back, the form's browser objects its events name, and the number of its next event.

@@ -252,24 +252,17 @@ async function secretCookies(context) {
   return (await context.cookies()).filter((c) => c.name.startsWith('ZOL_SK_')).map((c) => c.name);
 }
 
-// One GET through the front server from a client address of its own: settles with its status, its
-// session header and its body, or status 0 and the error that ended the request.
+// One GET through the front server from a client address of its own, read to its end: settles with
+// its status and its session header, or status 0 and the error that ended the request.
 function getFrom(port, address, target) {
   return new Promise((resolve) => {
-    const failed = (error) => resolve({ status: 0, session: '', body: '', error: error.message });
+    const failed = (error) => resolve({ status: 0, session: '', error: error.message });
     const request = http.get(
       { host: '127.0.0.1', port, path: target, localAddress: address, agent: false, timeout: WAIT_LIMIT_MS },
       (response) => {
-        const chunks = [];
-        response.on('data', (chunk) => chunks.push(chunk));
         response.on('error', failed);
-        response.on('end', () =>
-          resolve({
-            status: response.statusCode,
-            session: response.headers.session_id ?? '',
-            body: Buffer.concat(chunks).toString('latin1'),
-          }),
-        );
+        response.on('end', () => resolve({ status: response.statusCode, session: response.headers.session_id ?? '' }));
+        response.resume();
       },
     );
     request.on('timeout', () => request.destroy(new Error(`no answer within ${WAIT_LIMIT_MS} ms`)));
