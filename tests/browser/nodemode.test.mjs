@@ -4,8 +4,8 @@
 // without a page error, console error or failed request; each node lists only its own sessions.
 // Once every session of both nodes has ended, new users still get the page: nginx is no node
 // manager, so no node recycles itself. A phone whose session is lost starts again in a new one and
-// keeps no secret of the lost one; new users who come while a node stops in order all get the page
-// and every file it loads. nginx runs the README's configuration block as it stands.
+// keeps no secret of the lost one; new users who come while every node is restarted in turn all get
+// the page and every file it loads. nginx runs the README's configuration block as it stands.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -53,9 +53,9 @@ const READY_PATH = '/ping';
 // session manager's round.
 const SESSION_TIMEOUT_MS = 600000;
 const PURGE_ROUND_MS = 5000;
-// How often a new user comes while a node stops, and how many more come once it has ended.
+// How often a new user comes while the nodes restart, and how many more come once the last is back.
 const USER_PACE_MS = 10;
-const USERS_AFTER_EXIT = 20;
+const USERS_AFTER_RESTART = 20;
 // The fields of a line of nginx's access log, in order.
 const LOG_FIELDS = ['uri', 'sessionKey', 'upstream', 'sessionHeader', 'status'];
 
@@ -243,6 +243,17 @@ async function noNodeHolds(sessionId) {
     for (const { id, server } of suite.nodes) if ((await sessionsOf(server)).includes(sessionId)) holders.push(id);
     if (holders.length === 0) return;
     assert.ok(Date.now() < end, `node ${holders} still holds ${sessionId}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Waits until a node answers "/ping" on its own port, as an operator sees that it is back.
+async function answersPing(server) {
+  const end = Date.now() + START_LIMIT_MS;
+  for (;;) {
+    const answer = await fetch(`${server.url}/ping`).then((r) => r.text(), () => '');
+    if (answer === 'OK') return;
+    assert.ok(Date.now() < end, `node on port ${server.port} does not answer "/ping"`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
@@ -493,10 +504,7 @@ test('a phone whose session is lost again and again keeps the secret of its live
   }
 });
 
-test('a node that stops in order costs new users nothing: the front server sends them on', async () => {
-  const index = suite.nodes.length - 1;
-  const { id, server: stopping } = suite.nodes[index];
-  const otherId = suite.nodes[0].id;
+test('every node restarted in turn costs new users nothing: the front server sends them on', async () => {
   const files = await filesOfAPage();
   assert.ok(
     files.some((f) => f.includes('/zolm-')) && files.some((f) => f.includes('/ext-')),
@@ -511,36 +519,44 @@ test('a node that stops in order costs new users nothing: the front server sends
     users.push(newUser(suite.front.port, `127.77.${Math.floor(n / 250)}.${(n % 250) + 1}`, files));
     for (const w of waiting.filter((w) => users.length >= w.n)) w.resolve();
   }, USER_PACE_MS);
-  let stopped;
-  let ended;
+  // For each node, how many users had come when it was told to stop, when it had ended and when
+  // it was started again.
+  const restarts = [];
   try {
     await arrivals(4);
     await Promise.all(users.slice(0, 4));
-    stopped = users.length;
-    // SIGTERM, and the node's end, which must be an orderly one.
-    await stopping.stop();
-    ended = users.length;
-    await arrivals(ended + USERS_AFTER_EXIT);
+    // The README's order: the last node first, each next one stopped as soon as the one before
+    // answers "/ping" on its own port again.
+    for (const index of [...suite.nodes.keys()].reverse()) {
+      const { id, server } = suite.nodes[index];
+      const restart = { id, stopped: users.length };
+      // SIGTERM, and the node's end, which must be an orderly one.
+      const errors = [];
+      await stopPellum(server, errors);
+      if (errors.length > 0) throw errors[0];
+      restart.ended = users.length;
+      await arrivals(restart.ended + 2);
+      restart.started = users.length;
+      const again = await startPellum({ args: NODE_ARGS(id), env: { ZOL_TEST_CLOCK: suite.clock.file }, port: server.port });
+      suite.nodes[index] = { id, server: again };
+      await answersPing(again);
+      restarts.push(restart);
+    }
+    await arrivals(users.length + USERS_AFTER_RESTART);
   } finally {
     clearInterval(pace);
   }
   const answers = await Promise.all(users);
   const failed = answers.filter((a) => a.status !== 200 || !/_\d+$/.test(a.session) || a.files.length > 0);
   assert.deepEqual(failed, [], `${failed.length} of ${answers.length} new users got no page or not all of its files`);
-  assert.ok(ended > stopped, 'new users came while the node stopped');
-  for (const a of answers.slice(ended)) assert.match(a.session, new RegExp(`_${otherId}$`), a.address);
-  // nginx asked the stopping node first for some of them, and then the other one.
+  for (const { id, stopped, ended, started } of restarts) {
+    assert.ok(ended > stopped, `new users came while node ${id} stopped`);
+    // Those who came while it was gone were all taken by another node.
+    for (const a of answers.slice(ended, started)) assert.doesNotMatch(a.session, new RegExp(`_${id}$`), a.address);
+  }
+  // nginx asked a stopping node first for some of them, and then another one.
   const retried = (await accessLog(suite.front, ['/m'])).filter((l) => l.uri === '/m' && l.upstream.includes(','));
-  assert.ok(retried.length > 0, 'no new user was sent on from the stopping node');
-
-  // The node starts again where nginx looks for it.
-  const errors = [];
-  await stopPellum(stopping, errors);
-  if (errors.length > 0) throw errors[0];
-  suite.nodes[index] = {
-    id,
-    server: await startPellum({ args: NODE_ARGS(id), env: { ZOL_TEST_CLOCK: suite.clock.file }, port: stopping.port }),
-  };
+  assert.ok(retried.length > 0, 'no new user was sent on from a stopping node');
 });
 
 test('node commands: the front server\'s clients reach none, the machine itself all', async () => {
