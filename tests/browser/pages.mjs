@@ -145,9 +145,11 @@ export function collectDialogs(page) {
 
 // Clicks the close tool of the desktop window named win and waits until the window has gone and
 // no request is under way or waiting. Returns the event requests that the window's own objects
-// sent from the click on, in order, each as its parameters.
+// sent from the click on, in order, each as its parameters. The requests of earlier steps are
+// waited for first, so that none of them is taken for one of the click's.
 export async function closeByTool(page, win) {
   const objects = await page.evaluate((nm) => window[nm]._zolScope._zolObjs.map((o) => o.nm), win);
+  await requestsDone(page);
   const events = [];
   const note = (request) => {
     if (isEvent(request.url())) events.push(eventParams(request));
@@ -155,11 +157,8 @@ export async function closeByTool(page, win) {
   page.on('request', note);
   try {
     await page.locator(`#${await page.evaluate((nm) => window[nm].id, win)} .x-tool-close`).click();
-    await page.waitForFunction(
-      (nm) =>
-        (!window[nm] || window[nm].destroyed) && zolRt.queue.active === null && zolRt.queue.waiting.length === 0,
-      win,
-    );
+    await page.waitForFunction((nm) => !window[nm] || window[nm].destroyed, win);
+    await requestsDone(page);
   } finally {
     page.off('request', note);
   }

@@ -28,6 +28,7 @@ import {
   isEvent,
   loadStartPage,
   openTestForm,
+  requestsDone,
   shownWindow,
 } from './pages.mjs';
 
@@ -210,6 +211,9 @@ test('a text over the body limit is refused and reported once, and the session g
       });
       const memo = await field(page, 'Memo');
       await page.waitForFunction((n) => /^first line/.test(window[n].inputEl.dom.value), memo);
+      // A waiting request takes the form's values as they are when it goes: the window's events
+      // from its opening go before the memo holds the text.
+      await requestsDone(page);
       await fillField(page, memo, 'x'.repeat(BODY_LIMIT + 100000));
 
       const refused = page.waitForResponse((r) => tooLarge.has(r.url()));
