@@ -283,8 +283,12 @@ TEST(PellumSessionGuard, AFloodOfBarePagesLeavesRoomForANewAddressAndKeepsSessio
       testsupport::Eventually([&] { return !(replacing = pageFrom(port, "127.0.0.10")).empty(); }, kGuard));
   ASSERT_TRUE(testsupport::Eventually([&] { return !(fresh = pageFrom(port, "127.0.0.99")).empty(); }, kGuard));
   const std::set<std::string> listed = pellumtest::SessionList(node, "all_sessions");
+  // On a failure, which of the pages made before are still listed, in the order they were made.
+  std::string kept;
+  for (size_t i = 0; i < made.size(); ++i)
+    kept += listed.count(made[i]) ? " " + std::to_string(i) : std::string();
   EXPECT_EQ(listed.size(), 30u);
-  EXPECT_EQ(listed.count(made[0]) + listed.count(made[1]), 0u);
+  EXPECT_EQ(listed.count(made[0]) + listed.count(made[1]), 0u) << "pages of 127.0.0.10 still listed:" << kept;
   EXPECT_EQ(listed.count(made[2]), 1u);
   EXPECT_EQ(listed.count(replacing), 1u);
   EXPECT_EQ(listed.count(fresh), 1u);
