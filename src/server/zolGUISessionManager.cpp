@@ -595,13 +595,15 @@ void TZolGUICacheEraser::AddSession(const String& SessionId) {
 void TZolGUICacheEraser::AddEraseJob(const String& Job) {
   bool wasEmpty = false;
   {
+    // Counted with the list, before the eraser can take the job: counted after, the eraser's
+    // count of it could come first, and the count would pass below zero and miss its peak.
     ZolLockGuard g(FCS);
     wasEmpty = FJobsList.empty();
     FJobsList.push_back(Job);
+    countJobs(1);
   }
   if (wasEmpty)
     FEvent.SetEvent();
-  countJobs(1);
 }
 
 String TZolGUICacheEraser::GetNextJob() {
@@ -612,8 +614,8 @@ String TZolGUICacheEraser::GetNextJob() {
       return String();
     job = std::move(FJobsList.front());
     FJobsList.pop_front();
+    countJobs(-1);
   }
-  countJobs(-1);
   return job;
 }
 
