@@ -270,7 +270,12 @@ TEST_F(ServerLifeTest, TlsFilesAndPasswordSourcesThatCannotBeUsedAreNamedWithThe
       testsupport::PermissionBitsBind bitsBind;
       Module = MakeModule(dir);
     }
-    const std::string failure = Module->ListenerFailure();
+    std::string failure = Module->ListenerFailure();
+    // A wrong password mostly fails the key's padding ("bad decrypt"); about once in 256 keys the
+    // wrongly decrypted bytes end in valid padding and the decoder refuses them ("unsupported").
+    const std::string garbled = ": unsupported";
+    if (c.failure.ends_with(": bad decrypt") && failure.ends_with(garbled))
+      failure.replace(failure.size() - garbled.size(), garbled.size(), ": bad decrypt");
     EXPECT_EQ(failure, c.failure.empty() ? "" : "HTTP Server failed to start on Port: 0: " + c.failure);
     EXPECT_EQ(Module->Active(), c.failure.empty());
     Free();
