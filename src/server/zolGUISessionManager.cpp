@@ -140,14 +140,22 @@ void ManagedSession::TerminateAfterSecs(int32_t Seconds) {
   FLastTimeStamp = plat::Now() - double(left) / 86400000.0;
 }
 
-bool ManagedSession::IsStale() const {
+bool ManagedSession::IsStale(int64_t Now) const {
   std::lock_guard g(FTimeLock);
-  return clockNow() - FLastAccess > FSessionTimeout;
+  return Now - FLastAccess > FSessionTimeout;
+}
+
+bool ManagedSession::IsStale() const {
+  return IsStale(clockNow());
+}
+
+int64_t ManagedSession::IdleTime(int64_t Now) const {
+  std::lock_guard g(FTimeLock);
+  return Now - FLastAccess;
 }
 
 int64_t ManagedSession::IdleTime() const {
-  std::lock_guard g(FTimeLock);
-  return clockNow() - FLastAccess;
+  return IdleTime(clockNow());
 }
 
 void ManagedSession::RefreshAccess() {
@@ -321,9 +329,10 @@ size_t TZolGUISessions::PurgeStaleSessions() {
     // and its mark.
     ZolLockGuard g(FLockCS);
     std::unique_lock index(FIndexLock);
+    const int64_t now = clockNow();
     for (auto it = FSessionsList.rbegin(); it != FSessionsList.rend(); ++it) {
       ManagedSession* session = *it;
-      if (!session || session->BusyCount() != 0 || session->FPurgePending || !session->IsStale())
+      if (!session || session->BusyCount() != 0 || session->FPurgePending || !session->IsStale(now))
         continue;
       session->FPurgePending = true;
       stale.push_back(session);
@@ -529,9 +538,12 @@ bool TZolGUISessions::EndOldestShadowSession(const String& Address, int64_t MinI
   {
     ZolLockGuard g(FLockCS);
     std::unique_lock index(FIndexLock);
+    // Every session is judged at the same time: the first in order of creation that is past
+    // MinIdle ends, never a younger one that a later reading of the clock found past it.
+    const int64_t now = clockNow();
     for (ManagedSession* session : FSessionsList)
       if (isShadow(session) && fromAddress(session, Address) && session->BusyCount() == 0 &&
-          !session->FPurgePending && session->IdleTime() >= MinIdle) {
+          !session->FPurgePending && session->IdleTime(now) >= MinIdle) {
         oldest = session;
         break;
       }

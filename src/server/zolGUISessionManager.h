@@ -55,9 +55,14 @@ public:
   // request nor the time-out event refreshes a frozen session.
   void TerminateAfterSecs(int32_t Seconds);
   bool Frozen() const { return FFrozen.load(); }
-  // Idle longer than the time-out, measured on the interval clock.
+  // Idle longer than the time-out at Now, a reading of the interval clock. A scan that judges
+  // several sessions reads the clock once and judges them all at that time: read again for each,
+  // a clock that moves on during the scan (a stalled thread, a jump) would find a younger session
+  // older than one looked at before it.
+  bool IsStale(int64_t Now) const;
   bool IsStale() const;
-  // Milliseconds of the interval clock since the last access.
+  // Milliseconds of the interval clock from the last access to Now, or to the present.
+  int64_t IdleTime(int64_t Now) const;
   int64_t IdleTime() const;
 
   bool SessionAjaxInited() const { return FSessionAjaxInited.load(); }

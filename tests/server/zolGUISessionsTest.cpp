@@ -4,15 +4,19 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <thread>
@@ -571,6 +575,79 @@ TEST(SessionPurge, LookUpsRacingThePurgeNeverMeetAFreedSession) {
   EXPECT_EQ(mismatches, 0);
   for (const String& id : ids)
     EXPECT_TRUE(WasDestroyed(id)) << id;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ending the oldest shadow session
+
+namespace {
+
+// An interval clock that stands still for a given number of readings and then jumps forward
+// once: what a thread that stalls in the middle of a scan of the list sees of the real clock.
+class JumpingClock final : public plat::IntervalClock {
+public:
+  explicit JumpingClock(uint64_t Start) : FNow(Start) {}
+  ~JumpingClock() override { retire(); }
+  uint64_t Now() const override {
+    std::lock_guard g(FLock);
+    if (FArmed && FReadsLeft-- == 0) {
+      FArmed = false;
+      FNow += FJump;
+    }
+    return FNow;
+  }
+  // The reading after the next Reads ones is Ms later.
+  void JumpAfter(int Reads, uint64_t Ms) {
+    std::lock_guard g(FLock);
+    FArmed = true;
+    FReadsLeft = Reads;
+    FJump = Ms;
+  }
+
+protected:
+  void block(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, uint64_t, uint64_t) override {
+    Cv.wait_for(Lock, std::chrono::milliseconds(1));
+  }
+
+private:
+  mutable std::mutex FLock;
+  mutable uint64_t FNow;
+  mutable bool FArmed = false;
+  mutable int FReadsLeft = 0;
+  uint64_t FJump = 0;
+};
+
+class ScopedClock {
+public:
+  explicit ScopedClock(plat::IntervalClock& Clock) { plat::SetIntervalClock(&Clock); }
+  ~ScopedClock() { plat::SetIntervalClock(nullptr); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+} // namespace
+
+// Three pages of one address, made together, pass the grace only when the clock jumps. However
+// many readings of the clock come before the jump, the session ended is the oldest: until the
+// jump none is past the grace and none ends; from it on all are, and the first goes.
+TEST(ShadowSessions, TheOneEndedIsTheOldestWhenTheClockJumpsDuringTheScan) {
+  constexpr int64_t kGrace = 15000;
+  for (int reads = 0; reads <= 3; ++reads) {
+    SCOPED_TRACE("the clock jumps after " + std::to_string(reads) + " readings");
+    JumpingClock clock(1000000);
+    ScopedClock installed(clock);
+    ListHolder list(NewSessionList());
+    newSessionWithId(list.get(), "other", "10.0.0.2");
+    newSessionWithId(list.get(), "first", "10.0.0.1");
+    newSessionWithId(list.get(), "second", "10.0.0.1");
+    newSessionWithId(list.get(), "third", "10.0.0.1");
+    clock.JumpAfter(reads, kGrace + 1000);
+    bool ended = false;
+    for (int call = 0; call <= reads && !ended; ++call)
+      ended = list->EndOldestShadowSession("10.0.0.1", kGrace);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(list->AllSessionsList(), "other;second;third;");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
