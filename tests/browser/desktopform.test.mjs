@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot as screenshot, startPellum, stopPellum, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage, shownWindow } from './pages.mjs';
+import { loadStartPage, requestsDone, shownWindow } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -71,6 +71,8 @@ test('the desktop form is a window whose dialog, prompt, resize, close tool and 
       }, win);
       await page.mouse.click(panelBox.x, panelBox.y);
       await logged(page, 'click');
+      // Counted once every request of the click has been answered, so that a second one counts.
+      await requestsDone(page);
       assert.equal(await clicks(), 1);
 
       // A resize of the window reaches OnResize with the new size.

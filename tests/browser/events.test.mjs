@@ -8,7 +8,15 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { useBrowserSuite, withPage } from './harness.mjs';
-import { eventOf, eventParams, isEvent, loadStartPage, postUnknownEvent, unknownObjectAlert } from './pages.mjs';
+import {
+  eventOf,
+  eventParams,
+  isEvent,
+  loadStartPage,
+  postUnknownEvent,
+  requestsDone,
+  unknownObjectAlert,
+} from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -28,11 +36,13 @@ function isStartReport(response, path) {
 
 // Opens a page of the test program and waits for its echo object. Each main form reports the
 // page's size at start, after the window's own start-up events; that report's answer is waited
-// for too, so that the events a test sends are the only ones under way.
+// for too, and then until its script has run and no request it made is under way or waiting, so
+// that the events a test sends are the only ones under way.
 async function openEchoPage(page, path) {
   const firstReport = page.waitForResponse((response) => isStartReport(response, path));
   const start = await loadStartPage(page, suite.server.url, path, path);
   await firstReport;
+  await requestsDone(page);
   await page.waitForFunction(() => window.__echoObj && Array.isArray(window.__echo));
   return start;
 }

@@ -18,6 +18,7 @@ import {
   collectDialogs,
   loadStartPage,
   openTestForm,
+  requestsDone,
   shownWindow,
 } from './pages.mjs';
 
@@ -89,6 +90,8 @@ test('string grids show their cells and report clicks, edits and rows to the ser
       await cell(page, strings, 2, 0).click();
       await cell(page, strings, 1, 2).click();
       await titled(page, 'Strings 2,1');
+      // Read once every request of the clicks has been answered, so that a later report shows.
+      await requestsDone(page);
       assert.deepEqual(await page.evaluate(() => window.__gridTitles), ['Strings 1,2', 'Strings 2,1']);
 
       // An edit in the browser is stored: the copy button shows it elsewhere and adds a row.

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { loadStartPage, openTestForm, trackEvents } from './pages.mjs';
+import { loadStartPage, openTestForm, requestsDone, trackEvents } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -61,6 +61,8 @@ test('the menu shows its toolbar, runs its click and check handlers and opens ag
       // Open runs the server's handler once, which inserts an item into File's menu.
       await page.getByText('Open', { exact: true }).click();
       await page.waitForFunction(() => window.MainMenuForm.FileItem.menu.items.getCount() === 4);
+      // Counted once every request of the click has been answered, so that a second one counts.
+      await requestsDone(page);
       assert.equal(events.filter((p) => p.get('Evt') === 'click').length, 1, events.map(String).join('\n'));
 
       // File opens again at once and shows the inserted item; the check item is still ticked.
@@ -73,6 +75,7 @@ test('the menu shows its toolbar, runs its click and check handlers and opens ag
       // Unticking it makes the server's state follow again.
       await page.getByText('Check me', { exact: true }).click();
       await page.getByText('Checked: no', { exact: true }).waitFor({ state: 'visible' });
+      await requestsDone(page);
       const checks = events.filter((p) => p.get('Evt') === 'checkchange').map((p) => p.get('b'));
       assert.deepEqual(checks, ['true', 'false']);
 

@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
-import { assertClosedFormLeavesNothing, loadStartPage, trackEvents } from './pages.mjs';
+import { assertClosedFormLeavesNothing, loadStartPage, requestsDone, trackEvents } from './pages.mjs';
 
 const suite = useBrowserSuite({ binary: process.env.BROWSER_APP_BIN });
 
@@ -69,15 +69,18 @@ test('tabs switch, are guarded and closed; panels collapse and click; the group 
       // The guarded tab: the server refuses the first activation, allows the second.
       await tab(page, 'Guarded sheet').click();
       await waitReport(page, 'guardAsks', 1);
-      const before = events.length;
-      // The refused answer is in: the tab stays where it was.
-      await page.waitForFunction(() => !Ext.Ajax.isLoading());
+      // The refused answer is in and the page sends nothing more: the tab stays where it was.
+      await requestsDone(page);
       assert.equal(await activeTitle(page), 'Closable sheet');
+      // Counted once the first try's requests are all in, so that only the second try's add to it.
+      const before = events.length;
       await tab(page, 'Guarded sheet').click();
       await waitReport(page, 'guardAsks', 2);
       await waitActiveTitle(page, 'Guarded sheet');
       assert.ok(events.length > before);
-      // The server's own activation is not reported back as a change.
+      // The server's own activation is not reported back as a change: read once every request of
+      // the activation has been answered.
+      await requestsDone(page);
       assert.equal(await page.evaluate(() => window.__panels.changed), 2);
 
       // Closing the closable tab removes the sheet on the server.
