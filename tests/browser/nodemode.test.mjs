@@ -56,6 +56,10 @@ const PURGE_ROUND_MS = 5000;
 // How often a new user comes while the nodes restart, and how many more come once the last is back.
 const USER_PACE_MS = 10;
 const USERS_AFTER_RESTART = 20;
+// New users on their way at once, at most: each holds two of nginx's 1024 connections (its own
+// and the one to a node) while a request is under way. On a busy machine the nodes answer slowly
+// and a new user every 10 ms would pile up past them; the next one then waits for a place.
+const MAX_USERS_UNDER_WAY = 300;
 // The fields of a line of nginx's access log, in order.
 const LOG_FIELDS = ['uri', 'sessionKey', 'upstream', 'sessionHeader', 'status'];
 
@@ -282,18 +286,24 @@ function getFrom(port, address, target) {
 }
 
 // A new user: "/m" through the front server, from a client address of its own, then every file
-// of files, as its browser loads them. Settles with the page's status and the session it made
-// (status 0 and the error when the request ended without an answer), and the files not answered
-// 200 with what they got.
-async function newUser(port, address, files = []) {
-  const page = await getFrom(port, address, '/m');
-  const user = { address, status: page.status, session: page.session, error: page.error, files: [] };
-  if (page.status === 200)
-    for (const file of files) {
-      const answer = await getFrom(port, address, file);
-      if (answer.status !== 200) user.files.push(`${file}: ${answer.status || answer.error}`);
-    }
-  return user;
+// of files, as its browser loads them. The record's `page` settles once the "/m" is answered;
+// `done` settles with what the user got: when its "/m" was sent and when it was answered (on
+// performance.now()), the page's status and the session it made (status 0 and the error when the
+// request ended without an answer), and the files not answered 200 with what they got.
+function newUser(port, address, files = []) {
+  const got = { address, sent: performance.now(), files: [] };
+  const page = getFrom(port, address, '/m').then((answer) => {
+    Object.assign(got, { answered: performance.now(), status: answer.status, session: answer.session, error: answer.error });
+  });
+  const done = page.then(async () => {
+    if (got.status === 200)
+      for (const file of files) {
+        const answer = await getFrom(port, address, file);
+        if (answer.status !== 200) got.files.push(`${file}: ${answer.status || answer.error}`);
+      }
+    return got;
+  });
+  return { page, done };
 }
 
 // The files a mobile page loads through the front server that no session owns (the framework's
@@ -514,17 +524,22 @@ test('every node restarted in turn costs new users nothing: the front server sen
   const waiting = [];
   // Settles once n users have come.
   const arrivals = (n) => new Promise((resolve) => (users.length >= n ? resolve() : waiting.push({ n, resolve })));
+  let underWay = 0;
   const pace = setInterval(() => {
+    if (underWay >= MAX_USERS_UNDER_WAY) return;
     const n = users.length;
-    users.push(newUser(suite.front.port, `127.77.${Math.floor(n / 250)}.${(n % 250) + 1}`, files));
+    const user = newUser(suite.front.port, `127.77.${Math.floor(n / 250)}.${(n % 250) + 1}`, files);
+    underWay++;
+    user.done.finally(() => underWay--);
+    users.push(user);
     for (const w of waiting.filter((w) => users.length >= w.n)) w.resolve();
   }, USER_PACE_MS);
-  // For each node, how many users had come when it was told to stop, when it had ended and when
-  // it was started again.
+  // For each node, how many users had come when it was told to stop and when it had ended, and
+  // the moments (performance.now()) it had ended and was started again.
   const restarts = [];
   try {
     await arrivals(4);
-    await Promise.all(users.slice(0, 4));
+    await Promise.all(users.slice(0, 4).map((u) => u.done));
     // The README's order: the last node first, each next one stopped as soon as the one before
     // answers "/ping" on its own port again.
     for (const index of [...suite.nodes.keys()].reverse()) {
@@ -534,9 +549,12 @@ test('every node restarted in turn costs new users nothing: the front server sen
       const errors = [];
       await stopPellum(server, errors);
       if (errors.length > 0) throw errors[0];
+      restart.endedAt = performance.now();
       restart.ended = users.length;
+      // Two users come and are answered while the node is gone.
       await arrivals(restart.ended + 2);
-      restart.started = users.length;
+      await Promise.all(users.slice(restart.ended, restart.ended + 2).map((u) => u.page));
+      restart.startedAt = performance.now();
       const again = await startPellum({ args: NODE_ARGS(id), env: { ZOL_TEST_CLOCK: suite.clock.file }, port: server.port });
       suite.nodes[index] = { id, server: again };
       await answersPing(again);
@@ -546,13 +564,16 @@ test('every node restarted in turn costs new users nothing: the front server sen
   } finally {
     clearInterval(pace);
   }
-  const answers = await Promise.all(users);
+  const answers = await Promise.all(users.map((u) => u.done));
   const failed = answers.filter((a) => a.status !== 200 || !/_\d+$/.test(a.session) || a.files.length > 0);
   assert.deepEqual(failed, [], `${failed.length} of ${answers.length} new users got no page or not all of its files`);
-  for (const { id, stopped, ended, started } of restarts) {
+  for (const { id, stopped, ended, endedAt, startedAt } of restarts) {
     assert.ok(ended > stopped, `new users came while node ${id} stopped`);
-    // Those who came while it was gone were all taken by another node.
-    for (const a of answers.slice(ended, started)) assert.doesNotMatch(a.session, new RegExp(`_${id}$`), a.address);
+    // Those whose "/m" was sent after the node had ended and answered before it was started
+    // again were all taken by another node.
+    const whileGone = answers.filter((a) => a.sent >= endedAt && a.answered <= startedAt);
+    assert.ok(whileGone.length >= 2, `${whileGone.length} users came and were answered while node ${id} was gone`);
+    for (const a of whileGone) assert.doesNotMatch(a.session, new RegExp(`_${id}$`), a.address);
   }
   // nginx asked a stopping node first for some of them, and then another one.
   const retried = (await accessLog(suite.front, ['/m'])).filter((l) => l.uri === '/m' && l.upstream.includes(','));
