@@ -19,7 +19,7 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { test } from 'node:test';
 
-import { keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
+import { WAIT_LIMIT_MS, keepScreenshot, useBrowserSuite, withPage } from './harness.mjs';
 import {
   assertClosedFormLeavesNothing,
   closeByTool,
@@ -467,6 +467,37 @@ test('the form opened and closed forty times leaves nothing in the page, its HTM
   );
 });
 
+// Notes the page's requests for files (every request but an event) from now on; settled() waits
+// until none of them is under way.
+function fileRequests(page) {
+  const pending = new Set();
+  const waiters = [];
+  const done = (request) => {
+    pending.delete(request);
+    if (pending.size === 0) for (const wake of waiters.splice(0)) wake();
+  };
+  page.on('request', (request) => {
+    if (!isEvent(request.url())) pending.add(request);
+  });
+  page.on('requestfinished', done);
+  page.on('requestfailed', done);
+  return {
+    settled() {
+      if (pending.size === 0) return Promise.resolve();
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => {
+          const urls = [...pending].map((r) => r.url()).join(', ');
+          reject(new Error(`files still loading after ${WAIT_LIMIT_MS} ms: ${urls}`));
+        }, WAIT_LIMIT_MS);
+        waiters.push(() => {
+          clearTimeout(timer);
+          resolve();
+        });
+      });
+    },
+  };
+}
+
 test('a page reloaded while the form is open goes without a script error', async () => {
   // The requests the page that goes sends as it goes (its session learns the browser closed it)
   // may be cut off by the new page.
@@ -474,8 +505,12 @@ test('a page reloaded while the form is open goes without a script error', async
   await withPage(
     suite.browser,
     async (page) => {
+      const files = fileRequests(page);
       await openForm(page, suite.server.url);
       await page.waitForFunction(() => Ext.ComponentQuery.query('htmleditor').some((e) => e.initialized));
+      // The images the form's style sheets name are fetched as the form is drawn: they are all in
+      // before the page goes, since one the reload cut off would be a failed request of the page.
+      await files.settled();
       leaving = await page.evaluate(() => window._S_ID);
       await page.reload();
       await page.waitForFunction((old) => window._S_ID && window._S_ID !== old && !document.getElementById('loading'), leaving);
