@@ -97,12 +97,23 @@ test('timers tick, labels render and the screen mask covers its target while the
       await page.getByText('Check', { exact: true }).click();
       await waitLabel(page, 'CheckLabel', 'count 3');
 
-      // The unsequenced timer, started by a button, posts its ticks without a number.
+      // The unsequenced timer, started by a button, posts its ticks without a number. Its runner
+      // posts a tick every 200 ms whether or not the last one was answered: a tick that left before
+      // the answer that disabled the timer had run finds the timer disabled, runs no handler and
+      // stops the runner. So the ticks are counted once the runner has stopped; the handler ran for
+      // two of them.
       await page.getByText('Start', { exact: true }).click();
       await waitLabel(page, 'UnseqLabel', 'unsequenced 2');
+      const unseqRunner = timerEvents(events)[3].get('Obj');
+      await page.waitForFunction((nm) => zolVars._timers[nm] && zolVars._timers[nm].tasks.length === 0, unseqRunner);
       const unsequenced = timerEvents(events).slice(3);
-      assert.equal(unsequenced.length, 2, unsequenced.map(String).join('\n'));
-      assert.ok(unsequenced.every((p) => p.get('Obj') !== chainRunner && !p.has('_seq_')), unsequenced.map(String).join('\n'));
+      assert.ok(unsequenced.length >= 2, unsequenced.map(String).join('\n'));
+      assert.ok(unsequenced.every((p) => p.get('Obj') === unseqRunner && p.get('Obj') !== chainRunner && !p.has('_seq_')), unsequenced.map(String).join('\n'));
+      const unseqName = await page.evaluate(() => window.TimerLabelForm.UnseqLabel.nm);
+      assert.deepEqual(
+        await page.evaluate((nm) => window.__labelTexts.filter(([n]) => n === nm).map(([, t]) => t), unseqName),
+        ['unsequenced 1', 'unsequenced 2'],
+      );
 
       // An HTML label renders its markup; a right-aligned one aligns its text right.
       assert.equal(
